@@ -1,0 +1,18 @@
+// Quoting of values inside user-visible messages, in the earlier generation's form: double quotes,
+// short escapes for \a \b \t \n \v \f \r \" \\, and \x, \u or \U escapes for characters that are
+// not printable.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessel::gocompat {
+
+// Returns `text` (valid UTF-8) in double quotes with the escapes described above.
+std::string quote(std::string_view text);
+
+// Whether the code point is printable in the sense of `quote` (false for controls, format
+// characters, private use and separators other than U+0020).
+bool is_printable(char32_t code_point);
+
+}  // namespace tessel::gocompat
