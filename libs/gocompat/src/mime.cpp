@@ -1,0 +1,274 @@
+// The media-type table: built-ins, the system file formats, and the process-wide table.
+#include "tessel/gocompat/mime.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "tessel/gocompat/strings.hpp"
+
+namespace tessel::gocompat::mime {
+namespace {
+
+struct BuiltinType {
+  std::string_view extension;
+  std::string_view media_type;
+};
+
+constexpr BuiltinType kBuiltinTypes[] = {
+    {".ai", "application/postscript"},
+    {".eps", "application/postscript"},
+    {".ps", "application/postscript"},
+    {".apk", "application/vnd.android.package-archive"},
+    {".apng", "image/apng"},
+    {".avif", "image/avif"},
+    {".bin", "application/octet-stream"},
+    {".com", "application/octet-stream"},
+    {".exe", "application/octet-stream"},
+    {".bmp", "image/bmp"},
+    {".css", "text/css; charset=utf-8"},
+    {".csv", "text/csv; charset=utf-8"},
+    {".doc", "application/msword"},
+    {".docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+    {".ehtml", "text/html; charset=utf-8"},
+    {".htm", "text/html; charset=utf-8"},
+    {".html", "text/html; charset=utf-8"},
+    {".shtml", "text/html; charset=utf-8"},
+    {".eml", "message/rfc822"},
+    {".flac", "audio/flac"},
+    {".gif", "image/gif"},
+    {".gz", "application/gzip"},
+    {".ico", "image/vnd.microsoft.icon"},
+    {".ics", "text/calendar; charset=utf-8"},
+    {".jfif", "image/jpeg"},
+    {".jpeg", "image/jpeg"},
+    {".jpg", "image/jpeg"},
+    {".pjp", "image/jpeg"},
+    {".pjpeg", "image/jpeg"},
+    {".js", "text/javascript; charset=utf-8"},
+    {".mjs", "text/javascript; charset=utf-8"},
+    {".json", "application/json"},
+    {".m4a", "audio/mp4"},
+    {".mp3", "audio/mpeg"},
+    {".mp4", "video/mp4"},
+    {".oga", "audio/ogg"},
+    {".ogg", "audio/ogg"},
+    {".opus", "audio/ogg"},
+    {".ogv", "video/ogg"},
+    {".pdf", "application/pdf"},
+    {".png", "image/png"},
+    {".ppt", "application/vnd.ms-powerpoint"},
+    {".pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
+    {".rdf", "application/rdf+xml"},
+    {".rtf", "application/rtf"},
+    {".svg", "image/svg+xml"},
+    {".text", "text/plain; charset=utf-8"},
+    {".txt", "text/plain; charset=utf-8"},
+    {".tif", "image/tiff"},
+    {".tiff", "image/tiff"},
+    {".vtt", "text/vtt; charset=utf-8"},
+    {".wasm", "application/wasm"},
+    {".wav", "audio/wav"},
+    {".webm", "audio/webm"},
+    {".webp", "image/webp"},
+    {".xbl", "text/xml; charset=utf-8"},
+    {".xml", "text/xml; charset=utf-8"},
+    {".xsl", "text/xml; charset=utf-8"},
+    {".xbm", "image/x-xbitmap"},
+    {".xht", "application/xhtml+xml"},
+    {".xhtml", "application/xhtml+xml"},
+    {".xls", "application/vnd.ms-excel"},
+    {".xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+    {".zip", "application/zip"},
+};
+
+// Closes a file descriptor when it goes out of scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  int get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+// Returns the whole content of the file, or nothing when it can not be read.
+std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return std::nullopt;
+  std::string content;
+  char buffer[16384];
+  while (true) {
+    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (count == 0) return content;
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+// Returns the file's lines that are valid UTF-8, split at LF with one trailing CR dropped.
+std::vector<std::string_view> valid_lines(std::string_view content) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    std::size_t end = content.find('\n', start);
+    if (end == std::string_view::npos) end = content.size();
+    std::string_view line = content.substr(start, end - start);
+    start = end + 1;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (strings::is_valid_utf8(line)) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string_view> split_at_colons(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t colon = line.find(':', start);
+    fields.push_back(line.substr(start, colon == std::string_view::npos ? colon : colon - start));
+    if (colon == std::string_view::npos) return fields;
+    start = colon + 1;
+  }
+}
+
+// Unicode white space: the characters with the White_Space property.
+bool is_unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+// Splits a valid UTF-8 line at runs of Unicode white space, dropping empty fields.
+std::vector<std::string_view> split_at_white_space(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t field_start = std::string_view::npos;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const auto [code_point, length] = strings::decode_utf8(line.substr(i));
+    if (is_unicode_space(code_point)) {
+      if (field_start != std::string_view::npos) {
+        fields.push_back(line.substr(field_start, i - field_start));
+        field_start = std::string_view::npos;
+      }
+    } else if (field_start == std::string_view::npos) {
+      field_start = i;
+    }
+    i += length;
+  }
+  if (field_start != std::string_view::npos) fields.push_back(line.substr(field_start));
+  return fields;
+}
+
+bool is_token(std::string_view text) {
+  static constexpr std::string_view kSeparators = "()<>@,;:/[]?=\\\"";
+  if (text.empty()) return false;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x21 || byte > 0x7E || kSeparators.find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+void add_glob_lines(MimeTable& table, std::string_view content,
+                    const std::map<std::string, std::string, std::less<>>& exact) {
+  for (std::string_view line : valid_lines(content)) {
+    const auto fields = split_at_colons(line);
+    if (fields.size() < 3 || fields[0].empty() || fields[0].starts_with('#')) continue;
+    const std::string_view glob = fields[2];
+    if (glob.size() < 3 || !glob.starts_with("*.")) continue;
+    const std::string_view extension = glob.substr(1);
+    if (extension.find_first_of("*?[") != std::string_view::npos) continue;
+    if (exact.contains(extension)) continue;
+    table.set(extension, fields[1]);
+  }
+}
+
+void add_mime_types_lines(MimeTable& table, std::string_view content) {
+  for (std::string_view line : valid_lines(content)) {
+    const auto fields = split_at_white_space(line);
+    if (fields.size() < 2 || fields[0].starts_with('#')) continue;
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+      if (fields[i].starts_with('#')) break;
+      table.set("." + std::string(fields[i]), fields[0]);
+    }
+  }
+}
+
+}  // namespace
+
+MimeTable::MimeTable() {
+  for (const BuiltinType& builtin : kBuiltinTypes) {
+    exact_.emplace(builtin.extension, builtin.media_type);
+    lower_.emplace(builtin.extension, builtin.media_type);
+  }
+}
+
+MimeTable MimeTable::load(std::span<const std::filesystem::path> glob_files,
+                          std::span<const std::filesystem::path> mime_types_files) {
+  MimeTable table;
+  for (const auto& path : glob_files) {
+    const std::optional<std::string> content = read_whole_file(path);
+    if (!content) continue;
+    add_glob_lines(table, *content, table.exact_);
+    return table;
+  }
+  for (const auto& path : mime_types_files) {
+    if (const std::optional<std::string> content = read_whole_file(path)) {
+      add_mime_types_lines(table, *content);
+    }
+  }
+  return table;
+}
+
+void MimeTable::set(std::string_view extension, std::string_view media_type) {
+  const std::size_t slash = media_type.find('/');
+  if (slash == std::string_view::npos) return;
+  const std::string_view type = media_type.substr(0, slash);
+  if (!is_token(type) || !is_token(media_type.substr(slash + 1))) return;
+
+  std::string value =
+      type == "text" ? ascii_lower(media_type) + "; charset=utf-8" : std::string(media_type);
+  lower_.insert_or_assign(strings::to_lower(extension), value);
+  exact_.insert_or_assign(std::string(extension), std::move(value));
+}
+
+std::optional<std::string> MimeTable::lookup(std::string_view extension) const {
+  if (const auto found = exact_.find(extension); found != exact_.end()) return found->second;
+  if (const auto found = lower_.find(strings::to_lower(extension)); found != lower_.end()) {
+    return found->second;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> type_by_extension(std::string_view extension) {
+  static const MimeTable system_table = [] {
+    const std::vector<std::filesystem::path> glob_files(kSystemGlobFiles.begin(),
+                                                        kSystemGlobFiles.end());
+    const std::vector<std::filesystem::path> mime_types_files(kSystemMimeTypesFiles.begin(),
+                                                              kSystemMimeTypesFiles.end());
+    return MimeTable::load(glob_files, mime_types_files);
+  }();
+  return system_table.lookup(extension);
+}
+
+}  // namespace tessel::gocompat::mime

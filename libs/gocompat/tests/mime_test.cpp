@@ -1,0 +1,171 @@
+#include "tessel/gocompat/mime.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tessel::gocompat::mime {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Paths = std::vector<fs::path>;
+
+const fs::path kFixtures = fs::path(TESSEL_TEST_DATA_DIR) / "mime";
+
+// A temporary folder removed with everything in it at the end of the test.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string pattern = (fs::temp_directory_path() / "tessel-mime-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+struct LookupCase {
+  std::string extension;
+  std::optional<std::string> media_type;
+};
+
+void expect_lookups(const MimeTable& table, const std::vector<LookupCase>& cases) {
+  for (const auto& test : cases) {
+    EXPECT_EQ(table.lookup(test.extension), test.media_type) << test.extension;
+  }
+}
+
+TEST(MimeTable, BuiltInsAloneWhenNoFileCanBeRead) {
+  const TemporaryFolder folder;
+  const MimeTable table =
+      MimeTable::load(Paths{folder.path() / "missing", folder.path()}, Paths{folder.path()});
+  expect_lookups(table, {
+                            {".png", "image/png"},
+                            {".PNG", "image/png"},
+                            {".webm", "audio/webm"},
+                            {".css", "text/css; charset=utf-8"},
+                            {".Html", "text/html; charset=utf-8"},
+                            {".docx",
+                             "application/"
+                             "vnd.openxmlformats-officedocument.wordprocessingml.document"},
+                            {".jfif", "image/jpeg"},
+                            {"png", std::nullopt},
+                            {"", std::nullopt},
+                            {".", std::nullopt},
+                            {".foo", std::nullopt},
+                        });
+}
+
+TEST(MimeTable, FirstReadableGlobFileExtendsTheBuiltIns) {
+  const TemporaryFolder folder;
+  const MimeTable table =
+      MimeTable::load(Paths{folder.path() / "missing", kFixtures / "globs2", kFixtures / "none"},
+                      Paths{kFixtures / "mime.types"});
+  expect_lookups(table, {
+                            {".foo", "text/x-foo; charset=utf-8"},
+                            {".FOO", "text/x-foo; charset=utf-8"},
+                            {".png", "image/png"},
+                            {".dup", "application/x-first"},
+                            {".lat", "application/x-lat"},
+                            {".CaseExt", "application/x-Case"},
+                            {".CASEEXT", "application/x-Case"},
+                            {".mixed", "Text/X-Mixed"},
+                            {".crlf", "text/x-crlf; charset=utf-8"},
+                            {".flg", "application/x-flags"},
+                            {".last", "application/x-last"},
+                            {".[Tt]xt", std::nullopt},
+                            {".a?", std::nullopt},
+                            {".a*b", std::nullopt},
+                            {".nw", std::nullopt},
+                            {".cmt", std::nullopt},
+                            {".bad", std::nullopt},
+                            {".", std::nullopt},
+                            // The mime.types file is never read once a glob file could be.
+                            {".a", std::nullopt},
+                        });
+}
+
+TEST(MimeTable, AnEmptyGlobFileStillShutsOutTheMimeTypesFiles) {
+  const TemporaryFolder folder;
+  const fs::path empty = folder.path() / "globs2";
+  std::ofstream(empty).close();
+  const MimeTable table = MimeTable::load(Paths{empty}, Paths{kFixtures / "mime.types"});
+  expect_lookups(table, {{".a", std::nullopt}, {".png", "image/png"}});
+}
+
+TEST(MimeTable, MimeTypesFilesAreReadInOrderWhenNoGlobFileCanBe) {
+  const TemporaryFolder folder;
+  const MimeTable table = MimeTable::load(
+      Paths{folder.path() / "missing", folder.path()},
+      Paths{kFixtures / "mime.types", folder.path() / "missing", kFixtures / "mime.types.second"});
+  expect_lookups(table, {
+                            {".a", "text/x-a; charset=utf-8"},
+                            {".B", "text/x-a; charset=utf-8"},
+                            {".b", "text/x-a; charset=utf-8"},
+                            {".c", std::nullopt},
+                            {".#", std::nullopt},
+                            {".png", "application/x-foo"},
+                            {".PNG", "application/x-foo"},
+                            {".m1", "image/x-multi"},
+                            {".m2", "image/x-multi"},
+                            {".u1", "image/x-uni"},
+                            {".u2", "image/x-uni"},
+                            {".ind", "application/x-indented"},
+                            {".later", "application/x-override"},
+                            {".cmt", std::nullopt},
+                            {".bad", std::nullopt},
+                            {".semi", std::nullopt},
+                            {".gif", "image/gif"},
+                        });
+}
+
+TEST(MimeTableSet, AcceptsOnlyBareTypeSubtypePairs) {
+  MimeTable table = MimeTable::load({}, {});
+  for (const char* refused : {"text/plain; charset=latin1", "foo", "/x", "x/", "x/y/z", "a b/c",
+                              "a/b c", "a@b/c", "text/\xC3\xA9", ""}) {
+    table.set(".t", refused);
+    EXPECT_EQ(table.lookup(".t"), std::nullopt) << refused;
+  }
+  table.set(".png", "bad");
+  EXPECT_EQ(table.lookup(".png"), "image/png");
+
+  table.set(".u", "TEXT/Plain");
+  EXPECT_EQ(table.lookup(".u"), "TEXT/Plain");
+  table.set(".h", "text/HTML");
+  EXPECT_EQ(table.lookup(".h"), "text/html; charset=utf-8");
+  table.set(".v", "x-a!#$%&'*+-.^_`|~/y");
+  EXPECT_EQ(table.lookup(".v"), "x-a!#$%&'*+-.^_`|~/y");
+}
+
+TEST(MimeTableLookup, PrefersTheExactExtensionOverItsLowerCaseForm) {
+  MimeTable table = MimeTable::load({}, {});
+  table.set(".Up", "image/x-up");
+  table.set(".X", "a/upper");
+  table.set(".x", "a/lower");
+  table.set(".\u00C0B", "a/accent");
+  expect_lookups(table, {
+                            {".Up", "image/x-up"},
+                            {".UP", "image/x-up"},
+                            {".up", "image/x-up"},
+                            {".X", "a/upper"},
+                            {".x", "a/lower"},
+                            {".\u00E0b", "a/accent"},
+                            {"Up", std::nullopt},
+                        });
+}
+
+}  // namespace
+}  // namespace tessel::gocompat::mime
