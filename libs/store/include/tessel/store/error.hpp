@@ -1,0 +1,86 @@
+// StoreError, the one error of the file store. Its display text is what a failing command shows,
+// so the texts are exact: "not found", "already exists", a refusal's own text, or a path, ": " and
+// the cause (the system's error, or the codec's for a record that cannot be read or written).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "tessel/gocompat/json/error.hpp"
+#include "tessel/store/os_error.hpp"
+
+namespace tessel::store {
+
+class StoreError {
+ public:
+  struct NotFound {
+    bool operator==(const NotFound&) const = default;
+  };
+  struct AlreadyExists {
+    bool operator==(const AlreadyExists&) const = default;
+  };
+  struct Refused {
+    std::string refusal;  // the refusal's text, shown as it is
+    bool operator==(const Refused&) const = default;
+  };
+  struct Io {
+    std::string path;
+    OsError source;
+    bool operator==(const Io&) const = default;
+  };
+  struct Decode {
+    std::string path;
+    gocompat::json::Error source;
+    bool operator==(const Decode&) const = default;
+  };
+  struct Encode {
+    std::string path;
+    gocompat::json::Error source;
+    bool operator==(const Encode&) const = default;
+  };
+  using Variant = std::variant<NotFound, AlreadyExists, Refused, Io, Decode, Encode>;
+
+  static StoreError not_found() { return StoreError(NotFound{}); }
+  static StoreError already_exists() { return StoreError(AlreadyExists{}); }
+  static StoreError refused(std::string refusal) { return StoreError(Refused{std::move(refusal)}); }
+  // Returns StoreError::Io for `path` (copied) and the system's error.
+  static StoreError io(std::string_view path, OsError source) {
+    return StoreError(Io{std::string(path), source});
+  }
+  static StoreError decode(std::string_view path, gocompat::json::Error source) {
+    return StoreError(Decode{std::string(path), std::move(source)});
+  }
+  static StoreError encode(std::string_view path, gocompat::json::Error source) {
+    return StoreError(Encode{std::string(path), std::move(source)});
+  }
+
+  explicit StoreError(Variant value) : value_(std::move(value)) {}
+  // A failed file operation becomes StoreError::Io with the same path and error.
+  StoreError(FileError error)  // NOLINT(google-explicit-constructor): the conversion is the point
+      : value_(Io{std::move(error.path), error.source}) {}
+
+  const Variant& value() const { return value_; }
+  template <typename Case>
+  bool is() const {
+    return std::holds_alternative<Case>(value_);
+  }
+  template <typename Case>
+  const Case* get_if() const {
+    return std::get_if<Case>(&value_);
+  }
+
+  // Returns the text users see (see the header comment); a path that is not valid UTF-8 shows
+  // U+FFFD in place of each ill-formed sequence.
+  std::string display() const;
+
+  bool operator==(const StoreError&) const = default;
+
+ private:
+  Variant value_;
+};
+
+// Returns `path` as valid UTF-8, each maximal ill-formed sequence replaced by one U+FFFD.
+std::string display_path(std::string_view path);
+
+}  // namespace tessel::store

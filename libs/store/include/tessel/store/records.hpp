@@ -1,0 +1,130 @@
+// The listing and removal policies of the record kinds. Each kind lists its folder with one fixed
+// policy, and the policy alone decides what a missing folder, an unlistable folder or a bad record
+// file does to the result:
+//
+//   situation                          scan_strict              read_all     read_skipping
+//   the folder does not exist          Io "entity not found"    empty list   empty list
+//   the folder cannot be listed        Io naming the folder     the same     the same
+//   a listed file has gone             NotFound                 NotFound     left out
+//   a listed file cannot be read       Io naming the file       the same     the same
+//   a listed file does not decode      Decode naming the file   the same     left out
+//
+// Records come in the byte order of their file names; a failing policy returns no records at all.
+// No policy reports a failed read or removal as success. Callers hold their store's lock.
+#pragma once
+
+#include <concepts>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "tessel/gocompat/expected.hpp"
+#include "tessel/store/error.hpp"
+#include "tessel/store/fs.hpp"
+
+namespace tessel::store::records {
+
+// A reader of one record file: path in, the record or the StoreError of read_json out.
+template <typename Read>
+concept RecordReader = requires(Read read, const std::string& path) {
+  { read(path).has_value() } -> std::convertible_to<bool>;
+  { read(path).error() } -> std::convertible_to<const StoreError&>;
+};
+
+template <typename Read>
+using RecordOf = typename std::invoke_result_t<Read&, const std::string&>::value_type;
+
+namespace detail {
+
+enum class MissingFolder { kFails, kEmpty };
+enum class BadFile { kFails, kLeftOut };
+
+template <RecordReader Read>
+std::expected<std::vector<RecordOf<Read>>, StoreError> list(std::string_view folder,
+                                                            MissingFolder missing, BadFile bad_file,
+                                                            Read& read) {
+  TESSEL_TRY(std::optional<std::vector<std::string>> files, fs::entity_files(folder));
+  std::vector<RecordOf<Read>> records;
+  if (!files) {
+    if (missing == MissingFolder::kEmpty) return records;
+    return std::unexpected(StoreError::io(folder, OsError::not_found_kind()));
+  }
+  records.reserve(files->size());
+  for (const std::string& path : *files) {
+    auto record = read(path);
+    if (record) {
+      records.push_back(std::move(*record));
+      continue;
+    }
+    const StoreError& error = record.error();
+    const bool gone_or_damaged =
+        error.template is<StoreError::NotFound>() || error.template is<StoreError::Decode>();
+    if (bad_file == BadFile::kLeftOut && gone_or_damaged) continue;
+    return std::unexpected(std::move(record).error());
+  }
+  return records;
+}
+
+}  // namespace detail
+
+// Returns the records of `folder` read with `read`; a missing folder or any bad file fails.
+template <RecordReader Read>
+std::expected<std::vector<RecordOf<Read>>, StoreError> scan_strict(std::string_view folder,
+                                                                   Read read) {
+  return detail::list(folder, detail::MissingFolder::kFails, detail::BadFile::kFails, read);
+}
+
+// Returns the records of `folder`; a missing folder is empty, any bad file fails.
+template <RecordReader Read>
+std::expected<std::vector<RecordOf<Read>>, StoreError> read_all(std::string_view folder,
+                                                                Read read) {
+  return detail::list(folder, detail::MissingFolder::kEmpty, detail::BadFile::kFails, read);
+}
+
+// Returns the records of `folder`, leaving out files that have gone or do not decode; a missing
+// folder is empty, and a file that cannot be read for another reason fails the listing.
+template <RecordReader Read>
+std::expected<std::vector<RecordOf<Read>>, StoreError> read_skipping(std::string_view folder,
+                                                                     Read read) {
+  return detail::list(folder, detail::MissingFolder::kEmpty, detail::BadFile::kLeftOut, read);
+}
+
+// Removes each record file of `folder` whose record satisfies `matches`. Files that have gone or
+// do not decode are left alone, and a missing folder removes nothing. Returns the failure to list
+// the folder, to read a file or to remove a matching file (one already gone counts as removed);
+// the files removed before a failure stay removed.
+template <RecordReader Read, typename Predicate>
+std::expected<void, StoreError> remove_matching(std::string_view folder, Predicate matches,
+                                                Read read) {
+  TESSEL_TRY(std::optional<std::vector<std::string>> files, fs::entity_files(folder));
+  if (!files) return {};
+  for (const std::string& path : *files) {
+    auto record = read(path);
+    if (!record) {
+      const StoreError& error = record.error();
+      if (error.template is<StoreError::NotFound>() || error.template is<StoreError::Decode>()) {
+        continue;
+      }
+      return std::unexpected(std::move(record).error());
+    }
+    if (!matches(std::as_const(*record))) continue;
+    if (auto removed = fs::remove_file(path); !removed && !removed.error().is_not_found()) {
+      return std::unexpected(StoreError::io(path, removed.error()));
+    }
+  }
+  return {};
+}
+
+// Removes the record file at `path`; StoreError::NotFound when it does not exist, StoreError::Io
+// naming the path for any other failure.
+std::expected<void, StoreError> delete_strict(std::string_view path);
+
+// The removal of one record of the project-held kinds and of reminders. It answers as
+// delete_strict does: a file that cannot be removed is reported, never counted as removed.
+std::expected<void, StoreError> remove_swallowing(std::string_view path);
+
+}  // namespace tessel::store::records

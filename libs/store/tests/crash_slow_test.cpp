@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+#include "support/crash_loop.hpp"
+#include "support/temp_folder.hpp"
+
+namespace tessel::store {
+namespace {
+
+TEST(CrashSlowTest, AWriterKilledHundredsOfTimesLeavesOneWholeVersion) {
+  const testing::TempFolder root;
+  testing::CrashLoop loop = testing::atomic_write_loop(root / "r.json");
+  loop.kills = 400;
+  loop.seed = 7;
+  EXPECT_EQ(testing::run_crash_loop(loop), "");
+}
+
+}  // namespace
+}  // namespace tessel::store

@@ -1,0 +1,255 @@
+#include "tessel/store/fs.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "support/temp_folder.hpp"
+
+namespace tessel::store::fs {
+namespace {
+
+using testing::exists;
+using testing::make_folder;
+using testing::mode_of;
+using testing::read_file_or_missing;
+using testing::TempFolder;
+using testing::write_file;
+
+class FsTest : public ::testing::Test {
+ protected:
+  TempFolder root_;
+};
+
+TEST_F(FsTest, WriteAtomicReplacesTheTargetWithMode0600) {
+  const std::string target = root_ / "abc.json";
+  write_file(target, "old content that is longer");
+  ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+
+  ASSERT_TRUE(write_atomic(target, "{\n  \"id\": \"abc\"\n}").has_value());
+  EXPECT_EQ(read_file_or_missing(target), "{\n  \"id\": \"abc\"\n}");
+  EXPECT_EQ(mode_of(target), 0600u);
+  EXPECT_FALSE(exists(target + ".tmp"));
+}
+
+TEST_F(FsTest, WriteAtomicTruncatesALeftoverTemporaryFileAndNarrowsItsMode) {
+  const std::string target = root_ / "abc.json";
+  write_file(target + ".tmp", "a much longer leftover from an interrupted write");
+  ASSERT_EQ(::chmod((target + ".tmp").c_str(), 0644), 0);
+
+  ASSERT_TRUE(write_atomic(target, "new").has_value());
+  EXPECT_EQ(read_file_or_missing(target), "new");
+  EXPECT_EQ(mode_of(target), 0600u);
+  EXPECT_FALSE(exists(target + ".tmp"));
+}
+
+TEST_F(FsTest, WriteAtomicWritesTheTemporaryFileBeforeTheRename) {
+  // A non-empty folder in the target's place makes the rename fail after the temporary file is
+  // complete, which shows what the write leaves behind.
+  const std::string target = root_ / "abc.json";
+  write_file(target + "/inside", "x");
+  write_file(target + ".tmp", "leftover");
+  ASSERT_EQ(::chmod((target + ".tmp").c_str(), 0666), 0);
+
+  const auto written = write_atomic(target, "complete");
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(written.error().path, target);
+  EXPECT_EQ(StoreError(written.error()).display(), target + ": Is a directory (os error 21)");
+  EXPECT_EQ(read_file_or_missing(target + ".tmp"), "complete");
+  EXPECT_EQ(mode_of(target + ".tmp"), 0600u);
+}
+
+TEST_F(FsTest, WriteAtomicIntoAMissingFolderNamesTheTemporaryFile) {
+  const std::string target = root_ / "missing/abc.json";
+  const auto written = write_atomic(target, "x");
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(written.error(), (FileError{target + ".tmp", OsError::from_code(ENOENT)}));
+  EXPECT_EQ(StoreError(written.error()).display(),
+            target + ".tmp: No such file or directory (os error 2)");
+  EXPECT_FALSE(exists(root_ / "missing"));
+}
+
+TEST_F(FsTest, ReadFileTellsMissingFromUnreadable) {
+  write_file(root_ / "a.json", "content");
+  write_file(root_ / "plain", "x");
+  make_folder(root_ / "folder.json");
+
+  EXPECT_EQ(read_file(root_ / "a.json").value(), "content");
+  EXPECT_EQ(read_file(root_ / "b.json").error(), StoreError::not_found());
+  EXPECT_EQ(read_file(root_ / "gone/b.json").error(), StoreError::not_found());
+  EXPECT_EQ(read_file(root_ / "plain/b.json").error().display(),
+            root_ / "plain/b.json: Not a directory (os error 20)");
+  EXPECT_EQ(read_file(root_ / "folder.json").error().display(),
+            root_ / "folder.json: Is a directory (os error 21)");
+}
+
+TEST_F(FsTest, MakeDirCreatesParentsWithMode0700) {
+  const std::string folder = root_ / "data/p1/wiki";
+  ASSERT_TRUE(make_dir(folder).has_value());
+  EXPECT_EQ(mode_of(root_ / "data"), 0700u);
+  EXPECT_EQ(mode_of(root_ / "data/p1"), 0700u);
+  EXPECT_EQ(mode_of(folder), 0700u);
+  EXPECT_TRUE(make_dir(folder).has_value());
+  EXPECT_TRUE(ensure_dir(folder + "/").has_value());
+}
+
+TEST_F(FsTest, MakeDirFailsWhereAFileStands) {
+  write_file(root_ / "reminders", "not a folder");
+  EXPECT_EQ(make_dir(root_ / "reminders").error(), OsError::from_code(EEXIST));
+  EXPECT_EQ(ensure_dir(root_ / "reminders").error().display(),
+            root_ / "reminders: File exists (os error 17)");
+  EXPECT_EQ(ensure_dir(root_ / "reminders/sub").error().display(),
+            root_ / "reminders/sub: Not a directory (os error 20)");
+}
+
+TEST_F(FsTest, ReadDirSortsByRawBytesAndDoesNotFollowLinks) {
+  for (const char* name : {"b", "a", "A", ".x", "\xC3\xA9", "ab"}) write_file(root_ / name, "");
+  make_folder(root_ / "d");
+  ASSERT_EQ(::symlink((root_ / "d").c_str(), (root_ / "link").c_str()), 0);
+
+  const auto entries = read_dir(root_.path());
+  ASSERT_TRUE(entries.has_value());
+  const std::vector<Entry> expected = {
+      {".x", false}, {"A", false}, {"a", false},    {"ab", false},
+      {"b", false},  {"d", true},  {"link", false}, {"\xC3\xA9", false},
+  };
+  EXPECT_EQ(*entries, expected);
+}
+
+TEST_F(FsTest, ReadDirFailsForAMissingFolderOrAFile) {
+  write_file(root_ / "file", "");
+  EXPECT_EQ(read_dir(root_ / "missing").error(), OsError::from_code(ENOENT));
+  EXPECT_EQ(read_dir(root_ / "file").error(), OsError::from_code(ENOTDIR));
+}
+
+TEST_F(FsTest, RecordFilesKeepsVisibleJsonFilesInByteOrder) {
+  const std::string folder = root_ / "tasks";
+  for (const char* name :
+       {"b.json", "a.json", "A.json", ".x.json", "notes.txt", "c.JSON", "a.json.tmp"}) {
+    write_file(folder + "/" + name, "{}");
+  }
+  make_folder(folder + "/d.json");
+
+  const auto files = record_files(folder);
+  ASSERT_TRUE(files.has_value());
+  ASSERT_TRUE(files->has_value());
+  EXPECT_EQ(**files,
+            (std::vector<std::string>{folder + "/A.json", folder + "/a.json", folder + "/b.json"}));
+  // The folder's own spelling is kept: names are appended without cleaning.
+  EXPECT_EQ((*record_files(folder + "/")).value().front(), folder + "/A.json");
+  EXPECT_EQ((*record_files(root_ / "./tasks")).value().front(), root_ / "./tasks/A.json");
+}
+
+TEST_F(FsTest, RecordFilesOfAMissingFolderIsAbsentAndOfAFileAnError) {
+  write_file(root_ / "tasks", "not a folder");
+  const auto missing = record_files(root_ / "reminders");
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_FALSE(missing->has_value());
+
+  EXPECT_EQ(record_files(root_ / "tasks").error(), OsError::from_code(ENOTDIR));
+  EXPECT_EQ(entity_files(root_ / "tasks").error().display(),
+            root_ / "tasks: Not a directory (os error 20)");
+}
+
+TEST_F(FsTest, IsProjectDirLooksForAnyProjectJsonEntry) {
+  write_file(root_ / "p1/project.json", "{}");
+  make_folder(root_ / "p2/project.json");
+  make_folder(root_ / "tasks");
+  make_folder(root_ / "p3");
+  ASSERT_EQ(::symlink("nowhere", (root_ / "p3/project.json").c_str()), 0);
+
+  EXPECT_TRUE(is_project_dir(root_ / "p1"));
+  EXPECT_TRUE(is_project_dir(root_ / "p2"));
+  EXPECT_FALSE(is_project_dir(root_ / "tasks"));
+  EXPECT_FALSE(is_project_dir(root_ / "p3"));
+  EXPECT_FALSE(is_project_dir(root_ / "missing"));
+}
+
+TEST_F(FsTest, TopLevelDirsListsEveryFolderInNameOrder) {
+  make_folder(root_ / "tasks");
+  make_folder(root_ / "_backup");
+  make_folder(root_ / ".hidden");
+  write_file(root_ / "p1/project.json", "{}");
+  write_file(root_ / "settings.json", "{}");
+
+  EXPECT_EQ(top_level_dirs(root_.path()).value(),
+            (std::vector<std::string>{".hidden", "_backup", "p1", "tasks"}));
+  EXPECT_EQ(top_level_dirs(root_ / "missing").error(), OsError::from_code(ENOENT));
+}
+
+TEST_F(FsTest, FindAcrossProjectsTakesTheFirstFolderByName) {
+  write_file(root_ / "b/wiki/x.json", "{}");
+  write_file(root_ / "a/wiki/x.json", "{}");
+  write_file(root_ / "c/wiki/y.json", "{}");
+
+  EXPECT_EQ(find_project_holding(root_.path(), "wiki", "x").value(), "a");
+  EXPECT_EQ(find_across_projects(root_.path(), "wiki", "x").value(), root_ / "a/wiki/x.json");
+  // No project.json is needed.
+  EXPECT_EQ(find_across_projects(root_.path(), "wiki", "y").value(), root_ / "c/wiki/y.json");
+  EXPECT_EQ(find_project_holding(root_.path(), "wiki", "z").value(), std::nullopt);
+  EXPECT_EQ(find_across_projects(root_.path(), "wiki", "z").error(), StoreError::not_found());
+  EXPECT_EQ(find_across_projects(root_.path(), "meetings", "x").error(), StoreError::not_found());
+}
+
+TEST_F(FsTest, FindAcrossProjectsOfAnUnlistableRootIsNotFound) {
+  write_file(root_ / "file", "");
+  EXPECT_EQ(find_project_holding(root_ / "missing", "wiki", "x").error(), StoreError::not_found());
+  EXPECT_EQ(find_across_projects(root_ / "file", "wiki", "x").error(), StoreError::not_found());
+}
+
+TEST_F(FsTest, FindAcrossProjectsNeverLooksOutsideTheDataFolder) {
+  // Without the id check, each of these ids would be cleaned into a path to an existing file
+  // outside the data folder or outside its kind folder.
+  const std::string data = root_ / "data";
+  write_file(data + "/p/wiki/x.json", "{}");
+  write_file(data + "/p/project.json", "{}");
+  write_file(root_ / "outside/wiki/secret.json", "{}");
+  write_file(data + "/p/secret.json", "{}");
+
+  using namespace std::string_view_literals;
+  for (const std::string_view id : {"../../../outside/wiki/secret"sv, "../secret"sv, "x/../x"sv,
+                                    "."sv, ".."sv, ""sv, "x\0y"sv}) {
+    EXPECT_EQ(find_project_holding(data, "wiki", id).value(), std::nullopt) << id;
+    EXPECT_EQ(find_across_projects(data, "wiki", id).error(), StoreError::not_found()) << id;
+  }
+}
+
+TEST_F(FsTest, PurgeDirRemovesVisibleFilesOnly) {
+  const std::string folder = root_ / "tasks";
+  write_file(folder + "/a.json", "{}");
+  write_file(folder + "/notes.txt", "x");
+  write_file(folder + "/.keep", "");
+  write_file(folder + "/sub/b.json", "{}");
+  write_file(root_ / "outside.json", "keep me");
+  ASSERT_EQ(::symlink((root_ / "outside.json").c_str(), (folder + "/link.json").c_str()), 0);
+
+  ASSERT_TRUE(purge_dir(folder).has_value());
+  EXPECT_FALSE(exists(folder + "/a.json"));
+  EXPECT_FALSE(exists(folder + "/notes.txt"));
+  EXPECT_FALSE(exists(folder + "/link.json"));
+  EXPECT_TRUE(exists(folder + "/.keep"));
+  EXPECT_TRUE(exists(folder + "/sub/b.json"));
+  EXPECT_EQ(read_file_or_missing(root_ / "outside.json"), "keep me");
+}
+
+TEST_F(FsTest, PurgeDirOfAMissingFolderSucceedsAndOfAFileFails) {
+  write_file(root_ / "tasks", "");
+  EXPECT_TRUE(purge_dir(root_ / "missing").has_value());
+  EXPECT_EQ(purge_dir(root_ / "tasks").error().display(),
+            root_ / "tasks: Not a directory (os error 20)");
+}
+
+TEST_F(FsTest, PathsWithANulByteAreRefused) {
+  using namespace std::string_literals;
+  const std::string with_nul = root_.path() + "/a\0b"s;
+  EXPECT_EQ(write_atomic(with_nul, "x").error().source, OsError::from_code(EINVAL));
+  EXPECT_EQ(read_dir(with_nul).error(), OsError::from_code(EINVAL));
+  EXPECT_EQ(read_file(with_nul).error(), StoreError::io(with_nul, OsError::from_code(EINVAL)));
+  EXPECT_FALSE(exists(root_ / "a"));
+  EXPECT_FALSE(exists(root_ / "a.tmp"));
+}
+
+}  // namespace
+}  // namespace tessel::store::fs
