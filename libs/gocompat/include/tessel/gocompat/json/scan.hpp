@@ -24,6 +24,7 @@ enum class RawKind : std::uint8_t { Null, Bool, Number, String, Array, Object };
 std::string_view kind_name(RawKind kind);
 
 class RawTree;
+class Scanner;
 
 // A view of one scanned value inside a RawTree. Cheap to copy; valid while the tree and the
 // input it was scanned from live.
@@ -63,22 +64,54 @@ class RawTree {
 
  private:
   friend class Raw;
-  friend std::expected<RawTree, Error> scan(std::string_view input);
+  friend class Scanner;
 
+  // One scanned value. A container's children are the entries children_[first_child] onwards:
+  // its elements, or for an object a key and a value per member.
   struct Node {
+    std::size_t begin;  // slice of the input
+    std::size_t end;
+    std::uint32_t first_child;
+    std::uint32_t child_count;  // elements, or members
     RawKind kind;
     bool bool_value;
-    std::uint32_t child_count;  // elements, or members (each member is a key and a value)
-    std::size_t begin;          // slice of the input
-    std::size_t end;
-    std::size_t first_child;    // index into children_
   };
+
+  const Node& node(std::uint32_t index) const { return nodes_[index]; }
 
   std::string_view input_;
   std::vector<Node> nodes_;
-  std::vector<std::uint32_t> children_;  // element indices; members as key, value pairs
+  std::vector<std::uint32_t> children_;
   std::uint32_t root_ = 0;
 };
+
+inline RawKind Raw::kind() const { return tree_->node(index_).kind; }
+
+inline std::string_view Raw::slice() const {
+  const RawTree::Node& node = tree_->node(index_);
+  return tree_->input_.substr(node.begin, node.end - node.begin);
+}
+
+inline bool Raw::bool_value() const { return tree_->node(index_).bool_value; }
+
+inline std::string_view Raw::string_body() const {
+  const RawTree::Node& node = tree_->node(index_);
+  return tree_->input_.substr(node.begin + 1, node.end - node.begin - 2);
+}
+
+inline std::size_t Raw::size() const { return tree_->node(index_).child_count; }
+
+inline Raw Raw::element(std::size_t i) const {
+  return Raw(tree_, tree_->children_[tree_->node(index_).first_child + i]);
+}
+
+inline Raw Raw::member_key(std::size_t i) const {
+  return Raw(tree_, tree_->children_[tree_->node(index_).first_child + 2 * i]);
+}
+
+inline Raw Raw::member_value(std::size_t i) const {
+  return Raw(tree_, tree_->children_[tree_->node(index_).first_child + 2 * i + 1]);
+}
 
 // Scans the whole input; fails with a Syntax error (exact reason and byte offset) or TooDeep.
 std::expected<RawTree, Error> scan(std::string_view input);

@@ -1,0 +1,334 @@
+#include "tessel/gocompat/json/scan.hpp"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace tessel::gocompat::json {
+namespace {
+
+constexpr std::array<bool, 256> make_space_table() {
+  std::array<bool, 256> table{};
+  table[' '] = table['\t'] = table['\n'] = table['\r'] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kIsSpace = make_space_table();
+
+constexpr std::array<bool, 256> make_hex_table() {
+  std::array<bool, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = true;
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kIsHex = make_hex_table();
+
+constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// For eight input bytes in a little-endian word: a mask whose lowest set bit marks the first byte
+// that ends a plain run inside a string (a quote, a backslash or a byte below 0x20).
+inline std::uint64_t string_stop_mask(std::uint64_t word) {
+  const std::uint64_t quote = word ^ (kOnes * '"');
+  const std::uint64_t backslash = word ^ (kOnes * '\\');
+  const std::uint64_t is_quote = (quote - kOnes) & ~quote;
+  const std::uint64_t is_backslash = (backslash - kOnes) & ~backslash;
+  const std::uint64_t is_control = word - kOnes * 0x20;
+  return (is_quote | is_backslash | is_control) & ~word & kHighBits;
+}
+
+}  // namespace
+
+// Builds a RawTree in one pass over the input. Open arrays and objects live on an explicit
+// frame stack; the children of open containers wait on a shared pending list and are copied
+// into the tree's child table when their container closes.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view input)
+      : data_(reinterpret_cast<const unsigned char*>(input.data())), size_(input.size()) {
+    tree_.input_ = input;
+    // Record files hold a value every 20 to 30 bytes; a fair guess saves most regrowth.
+    const std::size_t expected_nodes = input.size() / 24 + 4;
+    tree_.nodes_.reserve(expected_nodes);
+    tree_.children_.reserve(expected_nodes);
+    frames_.reserve(16);
+    pending_.reserve(64);
+  }
+
+  std::expected<RawTree, Error> run() {
+    if (!scan_document()) {
+      if (too_deep_) return std::unexpected(Error::too_deep());
+      return std::unexpected(Error::syntax(error_offset_, error_reason_));
+    }
+    return std::move(tree_);
+  }
+
+ private:
+  struct Frame {
+    std::uint32_t node;
+    std::uint32_t pending_start;
+    bool is_object;
+  };
+
+  bool fail(std::size_t offset, std::string_view reason) {
+    error_offset_ = offset;
+    error_reason_ = reason;
+    return false;
+  }
+
+  std::uint32_t add_node(RawKind kind, std::size_t begin, std::size_t end) {
+    tree_.nodes_.push_back(RawTree::Node{begin, end, 0, 0, kind, false});
+    return static_cast<std::uint32_t>(tree_.nodes_.size() - 1);
+  }
+
+  void skip_space() {
+    if constexpr (std::endian::native == std::endian::little) {
+      // Indentation comes in long runs of spaces.
+      while (pos_ + 8 <= size_) {
+        std::uint64_t word;
+        std::memcpy(&word, data_ + pos_, 8);
+        if (word != kOnes * ' ') break;
+        pos_ += 8;
+      }
+    }
+    while (pos_ < size_ && kIsSpace[data_[pos_]]) ++pos_;
+  }
+
+  // With pos_ on an opening quote: scans to the closing quote, adds the string's node and leaves
+  // pos_ after the closing quote.
+  bool string() {
+    const std::size_t begin = pos_;
+    std::size_t k = pos_ + 1;
+    for (;;) {
+      if constexpr (std::endian::native == std::endian::little) {
+        while (k + 8 <= size_) {
+          std::uint64_t word;
+          std::memcpy(&word, data_ + k, 8);
+          const std::uint64_t stops = string_stop_mask(word);
+          if (stops != 0) {
+            k += static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+            break;
+          }
+          k += 8;
+        }
+      }
+      if (k >= size_) return fail(size_, reason::kUnterminatedString);
+      const unsigned char c = data_[k];
+      if (c == '"') break;
+      if (c < 0x20) return fail(k + 1, reason::kControlCharacter);
+      if (c != '\\') {
+        ++k;
+        continue;
+      }
+      if (k + 1 == size_) return fail(size_, reason::kInvalidEscape);
+      switch (data_[k + 1]) {
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+          k += 2;
+          break;
+        case 'u':
+          for (std::size_t digit = k + 2; digit < k + 6; ++digit) {
+            if (digit >= size_) return fail(size_, reason::kInvalidUnicodeEscape);
+            if (!kIsHex[data_[digit]]) return fail(digit + 1, reason::kInvalidUnicodeEscape);
+          }
+          k += 6;
+          break;
+        default:
+          return fail(k + 2, reason::kInvalidEscape);
+      }
+    }
+    pos_ = k + 1;
+    add_node(RawKind::String, begin, pos_);
+    return true;
+  }
+
+  // At the start of an object member: scans the key and its colon, and puts the key on the
+  // pending list.
+  bool key() {
+    skip_space();
+    if (pos_ == size_) return fail(size_, reason::kExpectedKey);
+    if (data_[pos_] != '"') return fail(pos_, reason::kExpectedKey);
+    if (!string()) return false;
+    pending_.push_back(static_cast<std::uint32_t>(tree_.nodes_.size() - 1));
+    skip_space();
+    if (pos_ == size_) return fail(size_, reason::kExpectedColon);
+    if (data_[pos_] != ':') return fail(pos_ + 1, reason::kExpectedColon);
+    ++pos_;
+    return true;
+  }
+
+  bool digit_required() {
+    if (pos_ == size_ || !is_digit(data_[pos_])) return fail(pos_, reason::kExpectedDigit);
+    return true;
+  }
+
+  void skip_digits() {
+    while (pos_ < size_ && is_digit(data_[pos_])) ++pos_;
+  }
+
+  bool number() {
+    const std::size_t begin = pos_;
+    if (data_[pos_] == '-') ++pos_;
+    if (!digit_required()) return false;
+    if (data_[pos_++] != '0') skip_digits();
+    if (pos_ < size_ && data_[pos_] == '.') {
+      ++pos_;
+      if (!digit_required()) return false;
+      skip_digits();
+    }
+    if (pos_ < size_ && (data_[pos_] == 'e' || data_[pos_] == 'E')) {
+      ++pos_;
+      if (pos_ < size_ && (data_[pos_] == '+' || data_[pos_] == '-')) ++pos_;
+      if (!digit_required()) return false;
+      skip_digits();
+    }
+    add_node(RawKind::Number, begin, pos_);
+    return true;
+  }
+
+  bool literal(std::string_view word, RawKind kind, bool value) {
+    if (size_ - pos_ < word.size() || std::memcmp(data_ + pos_, word.data(), word.size()) != 0) {
+      return fail(pos_, reason::kInvalidLiteral);
+    }
+    const std::uint32_t node = add_node(kind, pos_, pos_ + word.size());
+    tree_.nodes_[node].bool_value = value;
+    pos_ += word.size();
+    return true;
+  }
+
+  // Reads one value, or opens a container. Sets `completed` when a whole value was read (its
+  // node is the last one added, or `value` for an empty container).
+  bool begin_value(bool& completed, std::uint32_t& value) {
+    skip_space();
+    if (pos_ == size_) return fail(size_, reason::kExpectedValue);
+    const unsigned char c = data_[pos_];
+    completed = true;
+    switch (c) {
+      case '[':
+      case '{': {
+        if (frames_.size() == kMaxNesting) {
+          too_deep_ = true;
+          return false;
+        }
+        const bool is_object = c == '{';
+        const std::uint32_t node = add_node(is_object ? RawKind::Object : RawKind::Array, pos_, 0);
+        ++pos_;
+        skip_space();
+        if (pos_ < size_ && data_[pos_] == (is_object ? '}' : ']')) {
+          ++pos_;
+          tree_.nodes_[node].end = pos_;
+          value = node;
+          return true;
+        }
+        completed = false;
+        frames_.push_back(Frame{node, static_cast<std::uint32_t>(pending_.size()), is_object});
+        return !is_object || key();
+      }
+      case '"':
+        if (!string()) return false;
+        break;
+      case 'n':
+        if (!literal("null", RawKind::Null, false)) return false;
+        break;
+      case 't':
+        if (!literal("true", RawKind::Bool, true)) return false;
+        break;
+      case 'f':
+        if (!literal("false", RawKind::Bool, false)) return false;
+        break;
+      default:
+        if (c != '-' && !is_digit(c)) return fail(pos_, reason::kExpectedValue);
+        if (!number()) return false;
+        break;
+    }
+    value = static_cast<std::uint32_t>(tree_.nodes_.size() - 1);
+    return true;
+  }
+
+  void close_container(const Frame& frame) {
+    RawTree::Node& node = tree_.nodes_[frame.node];
+    node.end = pos_;
+    node.first_child = static_cast<std::uint32_t>(tree_.children_.size());
+    const std::size_t count = pending_.size() - frame.pending_start;
+    node.child_count = static_cast<std::uint32_t>(frame.is_object ? count / 2 : count);
+    tree_.children_.insert(tree_.children_.end(), pending_.begin() + frame.pending_start,
+                           pending_.end());
+    pending_.resize(frame.pending_start);
+  }
+
+  bool scan_document() {
+    for (;;) {
+      bool completed = false;
+      std::uint32_t value = 0;
+      if (!begin_value(completed, value)) return false;
+      if (!completed) continue;
+      // Hand completed values up through the open containers until one asks for more.
+      for (;;) {
+        if (frames_.empty()) {
+          skip_space();
+          if (pos_ < size_) return fail(pos_, reason::kTrailingText);
+          tree_.root_ = value;
+          return true;
+        }
+        const Frame frame = frames_.back();
+        pending_.push_back(value);
+        skip_space();
+        const std::string_view separator_reason =
+            frame.is_object ? reason::kExpectedObjectSeparator : reason::kExpectedArraySeparator;
+        if (pos_ == size_) return fail(size_, separator_reason);
+        const unsigned char c = data_[pos_];
+        if (c == (frame.is_object ? '}' : ']')) {
+          ++pos_;
+          close_container(frame);
+          frames_.pop_back();
+          value = frame.node;
+          continue;
+        }
+        if (c != ',') return fail(pos_ + 1, separator_reason);
+        ++pos_;
+        if (frame.is_object && !key()) return false;
+        break;
+      }
+    }
+  }
+
+  const unsigned char* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+  RawTree tree_;
+  std::vector<Frame> frames_;
+  std::vector<std::uint32_t> pending_;
+  bool too_deep_ = false;
+  std::size_t error_offset_ = 0;
+  std::string_view error_reason_;
+};
+
+std::string_view kind_name(RawKind kind) {
+  switch (kind) {
+    case RawKind::Null:
+      return kKindNull;
+    case RawKind::Bool:
+      return kKindBool;
+    case RawKind::Number:
+      return kKindNumber;
+    case RawKind::String:
+      return kKindString;
+    case RawKind::Array:
+      return kKindArray;
+    case RawKind::Object:
+      return kKindObject;
+  }
+  return kKindNull;
+}
+
+std::expected<RawTree, Error> scan(std::string_view input) { return Scanner(input).run(); }
+
+}  // namespace tessel::gocompat::json
