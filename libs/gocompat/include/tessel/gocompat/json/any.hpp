@@ -1,0 +1,95 @@
+// GoAny: the codec's dynamically typed JSON value, the value the earlier generation produced when
+// it decoded JSON into an untyped target. It carries the free-form parts of the records (task and
+// actor attributes, node content) and whole documents that are read without a record type.
+// Every number is a 64-bit float, and objects keep their keys unique and in byte order. Copying,
+// comparing, reading, writing and releasing a value all work with explicit work lists, so a value
+// nested as deep as the scanner admits never exhausts a thread's stack.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tessel/gocompat/json/error.hpp"
+#include "tessel/gocompat/json/scan.hpp"
+#include "tessel/gocompat/json/ser.hpp"
+
+namespace tessel::gocompat::json {
+
+class GoAny {
+ public:
+  // The six kinds, in this order.
+  enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
+
+  using Array = std::vector<GoAny>;
+  // Keys ordered by byte-wise comparison of their UTF-8 text.
+  using Object = std::map<std::string, GoAny, std::less<>>;
+
+  // Null.
+  GoAny() noexcept = default;
+
+  static GoAny null() { return GoAny(); }
+  static GoAny boolean(bool value) { return GoAny(std::in_place_type<bool>, value); }
+  static GoAny number(double value) { return GoAny(std::in_place_type<double>, value); }
+  static GoAny string(std::string value) {
+    return GoAny(std::in_place_type<std::string>, std::move(value));
+  }
+  static GoAny array(Array elements = {}) {
+    return GoAny(std::in_place_type<Array>, std::move(elements));
+  }
+  static GoAny object(Object members = {}) {
+    return GoAny(std::in_place_type<Object>, std::move(members));
+  }
+
+  // A deep copy.
+  GoAny(const GoAny& other);
+  GoAny& operator=(const GoAny& other);
+  GoAny(GoAny&& other) noexcept = default;
+  GoAny& operator=(GoAny&& other) noexcept = default;
+  // Releases the children with a work list, never one native call per nesting level.
+  ~GoAny();
+
+  Kind kind() const { return static_cast<Kind>(value_.index()); }
+  bool is_null() const { return kind() == Kind::Null; }
+
+  // Each accessor returns the value of its kind, or none (a null pointer) for another kind.
+  std::optional<bool> as_bool() const;
+  std::optional<double> as_number() const;
+  const std::string* as_string() const { return std::get_if<std::string>(&value_); }
+  std::string* as_string() { return std::get_if<std::string>(&value_); }
+  const Array* as_array() const { return std::get_if<Array>(&value_); }
+  Array* as_array() { return std::get_if<Array>(&value_); }
+  const Object* as_object() const { return std::get_if<Object>(&value_); }
+  Object* as_object() { return std::get_if<Object>(&value_); }
+
+  // Equal when of the same kind with equal contents; numbers compare as floats (so NaN is never
+  // equal and -0 equals 0).
+  friend bool operator==(const GoAny& a, const GoAny& b);
+
+ private:
+  using Value = std::variant<std::monostate, bool, double, std::string, Array, Object>;
+  template <typename Alternative, typename Content>
+  GoAny(std::in_place_type_t<Alternative> alternative, Content&& content)
+      : value_(alternative, std::forward<Content>(content)) {}
+
+  static GoAny deep_copy(const GoAny& source);
+
+  Value value_;
+};
+
+// Returns the value that one scanned JSON value gives, as the earlier generation decoded into an
+// untyped target: numbers parsed as float64 (one that rounds to an infinity fails with
+// "cannot read number {} into float64", the first such number in document order), strings and
+// keys unescaped, and of a key repeated in one object the later value, under the first key.
+std::expected<GoAny, Error> any_from_raw(Raw value);
+
+// Writes the value's compact text: numbers by the float text, strings escaped, arrays in order,
+// objects in key byte order. A NaN or an infinity fails with Error::Unsupported.
+WriteResult write_value(Compact& compact, const GoAny& value);
+
+}  // namespace tessel::gocompat::json

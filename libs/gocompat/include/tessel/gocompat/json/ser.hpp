@@ -1,0 +1,329 @@
+// The compatible writer: turns a value into the bytes of a data file exactly as the earlier
+// generation wrote them. A compact pass writes JSON text with that generation's string escaping,
+// number forms, member order and byte-sorted map keys; the indent pass then lays it out with two
+// spaces per level. Records drive the compact pass member by member (Struct), lists element by
+// element (Seq) and string-keyed maps entry by entry (Map); every member, element and map value
+// is written under the stack guard, so no nesting depth exhausts the stack.
+//
+// A type joins the writer by declaring, in its own namespace,
+//     WriteResult write_value(Compact&, const T&);
+// which the writer finds by argument-dependent lookup. The first failure ends the whole write and
+// is passed back unchanged.
+#pragma once
+
+#include <algorithm>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ranges>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "tessel/gocompat/json/error.hpp"
+#include "tessel/gocompat/json/in_gocompat.hpp"
+#include "tessel/gocompat/json/indent.hpp"
+#include "tessel/gocompat/json/stack_guard.hpp"
+
+namespace tessel::gocompat::json {
+
+using WriteResult = std::expected<void, Error>;
+
+class Compact;
+class Struct;
+class Seq;
+class Map;
+
+// Something that writes one value: callable as writer(compact) giving a WriteResult.
+template <typename Writer>
+concept ValueWriter = std::invocable<Writer&, Compact&> &&
+    std::same_as<std::invoke_result_t<Writer&, Compact&>, WriteResult>;
+
+// A type the writer knows: some write_value(Compact&, const T&) is found for it.
+template <typename T>
+concept Writable = requires(Compact& compact, const T& value) {
+  { write_value(compact, value) } -> std::same_as<WriteResult>;
+};
+
+// ---- Text pieces ----
+
+// Appends `text` as a JSON string: quotation mark and backslash escaped, \b \t \n \f \r for those
+// controls, \u00xx for the other controls and for & < >, \u2028 and \u2029 for those two
+// separators, every other character as its UTF-8 bytes ("/" and U+007F included). A byte that is
+// not part of a valid UTF-8 character is written as U+FFFD, so the output is always valid UTF-8.
+void push_string(std::string& output, std::string_view text);
+
+// Appends a backslash, "u" and `code` in lower-case hexadecimal of at least four digits.
+void push_unicode_escape(std::string& output, char32_t code);
+
+// Appends the compacted form of one JSON text: absent gives null; text that is not exactly one
+// JSON value gives Error::Unsupported "RawMessage is not JSON ({scanner message})" and nothing is
+// appended. Whitespace outside strings is dropped, and & < > U+2028 U+2029 are escaped wherever
+// they stand; every other byte is kept.
+WriteResult compact_raw(std::optional<std::string_view> bytes, std::string& output);
+
+// ---- The compact writer ----
+
+// Writes values to one borrowed output. Scalars are written at once; the bracket of a Struct or a
+// Seq is written when it is made, a Map writes everything when it ends.
+class Compact {
+ public:
+  explicit Compact(std::string& output) : output_(&output) {}
+
+  // Returns the output this writer appends to.
+  std::string& output() { return *output_; }
+
+  void write_bool(bool value);
+  // Plain decimal, "-" first when negative.
+  void write_i64(std::int64_t value);
+  void write_u64(std::uint64_t value);
+  // The earlier generation's float text; NaN and infinities give Error::Unsupported ("NaN",
+  // "inf", "-inf") and nothing is written.
+  [[nodiscard]] WriteResult write_f64(double value);
+  void write_str(std::string_view text);
+  void write_null();
+  // The output path of raw JSON: compact_raw of the bytes.
+  [[nodiscard]] WriteResult write_raw(std::optional<std::string_view> bytes);
+  // A byte string has no JSON form: always Error::Shape "serialize_bytes".
+  [[nodiscard]] WriteResult write_bytes(std::span<const std::byte> bytes);
+
+  // Writes "{" and returns the writer of the object's members.
+  Struct write_struct();
+  // Writes "[" and returns the writer of the array's elements.
+  Seq write_seq();
+  // Returns a writer of a string-keyed map; its text is written by Map::end in key byte order.
+  Map write_map();
+
+  // Writes `value` by its own write_value.
+  template <Writable T>
+  [[nodiscard]] WriteResult write(const T& value) {
+    return write_value(*this, value);
+  }
+
+  // Writes every item of a range as an array.
+  template <std::ranges::input_range Items>
+  requires Writable<std::ranges::range_value_t<Items>>
+  [[nodiscard]] WriteResult collect_seq(const Items& items);
+
+  // Writes (key, value) pairs as an object with byte-sorted keys, whatever their order.
+  template <std::ranges::input_range Pairs>
+  [[nodiscard]] WriteResult collect_map(const Pairs& pairs);
+
+ private:
+  std::string* output_;
+};
+
+// The writer of one object: members in the order they are handed over, each written in full.
+// Which members a record leaves out is the record's own decision before it calls field().
+class Struct {
+ public:
+  // Writes `key` and `value` as the next member.
+  template <Writable T>
+  [[nodiscard]] WriteResult field(std::string_view key, const T& value) {
+    return field_with(key, [&value](Compact& compact) { return write_value(compact, value); });
+  }
+
+  // Writes `key` and the value that `writer` writes as the next member.
+  template <ValueWriter Writer>
+  [[nodiscard]] WriteResult field_with(std::string_view key, Writer&& writer) {
+    open_member(key);
+    Compact& compact = compact_;
+    return with_stack_guard([&] { return std::invoke(writer, compact); });
+  }
+
+  // Writes "}".
+  [[nodiscard]] WriteResult end();
+
+ private:
+  friend class Compact;
+  explicit Struct(Compact compact) : compact_(compact) {}
+  void open_member(std::string_view key);
+
+  Compact compact_;
+  bool first_ = true;
+};
+
+// The writer of one array: elements in order.
+class Seq {
+ public:
+  // Writes `value` as the next element.
+  template <Writable T>
+  [[nodiscard]] WriteResult element(const T& value) {
+    return element_with([&value](Compact& compact) { return write_value(compact, value); });
+  }
+
+  // Writes the value that `writer` writes as the next element.
+  template <ValueWriter Writer>
+  [[nodiscard]] WriteResult element_with(Writer&& writer) {
+    if (!first_) compact_.output().push_back(',');
+    first_ = false;
+    Compact& compact = compact_;
+    return with_stack_guard([&] { return std::invoke(writer, compact); });
+  }
+
+  // Writes "]".
+  [[nodiscard]] WriteResult end();
+
+ private:
+  friend class Compact;
+  explicit Seq(Compact compact) : compact_(compact) {}
+
+  Compact compact_;
+  bool first_ = true;
+};
+
+// The writer of one string-keyed map. Each value is rendered into its own text as it is handed
+// over; end() sorts the entries by key bytes (a stable sort, so equal keys keep their order) and
+// writes them.
+class Map {
+ public:
+  // Renders `value` as the value of `key`.
+  template <Writable T>
+  [[nodiscard]] WriteResult entry(std::string key, const T& value) {
+    return entry_with(std::move(key),
+                      [&value](Compact& compact) { return write_value(compact, value); });
+  }
+
+  // Renders the value that `writer` writes as the value of `key`.
+  template <ValueWriter Writer>
+  [[nodiscard]] WriteResult entry_with(std::string key, Writer&& writer) {
+    std::string rendered;
+    Compact compact(rendered);
+    WriteResult result = with_stack_guard([&] { return std::invoke(writer, compact); });
+    if (!result) return result;
+    entries_.emplace_back(std::move(key), std::move(rendered));
+    return {};
+  }
+
+  // Writes "{", the sorted entries and "}".
+  [[nodiscard]] WriteResult end();
+
+ private:
+  friend class Compact;
+  explicit Map(Compact compact) : compact_(compact) {}
+
+  Compact compact_;
+  std::vector<std::pair<std::string, std::string>> entries_;
+};
+
+// ---- Writers of the standard types ----
+
+WriteResult write_value(Compact& compact, std::string_view text);
+WriteResult write_value(Compact& compact, std::nullptr_t);
+
+template <std::same_as<bool> Bool>
+WriteResult write_value(Compact& compact, Bool value) {
+  compact.write_bool(value);
+  return {};
+}
+
+template <std::integral Integer>
+requires(!std::same_as<Integer, bool> && !std::same_as<Integer, char>) WriteResult
+    write_value(Compact& compact, Integer value) {
+  if constexpr (std::signed_integral<Integer>) {
+    compact.write_i64(value);
+  } else {
+    compact.write_u64(value);
+  }
+  return {};
+}
+
+template <std::floating_point Float>
+WriteResult write_value(Compact& compact, Float value) {
+  return compact.write_f64(static_cast<double>(value));
+}
+
+// An absent optional is null; a present one is its value.
+template <Writable T>
+WriteResult write_value(Compact& compact, const std::optional<T>& value) {
+  if (!value) {
+    compact.write_null();
+    return {};
+  }
+  return write_value(compact, *value);
+}
+
+template <Writable T, typename Allocator>
+WriteResult write_value(Compact& compact, const std::vector<T, Allocator>& items) {
+  return compact.collect_seq(items);
+}
+
+// A std::map whose keys are already in byte order is written in its own order; any other key
+// order goes through Map.
+template <Writable T, typename Compare, typename Allocator>
+WriteResult write_value(Compact& compact,
+                        const std::map<std::string, T, Compare, Allocator>& entries) {
+  if constexpr (std::same_as<Compare, std::less<>> ||
+                std::same_as<Compare, std::less<std::string>>) {
+    Struct object = compact.write_struct();
+    for (const auto& [key, value] : entries) {
+      WriteResult result = object.field(key, value);
+      if (!result) return result;
+    }
+    return object.end();
+  } else {
+    return compact.collect_map(entries);
+  }
+}
+
+template <Writable T, typename Hash, typename Equal, typename Allocator>
+WriteResult write_value(Compact& compact,
+                        const std::unordered_map<std::string, T, Hash, Equal, Allocator>& entries) {
+  return compact.collect_map(entries);
+}
+
+// ---- Compact's templates ----
+
+template <std::ranges::input_range Items>
+requires Writable<std::ranges::range_value_t<Items>> WriteResult
+Compact::collect_seq(const Items& items) {
+  Seq array = write_seq();
+  for (const auto& item : items) {
+    WriteResult result = array.element(item);
+    if (!result) return result;
+  }
+  return array.end();
+}
+
+template <std::ranges::input_range Pairs>
+WriteResult Compact::collect_map(const Pairs& pairs) {
+  Map map = write_map();
+  for (const auto& [key, value] : pairs) {
+    WriteResult result = map.entry(std::string(key), value);
+    if (!result) return result;
+  }
+  return map.end();
+}
+
+// ---- Entry points ----
+
+// Returns the compact text of `writer`'s value, written with the writer flag set on this thread.
+std::expected<std::string, Error> to_vec_compact_with(
+    const std::function<WriteResult(Compact&)>& writer);
+
+// Returns the bytes of a data file holding `writer`'s value: the compact text indented with two
+// spaces per level, no line end after the last line. On failure nothing of the text is kept.
+std::expected<std::string, Error> to_vec_indent_with(
+    const std::function<WriteResult(Compact&)>& writer);
+
+// Returns the compact text of `value` (as to_vec_indent, without the indentation).
+template <Writable T>
+std::expected<std::string, Error> to_vec_compact(const T& value) {
+  return to_vec_compact_with([&value](Compact& compact) { return write_value(compact, value); });
+}
+
+// Returns the bytes of a data file holding `value`: two-space indentation, no final line end.
+template <Writable T>
+std::expected<std::string, Error> to_vec_indent(const T& value) {
+  return to_vec_indent_with([&value](Compact& compact) { return write_value(compact, value); });
+}
+
+}  // namespace tessel::gocompat::json

@@ -1,0 +1,266 @@
+#include "tessel/gocompat/json/ser.hpp"
+
+#include <array>
+#include <charconv>
+
+#include "tessel/gocompat/json/number.hpp"
+#include "tessel/gocompat/json/scan.hpp"
+#include "tessel/gocompat/strings.hpp"
+
+namespace tessel::gocompat::json {
+namespace {
+
+// What push_string does with each byte: copy it, escape it, or look at the character it starts.
+enum class ByteClass : std::uint8_t { Copy, Escape, NonAscii };
+
+constexpr std::array<ByteClass, 256> make_byte_classes() {
+  std::array<ByteClass, 256> classes{};
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte < 0x20 || byte == '"' || byte == '\\' || byte == '&' || byte == '<' || byte == '>') {
+      classes[byte] = ByteClass::Escape;
+    } else if (byte >= 0x80) {
+      classes[byte] = ByteClass::NonAscii;
+    } else {
+      classes[byte] = ByteClass::Copy;
+    }
+  }
+  return classes;
+}
+
+constexpr std::array<ByteClass, 256> kByteClasses = make_byte_classes();
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+void push_escaped_ascii(std::string& output, unsigned char byte) {
+  switch (byte) {
+    case '"':
+      output.append("\\\"");
+      break;
+    case '\\':
+      output.append("\\\\");
+      break;
+    case '\b':
+      output.append("\\b");
+      break;
+    case '\t':
+      output.append("\\t");
+      break;
+    case '\n':
+      output.append("\\n");
+      break;
+    case '\f':
+      output.append("\\f");
+      break;
+    case '\r':
+      output.append("\\r");
+      break;
+    default:
+      push_unicode_escape(output, byte);
+  }
+}
+
+bool is_json_whitespace(char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
+template <typename Integer>
+void append_decimal(std::string& output, Integer value) {
+  std::array<char, 24> digits;
+  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  output.append(digits.data(), result.ptr);
+}
+
+}  // namespace
+
+void push_unicode_escape(std::string& output, char32_t code) {
+  static constexpr std::string_view kHexDigits = "0123456789abcdef";
+  output.append("\\u");
+  int shift = 12;
+  while (shift < 28 && (code >> (shift + 4)) != 0) shift += 4;
+  for (; shift >= 0; shift -= 4) output.push_back(kHexDigits[(code >> shift) & 0xF]);
+}
+
+void push_string(std::string& output, std::string_view text) {
+  output.push_back('"');
+  std::size_t copied = 0;  // bytes of `text` before this position are in the output
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const ByteClass byte_class = kByteClasses[byte];
+    if (byte_class == ByteClass::Copy) {
+      ++i;
+      continue;
+    }
+    if (byte_class == ByteClass::Escape) {
+      output.append(text.substr(copied, i - copied));
+      push_escaped_ascii(output, byte);
+      copied = ++i;
+      continue;
+    }
+    const strings::DecodedChar decoded = strings::decode_utf8(text.substr(i));
+    if (decoded.code_point == U'\u2028' || decoded.code_point == U'\u2029') {
+      output.append(text.substr(copied, i - copied));
+      push_unicode_escape(output, decoded.code_point);
+    } else if (decoded.code_point == U'\uFFFD' && decoded.length == 1) {
+      output.append(text.substr(copied, i - copied));
+      output.append(kReplacementCharacter);
+    } else {
+      i += decoded.length;
+      continue;
+    }
+    i += decoded.length;
+    copied = i;
+  }
+  output.append(text.substr(copied));
+  output.push_back('"');
+}
+
+WriteResult compact_raw(std::optional<std::string_view> bytes, std::string& output) {
+  if (!bytes) {
+    output.append("null");
+    return {};
+  }
+  const std::string_view text = *bytes;
+  if (auto scanned = scan(text); !scanned) {
+    return std::unexpected(
+        Error::unsupported("RawMessage is not JSON (" + scanned.error().display() + ")"));
+  }
+  output.reserve(output.size() + text.size());
+  bool in_string = false;
+  bool after_backslash = false;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char byte = text[i];
+    if (!in_string && is_json_whitespace(byte)) {
+      ++i;
+      continue;
+    }
+    if (byte == '&' || byte == '<' || byte == '>') {
+      push_unicode_escape(output, static_cast<unsigned char>(byte));
+    } else if (byte == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
+               (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+      push_unicode_escape(output, text[i + 2] == '\xA8' ? U'\u2028' : U'\u2029');
+      after_backslash = false;
+      i += 3;
+      continue;
+    } else {
+      output.push_back(byte);
+    }
+    if (!in_string) {
+      in_string = byte == '"';
+    } else if (after_backslash) {
+      after_backslash = false;
+    } else if (byte == '\\') {
+      after_backslash = true;
+    } else if (byte == '"') {
+      in_string = false;
+    }
+    ++i;
+  }
+  return {};
+}
+
+// ---- Compact ----
+
+void Compact::write_bool(bool value) { output_->append(value ? "true" : "false"); }
+
+void Compact::write_i64(std::int64_t value) { append_decimal(*output_, value); }
+
+void Compact::write_u64(std::uint64_t value) { append_decimal(*output_, value); }
+
+WriteResult Compact::write_f64(double value) { return append_float(*output_, value); }
+
+void Compact::write_str(std::string_view text) { push_string(*output_, text); }
+
+void Compact::write_null() { output_->append("null"); }
+
+WriteResult Compact::write_raw(std::optional<std::string_view> bytes) {
+  return compact_raw(bytes, *output_);
+}
+
+WriteResult Compact::write_bytes(std::span<const std::byte>) {
+  return std::unexpected(Error::shape(kShapeSerializeBytes));
+}
+
+Struct Compact::write_struct() {
+  output_->push_back('{');
+  return Struct(*this);
+}
+
+Seq Compact::write_seq() {
+  output_->push_back('[');
+  return Seq(*this);
+}
+
+Map Compact::write_map() { return Map(*this); }
+
+// ---- Struct, Seq, Map ----
+
+void Struct::open_member(std::string_view key) {
+  std::string& output = compact_.output();
+  if (!first_) output.push_back(',');
+  first_ = false;
+  push_string(output, key);
+  output.push_back(':');
+}
+
+WriteResult Struct::end() {
+  compact_.output().push_back('}');
+  return {};
+}
+
+WriteResult Seq::end() {
+  compact_.output().push_back(']');
+  return {};
+}
+
+WriteResult Map::end() {
+  std::stable_sort(entries_.begin(), entries_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string& output = compact_.output();
+  output.push_back('{');
+  bool first = true;
+  for (const auto& [key, rendered] : entries_) {
+    if (!first) output.push_back(',');
+    first = false;
+    push_string(output, key);
+    output.push_back(':');
+    output.append(rendered);
+  }
+  output.push_back('}');
+  entries_.clear();
+  return {};
+}
+
+// ---- Standard types ----
+
+WriteResult write_value(Compact& compact, std::string_view text) {
+  compact.write_str(text);
+  return {};
+}
+
+WriteResult write_value(Compact& compact, std::nullptr_t) {
+  compact.write_null();
+  return {};
+}
+
+// ---- Entry points ----
+
+std::expected<std::string, Error> to_vec_compact_with(
+    const std::function<WriteResult(Compact&)>& writer) {
+  InGocompat flag;
+  std::string output;
+  Compact compact(output);
+  WriteResult result = with_stack_guard([&] { return writer(compact); });
+  if (!result) return std::unexpected(std::move(result).error());
+  return output;
+}
+
+std::expected<std::string, Error> to_vec_indent_with(
+    const std::function<WriteResult(Compact&)>& writer) {
+  std::expected<std::string, Error> compact = to_vec_compact_with(writer);
+  if (!compact) return compact;
+  return indent(*compact);
+}
+
+}  // namespace tessel::gocompat::json

@@ -1,0 +1,224 @@
+#include "tessel/gocompat/json/ser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tessel::gocompat::json {
+namespace {
+
+using namespace std::string_literals;
+
+// A record shaped like a checklist item, written member by member in its own order.
+struct Item {
+  std::string id;
+  std::string text;
+  bool done = false;
+};
+
+WriteResult write_value(Compact& compact, const Item& item) {
+  Struct object = compact.write_struct();
+  if (auto result = object.field("id", item.id); !result) return result;
+  if (auto result = object.field("text", item.text); !result) return result;
+  if (auto result = object.field("done", item.done); !result) return result;
+  return object.end();
+}
+
+// A record with a float member that a write can refuse, between two members that are fine.
+struct Positioned {
+  std::string title;
+  double position = 0;
+  std::vector<std::string> tags;
+};
+
+WriteResult write_value(Compact& compact, const Positioned& record) {
+  Struct object = compact.write_struct();
+  if (auto result = object.field("title", record.title); !result) return result;
+  if (auto result = object.field("position", record.position); !result) return result;
+  if (auto result = object.field("tags", record.tags); !result) return result;
+  return object.end();
+}
+
+std::string pushed(std::string_view text) {
+  std::string out;
+  push_string(out, text);
+  return out;
+}
+
+struct EscapeCase {
+  std::string text;
+  std::string written;  // without the surrounding quotation marks
+};
+
+class PushStringEscapes : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(PushStringEscapes, WritesTheEarlierGenerationsEscapes) {
+  EXPECT_EQ(pushed(GetParam().text), "\"" + GetParam().written + "\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PushStringEscapes,
+    testing::Values(EscapeCase{"", ""}, EscapeCase{"plain text", "plain text"},
+                    EscapeCase{"say \"hi\"", R"(say \"hi\")"}, EscapeCase{"a\\b", R"(a\\b)"},
+                    EscapeCase{"\b\t\n\f\r", R"(\b\t\n\f\r)"}, EscapeCase{"\x01", R"(\u0001)"},
+                    EscapeCase{"\x1f", R"(\u001f)"}, EscapeCase{"\x0b", R"(\u000b)"},
+                    EscapeCase{"\0"s, R"(\u0000)"},
+                    EscapeCase{"a&b<c>d", R"(a\u0026b\u003cc\u003ed)"},
+                    EscapeCase{"\u2028|\u2029", R"(\u2028|\u2029)"}, EscapeCase{"é€\x7f", "é€\x7f"},
+                    EscapeCase{"a/b", "a/b"}, EscapeCase{"\U0001F600", "\U0001F600"},
+                    // Bytes that are not UTF-8 become U+FFFD, one per byte.
+                    EscapeCase{"a\xff"
+                               "b",
+                               "a\uFFFD"
+                               "b"},
+                    EscapeCase{"\xe2\x80", "\uFFFD\uFFFD"},
+                    EscapeCase{"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"}));
+
+TEST(PushUnicodeEscape, PadsLowerCaseHexToFourDigits) {
+  const std::vector<std::pair<char32_t, std::string>> cases = {
+      {0, R"(\u0000)"},      {0x1f, R"(\u001f)"},   {0x26, R"(\u0026)"},
+      {0x2028, R"(\u2028)"}, {0xabcd, R"(\uabcd)"}, {0x1f600, R"(\u1f600)"}};
+  for (const auto& [code, expected] : cases) {
+    std::string out = "x";
+    push_unicode_escape(out, code);
+    EXPECT_EQ(out, "x" + expected);
+  }
+}
+
+TEST(CompactWriter, WritesIntegersInPlainDecimal) {
+  EXPECT_EQ(to_vec_compact(0).value(), "0");
+  EXPECT_EQ(to_vec_compact(-1).value(), "-1");
+  EXPECT_EQ(to_vec_compact(std::numeric_limits<std::int64_t>::min()).value(),
+            "-9223372036854775808");
+  EXPECT_EQ(to_vec_compact(std::numeric_limits<std::int64_t>::max()).value(),
+            "9223372036854775807");
+  EXPECT_EQ(to_vec_compact(std::numeric_limits<std::uint64_t>::max()).value(),
+            "18446744073709551615");
+}
+
+TEST(CompactWriter, WritesScalarsOptionalsAndFloats) {
+  EXPECT_EQ(to_vec_compact(true).value(), "true");
+  EXPECT_EQ(to_vec_compact(false).value(), "false");
+  EXPECT_EQ(to_vec_compact(nullptr).value(), "null");
+  EXPECT_EQ(to_vec_compact("text").value(), R"("text")");
+  EXPECT_EQ(to_vec_compact(std::optional<std::string>()).value(), "null");
+  EXPECT_EQ(to_vec_compact(std::optional<std::string>("")).value(), R"("")");
+  EXPECT_EQ(to_vec_compact(1.5).value(), "1.5");
+  EXPECT_EQ(to_vec_compact(1024.0).value(), "1024");
+}
+
+TEST(CompactWriter, RefusesNonFiniteFloatsWithTheirTexts) {
+  const std::vector<std::pair<double, std::string>> cases = {
+      {std::nan(""), "unsupported value: NaN"},
+      {std::numeric_limits<double>::infinity(), "unsupported value: inf"},
+      {-std::numeric_limits<double>::infinity(), "unsupported value: -inf"}};
+  for (const auto& [number, message] : cases) {
+    const auto written = to_vec_indent(Positioned{"t", number, {"a"}});
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error().display(), message);
+  }
+}
+
+TEST(CompactWriter, StopsAtTheFirstFailureWithoutWritingFurther) {
+  std::string out;
+  Compact compact(out);
+  Seq array = compact.write_seq();
+  ASSERT_TRUE(array.element(1).has_value());
+  const WriteResult result = array.element(Positioned{"t", std::nan(""), {"never"}});
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), Error::unsupported("NaN"));
+  EXPECT_EQ(out, R"([1,{"title":"t","position":)");
+}
+
+TEST(CompactWriter, RefusesByteStrings) {
+  std::string out;
+  Compact compact(out);
+  const std::byte bytes[] = {std::byte{1}};
+  const WriteResult result = compact.write_bytes(bytes);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().display(), "not a Go JSON shape: serialize_bytes");
+  EXPECT_EQ(out, "");
+}
+
+TEST(CompactWriter, SortsMapKeysByBytes) {
+  const std::unordered_map<std::string, int> unordered = {{"b", 1}, {"B", 2}, {"a", 3}, {"ab", 4}};
+  const std::map<std::string, int> ordered(unordered.begin(), unordered.end());
+  const std::map<std::string, int, std::greater<>> reversed(unordered.begin(), unordered.end());
+  const std::string expected = R"({"B":2,"a":3,"ab":4,"b":1})";
+  EXPECT_EQ(to_vec_compact(unordered).value(), expected);
+  EXPECT_EQ(to_vec_compact(ordered).value(), expected);
+  EXPECT_EQ(to_vec_compact(reversed).value(), expected);
+
+  const std::map<std::string, int, std::greater<>> non_ascii = {{"é", 1}, {"z", 2}};
+  EXPECT_EQ(to_vec_compact(non_ascii).value(), R"({"z":2,"é":1})");
+}
+
+TEST(CompactWriter, MapEscapesKeysAndKeepsTheOrderOfEqualKeys) {
+  std::string out;
+  Compact compact(out);
+  Map map = compact.write_map();
+  ASSERT_TRUE(map.entry("b", 1).has_value());
+  ASSERT_TRUE(map.entry("<", 2).has_value());
+  ASSERT_TRUE(map.entry("b", 3).has_value());
+  EXPECT_EQ(out, "");  // nothing is written before the map ends
+  ASSERT_TRUE(map.end().has_value());
+  EXPECT_EQ(out, R"({"\u003c":2,"b":1,"b":3})");
+}
+
+TEST(CompactWriter, WritesEmptyContainers) {
+  EXPECT_EQ(to_vec_compact(std::vector<int>()).value(), "[]");
+  EXPECT_EQ(to_vec_compact(std::map<std::string, int>()).value(), "{}");
+  EXPECT_EQ(to_vec_compact(std::unordered_map<std::string, int>()).value(), "{}");
+}
+
+TEST(ToVecIndent, WritesARecordAsIndentedLines) {
+  EXPECT_EQ(to_vec_indent(Item{"x", "a", false}).value(),
+            "{\n  \"id\": \"x\",\n  \"text\": \"a\",\n  \"done\": false\n}");
+}
+
+TEST(ToVecIndent, KeepsEmptyContainersOnOneLine) {
+  EXPECT_EQ(to_vec_indent(Positioned{"t", 2, {}}).value(),
+            "{\n  \"title\": \"t\",\n  \"position\": 2,\n  \"tags\": []\n}");
+  EXPECT_EQ(to_vec_indent(std::vector<std::vector<int>>{{}}).value(), "[\n  []\n]");
+  EXPECT_EQ(to_vec_indent(std::map<std::string, std::map<std::string, int>>{{"m", {}}}).value(),
+            "{\n  \"m\": {}\n}");
+}
+
+TEST(ToVecIndent, KeepsPunctuationInsideStrings) {
+  EXPECT_EQ(to_vec_indent(Positioned{"[a, {b}: \"c\"]", 1, {",:"}}).value(),
+            "{\n  \"title\": \"[a, {b}: \\\"c\\\"]\",\n  \"position\": 1,\n  \"tags\": [\n"
+            "    \",:\"\n  ]\n}");
+}
+
+TEST(ToVecIndent, RestoresTheWriterFlagOnEveryPath) {
+  EXPECT_FALSE(in_gocompat());
+  bool seen_inside = false;
+  const auto spy = [&](Compact& compact) {
+    seen_inside = in_gocompat();
+    compact.write_null();
+    return WriteResult();
+  };
+  EXPECT_EQ(to_vec_indent_with(spy).value(), "null");
+  EXPECT_TRUE(seen_inside);
+  EXPECT_FALSE(in_gocompat());
+
+  EXPECT_FALSE(to_vec_indent(std::nan("")).has_value());
+  EXPECT_FALSE(in_gocompat());
+
+  {
+    InGocompat outer;
+    EXPECT_TRUE(to_vec_indent(1).has_value());
+    EXPECT_TRUE(in_gocompat());  // a nested call leaves the outer flag set
+  }
+  EXPECT_FALSE(in_gocompat());
+}
+
+}  // namespace
+}  // namespace tessel::gocompat::json
