@@ -51,6 +51,7 @@ void detach_children(NodeList& level, std::vector<NodeList>& pending) {
 }  // namespace
 
 NodeList::NodeList(const NodeList& other) : std::vector<std::optional<Node>>() {
+  if (other.empty()) return;
   struct Level {
     const NodeList* from;
     NodeList* to;
