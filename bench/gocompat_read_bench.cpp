@@ -1,0 +1,235 @@
+// Reading speed of the record reader on task-like records: one 1 MB document holding an array of
+// records, and the same records as separate files read one by one, as a listing does. Reports
+// bytes per second and heap allocations per record (both passes and the scan included).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tessel/gocompat/json/any.hpp"
+#include "tessel/gocompat/json/from_slice.hpp"
+#include "tessel/gocompat/json/record_fields.hpp"
+#include "tessel/gocompat/json/time.hpp"
+
+namespace {
+
+std::atomic<std::uint64_t> allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+
+namespace bench_records {
+
+using tessel::gocompat::json::field;
+using tessel::gocompat::json::GoAny;
+using tessel::gocompat::json::GoTime;
+using tessel::gocompat::json::record_fields;
+using tessel::gocompat::json::WriteRule;
+
+struct Item {
+  std::string id;
+  std::string text;
+  bool done = false;
+  static constexpr auto json_fields() {
+    return record_fields(field("id", &Item::id), field("text", &Item::text),
+                         field("done", &Item::done));
+  }
+};
+
+struct Node {
+  std::string id;
+  std::string type;
+  std::optional<std::string> parent_id;
+  std::string context_id;
+  std::string context_type;
+  std::optional<GoAny::Object> content;
+  std::int64_t position = 0;
+  std::optional<std::string> actor_id;
+  GoTime created_at;
+  GoTime updated_at;
+  std::vector<std::optional<Node>> children;
+  static constexpr auto json_fields() {
+    return record_fields(
+        field("id", &Node::id), field("type", &Node::type),
+        field("parentId", &Node::parent_id, WriteRule::kOmitWhenAbsent),
+        field("contextId", &Node::context_id), field("contextType", &Node::context_type),
+        field("content", &Node::content, WriteRule::kNullWhenAbsent),
+        field("position", &Node::position),
+        field("actorId", &Node::actor_id, WriteRule::kOmitWhenAbsent),
+        field("createdAt", &Node::created_at), field("updatedAt", &Node::updated_at),
+        field("children", &Node::children, WriteRule::kOmitWhenEmpty));
+  }
+};
+
+struct Task {
+  std::string id;
+  std::string project_id;
+  std::optional<std::string> deadline_id;
+  std::optional<std::string> node_id;
+  std::optional<std::string> context_id;
+  std::optional<std::string> context_type;
+  std::optional<std::string> group_id;
+  std::optional<std::string> status_id;
+  std::string priority;
+  std::vector<std::string> depends_on;
+  std::string title;
+  double position = 0;
+  std::vector<Item> checklist;
+  std::optional<GoTime> started_at;
+  std::optional<GoTime> done_at;
+  GoAny::Object attributes;
+  std::vector<std::optional<Node>> nodes;
+  GoTime created_at;
+  GoTime updated_at;
+  static constexpr auto json_fields() {
+    using enum WriteRule;
+    return record_fields(
+        field("id", &Task::id), field("projectId", &Task::project_id),
+        field("deadlineId", &Task::deadline_id, kOmitWhenAbsent),
+        field("nodeId", &Task::node_id, kOmitWhenAbsent),
+        field("contextId", &Task::context_id, kOmitWhenAbsent),
+        field("contextType", &Task::context_type, kOmitWhenAbsent),
+        field("groupId", &Task::group_id, kOmitWhenAbsent),
+        field("statusId", &Task::status_id, kOmitWhenAbsent), field("priority", &Task::priority),
+        field("dependsOn", &Task::depends_on, kOmitWhenEmpty), field("title", &Task::title),
+        field("position", &Task::position), field("checklist", &Task::checklist, kOmitWhenEmpty),
+        field("startedAt", &Task::started_at, kOmitWhenAbsent),
+        field("doneAt", &Task::done_at, kOmitWhenAbsent),
+        field("attributes", &Task::attributes, kOmitWhenEmpty),
+        field("nodes", &Task::nodes, kOmitWhenEmpty), field("createdAt", &Task::created_at),
+        field("updatedAt", &Task::updated_at));
+  }
+};
+
+}  // namespace bench_records
+
+namespace {
+
+using bench_records::Task;
+using tessel::gocompat::json::from_slice;
+
+// One task file in the stored form: a checklist, attributes and two content nodes.
+std::string task_file(std::mt19937_64& random, int index) {
+  const std::string id = "6f1c2a9e-3b4d-4e5f-8a7b-" + std::to_string(100000000000 + index);
+  const std::string time = "2024-03-18T09:15:27.123456789+01:00";
+  std::string out = "{\n";
+  auto line = [&](const std::string& pad, const std::string& text) { out += pad + text + "\n"; };
+  line("  ", "\"id\": \"" + id + "\",");
+  line("  ", "\"projectId\": \"0b8e7c1d-2f3a-4b5c-9d8e-7f6a5b4c3d2e\",");
+  line("  ", "\"groupId\": \"1c2d3e4f-5a6b-4c7d-8e9f-0a1b2c3d4e5f\",");
+  line("  ", "\"priority\": \"high\",");
+  line("  ", "\"dependsOn\": [\n    \"a1\",\n    \"b2\"\n  ],");
+  line("  ", "\"title\": \"Review the \\\"quarterly\\\" plan \\u2014 caf\xc3\xa9 #" +
+                 std::to_string(index) + "\",");
+  line("  ", "\"position\": " + std::to_string(1024 * (index + 1) + random() % 1000 / 8.0) + ",");
+  line("  ", "\"checklist\": [");
+  for (int item = 0; item < 3; ++item) {
+    line("    ", "{");
+    line("      ", "\"id\": \"c" + std::to_string(item) + "-" + id + "\",");
+    line("      ", "\"text\": \"Step " + std::to_string(item) + " of the checklist\",");
+    line("      ", std::string("\"done\": ") + (item % 2 ? "true" : "false"));
+    line("    ", item < 2 ? "}," : "}");
+  }
+  line("  ", "],");
+  line("  ", "\"startedAt\": \"" + time + "\",");
+  line("  ", "\"attributes\": {\n    \"estimate\": 3.5,\n    \"owner\": \"Ada\"\n  },");
+  line("  ", "\"nodes\": [");
+  for (int node = 0; node < 2; ++node) {
+    line("    ", "{");
+    line("      ", "\"id\": \"n" + std::to_string(node) + "-" + id + "\",");
+    line("      ", "\"type\": \"urn:hd:node:text\",");
+    line("      ", "\"contextId\": \"" + id + "\",");
+    line("      ", "\"contextType\": \"task\",");
+    line("      ", "\"content\": {\n        \"text\": \"Some words of content\"\n      },");
+    line("      ", "\"position\": " + std::to_string(node) + ",");
+    line("      ", "\"createdAt\": \"" + time + "\",");
+    line("      ", "\"updatedAt\": \"" + time + "\"");
+    line("    ", node == 0 ? "}," : "}");
+  }
+  line("  ", "],");
+  line("  ", "\"createdAt\": \"" + time + "\",");
+  line("  ", "\"updatedAt\": \"2024-03-19T17:02:11.5+01:00\"");
+  out += "}";
+  return out;
+}
+
+// Task files adding up to about 1 MB.
+const std::vector<std::string>& task_files() {
+  static const std::vector<std::string> files = [] {
+    std::mt19937_64 random(1);
+    std::vector<std::string> out;
+    std::size_t total = 0;
+    for (int index = 0; total < 1'000'000; ++index) {
+      out.push_back(task_file(random, index));
+      total += out.back().size();
+    }
+    return out;
+  }();
+  return files;
+}
+
+// The same records as one 1 MB document holding an array of them.
+const std::string& task_document() {
+  static const std::string document = [] {
+    std::string out = "[";
+    for (const std::string& file : task_files()) {
+      if (out.size() > 1) out += ",";
+      out += file;
+    }
+    return out + "]";
+  }();
+  return document;
+}
+
+void report(benchmark::State& state, std::size_t bytes, std::size_t records,
+            std::uint64_t allocations_made) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records));
+  state.counters["allocs_per_record"] =
+      static_cast<double>(allocations_made) / static_cast<double>(state.iterations() * records);
+}
+
+void BM_ReadOneDocumentOfRecords(benchmark::State& state) {
+  const std::string& document = task_document();
+  std::size_t records = task_files().size();
+  std::uint64_t before = allocations.load();
+  for (auto _ : state) {
+    auto tasks = from_slice<std::vector<Task>>(document);
+    if (!tasks || tasks->size() != records) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(tasks);
+  }
+  report(state, document.size(), records, allocations.load() - before);
+}
+BENCHMARK(BM_ReadOneDocumentOfRecords)->Unit(benchmark::kMillisecond);
+
+void BM_ReadRecordFilesOneByOne(benchmark::State& state) {
+  const std::vector<std::string>& files = task_files();
+  std::size_t bytes = 0;
+  for (const std::string& file : files) bytes += file.size();
+  std::uint64_t before = allocations.load();
+  for (auto _ : state) {
+    for (const std::string& file : files) {
+      auto task = from_slice<Task>(file);
+      if (!task) state.SkipWithError("read failed");
+      benchmark::DoNotOptimize(task);
+    }
+  }
+  report(state, bytes, files.size(), allocations.load() - before);
+}
+BENCHMARK(BM_ReadRecordFilesOneByOne)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,298 @@
+// The readers of the compatible codec: how each target type is read from its History with the
+// earlier generation's rules for repeated keys, nulls and zero values.
+//
+// Every read is two passes over one scanned tree. `ValueReader<T>::check` is the checking pass:
+// it examines every occurrence the earlier generation would have decoded and gives the first
+// error it would have reported, building nothing. `ValueReader<T>::read` is the building pass: it
+// builds the value from the occurrences that decide it into `out`, which starts at the type's zero
+// value. A target type is readable when ValueReader is specialised for it; records are in
+// record_reader.hpp, and a type stored as a JSON string opts in through kStoredAsText.
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "tessel/gocompat/expected.hpp"
+#include "tessel/gocompat/json/any.hpp"
+#include "tessel/gocompat/json/error.hpp"
+#include "tessel/gocompat/json/history.hpp"
+#include "tessel/gocompat/json/inline_vector.hpp"
+#include "tessel/gocompat/json/raw_json.hpp"
+#include "tessel/gocompat/json/scan.hpp"
+#include "tessel/gocompat/json/stack_guard.hpp"
+#include "tessel/gocompat/json/stored_as_text.hpp"
+#include "tessel/gocompat/json/time.hpp"
+
+namespace tessel::gocompat::json {
+
+template <typename T>
+struct ValueReader;
+
+template <typename T>
+concept Readable = requires(History history, T& out) {
+  { ValueReader<T>::check(history) } -> std::same_as<std::expected<void, Error>>;
+  { ValueReader<T>::read(history, out) } -> std::same_as<std::expected<void, Error>>;
+};
+
+// ---- Scalars: every non-null occurrence must have the right kind; the last one gives the value.
+
+// Returns the type error of the first non-null occurrence that is not a string.
+std::expected<void, Error> check_string(History history);
+// Sets `out` to the text of the last non-null occurrence (empty when none), or returns the error
+// of check_string.
+std::expected<void, Error> read_string(History history, std::string& out);
+
+// Returns the type error of the first non-null occurrence that is not a boolean.
+std::expected<void, Error> check_bool(History history);
+// Sets `out` to the last non-null occurrence (false when none), or returns check_bool's error.
+std::expected<void, Error> read_bool(History history, bool& out);
+
+// Sets `out` to the last non-null occurrence (0 when none); every non-null occurrence must be a
+// number that parses as an "int", and the first that does not gives the error, in document order.
+std::expected<void, Error> read_int(History history, std::int64_t& out);
+// The same with float64 numbers.
+std::expected<void, Error> read_float(History history, double& out);
+
+// Ok when every number inside `value`, at any depth, parses as a float64; otherwise the number
+// error of the first failure met by a last-in, first-out walk (so the last bad number in
+// document order of any one container). Uses no recursion.
+std::expected<void, Error> check_any(Raw value);
+
+template <>
+struct ValueReader<std::string> {
+  static std::expected<void, Error> check(History history) { return check_string(history); }
+  static std::expected<void, Error> read(History history, std::string& out) {
+    return read_string(history, out);
+  }
+};
+
+template <StoredAsText T>
+struct ValueReader<T> {
+  static std::expected<void, Error> check(History history) { return check_string(history); }
+  static std::expected<void, Error> read(History history, T& out) {
+    return read_string(history, out.text());
+  }
+};
+
+template <>
+struct ValueReader<bool> {
+  static std::expected<void, Error> check(History history) { return check_bool(history); }
+  static std::expected<void, Error> read(History history, bool& out) {
+    return read_bool(history, out);
+  }
+};
+
+template <>
+struct ValueReader<std::int64_t> {
+  static std::expected<void, Error> check(History history) {
+    std::int64_t ignored = 0;
+    return read_int(history, ignored);
+  }
+  static std::expected<void, Error> read(History history, std::int64_t& out) {
+    return read_int(history, out);
+  }
+};
+
+template <>
+struct ValueReader<double> {
+  static std::expected<void, Error> check(History history) {
+    double ignored = 0;
+    return read_float(history, ignored);
+  }
+  static std::expected<void, Error> read(History history, double& out) {
+    return read_float(history, out);
+  }
+};
+
+// A time: every non-null occurrence must be a time literal; the last non-null one gives the
+// value, so a null never clears a time; none gives the zero time.
+template <>
+struct ValueReader<GoTime> {
+  static std::expected<void, Error> check(History history) {
+    return check_time_field(history.occurrences());
+  }
+  static std::expected<void, Error> read(History history, GoTime& out) {
+    TESSEL_TRY(out, read_time_field(history.occurrences()));
+    return {};
+  }
+};
+
+// A dynamic value: every occurrence is checked for numbers that fit a float64; the last
+// occurrence, null included, gives the value.
+template <>
+struct ValueReader<GoAny> {
+  static std::expected<void, Error> check(History history) {
+    for (const Raw& occurrence : history.occurrences()) TESSEL_TRY_VOID(check_any(occurrence));
+    return {};
+  }
+  static std::expected<void, Error> read(History history, GoAny& out) {
+    TESSEL_TRY(out, any_from_raw(history.occurrences().back()));
+    return {};
+  }
+};
+
+// Raw JSON: the source text of the last occurrence, null included, byte for byte.
+template <>
+struct ValueReader<RawJson> {
+  static std::expected<void, Error> check(History) { return {}; }
+  static std::expected<void, Error> read(History history, RawJson& out) {
+    out = RawJson::from_raw(history.occurrences().back());
+    return {};
+  }
+};
+
+// An optional value: in the building pass only the occurrences after the last null count, and
+// none makes it absent; in the checking pass every non-null occurrence is examined, also those a
+// later null discards.
+template <typename T>
+struct ValueReader<std::optional<T>> {
+  static std::expected<void, Error> check(History history) {
+    if (!history.has_non_null()) return {};
+    // Null occurrences add nothing to any inner check, so the whole history can be handed on.
+    return with_stack_guard([&] { return ValueReader<T>::check(history); });
+  }
+  static std::expected<void, Error> read(History history, std::optional<T>& out) {
+    History counted = history.after_last_null();
+    if (counted.empty()) {
+      out.reset();
+      return {};
+    }
+    return with_stack_guard([&]() -> std::expected<void, Error> {
+      T value{};
+      TESSEL_TRY_VOID(ValueReader<T>::read(counted, value));
+      out.emplace(std::move(value));
+      return {};
+    });
+  }
+};
+
+// The occurrences of one list position, gathered from the array occurrences of a list.
+class ElementColumn {
+ public:
+  // Gathers element `index` of every array occurrence long enough to have one.
+  void gather(std::span<const Raw> arrays, std::size_t index) {
+    elements_.clear();
+    for (const Raw& array : arrays) {
+      if (array.kind() == RawKind::Array && array.size() > index) {
+        elements_.push_back(array.element(index));
+      }
+    }
+  }
+  // Returns the gathered elements as one history.
+  History history() const { return History(elements_.span()); }
+
+ private:
+  InlineVector<Raw, 4> elements_;
+};
+
+// Returns the number of positions of the list read from `arrays` in the checking pass: every
+// element of every occurrence is examined, nothing is reset.
+std::size_t longest_array(std::span<const Raw> arrays);
+
+// The occurrences that count in the building pass (after the last null or empty array, which
+// start the list afresh) and the length of the list (that of the last occurrence).
+struct ListOccurrences {
+  std::span<const Raw> arrays;
+  std::size_t length;
+};
+// Returns the occurrences of a list that count in the building pass, and the list's length.
+ListOccurrences counted_list_occurrences(History history);
+
+// A list: element i is read from the elements at position i of the array occurrences, so a
+// repeated list reuses and merges its earlier elements. The checking pass examines every element
+// of every occurrence, position by position.
+template <typename T>
+struct ValueReader<std::vector<T>> {
+  static std::expected<void, Error> check(History history) {
+    TESSEL_TRY_VOID(history.expect(RawKind::Array, kTargetSlice));
+    return with_stack_guard([&]() -> std::expected<void, Error> {
+      std::span<const Raw> arrays = history.occurrences();
+      std::size_t length = longest_array(arrays);
+      ElementColumn column;
+      for (std::size_t i = 0; i < length; ++i) {
+        column.gather(arrays, i);
+        TESSEL_TRY_VOID(ValueReader<T>::check(column.history()));
+      }
+      return {};
+    });
+  }
+  static std::expected<void, Error> read(History history, std::vector<T>& out) {
+    TESSEL_TRY_VOID(history.expect(RawKind::Array, kTargetSlice));
+    return with_stack_guard([&]() -> std::expected<void, Error> {
+      ListOccurrences counted = counted_list_occurrences(history);
+      out.clear();
+      out.reserve(counted.length);
+      if (counted.arrays.size() == 1) {
+        Raw array = counted.arrays.front();
+        for (std::size_t i = 0; i < counted.length; ++i) {
+          Raw element = array.element(i);
+          TESSEL_TRY_VOID(
+              ValueReader<T>::read(History(std::span<const Raw>(&element, 1)), out.emplace_back()));
+        }
+        return {};
+      }
+      ElementColumn column;
+      for (std::size_t i = 0; i < counted.length; ++i) {
+        column.gather(counted.arrays, i);
+        TESSEL_TRY_VOID(ValueReader<T>::read(column.history(), out.emplace_back()));
+      }
+      return {};
+    });
+  }
+};
+
+// A string-keyed map such as std::map<std::string, V>.
+template <typename M>
+concept TextKeyedMap = std::same_as<typename M::key_type, std::string> &&
+    requires(M map, std::string key, typename M::mapped_type value) {
+  map.insert_or_assign(std::move(key), std::move(value));
+};
+
+// A map: the members of all its object occurrences (building pass: those after the last null), in
+// document order, each value read from its own member alone; a later equal key (compared after
+// unescaping, without folding) replaces the value and keeps its place.
+template <TextKeyedMap M>
+struct ValueReader<M> {
+  using Value = typename M::mapped_type;
+
+  static std::expected<void, Error> check(History history) {
+    TESSEL_TRY_VOID(history.expect(RawKind::Object, kTargetMap));
+    return with_stack_guard([&]() -> std::expected<void, Error> {
+      for (const Raw& occurrence : history.occurrences()) {
+        for (std::size_t m = 0; m < occurrence.size(); ++m) {
+          Raw value = occurrence.member_value(m);
+          TESSEL_TRY_VOID(ValueReader<Value>::check(History(std::span<const Raw>(&value, 1))));
+        }
+      }
+      return {};
+    });
+  }
+  static std::expected<void, Error> read(History history, M& out) {
+    TESSEL_TRY_VOID(history.expect(RawKind::Object, kTargetMap));
+    return with_stack_guard([&]() -> std::expected<void, Error> {
+      out.clear();
+      for (const Raw& occurrence : history.after_last_null().occurrences()) {
+        if (occurrence.kind() != RawKind::Object) continue;
+        for (std::size_t m = 0; m < occurrence.size(); ++m) {
+          Raw raw_value = occurrence.member_value(m);
+          Value value{};
+          TESSEL_TRY_VOID(
+              ValueReader<Value>::read(History(std::span<const Raw>(&raw_value, 1)), value));
+          out.insert_or_assign(unquote(occurrence.member_key(m).string_body()), std::move(value));
+        }
+      }
+      return {};
+    });
+  }
+};
+
+}  // namespace tessel::gocompat::json

@@ -1,0 +1,29 @@
+// The codec's reading entry point. The input is scanned once; then the target's reader runs twice
+// over the scanned tree: a checking pass, whose first error is the result, and a building pass
+// that builds the value. A syntax or nesting error comes before every reading error.
+#pragma once
+
+#include <expected>
+#include <span>
+#include <string_view>
+
+#include "tessel/gocompat/expected.hpp"
+#include "tessel/gocompat/json/de.hpp"
+#include "tessel/gocompat/json/record_reader.hpp"
+#include "tessel/gocompat/json/scan.hpp"
+
+namespace tessel::gocompat::json {
+
+// Returns the T that `input` holds, read as the earlier generation read it, or the first error.
+template <Readable T>
+std::expected<T, Error> from_slice(std::string_view input) {
+  TESSEL_TRY(RawTree tree, scan(input));
+  Raw root = tree.root();
+  History history(std::span<const Raw>(&root, 1));
+  TESSEL_TRY_VOID(ValueReader<T>::check(history));
+  T value{};
+  TESSEL_TRY_VOID(ValueReader<T>::read(history, value));
+  return value;
+}
+
+}  // namespace tessel::gocompat::json

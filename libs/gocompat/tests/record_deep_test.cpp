@@ -1,0 +1,100 @@
+// Deep content trees on a small stack: reading and writing move onto fresh stack segments, so a
+// thread with a 256 KiB stack reads and writes a node tree 5,000 levels deep.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "record_test_types.hpp"
+#include "tessel/gocompat/json/from_slice.hpp"
+#include "tessel/gocompat/json/ser.hpp"
+#include "tessel/gocompat/json/stack_guard.hpp"
+
+namespace tessel::gocompat::json {
+namespace {
+
+using test_records::Node;
+
+constexpr std::size_t kSmallStack = 256 * 1024;
+
+// Runs `body` on a new thread whose stack holds `size` bytes, and waits for it.
+void run_on_stack_of(std::size_t size, std::function<void()> body) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, size), 0);
+  pthread_t thread;
+  auto entry = [](void* argument) -> void* {
+    (*static_cast<std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, entry, &body), 0);
+  pthread_attr_destroy(&attributes);
+  pthread_join(thread, nullptr);
+}
+
+// The compact text of a chain of `depth` nodes, each the only child of the one before, in the
+// form the writer gives it.
+std::string node_chain(int depth) {
+  std::string text;
+  for (int level = 0; level < depth; ++level) {
+    text += R"({"id":")" + std::to_string(level) +
+            R"(","type":"t","content":null,"position":0,"createdAt":"0001-01-01T00:00:00Z")";
+    if (level + 1 < depth) text += R"(,"children":[)";
+  }
+  for (int level = depth - 1; level >= 0; --level) {
+    if (level + 1 < depth) text += "]";
+    text += "}";
+  }
+  return text;
+}
+
+// Releases a node tree with a work list, one level at a time.
+void release_tree(Node& root) {
+  std::vector<std::optional<Node>> pending = std::move(root.children);
+  while (!pending.empty()) {
+    std::optional<Node> last = std::move(pending.back());
+    pending.pop_back();
+    if (!last) continue;
+    for (std::optional<Node>& child : last->children) pending.push_back(std::move(child));
+  }
+}
+
+TEST(DeepTree, FiveThousandLevelsReadAndWriteOnA256KiBStack) {
+  constexpr int kDepth = 5000;
+  const std::string text = node_chain(kDepth);
+  std::uint64_t segments_before = fresh_segment_count();
+
+  run_on_stack_of(kSmallStack, [&] {
+    auto read = from_slice<Node>(text);
+    ASSERT_TRUE(read.has_value()) << read.error().display();
+    Node& root = *read;
+
+    int depth = 1;
+    bool ids_in_order = root.id == "0";
+    for (const Node* node = &root; !node->children.empty(); ++depth) {
+      ASSERT_EQ(node->children.size(), 1u);
+      node = &*node->children.front();
+      ids_in_order = ids_in_order && node->id == std::to_string(depth);
+    }
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_TRUE(ids_in_order);
+
+    auto written = to_vec_compact(root);
+    ASSERT_TRUE(written.has_value()) << written.error().display();
+    EXPECT_TRUE(*written == text);
+
+    release_tree(root);
+  });
+  EXPECT_GT(fresh_segment_count(), segments_before);
+}
+
+TEST(DeepTree, TooDeepForTheScannerFailsBeforeReading) {
+  // 5,001 levels nest 10,001 arrays and objects, one more than the scanner admits.
+  EXPECT_EQ(from_slice<Node>(node_chain(5001)).error().display(), "JSON nested too deeply");
+}
+
+}  // namespace
+}  // namespace tessel::gocompat::json
