@@ -2,6 +2,7 @@
 // arrays combine. Expected values are shown as the compact JSON of the field that was read.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -180,6 +181,19 @@ TEST(WholeDocumentRead, MapsAndDynamicValues) {
             "cannot read number 2e400 into float64");
   EXPECT_EQ(*to_vec_compact(from_slice<GoAny>(R"({"b":1,"a":[true,null,"x"]})").value()),
             R"({"a":[true,null,"x"],"b":1})");
+}
+
+TEST(WholeDocumentRead, MapOfListsTakesTheLaterListWhole) {
+  // A repeated map key replaces its value; lists under it are never merged by position.
+  using References = std::optional<std::map<std::string, std::vector<test_records::Item>>>;
+  auto refs = from_slice<References>(
+      R"({"a":[{"id":"1","done":true},{"id":"2"}],"b":[],"a":[{"text":"t"}]})");
+  ASSERT_TRUE(refs.has_value()) << refs.error().display();
+  ASSERT_TRUE(refs->has_value());
+  EXPECT_EQ(*to_vec_compact(**refs), R"({"a":[{"id":"","text":"t","done":false}],"b":[]})");
+  EXPECT_EQ(from_slice<References>("null").value(), std::nullopt);
+  EXPECT_EQ(from_slice<References>(R"({"a":{}})").error().display(),
+            "cannot read object into slice");
 }
 
 TEST(RawJsonRead, KeepsTheLastOccurrenceVerbatim) {

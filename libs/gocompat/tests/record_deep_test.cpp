@@ -91,6 +91,30 @@ TEST(DeepTree, FiveThousandLevelsReadAndWriteOnA256KiBStack) {
   EXPECT_GT(fresh_segment_count(), segments_before);
 }
 
+TEST(DeepTree, DeepDynamicValueInsideARecordOnA256KiBStack) {
+  // The task object and its attributes object, then arrays up to the scanner's limit.
+  constexpr int kArrays = 9998;
+  const std::string text = R"({"attributes":{"a":)" + std::string(kArrays, '[') + "1e400" +
+                           std::string(kArrays, ']') + "}}";
+  const std::string fine =
+      R"({"attributes":{"a":)" + std::string(kArrays, '[') + std::string(kArrays, ']') + "}}";
+  run_on_stack_of(kSmallStack, [&] {
+    EXPECT_EQ(from_slice<test_records::Task>(text).error().display(),
+              "cannot read number 1e400 into float64");
+    auto task = from_slice<test_records::Task>(fine);
+    ASSERT_TRUE(task.has_value()) << task.error().display();
+    int depth = 0;
+    for (const GoAny* value = &task->attributes.at("a"); value->as_array(); ++depth) {
+      if (value->as_array()->empty()) {
+        ++depth;
+        break;
+      }
+      value = &value->as_array()->front();
+    }
+    EXPECT_EQ(depth, kArrays);
+  });
+}
+
 TEST(DeepTree, TooDeepForTheScannerFailsBeforeReading) {
   // 5,001 levels nest 10,001 arrays and objects, one more than the scanner admits.
   EXPECT_EQ(from_slice<Node>(node_chain(5001)).error().display(), "JSON nested too deeply");

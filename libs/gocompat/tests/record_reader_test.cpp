@@ -234,6 +234,19 @@ TEST(RecordReader, TimesIgnoreNullsAndOptionalTimesDoNot) {
   EXPECT_EQ(read_ok<Task>(R"({"createdAt":null})").created_at, GoTime{});
 }
 
+TEST(RecordReader, BooleansTakeTheLastNonNullValue) {
+  auto done = [](std::string_view members) -> std::string {
+    auto item = from_slice<Item>("{" + std::string(members) + "}");
+    if (!item) return item.error().display();
+    return item->done ? "true" : "false";
+  };
+  EXPECT_EQ(done(R"("done":true,"done":false)"), "false");
+  EXPECT_EQ(done(R"("done":true,"done":null)"), "true");
+  EXPECT_EQ(done(R"("done":null)"), "false");
+  EXPECT_EQ(done(R"("done":"true")"), "cannot read string into bool");
+  EXPECT_EQ(done(R"("done":1,"done":true)"), "cannot read number into bool");
+}
+
 TEST(RecordReader, IntegersAndFloatsFollowTheNumberTexts) {
   struct Case {
     std::string_view input;
