@@ -151,7 +151,7 @@ TEST(RecordReader, SpecialFoldsMatchSAndK) {
   EXPECT_EQ(read_ok<Task>(R"({"st\u00e1tusId":"s"})").status_id, std::nullopt);
 }
 
-TEST(RecordReader, ExactMatchWinsOverAFoldedOne) {
+TEST(RecordReader, KeyListsThatFoldTogetherAreRefused) {
   struct TwoIds {
     std::string lower;
     std::string upper;
@@ -159,8 +159,8 @@ TEST(RecordReader, ExactMatchWinsOverAFoldedOne) {
       return record_fields(field("id", &TwoIds::lower), field("ID", &TwoIds::upper));
     }
   };
-  // Declared keys that fold together are refused at compile time, so this shape cannot be
-  // declared; the matching rule itself is covered by match_field.
+  // Declared keys that fold together are refused at compile time (the record reader's
+  // static_assert); how such keys would match is covered by match_field.
   static_assert(!keys_are_distinct(TwoIds::json_fields().keys));
 }
 
