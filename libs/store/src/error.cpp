@@ -61,7 +61,7 @@ std::string StoreError::display() const {
   struct Visitor {
     std::string operator()(const NotFound&) const { return "not found"; }
     std::string operator()(const AlreadyExists&) const { return "already exists"; }
-    std::string operator()(const Refused& refused) const { return refused.refusal; }
+    std::string operator()(const Refused& refused) const { return refused.refusal.display(); }
     std::string operator()(const Io& io) const {
       return fmt::format("{}: {}", display_path(io.path), io.source.display());
     }

@@ -23,8 +23,8 @@ bool is_safe_id(std::string_view id) {
 std::expected<void, StoreError> check_id(std::string_view id, IdUse use) {
   if (is_safe_id(id)) return {};
   if (use == IdUse::kLookup) return std::unexpected(StoreError::not_found());
-  return std::unexpected(
-      StoreError::refused("invalid id " + gocompat::quote(gocompat::strings::from_bytes(id))));
+  return std::unexpected(StoreError::refused(
+      domain::Refusal("invalid id " + gocompat::quote(gocompat::strings::from_bytes(id)))));
 }
 
 std::expected<std::string, StoreError> record_path(std::string_view folder, std::string_view id,

@@ -8,7 +8,7 @@ namespace {
 
 TEST(CrashSlowTest, AWriterKilledHundredsOfTimesLeavesOneWholeVersion) {
   const testing::TempFolder root;
-  testing::CrashLoop loop = testing::atomic_write_loop(root / "r.json");
+  testing::CrashLoop loop = testing::record_rewrite_loop(root / "r.json");
   loop.kills = 400;
   loop.seed = 7;
   EXPECT_EQ(testing::run_crash_loop(loop), "");

@@ -12,7 +12,7 @@ using gocompat::json::Error;
 TEST(StoreErrorTest, DisplaysTheTextOfEachVariant) {
   EXPECT_EQ(StoreError::not_found().display(), "not found");
   EXPECT_EQ(StoreError::already_exists().display(), "already exists");
-  EXPECT_EQ(StoreError::refused("a standup belongs to a project").display(),
+  EXPECT_EQ(StoreError::refused(domain::Refusal("a standup belongs to a project")).display(),
             "a standup belongs to a project");
   EXPECT_EQ(StoreError::io("/data/tasks/a.json", OsError::from_code(ENOENT)).display(),
             "/data/tasks/a.json: No such file or directory (os error 2)");

@@ -5,13 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 #include <random>
 #include <thread>
 
-#include "support/temp_folder.hpp"
-#include "tessel/store/fs.hpp"
+#include "support/sample_record.hpp"
+#include "tessel/store/record_file.hpp"
 
 namespace tessel::store::testing {
 
@@ -48,32 +47,26 @@ std::string run_crash_loop(const CrashLoop& loop) {
 
 namespace {
 
-std::string version_text(long n) {
-  const std::size_t padding = static_cast<std::size_t>(n * 7919 % 40'000) + 1;
-  return "{\n  \"id\": \"r\",\n  \"version\": " + std::to_string(n) + ",\n  \"padding\": \"" +
-         std::string(padding, static_cast<char>('a' + n % 26)) + "\"\n}";
+Sample version(long n) {
+  const std::size_t length = static_cast<std::size_t>(n * 7919 % 40'000) + 1;
+  return Sample{.id = "r",
+                .name = std::string(length, static_cast<char>('a' + n % 26)),
+                .position = static_cast<double>(n)};
 }
 
 }  // namespace
 
-CrashLoop atomic_write_loop(const std::string& target) {
-  (void)fs::write_atomic(target, version_text(0));
+CrashLoop record_rewrite_loop(const std::string& target) {
+  (void)fs::write_json(target, version(0));
   CrashLoop loop;
   loop.write_version = [target](long n) {
-    if (!fs::write_atomic(target, version_text(n))) ::_exit(1);
+    if (!fs::write_json(target, version(n))) ::_exit(1);
   };
   loop.check_record = [target]() -> std::string {
-    const std::string content = read_file_or_missing(target);
-    if (content == "<missing>") return "the record is missing";
-    constexpr std::string_view kMarker = "\"version\": ";
-    const std::size_t at = content.find(kMarker);
-    long n = -1;
-    if (at != std::string::npos) {
-      const char* first = content.data() + at + kMarker.size();
-      std::from_chars(first, content.data() + content.size(), n);
-    }
-    if (n < 0 || content != version_text(n)) {
-      return "the record holds a partial write of " + std::to_string(content.size()) + " bytes";
+    const auto record = fs::read_json<Sample>(target);
+    if (!record) return "the record cannot be read: " + record.error().display();
+    if (*record != version(static_cast<long>(record->position))) {
+      return "the record mixes two versions";
     }
     return "";
   };

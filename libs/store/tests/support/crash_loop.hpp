@@ -21,9 +21,9 @@ struct CrashLoop {
 // Runs the loop and returns the first problem found, or an empty text.
 std::string run_crash_loop(const CrashLoop& loop);
 
-// Returns a loop that rewrites `target` with write_atomic, each version a record-like text whose
-// length changes from version to version, and checks the file is exactly one of those versions.
-// The target is written once before the loop starts.
-CrashLoop atomic_write_loop(const std::string& target);
+// Returns a loop that rewrites the record file `target` with write_json, each version's name a
+// text whose length changes from version to version, and checks with read_json that the file
+// holds one whole version. The record is written once before the loop starts.
+CrashLoop record_rewrite_loop(const std::string& target);
 
 }  // namespace tessel::store::testing

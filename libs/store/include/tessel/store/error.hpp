@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "tessel/domain/refusal.hpp"
 #include "tessel/gocompat/json/error.hpp"
 #include "tessel/store/os_error.hpp"
 
@@ -21,7 +22,7 @@ class StoreError {
     bool operator==(const AlreadyExists&) const = default;
   };
   struct Refused {
-    std::string refusal;  // the refusal's text, shown as it is
+    domain::Refusal refusal;
     bool operator==(const Refused&) const = default;
   };
   struct Io {
@@ -43,7 +44,9 @@ class StoreError {
 
   static StoreError not_found() { return StoreError(NotFound{}); }
   static StoreError already_exists() { return StoreError(AlreadyExists{}); }
-  static StoreError refused(std::string refusal) { return StoreError(Refused{std::move(refusal)}); }
+  static StoreError refused(domain::Refusal refusal) {
+    return StoreError(Refused{std::move(refusal)});
+  }
   // Returns StoreError::Io for `path` (copied) and the system's error.
   static StoreError io(std::string_view path, OsError source) {
     return StoreError(Io{std::string(path), source});

@@ -25,6 +25,7 @@
 #include "tessel/gocompat/expected.hpp"
 #include "tessel/store/error.hpp"
 #include "tessel/store/fs.hpp"
+#include "tessel/store/record_file.hpp"
 
 namespace tessel::store::records {
 
@@ -117,6 +118,24 @@ std::expected<void, StoreError> remove_matching(std::string_view folder, Predica
     }
   }
   return {};
+}
+
+// The policies for a record kind read with read_json: scan_strict<Task>(folder) and so on.
+template <gocompat::json::Readable Record>
+std::expected<std::vector<Record>, StoreError> scan_strict(std::string_view folder) {
+  return scan_strict(folder, &fs::read_json<Record>);
+}
+template <gocompat::json::Readable Record>
+std::expected<std::vector<Record>, StoreError> read_all(std::string_view folder) {
+  return read_all(folder, &fs::read_json<Record>);
+}
+template <gocompat::json::Readable Record>
+std::expected<std::vector<Record>, StoreError> read_skipping(std::string_view folder) {
+  return read_skipping(folder, &fs::read_json<Record>);
+}
+template <gocompat::json::Readable Record, typename Predicate>
+std::expected<void, StoreError> remove_matching(std::string_view folder, Predicate matches) {
+  return remove_matching(folder, std::move(matches), &fs::read_json<Record>);
 }
 
 // Removes the record file at `path`; StoreError::NotFound when it does not exist, StoreError::Io

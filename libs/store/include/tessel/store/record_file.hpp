@@ -1,0 +1,56 @@
+// One record as one file: encoded with the compatible codec as two-space indented JSON and written
+// atomically, read back and decoded by the earlier generation's rules. These serve every stored
+// record kind; the kinds differ only in their declared fields.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "tessel/gocompat/expected.hpp"
+#include "tessel/gocompat/json/from_slice.hpp"
+#include "tessel/gocompat/json/record_reader.hpp"
+#include "tessel/gocompat/json/record_writer.hpp"
+#include "tessel/gocompat/json/ser.hpp"
+#include "tessel/store/error.hpp"
+#include "tessel/store/fs.hpp"
+#include "tessel/store/paths.hpp"
+
+namespace tessel::store::fs {
+
+// Returns the record stored at `path`: StoreError::NotFound when the file or one of its folders
+// does not exist, StoreError::Io naming the path when it cannot be read, StoreError::Decode naming
+// the path when the codec refuses its content.
+template <gocompat::json::Readable Record>
+std::expected<Record, StoreError> read_json(std::string_view path) {
+  TESSEL_TRY(const std::string bytes, read_file(path));
+  auto record = gocompat::json::from_slice<Record>(bytes);
+  if (!record) return std::unexpected(StoreError::decode(path, std::move(record).error()));
+  return std::move(*record);
+}
+
+// Writes `record` to `target` atomically. Returns StoreError::Encode naming the target when the
+// codec cannot write it (nothing on disk changes then), or write_atomic's failure as
+// StoreError::Io.
+template <gocompat::json::Writable Record>
+std::expected<void, StoreError> write_json(std::string_view target, const Record& record) {
+  auto bytes = gocompat::json::to_vec_indent(record);
+  if (!bytes) return std::unexpected(StoreError::encode(target, std::move(bytes).error()));
+  if (auto written = write_atomic(target, *bytes); !written) {
+    return std::unexpected(StoreError(std::move(written).error()));
+  }
+  return {};
+}
+
+// Writes `record` as `folder`/<id>.json, creating the folder and its parents (mode 0700) first.
+// An id that is not one safe path element is refused with "invalid id {quoted id}" before anything
+// is created; a folder that cannot be made is StoreError::Io naming the folder.
+template <gocompat::json::Writable Record>
+std::expected<void, StoreError> write_in(std::string_view folder, std::string_view id,
+                                         const Record& record) {
+  TESSEL_TRY(const std::string target, record_path(folder, id, IdUse::kCreate));
+  TESSEL_TRY_VOID(ensure_dir(folder));
+  return write_json(target, record);
+}
+
+}  // namespace tessel::store::fs

@@ -1,0 +1,120 @@
+#include "tessel/store/record_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/sample_record.hpp"
+#include "support/temp_folder.hpp"
+#include "tessel/store/records.hpp"
+
+namespace tessel::store::fs {
+namespace {
+
+using testing::exists;
+using testing::mode_of;
+using testing::read_file_or_missing;
+using testing::Sample;
+using testing::TempFolder;
+using testing::write_file;
+
+constexpr std::string_view kStoredAbc =
+    "{\n  \"id\": \"abc\",\n  \"name\": \"Plan\",\n  \"position\": 1024,\n"
+    "  \"createdAt\": \"0001-01-01T00:00:00Z\"\n}";
+
+Sample abc() { return Sample{.id = "abc", .name = "Plan", .position = 1024}; }
+
+class RecordFileTest : public ::testing::Test {
+ protected:
+  TempFolder root_;
+};
+
+TEST_F(RecordFileTest, WriteInMakesTheFolderAndWritesTheIndentedRecord) {
+  const std::string folder = root_ / "data/p1/wiki";
+  ASSERT_TRUE(write_in(folder, "abc", abc()).has_value());
+  EXPECT_EQ(read_file_or_missing(folder + "/abc.json"), kStoredAbc);
+  EXPECT_EQ(mode_of(root_ / "data"), 0700u);
+  EXPECT_EQ(mode_of(folder), 0700u);
+  EXPECT_EQ(mode_of(folder + "/abc.json"), 0600u);
+  EXPECT_FALSE(exists(folder + "/abc.json.tmp"));
+  EXPECT_EQ(read_json<Sample>(folder + "/abc.json").value(), abc());
+}
+
+TEST_F(RecordFileTest, WriteJsonIntoAMissingFolderNamesTheTemporaryFile) {
+  const std::string target = root_ / "missing/abc.json";
+  const auto written = write_json(target, abc());
+  ASSERT_FALSE(written.has_value());
+  EXPECT_TRUE(written.error().is<StoreError::Io>());
+  EXPECT_EQ(written.error().display(), target + ".tmp: No such file or directory (os error 2)");
+}
+
+TEST_F(RecordFileTest, ARecordThatCannotBeEncodedLeavesTheStoredFileAlone) {
+  const std::string target = root_ / "abc.json";
+  ASSERT_TRUE(write_json(target, abc()).has_value());
+  Sample broken = abc();
+  broken.position = std::nan("");
+
+  const auto written = write_json(target, broken);
+  ASSERT_FALSE(written.has_value());
+  EXPECT_TRUE(written.error().is<StoreError::Encode>());
+  EXPECT_EQ(written.error().display(), target + ": unsupported value: NaN");
+  EXPECT_EQ(read_file_or_missing(target), kStoredAbc);
+  EXPECT_FALSE(exists(target + ".tmp"));
+}
+
+TEST_F(RecordFileTest, ReadJsonErrors) {
+  write_file(root_ / "syntax.json", "{\"id\": ");
+  write_file(root_ / "type.json", "{\"position\": \"high\"}");
+  EXPECT_EQ(read_json<Sample>(root_ / "missing.json").error(), StoreError::not_found());
+  EXPECT_EQ(read_json<Sample>(root_ / "missing/x.json").error(), StoreError::not_found());
+
+  const auto syntax = read_json<Sample>(root_ / "syntax.json");
+  ASSERT_FALSE(syntax.has_value());
+  EXPECT_TRUE(syntax.error().is<StoreError::Decode>());
+  EXPECT_TRUE(syntax.error().display().starts_with(root_ / "syntax.json: "));
+
+  EXPECT_EQ(read_json<Sample>(root_ / "type.json").error().display(),
+            root_ / "type.json: cannot read string into float64");
+}
+
+TEST_F(RecordFileTest, WriteInRefusesIdsThatAreNotOnePathElement) {
+  // Each id would otherwise write outside `folder`, or outside the data folder altogether.
+  const std::string data = root_ / "data";
+  const std::string folder = data + "/p1/wiki";
+  using namespace std::string_view_literals;
+  for (const std::string_view id :
+       {""sv, "."sv, ".."sv, "../x"sv, "a/b"sv, "../../../../outside"sv, "x\0y"sv}) {
+    const auto written = write_in(folder, id, abc());
+    ASSERT_FALSE(written.has_value()) << id;
+    EXPECT_TRUE(written.error().is<StoreError::Refused>()) << id;
+  }
+  EXPECT_EQ(write_in(folder, "../x", abc()).error().display(), "invalid id \"../x\"");
+  EXPECT_FALSE(exists(data));
+  EXPECT_FALSE(exists(root_ / "outside.json"));
+  EXPECT_FALSE(exists(root_ / "outside.json.tmp"));
+}
+
+TEST_F(RecordFileTest, PoliciesReadRecordsWithReadJson) {
+  const std::string folder = root_ / "statuses";
+  ASSERT_TRUE(write_in(folder, "b", Sample{.id = "b"}).has_value());
+  ASSERT_TRUE(write_in(folder, "a", Sample{.id = "a"}).has_value());
+  write_file(folder + "/c.json", "[1, 2]");
+
+  EXPECT_EQ(records::scan_strict<Sample>(folder).error().display(),
+            folder + "/c.json: cannot read array into struct");
+  const auto skipping = records::read_skipping<Sample>(folder);
+  ASSERT_TRUE(skipping.has_value());
+  ASSERT_EQ(skipping->size(), 2u);
+  EXPECT_EQ((*skipping)[0].id, "a");
+  EXPECT_EQ((*skipping)[1].id, "b");
+
+  ASSERT_TRUE(records::remove_matching<Sample>(folder, [](const Sample& sample) {
+                return sample.id == "b";
+              }).has_value());
+  EXPECT_FALSE(exists(folder + "/b.json"));
+  EXPECT_TRUE(exists(folder + "/a.json"));
+  EXPECT_TRUE(exists(folder + "/c.json"));
+}
+
+}  // namespace
+}  // namespace tessel::store::fs
