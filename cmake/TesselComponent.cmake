@@ -5,6 +5,8 @@
 # unit tests in tests/*_test.cpp as one executable <NAME>_tests. Tests in
 # tests/*_slow_test.cpp build into <NAME>_slow_tests and carry the CTest label
 # "slow", which the default suite leaves out.
+set(TESSEL_TEST_SHARDS 4 CACHE STRING "CTest shards per unit-test executable")
+
 function(tessel_component NAME)
   cmake_parse_arguments(ARG "" "" "LINKS;TEST_LINKS" ${ARGN})
   set(target tessel_${NAME})
@@ -47,7 +49,14 @@ function(tessel_component NAME)
                                          GTest::gtest_main Threads::Threads)
     target_compile_definitions(${exe} PRIVATE
       TESSEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${labels}"
-                         DISCOVERY_TIMEOUT 60)
+    # Each executable runs as a few CTest shards rather than one process per test case: start-up
+    # under the sanitizers costs more than most test cases do.
+    foreach(shard RANGE 1 ${TESSEL_TEST_SHARDS})
+      math(EXPR index "${shard} - 1")
+      add_test(NAME ${exe}/${shard} COMMAND ${exe} --gtest_brief=1)
+      set_tests_properties(${exe}/${shard} PROPERTIES
+        LABELS "${labels}"
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${TESSEL_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
   endforeach()
 endfunction()
