@@ -8,11 +8,10 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // Length of the valid UTF-8 character at the start of `bytes`, or 0 when the bytes there do not
-// form one. `broken` receives how many bytes belong to the invalid sequence in that case.
-std::size_t valid_char_length(std::string_view bytes, std::size_t& broken) {
+// form one.
+std::size_t valid_char_length(std::string_view bytes) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = byte(0);
-  broken = 1;
   if (lead < 0x80) return 1;
   std::size_t length;
   unsigned char low = 0x80, high = 0xBF;  // range of the second byte
@@ -39,28 +38,32 @@ std::size_t valid_char_length(std::string_view bytes, std::size_t& broken) {
   return length;
 }
 
-}  // namespace
-
-void append_from_bytes(std::string& out, std::string_view bytes) {
-  std::size_t start = 0;  // first byte of the pending valid stretch
+// Length of the longest valid UTF-8 prefix of `bytes`.
+std::size_t valid_prefix_length(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     if (static_cast<unsigned char>(bytes[i]) < 0x80) {
       ++i;
       continue;
     }
-    std::size_t broken = 0;
-    const std::size_t length = valid_char_length(bytes.substr(i), broken);
-    if (length != 0) {
-      i += length;
-      continue;
-    }
-    out.append(bytes.substr(start, i - start));
-    out.append(kReplacement);
-    ++i;
-    start = i;
+    const std::size_t length = valid_char_length(bytes.substr(i));
+    if (length == 0) break;
+    i += length;
   }
-  out.append(bytes.substr(start));
+  return i;
+}
+
+}  // namespace
+
+void append_from_bytes(std::string& out, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t valid = valid_prefix_length(bytes);
+    out.append(bytes.substr(0, valid));
+    bytes.remove_prefix(valid);
+    if (bytes.empty()) break;
+    out.append(kReplacement);  // one replacement for each byte of a broken sequence
+    bytes.remove_prefix(1);
+  }
 }
 
 std::string from_bytes(std::string_view bytes) {
@@ -89,10 +92,11 @@ void append_utf8(std::string& out, char32_t cp) {
 }
 
 DecodedChar decode_utf8(std::string_view text) {
-  std::size_t broken = 0;
-  const std::size_t length = valid_char_length(text, broken);
+  const std::size_t length = valid_char_length(text);
   if (length == 0) return {U'\uFFFD', 1};
-  const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
+  const auto byte = [&](std::size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(text[i]));
+  };
   switch (length) {
     case 1:
       return {byte(0), 1};
@@ -107,20 +111,7 @@ DecodedChar decode_utf8(std::string_view text) {
   }
 }
 
-bool is_valid_utf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t broken = 0;
-    const std::size_t length = valid_char_length(bytes.substr(i), broken);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
+bool is_valid_utf8(std::string_view bytes) { return valid_prefix_length(bytes) == bytes.size(); }
 
 std::string to_lower(std::string_view text) {
   std::string out;

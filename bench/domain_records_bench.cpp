@@ -1,4 +1,4 @@
-// Reading speed of the record reader on task-like records: one 1 MB document holding an array of
+// Reading speed of the record reader on task records: one 1 MB document holding an array of
 // records, and the same records as separate files read one by one, as a listing does. Reports
 // bytes per second and heap allocations per record (both passes and the scan included).
 #include <benchmark/benchmark.h>
@@ -13,10 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tessel/gocompat/json/any.hpp"
+#include "tessel/domain/task.hpp"
 #include "tessel/gocompat/json/from_slice.hpp"
-#include "tessel/gocompat/json/record_fields.hpp"
-#include "tessel/gocompat/json/time.hpp"
 
 namespace {
 
@@ -32,94 +30,10 @@ void* operator new(std::size_t size) {
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
-namespace bench_records {
-
-using tessel::gocompat::json::field;
-using tessel::gocompat::json::GoAny;
-using tessel::gocompat::json::GoTime;
-using tessel::gocompat::json::record_fields;
-using tessel::gocompat::json::WriteRule;
-
-struct Item {
-  std::string id;
-  std::string text;
-  bool done = false;
-  static constexpr auto json_fields() {
-    return record_fields(field("id", &Item::id), field("text", &Item::text),
-                         field("done", &Item::done));
-  }
-};
-
-struct Node {
-  std::string id;
-  std::string type;
-  std::optional<std::string> parent_id;
-  std::string context_id;
-  std::string context_type;
-  std::optional<GoAny::Object> content;
-  std::int64_t position = 0;
-  std::optional<std::string> actor_id;
-  GoTime created_at;
-  GoTime updated_at;
-  std::vector<std::optional<Node>> children;
-  static constexpr auto json_fields() {
-    return record_fields(
-        field("id", &Node::id), field("type", &Node::type),
-        field("parentId", &Node::parent_id, WriteRule::kOmitWhenAbsent),
-        field("contextId", &Node::context_id), field("contextType", &Node::context_type),
-        field("content", &Node::content, WriteRule::kNullWhenAbsent),
-        field("position", &Node::position),
-        field("actorId", &Node::actor_id, WriteRule::kOmitWhenAbsent),
-        field("createdAt", &Node::created_at), field("updatedAt", &Node::updated_at),
-        field("children", &Node::children, WriteRule::kOmitWhenEmpty));
-  }
-};
-
-struct Task {
-  std::string id;
-  std::string project_id;
-  std::optional<std::string> deadline_id;
-  std::optional<std::string> node_id;
-  std::optional<std::string> context_id;
-  std::optional<std::string> context_type;
-  std::optional<std::string> group_id;
-  std::optional<std::string> status_id;
-  std::string priority;
-  std::vector<std::string> depends_on;
-  std::string title;
-  double position = 0;
-  std::vector<Item> checklist;
-  std::optional<GoTime> started_at;
-  std::optional<GoTime> done_at;
-  GoAny::Object attributes;
-  std::vector<std::optional<Node>> nodes;
-  GoTime created_at;
-  GoTime updated_at;
-  static constexpr auto json_fields() {
-    using enum WriteRule;
-    return record_fields(
-        field("id", &Task::id), field("projectId", &Task::project_id),
-        field("deadlineId", &Task::deadline_id, kOmitWhenAbsent),
-        field("nodeId", &Task::node_id, kOmitWhenAbsent),
-        field("contextId", &Task::context_id, kOmitWhenAbsent),
-        field("contextType", &Task::context_type, kOmitWhenAbsent),
-        field("groupId", &Task::group_id, kOmitWhenAbsent),
-        field("statusId", &Task::status_id, kOmitWhenAbsent), field("priority", &Task::priority),
-        field("dependsOn", &Task::depends_on, kOmitWhenEmpty), field("title", &Task::title),
-        field("position", &Task::position), field("checklist", &Task::checklist, kOmitWhenEmpty),
-        field("startedAt", &Task::started_at, kOmitWhenAbsent),
-        field("doneAt", &Task::done_at, kOmitWhenAbsent),
-        field("attributes", &Task::attributes, kOmitWhenEmpty),
-        field("nodes", &Task::nodes, kOmitWhenEmpty), field("createdAt", &Task::created_at),
-        field("updatedAt", &Task::updated_at));
-  }
-};
-
-}  // namespace bench_records
 
 namespace {
 
-using bench_records::Task;
+using tessel::domain::Task;
 using tessel::gocompat::json::from_slice;
 
 // One task file in the stored form: a checklist, attributes and two content nodes.
