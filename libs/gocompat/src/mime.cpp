@@ -2,9 +2,12 @@
 #include "tessel/gocompat/mime.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -100,11 +103,20 @@ class FileDescriptor {
   int descriptor_;
 };
 
-// Returns the whole content of the file, or nothing when it can not be read.
+// Far larger than any real MIME table (those are tens of kilobytes); a bigger file is treated as
+// unreadable, so a damaged or hostile file can not make the first lookup exhaust memory.
+constexpr std::size_t kMaxTableFileBytes = 8 * 1024 * 1024;
+
+// Returns the whole content of the regular file at `path`, or nothing when it can not be read, is
+// not a regular file (a pipe or device would block or never end) or exceeds kMaxTableFileBytes.
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) return std::nullopt;
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  if (static_cast<std::uintmax_t>(status.st_size) > kMaxTableFileBytes) return std::nullopt;
   std::string content;
+  content.reserve(static_cast<std::size_t>(status.st_size));
   char buffer[16384];
   while (true) {
     const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
@@ -113,13 +125,15 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
       return std::nullopt;
     }
     if (count == 0) return content;
+    if (content.size() + static_cast<std::size_t>(count) > kMaxTableFileBytes) return std::nullopt;
     content.append(buffer, static_cast<std::size_t>(count));
   }
 }
 
-// Returns the file's lines that are valid UTF-8, split at LF with one trailing CR dropped.
-std::vector<std::string_view> valid_lines(std::string_view content) {
-  std::vector<std::string_view> lines;
+// Calls `visit` with each line of the content that is valid UTF-8, split at LF with one trailing
+// CR dropped.
+template <typename Visit>
+void for_each_valid_line(std::string_view content, Visit visit) {
   std::size_t start = 0;
   while (start < content.size()) {
     std::size_t end = content.find('\n', start);
@@ -127,20 +141,24 @@ std::vector<std::string_view> valid_lines(std::string_view content) {
     std::string_view line = content.substr(start, end - start);
     start = end + 1;
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (strings::is_valid_utf8(line)) lines.push_back(line);
+    if (strings::is_valid_utf8(line)) visit(line);
   }
-  return lines;
 }
 
-std::vector<std::string_view> split_at_colons(std::string_view line) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t colon = line.find(':', start);
-    fields.push_back(line.substr(start, colon == std::string_view::npos ? colon : colon - start));
-    if (colon == std::string_view::npos) return fields;
-    start = colon + 1;
+// The first three ":"-separated fields of a glob line, or nothing when it has fewer.
+std::optional<std::array<std::string_view, 3>> first_three_fields(std::string_view line) {
+  std::array<std::string_view, 3> fields;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) {
+      if (i < 2) return std::nullopt;
+      fields[i] = line;
+      return fields;
+    }
+    fields[i] = line.substr(0, colon);
+    line.remove_prefix(colon + 1);
   }
+  return fields;
 }
 
 // Unicode white space: the characters with the White_Space property.
@@ -150,16 +168,17 @@ bool is_unicode_space(char32_t c) {
          c == 0x3000;
 }
 
-// Splits a valid UTF-8 line at runs of Unicode white space, dropping empty fields.
-std::vector<std::string_view> split_at_white_space(std::string_view line) {
-  std::vector<std::string_view> fields;
+// Calls `visit` with each field of a valid UTF-8 line split at runs of Unicode white space, in
+// order, until `visit` returns false.
+template <typename Visit>
+void for_each_white_space_field(std::string_view line, Visit visit) {
   std::size_t field_start = std::string_view::npos;
   std::size_t i = 0;
   while (i < line.size()) {
     const auto [code_point, length] = strings::decode_utf8(line.substr(i));
     if (is_unicode_space(code_point)) {
       if (field_start != std::string_view::npos) {
-        fields.push_back(line.substr(field_start, i - field_start));
+        if (!visit(line.substr(field_start, i - field_start))) return;
         field_start = std::string_view::npos;
       }
     } else if (field_start == std::string_view::npos) {
@@ -167,8 +186,7 @@ std::vector<std::string_view> split_at_white_space(std::string_view line) {
     }
     i += length;
   }
-  if (field_start != std::string_view::npos) fields.push_back(line.substr(field_start));
-  return fields;
+  if (field_start != std::string_view::npos) visit(line.substr(field_start));
 }
 
 bool is_token(std::string_view text) {
@@ -191,27 +209,34 @@ std::string ascii_lower(std::string_view text) {
 
 void add_glob_lines(MimeTable& table, std::string_view content,
                     const std::map<std::string, std::string, std::less<>>& exact) {
-  for (std::string_view line : valid_lines(content)) {
-    const auto fields = split_at_colons(line);
-    if (fields.size() < 3 || fields[0].empty() || fields[0].starts_with('#')) continue;
-    const std::string_view glob = fields[2];
-    if (glob.size() < 3 || !glob.starts_with("*.")) continue;
+  for_each_valid_line(content, [&](std::string_view line) {
+    const auto fields = first_three_fields(line);
+    if (!fields) return;
+    const auto& [weight, media_type, glob] = *fields;
+    if (weight.empty() || weight.starts_with('#')) return;
+    if (glob.size() < 3 || !glob.starts_with("*.")) return;
     const std::string_view extension = glob.substr(1);
-    if (extension.find_first_of("*?[") != std::string_view::npos) continue;
-    if (exact.contains(extension)) continue;
-    table.set(extension, fields[1]);
-  }
+    if (extension.find_first_of("*?[") != std::string_view::npos) return;
+    if (exact.contains(extension)) return;
+    table.set(extension, media_type);
+  });
 }
 
+// Each line: a media type, then its extensions up to a field that begins with "#". A line of one
+// field registers nothing.
 void add_mime_types_lines(MimeTable& table, std::string_view content) {
-  for (std::string_view line : valid_lines(content)) {
-    const auto fields = split_at_white_space(line);
-    if (fields.size() < 2 || fields[0].starts_with('#')) continue;
-    for (std::size_t i = 1; i < fields.size(); ++i) {
-      if (fields[i].starts_with('#')) break;
-      table.set("." + std::string(fields[i]), fields[0]);
-    }
-  }
+  for_each_valid_line(content, [&](std::string_view line) {
+    std::optional<std::string_view> media_type;
+    for_each_white_space_field(line, [&](std::string_view field) {
+      if (!media_type) {
+        media_type = field;
+        return !field.starts_with('#');
+      }
+      if (field.starts_with('#')) return false;
+      table.set("." + std::string(field), *media_type);
+      return true;
+    });
+  });
 }
 
 }  // namespace

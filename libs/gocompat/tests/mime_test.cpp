@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,39 @@ TEST(MimeTable, AnEmptyGlobFileStillShutsOutTheMimeTypesFiles) {
   std::ofstream(empty).close();
   const MimeTable table = MimeTable::load(Paths{empty}, Paths{kFixtures / "mime.types"});
   expect_lookups(table, {{".a", std::nullopt}, {".png", "image/png"}});
+}
+
+TEST(MimeTable, PipesDevicesAndOversizedFilesCountAsUnreadable) {
+  const TemporaryFolder folder;
+  const fs::path pipe = folder.path() / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const fs::path oversized = folder.path() / "oversized";
+  std::ofstream(oversized) << "50:text/x-huge:*.huge\n";
+  fs::resize_file(oversized, 64 * 1024 * 1024);
+
+  // A pipe without a writer would block the first lookup for ever; /dev/zero never ends.
+  const MimeTable table = MimeTable::load(Paths{pipe, "/dev/zero", oversized, kFixtures / "globs2"},
+                                          Paths{kFixtures / "mime.types"});
+  expect_lookups(
+      table,
+      {{".huge", std::nullopt}, {".foo", "text/x-foo; charset=utf-8"}, {".a", std::nullopt}});
+
+  const MimeTable fallback =
+      MimeTable::load(Paths{pipe, oversized}, Paths{pipe, oversized, kFixtures / "mime.types"});
+  expect_lookups(fallback, {{".huge", std::nullopt}, {".a", "text/x-a; charset=utf-8"}});
+}
+
+TEST(MimeTable, LongLinesOfSeparatorsAddNothing) {
+  const TemporaryFolder folder;
+  const fs::path globs = folder.path() / "globs2";
+  const fs::path types = folder.path() / "mime.types";
+  std::ofstream(globs) << std::string(1 << 20, ':') << "\n"
+                       << std::string(1 << 20, '\n') << "50:text/x-after:*.after\n";
+  std::ofstream(types) << "a/b" << std::string(1 << 20, ' ') << "\n"
+                       << std::string(1 << 20, '\t') << "\nimage/x-after after\n";
+  expect_lookups(MimeTable::load(Paths{globs}, {}),
+                 {{".after", "text/x-after; charset=utf-8"}, {".", std::nullopt}});
+  expect_lookups(MimeTable::load({}, Paths{types}), {{".after", "image/x-after"}});
 }
 
 TEST(MimeTable, MimeTypesFilesAreReadInOrderWhenNoGlobFileCanBe) {
