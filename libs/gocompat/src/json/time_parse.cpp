@@ -7,6 +7,7 @@
 #include "json/time_calendar.hpp"
 #include "tessel/gocompat/expected.hpp"
 #include "tessel/gocompat/json/time.hpp"
+#include "tessel/gocompat/strings.hpp"
 
 namespace tessel::gocompat::json {
 namespace {
@@ -194,24 +195,6 @@ std::pair<char32_t, std::size_t> decode_lossy(std::string_view bytes) {
   return {code, length};
 }
 
-void append_utf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // Whether Unicode classes the character as printable: not a control, format, surrogate,
 // private-use or unassigned code point, and no separator other than the space.
 bool is_unicode_printable(char32_t code) {
@@ -274,7 +257,7 @@ std::string debug_quote(std::string_view bytes) {
       }
       out += '}';
     } else {
-      append_utf8(out, code);
+      strings::append_utf8(out, code);
     }
   }
   out += '"';
