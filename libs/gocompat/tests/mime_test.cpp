@@ -201,5 +201,14 @@ TEST(MimeTableLookup, PrefersTheExactExtensionOverItsLowerCaseForm) {
                         });
 }
 
+// The system table: a glob file never replaces the built-in ".png", and every real mime.types file
+// maps it to the same type.
+TEST(TypeByExtension, AnswersFromTheSystemTable) {
+  EXPECT_EQ(type_by_extension(".png"), "image/png");
+  EXPECT_EQ(type_by_extension(".PNG"), "image/png");
+  EXPECT_EQ(type_by_extension("png"), std::nullopt);
+  EXPECT_EQ(type_by_extension(""), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tessel::gocompat::mime
