@@ -8,6 +8,7 @@
 
 #include "json/stack_guard_testing.hpp"
 #include "small_stack_thread.hpp"
+#include "tessel/gocompat/json/raw_json.hpp"
 #include "tessel/gocompat/json/ser.hpp"
 
 namespace tessel::gocompat::json {
@@ -18,17 +19,20 @@ using testing_support::run_on_small_stack;
 constexpr int kDepth = 10000;
 
 // Writes {"c":[{"c":[ ... null ... ]}]} nested `depth` objects deep, one native call chain per
-// level through Struct and Seq, as a deep content-node tree is written.
-WriteResult write_nested(Compact& compact, int depth) {
+// level through Struct and Seq, as a deep content-node tree is written; `innermost`, when given,
+// stands in place of the null.
+WriteResult write_nested(Compact& compact, int depth, const RawJson* innermost = nullptr) {
   if (depth == 0) {
+    if (innermost != nullptr) return write_value(compact, *innermost);
     compact.write_null();
     return {};
   }
   Struct object = compact.write_struct();
-  WriteResult result = object.field_with("c", [depth](Compact& inner) {
+  WriteResult result = object.field_with("c", [depth, innermost](Compact& inner) {
     Seq array = inner.write_seq();
-    if (auto element = array.element_with(
-            [depth](Compact& innermost) { return write_nested(innermost, depth - 1); });
+    if (auto element = array.element_with([depth, innermost](Compact& nested) {
+          return write_nested(nested, depth - 1, innermost);
+        });
         !element) {
       return element;
     }
@@ -38,10 +42,10 @@ WriteResult write_nested(Compact& compact, int depth) {
   return object.end();
 }
 
-std::string expected_nested(int depth) {
+std::string expected_nested(int depth, std::string_view innermost = "null") {
   std::string text;
   for (int i = 0; i < depth; ++i) text += R"({"c":[)";
-  text += "null";
+  text += innermost;
   for (int i = 0; i < depth; ++i) text += "]}";
   return text;
 }
@@ -89,6 +93,20 @@ TEST(StackGuard, DeepWritesOnASmallStackTakeFewSegments) {
     const auto segments = fresh_segment_count() - before;
     EXPECT_GE(segments, 1u);
     EXPECT_LT(segments, 100u);
+  });
+}
+
+TEST(StackGuard, RawJsonAtTheBottomOfADeepWriteStillSeesTheWriterFlag) {
+  // The innermost value is written on a fresh segment, where raw JSON writes itself only if the
+  // writer flag travelled with the step.
+  run_on_small_stack([] {
+    const RawJson raw("{ \"t\" : \"<b>\" }");
+    const auto before = fresh_segment_count();
+    const auto written =
+        to_vec_compact_with([&raw](Compact& c) { return write_nested(c, kDepth, &raw); });
+    ASSERT_TRUE(written.has_value()) << written.error().display();
+    EXPECT_EQ(*written, expected_nested(kDepth, R"({"t":"\u003cb\u003e"})"));
+    EXPECT_GE(fresh_segment_count() - before, 1u);
   });
 }
 
