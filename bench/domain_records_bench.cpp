@@ -30,7 +30,6 @@ void* operator new(std::size_t size) {
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
-
 namespace {
 
 using tessel::domain::Task;
@@ -145,5 +144,29 @@ void BM_ReadRecordFilesOneByOne(benchmark::State& state) {
   report(state, bytes, files.size(), allocations.load() - before);
 }
 BENCHMARK(BM_ReadRecordFilesOneByOne)->Unit(benchmark::kMillisecond);
+
+// A task whose "dependsOn" key is given once as an array of n entries and then n times more as a
+// one-entry array: the checking pass examines every entry of every occurrence, position by
+// position. Reading must stay linear in the size of such a file.
+void BM_ReadListKeyRepeatedManyTimes(benchmark::State& state) {
+  const auto entries = static_cast<std::size_t>(state.range(0));
+  std::string document = "{\"dependsOn\": [";
+  for (std::size_t i = 0; i < entries; ++i) document += i == 0 ? "\"a\"" : ", \"a\"";
+  document += "]";
+  for (std::size_t i = 0; i < entries; ++i) document += ", \"dependsOn\": [\"b\"]";
+  document += "}";
+  for (auto _ : state) {
+    auto task = from_slice<Task>(document);
+    if (!task || task->depends_on.size() != 1) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(task);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+  state.SetComplexityN(static_cast<std::int64_t>(entries));
+}
+BENCHMARK(BM_ReadListKeyRepeatedManyTimes)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 16)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace

@@ -175,23 +175,39 @@ struct ValueReader<std::optional<T>> {
   }
 };
 
-// The occurrences of one list position, gathered from the array occurrences of a list.
-class ElementColumn {
+// The element columns of a list, position by position: column i holds element i of every array
+// occurrence long enough to have one, in document order. An array is dropped once the positions
+// pass its end, so walking all the columns costs time in proportion to the elements read, however
+// many occurrences the list has.
+class ElementColumns {
  public:
-  // Gathers element `index` of every array occurrence long enough to have one.
-  void gather(std::span<const Raw> arrays, std::size_t index) {
-    elements_.clear();
-    for (const Raw& array : arrays) {
-      if (array.kind() == RawKind::Array && array.size() > index) {
-        elements_.push_back(array.element(index));
+  explicit ElementColumns(std::span<const Raw> occurrences) {
+    for (const Raw& occurrence : occurrences) {
+      if (occurrence.kind() == RawKind::Array && occurrence.size() > 0) {
+        arrays_.push_back(occurrence);
       }
     }
   }
-  // Returns the gathered elements as one history.
-  History history() const { return History(elements_.span()); }
+
+  // Returns the elements at the next position as one history, valid until the next call.
+  History next() {
+    column_.clear();
+    std::size_t kept = 0;
+    for (std::size_t a = 0; a < arrays_.size(); ++a) {
+      Raw array = arrays_[a];
+      if (array.size() <= position_) continue;
+      column_.push_back(array.element(position_));
+      arrays_[kept++] = array;
+    }
+    arrays_.truncate(kept);
+    ++position_;
+    return History(column_.span());
+  }
 
  private:
-  InlineVector<Raw, 4> elements_;
+  InlineVector<Raw, 4> arrays_;
+  InlineVector<Raw, 4> column_;
+  std::size_t position_ = 0;
 };
 
 // Returns the number of positions of the list read from `arrays` in the checking pass: every
@@ -215,12 +231,10 @@ struct ValueReader<std::vector<T>> {
   static std::expected<void, Error> check(History history) {
     TESSEL_TRY_VOID(history.expect(RawKind::Array, kTargetSlice));
     return with_stack_guard([&]() -> std::expected<void, Error> {
-      std::span<const Raw> arrays = history.occurrences();
-      std::size_t length = longest_array(arrays);
-      ElementColumn column;
+      std::size_t length = longest_array(history.occurrences());
+      ElementColumns columns(history.occurrences());
       for (std::size_t i = 0; i < length; ++i) {
-        column.gather(arrays, i);
-        TESSEL_TRY_VOID(ValueReader<T>::check(column.history()));
+        TESSEL_TRY_VOID(ValueReader<T>::check(columns.next()));
       }
       return {};
     });
@@ -240,10 +254,9 @@ struct ValueReader<std::vector<T>> {
         }
         return {};
       }
-      ElementColumn column;
+      ElementColumns columns(counted.arrays);
       for (std::size_t i = 0; i < counted.length; ++i) {
-        column.gather(counted.arrays, i);
-        TESSEL_TRY_VOID(ValueReader<T>::read(column.history(), out.emplace_back()));
+        TESSEL_TRY_VOID(ValueReader<T>::read(columns.next(), out.emplace_back()));
       }
       return {};
     });

@@ -28,6 +28,8 @@ class InlineVector {
     ++size_;
   }
   void pop_back() { --size_; }
+  // Keeps the first `size` entries; `size` must not exceed size().
+  void truncate(std::size_t size) { size_ = size; }
   void clear() { size_ = 0; }
 
   std::size_t size() const { return size_; }
