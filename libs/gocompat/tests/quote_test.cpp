@@ -27,6 +27,7 @@ TEST(QuoteTest, EscapesAsTheEarlierGenerationDid) {
       {"\U000F0000\U000E0001", R"("\U000f0000\U000e0001")"},
       {"\u0301\uFFFF\U0010FFFF", "\"\u0301\uFFFF\U0010FFFF\""},
       {"\u2065", "\"\u2065\""},
+      {"a\xFF" "b", "\"a\xEF\xBF\xBD" "b\""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(quote(c.input), c.expected) << c.input;
@@ -38,7 +39,10 @@ TEST(FromBytesTest, ReplacesEachInvalidByte) {
       {"valid é 😀", "valid é 😀"},
       {"\xFF", "\xEF\xBF\xBD"},
       {"\xC0", "\xEF\xBF\xBD"},
-      {"\xE2\x82" "A", "\xEF\xBF\xBD\xEF\xBF\xBD" "A"},
+      {"\xE2\x82"
+       "A",
+       "\xEF\xBF\xBD\xEF\xBF\xBD"
+       "A"},
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"a\xF0\x9F\x98", "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},

@@ -12,11 +12,21 @@ std::string debug_text(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
           out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
@@ -61,8 +71,7 @@ std::string Error::debug() const {
       [](const auto& e) -> std::string {
         using Case = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<Case, Syntax>) {
-          return fmt::format("Syntax {{ offset: {}, reason: {} }}", e.offset,
-                             debug_text(e.reason));
+          return fmt::format("Syntax {{ offset: {}, reason: {} }}", e.offset, debug_text(e.reason));
         } else if constexpr (std::is_same_v<Case, TooDeep>) {
           return "TooDeep";
         } else if constexpr (std::is_same_v<Case, Type>) {

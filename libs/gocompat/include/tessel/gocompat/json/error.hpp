@@ -62,7 +62,7 @@ class Error {
     bool operator==(const Type&) const = default;
   };
   struct Number {
-    std::string literal;   // the number's source text, byte for byte
+    std::string literal;    // the number's source text, byte for byte
     std::string_view into;  // a target type name
     bool operator==(const Number&) const = default;
   };
