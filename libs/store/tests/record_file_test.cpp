@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "support/sample_record.hpp"
 #include "support/temp_folder.hpp"
@@ -92,6 +94,44 @@ TEST_F(RecordFileTest, WriteInRefusesIdsThatAreNotOnePathElement) {
   EXPECT_FALSE(exists(data));
   EXPECT_FALSE(exists(root_ / "outside.json"));
   EXPECT_FALSE(exists(root_ / "outside.json.tmp"));
+}
+
+TEST_F(RecordFileTest, AReaderDuringRewritesSeesOneWholeVersion) {
+  // Each version has a name of another length, so a file caught half-replaced does not decode or
+  // does not match its own position; a file caught missing reads as not found.
+  const auto version = [](long n) {
+    return Sample{.id = "r",
+                  .name = std::string(static_cast<std::size_t>(n * 7919 % 4'000) + 1,
+                                      static_cast<char>('a' + n % 26)),
+                  .position = static_cast<double>(n)};
+  };
+  const std::string target = root_ / "r.json";
+  ASSERT_TRUE(write_json(target, version(0)).has_value());
+
+  std::atomic<bool> writing = true;
+  std::atomic<bool> reader_failed = false;
+  std::string write_failure;
+  std::thread writer([&] {
+    for (long n = 1; n <= 30 && write_failure.empty() && !reader_failed; ++n) {
+      if (auto written = write_json(target, version(n)); !written) {
+        write_failure = written.error().display();
+      }
+    }
+    writing = false;
+  });
+  std::string problem;
+  while (writing && problem.empty()) {
+    const auto record = read_json<Sample>(target);
+    if (!record) {
+      problem = record.error().display();
+    } else if (*record != version(static_cast<long>(record->position))) {
+      problem = "a mixture of two versions";
+    }
+  }
+  reader_failed = !problem.empty();
+  writer.join();
+  EXPECT_EQ(write_failure, "");
+  EXPECT_EQ(problem, "");
 }
 
 TEST_F(RecordFileTest, PoliciesReadRecordsWithReadJson) {

@@ -154,6 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{}, "{file}: Is a directory (os error 21)"},
                                 {{}, "{file}: Is a directory (os error 21)"},
                                 {{}, "{file}: Is a directory (os error 21)"}},
+                      Situation{"LinkToAFileIsReadThroughIt",
+                                [](const std::string& folder, NoteReader&) {
+                                  ::unlink((folder + "/b.json").c_str());
+                                  write_file(folder + "/../elsewhere/b", "b");
+                                  ASSERT_EQ(
+                                      ::symlink("../elsewhere/b", (folder + "/b.json").c_str()), 0);
+                                },
+                                kAllThree, kAllThree, kAllThree},
                       Situation{"FileDoesNotDecode",
                                 [](const std::string& folder, NoteReader&) {
                                   write_file(folder + "/b.json", "bad");
