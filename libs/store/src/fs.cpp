@@ -156,7 +156,8 @@ std::expected<void, FileError> write_atomic(std::string_view target, std::string
     return std::unexpected(FileError{std::move(temporary), written.error()});
   }
   if (::rename(temporary.c_str(), target_c->c_str()) != 0) {
-    return std::unexpected(FileError{std::string(target), OsError::last()});
+    const OsError error = OsError::last();  // before the path's copy can disturb errno
+    return std::unexpected(FileError{std::string(target), error});
   }
   std::string folder = parent_folder(target);
   if (auto synced = sync_folder(folder); !synced) {
