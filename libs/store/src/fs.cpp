@@ -225,6 +225,9 @@ std::expected<std::vector<Entry>, OsError> read_dir(std::string_view folder) {
     if (entry->d_type == DT_UNKNOWN) {
       struct stat status {};
       if (::fstatat(::dirfd(dir.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        // An entry removed while the folder is read is simply no longer there; reporting it as
+        // "not found" would make callers take the whole folder for missing.
+        if (errno == ENOENT) continue;
         return std::unexpected(OsError::last());
       }
       is_dir = S_ISDIR(status.st_mode);
