@@ -53,6 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The last array gives the length; a shorter one in between does not cut.
         FieldCase{R"("dependsOn":["a","b","c"],"dependsOn":["x"],"dependsOn":["p","q"])",
                   R"(["p","q"])"},
+        // A shorter array in between leaves the later positions to the arrays around it.
+        FieldCase{R"("dependsOn":["a","b","c"],"dependsOn":["x"],"dependsOn":[null,null,null])",
+                  R"(["x","b","c"])"},
         FieldCase{R"("dependsOn":["a"],"dependsOn":[],"dependsOn":["b"])", R"(["b"])"},
         FieldCase{R"("dependsOn":["a",null])", R"(["a",""])"},
         FieldCase{R"("dependsOn":null)", "[]"}, FieldCase{R"("dependsOn":[])", "[]"},
@@ -64,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Elements cut away or reset are still examined by the checking pass.
         FieldCase{R"("dependsOn":["a",5],"dependsOn":["b"])", "cannot read number into string"},
         FieldCase{R"("dependsOn":[5],"dependsOn":null)", "cannot read number into string"},
+        FieldCase{R"("dependsOn":["a","b",5],"dependsOn":["x"],"dependsOn":["p","q"])",
+                  "cannot read number into string"},
         // Position by position, not in document order.
         FieldCase{R"("dependsOn":["x",true],"dependsOn":[2])", "cannot read number into string"}));
 
