@@ -41,6 +41,12 @@ using RecordOf = typename std::invoke_result_t<Read&, const std::string&>::value
 
 namespace detail {
 
+// Whether a record file's read failed because the file has gone or does not decode: the two
+// failures that the lenient policies pass over.
+inline bool is_gone_or_damaged(const StoreError& error) {
+  return error.is<StoreError::NotFound>() || error.is<StoreError::Decode>();
+}
+
 enum class MissingFolder { kFails, kEmpty };
 enum class BadFile { kFails, kLeftOut };
 
@@ -61,10 +67,7 @@ std::expected<std::vector<RecordOf<Read>>, StoreError> list(std::string_view fol
       records.push_back(std::move(*record));
       continue;
     }
-    const StoreError& error = record.error();
-    const bool gone_or_damaged =
-        error.template is<StoreError::NotFound>() || error.template is<StoreError::Decode>();
-    if (bad_file == BadFile::kLeftOut && gone_or_damaged) continue;
+    if (bad_file == BadFile::kLeftOut && is_gone_or_damaged(record.error())) continue;
     return std::unexpected(std::move(record).error());
   }
   return records;
@@ -106,10 +109,7 @@ std::expected<void, StoreError> remove_matching(std::string_view folder, Predica
   for (const std::string& path : *files) {
     auto record = read(path);
     if (!record) {
-      const StoreError& error = record.error();
-      if (error.template is<StoreError::NotFound>() || error.template is<StoreError::Decode>()) {
-        continue;
-      }
+      if (detail::is_gone_or_damaged(record.error())) continue;
       return std::unexpected(std::move(record).error());
     }
     if (!matches(std::as_const(*record))) continue;
