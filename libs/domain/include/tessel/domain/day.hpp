@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "tessel/domain/refusal.hpp"
+#include "tessel/gocompat/json/stored_as_text.hpp"
 #include "tessel/gocompat/json/time.hpp"
 
 namespace tessel::domain {
@@ -32,6 +33,8 @@ class Day {
 
   // Returns the day's text.
   const std::string& text() const { return text_; }
+  // The day's text to fill in place: the codec reads a stored day into it unchecked.
+  std::string& text() { return text_; }
 
   friend bool operator==(const Day&, const Day&) = default;
   friend std::strong_ordering operator<=>(const Day& a, const Day& b) {
@@ -49,3 +52,7 @@ class Day {
 std::expected<void, Refusal> check_standup_day(const Day& day, const Day& today);
 
 }  // namespace tessel::domain
+
+// A stored day is read and written as its text, kept as written even when it is no calendar day.
+template <>
+inline constexpr bool tessel::gocompat::json::kStoredAsText<tessel::domain::Day> = true;

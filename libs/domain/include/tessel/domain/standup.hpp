@@ -29,18 +29,4 @@ struct Standup {
   }
 };
 
-// A stored day is written as its text, unchanged.
-gocompat::json::WriteResult write_value(gocompat::json::Compact& compact, const Day& day);
-
 }  // namespace tessel::domain
-
-namespace tessel::gocompat::json {
-
-// A stored day is read as a text and kept as written, also when it is no calendar day.
-template <>
-struct ValueReader<domain::Day> {
-  static std::expected<void, Error> check(History history) { return check_string(history); }
-  static std::expected<void, Error> read(History history, domain::Day& out);
-};
-
-}  // namespace tessel::gocompat::json
