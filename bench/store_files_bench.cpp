@@ -23,7 +23,8 @@ void BM_WriteAtomic(benchmark::State& state) {
   const std::string target = folder + "/record.json";
   const std::string bytes(static_cast<std::size_t>(state.range(0)), 'x');
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tessel::store::fs::write_atomic(target, bytes));
+    benchmark::DoNotOptimize(
+        tessel::store::fs::write_atomic(tessel::store::posix_file_system(), target, bytes));
   }
   std::filesystem::remove_all(folder);
 }
@@ -32,11 +33,13 @@ BENCHMARK(BM_WriteAtomic)->Arg(512)->Arg(64 * 1024);
 void BM_RecordFiles(benchmark::State& state) {
   const std::string folder = make_temp_folder();
   for (int index = 0; index < state.range(0); ++index) {
-    (void)tessel::store::fs::write_atomic(folder + "/" + std::to_string(index * 7919) + ".json",
+    (void)tessel::store::fs::write_atomic(tessel::store::posix_file_system(),
+                                          folder + "/" + std::to_string(index * 7919) + ".json",
                                           "{}");
   }
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tessel::store::fs::record_files(folder));
+    benchmark::DoNotOptimize(
+        tessel::store::fs::record_files(tessel::store::posix_file_system(), folder));
   }
   std::filesystem::remove_all(folder);
 }

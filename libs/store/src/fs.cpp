@@ -1,13 +1,7 @@
 #include "tessel/store/fs.hpp"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 
 #include "tessel/gocompat/expected.hpp"
 #include "tessel/gocompat/filepath.hpp"
@@ -18,35 +12,8 @@ namespace {
 
 using gocompat::filepath::join;
 
-constexpr mode_t kFolderMode = 0700;
-constexpr mode_t kFileMode = 0600;
-
-// The path as a C string; absent when it holds a NUL byte, which no file name can.
-std::optional<std::string> c_path(std::string_view path) {
-  if (path.find('\0') != std::string_view::npos) return std::nullopt;
-  return std::string(path);
-}
-
-const OsError kNulInPath = OsError::from_code(EINVAL);
-
-// Closes a descriptor on every way out; the result of close is not needed by any caller.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
+constexpr unsigned kFolderMode = 0700;
+constexpr unsigned kFileMode = 0600;
 
 // Returns the folder that holds `path`: everything before its last "/", "/" for a file in the
 // root, "." for a bare name.
@@ -57,182 +24,89 @@ std::string parent_folder(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
-int open_retrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
+// Whether a failed lookup of a path means that nothing is there: the entry or a folder on its
+// way is missing, or something on its way is not a folder.
+bool means_absent(const OsError& error) { return error.is_not_found() || error.code() == ENOTDIR; }
 
-int fsync_retrying(int fd) {
-  int result;
-  do {
-    result = ::fsync(fd);
-  } while (result != 0 && errno == EINTR);
-  return result;
-}
-
-std::expected<void, OsError> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(OsError::last());
-    }
-    if (written == 0) return std::unexpected(OsError::from_code(EIO));
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+std::expected<void, OsError> write_temporary(FileSystem& file_system, const std::string& path,
+                                             std::string_view bytes) {
+  if (auto removed = file_system.remove_file(path); !removed && !removed.error().is_not_found()) {
+    return std::unexpected(removed.error());
   }
+  TESSEL_TRY(const auto file, file_system.create_file(path, Existing::kFail, kFileMode));
+  TESSEL_TRY_VOID(file->append(bytes));
+  TESSEL_TRY_VOID(file->sync());
+  // The content is on stable storage: a failure to close can lose nothing.
+  (void)file->close();
   return {};
 }
 
-// Writes the temporary file: created or truncated with mode 0600 (a leftover file with a wider
-// mode is narrowed), filled and synced.
-std::expected<void, OsError> write_synced(const std::string& path, std::string_view bytes) {
-  const FileDescriptor file(
-      open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode));
-  if (file.get() < 0) return std::unexpected(OsError::last());
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0) return std::unexpected(OsError::last());
-  if ((status.st_mode & 07777 & ~kFileMode) != 0 &&
-      ::fchmod(file.get(), status.st_mode & kFileMode) != 0) {
-    return std::unexpected(OsError::last());
-  }
-  TESSEL_TRY_VOID(write_all(file.get(), bytes));
-  if (fsync_retrying(file.get()) != 0) return std::unexpected(OsError::last());
-  return {};
+bool is_folder(FileSystem& file_system, std::string_view path) {
+  const auto status = file_system.status(path, Links::kFollow);
+  return status && status->type == FileType::kFolder;
 }
 
-// Syncs a folder so that a rename inside it survives a power cut. A file system that cannot sync
-// folders (EINVAL) has nothing further to offer, so that counts as done.
-std::expected<void, OsError> sync_folder(const std::string& folder) {
-  const FileDescriptor dir(open_retrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return std::unexpected(OsError::last());
-  if (fsync_retrying(dir.get()) != 0 && errno != EINVAL) return std::unexpected(OsError::last());
-  return {};
-}
-
-bool exists_following_links(const std::string& path) {
-  const auto c = c_path(path);
-  struct stat status {};
-  return c && ::stat(c->c_str(), &status) == 0;
-}
-
-bool is_folder_following_links(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-std::expected<void, OsError> make_one_dir(const std::string& path) {
-  if (::mkdir(path.c_str(), kFolderMode) == 0) return {};
-  return std::unexpected(OsError::last());
-}
-
-std::expected<void, OsError> make_dir_all(const std::string& path) {
+// Creates `path` and its missing parents, and syncs the parent of each folder it creates.
+std::expected<void, OsError> make_dir_all(FileSystem& file_system, std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   if (path.empty()) return {};
-  auto made = make_one_dir(path);
-  if (made) return {};
-  if (!made.error().is_not_found()) {
-    if (is_folder_following_links(path)) return {};
+  auto made = file_system.make_folder(path, kFolderMode);
+  if (!made && made.error().is_not_found()) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return made;  // the working folder itself is missing
+    TESSEL_TRY_VOID(make_dir_all(file_system, path.substr(0, slash == 0 ? 1 : slash)));
+    made = file_system.make_folder(path, kFolderMode);
+  }
+  if (!made) {
+    if (is_folder(file_system, path)) return {};
     return made;
   }
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  const std::size_t slash = trimmed.rfind('/');
-  if (slash == std::string::npos) return made;  // the working folder itself is missing
-  TESSEL_TRY_VOID(make_dir_all(trimmed.substr(0, slash == 0 ? 1 : slash)));
-  made = make_one_dir(path);
-  if (made || is_folder_following_links(path)) return {};
-  return made;
+  return file_system.sync_folder(parent_folder(path));
 }
 
 }  // namespace
 
-std::expected<void, FileError> write_atomic(std::string_view target, std::string_view bytes) {
-  const auto target_c = c_path(target);
+std::expected<void, FileError> write_atomic(FileSystem& file_system, std::string_view target,
+                                            std::string_view bytes) {
   std::string temporary = std::string(target) + ".tmp";
-  if (!target_c) return std::unexpected(FileError{std::move(temporary), kNulInPath});
-  if (auto written = write_synced(temporary, bytes); !written) {
+  if (auto written = write_temporary(file_system, temporary, bytes); !written) {
     return std::unexpected(FileError{std::move(temporary), written.error()});
   }
-  if (::rename(temporary.c_str(), target_c->c_str()) != 0) {
-    const OsError error = OsError::last();  // before the path's copy can disturb errno
-    return std::unexpected(FileError{std::string(target), error});
+  if (auto renamed = file_system.rename(temporary, target); !renamed) {
+    return std::unexpected(FileError{std::string(target), renamed.error()});
   }
   std::string folder = parent_folder(target);
-  if (auto synced = sync_folder(folder); !synced) {
+  if (auto synced = file_system.sync_folder(folder); !synced) {
     return std::unexpected(FileError{std::move(folder), synced.error()});
   }
   return {};
 }
 
-std::expected<std::string, StoreError> read_file(std::string_view path) {
-  const auto c = c_path(path);
-  if (!c) return std::unexpected(StoreError::io(path, kNulInPath));
-  const FileDescriptor file(open_retrying(c->c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) {
-    const OsError error = OsError::last();
-    if (error.is_not_found()) return std::unexpected(StoreError::not_found());
-    return std::unexpected(StoreError::io(path, error));
-  }
-  std::string content;
-  struct stat status {};
-  if (::fstat(file.get(), &status) == 0 && status.st_size > 0) {
-    content.reserve(static_cast<std::size_t>(status.st_size));
-  }
-  char buffer[64 * 1024];
-  while (true) {
-    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(StoreError::io(path, OsError::last()));
-    }
-    if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
-  return content;
+std::expected<std::string, StoreError> read_file(FileSystem& file_system, std::string_view path) {
+  auto content = file_system.read_file(path, FileSystem::kWholeFile);
+  if (content) return std::move(*content);
+  if (content.error().is_not_found()) return std::unexpected(StoreError::not_found());
+  return std::unexpected(StoreError::io(path, content.error()));
 }
 
-std::expected<void, OsError> make_dir(std::string_view folder) {
-  const auto c = c_path(folder);
-  if (!c) return std::unexpected(kNulInPath);
-  return make_dir_all(*c);
+std::expected<void, OsError> make_dir(FileSystem& file_system, std::string_view folder) {
+  return make_dir_all(file_system, folder);
 }
 
-std::expected<void, StoreError> ensure_dir(std::string_view folder) {
-  if (auto made = make_dir(folder); !made) {
+std::expected<void, StoreError> ensure_dir(FileSystem& file_system, std::string_view folder) {
+  if (auto made = make_dir(file_system, folder); !made) {
     return std::unexpected(StoreError::io(folder, made.error()));
   }
   return {};
 }
 
-std::expected<std::vector<Entry>, OsError> read_dir(std::string_view folder) {
-  const auto c = c_path(folder);
-  if (!c) return std::unexpected(kNulInPath);
-  const std::unique_ptr<DIR, DirCloser> dir(::opendir(c->c_str()));
-  if (!dir) return std::unexpected(OsError::last());
+std::expected<std::vector<Entry>, OsError> read_dir(FileSystem& file_system,
+                                                    std::string_view folder) {
+  TESSEL_TRY(std::vector<FolderEntry> listed, file_system.list_folder(folder));
   std::vector<Entry> entries;
-  while (true) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir.get());
-    if (entry == nullptr) {
-      if (errno != 0) return std::unexpected(OsError::last());
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    bool is_dir = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat status {};
-      if (::fstatat(::dirfd(dir.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        // An entry removed while the folder is read is simply no longer there; reporting it as
-        // "not found" would make callers take the whole folder for missing.
-        if (errno == ENOENT) continue;
-        return std::unexpected(OsError::last());
-      }
-      is_dir = S_ISDIR(status.st_mode);
-    }
-    entries.push_back(Entry{std::string(name), is_dir});
+  entries.reserve(listed.size());
+  for (FolderEntry& entry : listed) {
+    entries.push_back(Entry{std::move(entry.name), entry.type == FileType::kFolder});
   }
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
@@ -240,8 +114,8 @@ std::expected<std::vector<Entry>, OsError> read_dir(std::string_view folder) {
 }
 
 std::expected<std::optional<std::vector<std::string>>, OsError> record_files(
-    std::string_view folder) {
-  auto entries = read_dir(folder);
+    FileSystem& file_system, std::string_view folder) {
+  auto entries = read_dir(file_system, folder);
   if (!entries) {
     if (entries.error().is_not_found()) return std::optional<std::vector<std::string>>();
     return std::unexpected(entries.error());
@@ -255,18 +129,23 @@ std::expected<std::optional<std::vector<std::string>>, OsError> record_files(
 }
 
 std::expected<std::optional<std::vector<std::string>>, StoreError> entity_files(
-    std::string_view folder) {
-  auto files = record_files(folder);
+    FileSystem& file_system, std::string_view folder) {
+  auto files = record_files(file_system, folder);
   if (!files) return std::unexpected(StoreError::io(folder, files.error()));
   return std::move(*files);
 }
 
-bool is_project_dir(std::string_view folder) {
-  return exists_following_links(join({folder, "project.json"}));
+std::expected<bool, StoreError> is_project_dir(FileSystem& file_system, std::string_view folder) {
+  const std::string marker = join({folder, "project.json"});
+  const auto status = file_system.status(marker, Links::kFollow);
+  if (status) return true;
+  if (means_absent(status.error())) return false;
+  return std::unexpected(StoreError::io(marker, status.error()));
 }
 
-std::expected<std::vector<std::string>, OsError> top_level_dirs(std::string_view root) {
-  TESSEL_TRY(std::vector<Entry> entries, read_dir(root));
+std::expected<std::vector<std::string>, OsError> top_level_dirs(FileSystem& file_system,
+                                                                std::string_view root) {
+  TESSEL_TRY(std::vector<Entry> entries, read_dir(file_system, root));
   std::vector<std::string> names;
   for (Entry& entry : entries) {
     if (entry.is_dir) names.push_back(std::move(entry.name));
@@ -274,31 +153,40 @@ std::expected<std::vector<std::string>, OsError> top_level_dirs(std::string_view
   return names;
 }
 
-std::expected<std::optional<std::string>, StoreError> find_project_holding(std::string_view root,
+std::expected<std::optional<std::string>, StoreError> find_project_holding(FileSystem& file_system,
+                                                                           std::string_view root,
                                                                            std::string_view kind,
                                                                            std::string_view id) {
   if (!is_safe_id(id)) return std::optional<std::string>();
-  auto folders = top_level_dirs(root);
-  if (!folders) return std::unexpected(StoreError::not_found());
+  auto folders = top_level_dirs(file_system, root);
+  if (!folders) {
+    if (folders.error().is_not_found()) return std::optional<std::string>();
+    return std::unexpected(StoreError::io(root, folders.error()));
+  }
   const std::string file_name = std::string(id) + ".json";
   for (std::string& folder : *folders) {
-    if (exists_following_links(join({root, folder, kind, file_name}))) {
-      return std::optional<std::string>(std::move(folder));
+    const std::string candidate = join({root, folder, kind, file_name});
+    const auto status = file_system.status(candidate, Links::kFollow);
+    if (status) return std::optional<std::string>(std::move(folder));
+    if (!means_absent(status.error())) {
+      return std::unexpected(StoreError::io(candidate, status.error()));
     }
   }
   return std::optional<std::string>();
 }
 
-std::expected<std::string, StoreError> find_across_projects(std::string_view root,
+std::expected<std::string, StoreError> find_across_projects(FileSystem& file_system,
+                                                            std::string_view root,
                                                             std::string_view kind,
                                                             std::string_view id) {
-  TESSEL_TRY(const std::optional<std::string> folder, find_project_holding(root, kind, id));
+  TESSEL_TRY(const std::optional<std::string> folder,
+             find_project_holding(file_system, root, kind, id));
   if (!folder) return std::unexpected(StoreError::not_found());
   return join({root, *folder, kind, std::string(id) + ".json"});
 }
 
-std::expected<void, StoreError> purge_dir(std::string_view folder) {
-  auto entries = read_dir(folder);
+std::expected<void, StoreError> purge_dir(FileSystem& file_system, std::string_view folder) {
+  auto entries = read_dir(file_system, folder);
   if (!entries) {
     if (entries.error().is_not_found()) return {};
     return std::unexpected(StoreError::io(folder, entries.error()));
@@ -306,18 +194,16 @@ std::expected<void, StoreError> purge_dir(std::string_view folder) {
   for (const Entry& entry : *entries) {
     if (entry.is_dir || entry.name.starts_with('.')) continue;
     const std::string path = append_name(folder, entry.name);
-    if (auto removed = remove_file(path); !removed && !removed.error().is_not_found()) {
+    if (auto removed = remove_file(file_system, path);
+        !removed && !removed.error().is_not_found()) {
       return std::unexpected(StoreError::io(path, removed.error()));
     }
   }
   return {};
 }
 
-std::expected<void, OsError> remove_file(std::string_view path) {
-  const auto c = c_path(path);
-  if (!c) return std::unexpected(kNulInPath);
-  if (::unlink(c->c_str()) != 0) return std::unexpected(OsError::last());
-  return {};
+std::expected<void, OsError> remove_file(FileSystem& file_system, std::string_view path) {
+  return file_system.remove_file(path);
 }
 
 }  // namespace tessel::store::fs

@@ -17,7 +17,8 @@ std::string append_name(std::string_view folder, std::string_view name) {
 }
 
 bool is_safe_id(std::string_view id) {
-  return gocompat::PathRule::Unix.one_segment(id) && id.find('\0') == std::string_view::npos;
+  return !id.starts_with('.') && gocompat::PathRule::Unix.one_segment(id) &&
+         id.find('\0') == std::string_view::npos;
 }
 
 std::expected<void, StoreError> check_id(std::string_view id, IdUse use) {

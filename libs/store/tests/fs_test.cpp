@@ -28,21 +28,47 @@ TEST_F(FsTest, WriteAtomicReplacesTheTargetWithMode0600) {
   write_file(target, "old content that is longer");
   ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
 
-  ASSERT_TRUE(write_atomic(target, "{\n  \"id\": \"abc\"\n}").has_value());
+  ASSERT_TRUE(write_atomic(posix_file_system(), target, "{\n  \"id\": \"abc\"\n}").has_value());
   EXPECT_EQ(read_file_or_missing(target), "{\n  \"id\": \"abc\"\n}");
   EXPECT_EQ(mode_of(target), 0600u);
   EXPECT_FALSE(exists(target + ".tmp"));
 }
 
-TEST_F(FsTest, WriteAtomicTruncatesALeftoverTemporaryFileAndNarrowsItsMode) {
+TEST_F(FsTest, WriteAtomicReplacesALeftoverTemporaryFile) {
   const std::string target = root_ / "abc.json";
   write_file(target + ".tmp", "a much longer leftover from an interrupted write");
   ASSERT_EQ(::chmod((target + ".tmp").c_str(), 0644), 0);
 
-  ASSERT_TRUE(write_atomic(target, "new").has_value());
+  ASSERT_TRUE(write_atomic(posix_file_system(), target, "new").has_value());
   EXPECT_EQ(read_file_or_missing(target), "new");
   EXPECT_EQ(mode_of(target), 0600u);
   EXPECT_FALSE(exists(target + ".tmp"));
+}
+
+TEST_F(FsTest, WriteAtomicNeverWritesThroughALeftoverLink) {
+  // A leftover temporary file that is a link, planted in the data folder, must neither let the
+  // write reach the file it points to nor end up as the record.
+  struct Plant {
+    const char* kind;
+    int (*link)(const char* existing, const char* made);
+  };
+  for (const Plant plant : {Plant{"symbolic", &::symlink}, Plant{"hard", &::link}}) {
+    const TempFolder outside;
+    const std::string victim = outside / "victim";
+    write_file(victim, "must stay as it is");
+    const std::string target = root_ / "abc.json";
+    ASSERT_EQ(plant.link(victim.c_str(), (target + ".tmp").c_str()), 0) << plant.kind;
+
+    ASSERT_TRUE(write_atomic(posix_file_system(), target, "new").has_value()) << plant.kind;
+    EXPECT_EQ(read_file_or_missing(victim), "must stay as it is") << plant.kind;
+    EXPECT_EQ(read_file_or_missing(target), "new") << plant.kind;
+    struct stat status {};
+    ASSERT_EQ(::lstat(target.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode)) << plant.kind;
+    EXPECT_EQ(status.st_nlink, 1u) << plant.kind;
+    EXPECT_FALSE(exists(target + ".tmp")) << plant.kind;
+    ::unlink(target.c_str());
+  }
 }
 
 TEST_F(FsTest, WriteAtomicWritesTheTemporaryFileBeforeTheRename) {
@@ -53,7 +79,7 @@ TEST_F(FsTest, WriteAtomicWritesTheTemporaryFileBeforeTheRename) {
   write_file(target + ".tmp", "leftover");
   ASSERT_EQ(::chmod((target + ".tmp").c_str(), 0666), 0);
 
-  const auto written = write_atomic(target, "complete");
+  const auto written = write_atomic(posix_file_system(), target, "complete");
   ASSERT_FALSE(written.has_value());
   EXPECT_EQ(written.error().path, target);
   EXPECT_EQ(StoreError(written.error()).display(), target + ": Is a directory (os error 21)");
@@ -63,7 +89,7 @@ TEST_F(FsTest, WriteAtomicWritesTheTemporaryFileBeforeTheRename) {
 
 TEST_F(FsTest, WriteAtomicIntoAMissingFolderNamesTheTemporaryFile) {
   const std::string target = root_ / "missing/abc.json";
-  const auto written = write_atomic(target, "x");
+  const auto written = write_atomic(posix_file_system(), target, "x");
   ASSERT_FALSE(written.has_value());
   EXPECT_EQ(written.error(), (FileError{target + ".tmp", OsError::from_code(ENOENT)}));
   EXPECT_EQ(StoreError(written.error()).display(),
@@ -76,31 +102,31 @@ TEST_F(FsTest, ReadFileTellsMissingFromUnreadable) {
   write_file(root_ / "plain", "x");
   make_folder(root_ / "folder.json");
 
-  EXPECT_EQ(read_file(root_ / "a.json").value(), "content");
-  EXPECT_EQ(read_file(root_ / "b.json").error(), StoreError::not_found());
-  EXPECT_EQ(read_file(root_ / "gone/b.json").error(), StoreError::not_found());
-  EXPECT_EQ(read_file(root_ / "plain/b.json").error().display(),
+  EXPECT_EQ(read_file(posix_file_system(), root_ / "a.json").value(), "content");
+  EXPECT_EQ(read_file(posix_file_system(), root_ / "b.json").error(), StoreError::not_found());
+  EXPECT_EQ(read_file(posix_file_system(), root_ / "gone/b.json").error(), StoreError::not_found());
+  EXPECT_EQ(read_file(posix_file_system(), root_ / "plain/b.json").error().display(),
             root_ / "plain/b.json: Not a directory (os error 20)");
-  EXPECT_EQ(read_file(root_ / "folder.json").error().display(),
+  EXPECT_EQ(read_file(posix_file_system(), root_ / "folder.json").error().display(),
             root_ / "folder.json: Is a directory (os error 21)");
 }
 
 TEST_F(FsTest, MakeDirCreatesParentsWithMode0700) {
   const std::string folder = root_ / "data/p1/wiki";
-  ASSERT_TRUE(make_dir(folder).has_value());
+  ASSERT_TRUE(make_dir(posix_file_system(), folder).has_value());
   EXPECT_EQ(mode_of(root_ / "data"), 0700u);
   EXPECT_EQ(mode_of(root_ / "data/p1"), 0700u);
   EXPECT_EQ(mode_of(folder), 0700u);
-  EXPECT_TRUE(make_dir(folder).has_value());
-  EXPECT_TRUE(ensure_dir(folder + "/").has_value());
+  EXPECT_TRUE(make_dir(posix_file_system(), folder).has_value());
+  EXPECT_TRUE(ensure_dir(posix_file_system(), folder + "/").has_value());
 }
 
 TEST_F(FsTest, MakeDirFailsWhereAFileStands) {
   write_file(root_ / "reminders", "not a folder");
-  EXPECT_EQ(make_dir(root_ / "reminders").error(), OsError::from_code(EEXIST));
-  EXPECT_EQ(ensure_dir(root_ / "reminders").error().display(),
+  EXPECT_EQ(make_dir(posix_file_system(), root_ / "reminders").error(), OsError::from_code(EEXIST));
+  EXPECT_EQ(ensure_dir(posix_file_system(), root_ / "reminders").error().display(),
             root_ / "reminders: File exists (os error 17)");
-  EXPECT_EQ(ensure_dir(root_ / "reminders/sub").error().display(),
+  EXPECT_EQ(ensure_dir(posix_file_system(), root_ / "reminders/sub").error().display(),
             root_ / "reminders/sub: Not a directory (os error 20)");
 }
 
@@ -109,7 +135,7 @@ TEST_F(FsTest, ReadDirSortsByRawBytesAndDoesNotFollowLinks) {
   make_folder(root_ / "d");
   ASSERT_EQ(::symlink((root_ / "d").c_str(), (root_ / "link").c_str()), 0);
 
-  const auto entries = read_dir(root_.path());
+  const auto entries = read_dir(posix_file_system(), root_.path());
   ASSERT_TRUE(entries.has_value());
   const std::vector<Entry> expected = {
       {".x", false}, {"A", false}, {"a", false},    {"ab", false},
@@ -120,8 +146,8 @@ TEST_F(FsTest, ReadDirSortsByRawBytesAndDoesNotFollowLinks) {
 
 TEST_F(FsTest, ReadDirFailsForAMissingFolderOrAFile) {
   write_file(root_ / "file", "");
-  EXPECT_EQ(read_dir(root_ / "missing").error(), OsError::from_code(ENOENT));
-  EXPECT_EQ(read_dir(root_ / "file").error(), OsError::from_code(ENOTDIR));
+  EXPECT_EQ(read_dir(posix_file_system(), root_ / "missing").error(), OsError::from_code(ENOENT));
+  EXPECT_EQ(read_dir(posix_file_system(), root_ / "file").error(), OsError::from_code(ENOTDIR));
 }
 
 TEST_F(FsTest, RecordFilesKeepsVisibleJsonFilesInByteOrder) {
@@ -132,24 +158,26 @@ TEST_F(FsTest, RecordFilesKeepsVisibleJsonFilesInByteOrder) {
   }
   make_folder(folder + "/d.json");
 
-  const auto files = record_files(folder);
+  const auto files = record_files(posix_file_system(), folder);
   ASSERT_TRUE(files.has_value());
   ASSERT_TRUE(files->has_value());
   EXPECT_EQ(**files,
             (std::vector<std::string>{folder + "/A.json", folder + "/a.json", folder + "/b.json"}));
   // The folder's own spelling is kept: names are appended without cleaning.
-  EXPECT_EQ((*record_files(folder + "/")).value().front(), folder + "/A.json");
-  EXPECT_EQ((*record_files(root_ / "./tasks")).value().front(), root_ / "./tasks/A.json");
+  EXPECT_EQ((*record_files(posix_file_system(), folder + "/")).value().front(), folder + "/A.json");
+  EXPECT_EQ((*record_files(posix_file_system(), root_ / "./tasks")).value().front(),
+            root_ / "./tasks/A.json");
 }
 
 TEST_F(FsTest, RecordFilesOfAMissingFolderIsAbsentAndOfAFileAnError) {
   write_file(root_ / "tasks", "not a folder");
-  const auto missing = record_files(root_ / "reminders");
+  const auto missing = record_files(posix_file_system(), root_ / "reminders");
   ASSERT_TRUE(missing.has_value());
   EXPECT_FALSE(missing->has_value());
 
-  EXPECT_EQ(record_files(root_ / "tasks").error(), OsError::from_code(ENOTDIR));
-  EXPECT_EQ(entity_files(root_ / "tasks").error().display(),
+  EXPECT_EQ(record_files(posix_file_system(), root_ / "tasks").error(),
+            OsError::from_code(ENOTDIR));
+  EXPECT_EQ(entity_files(posix_file_system(), root_ / "tasks").error().display(),
             root_ / "tasks: Not a directory (os error 20)");
 }
 
@@ -160,11 +188,14 @@ TEST_F(FsTest, IsProjectDirLooksForAnyProjectJsonEntry) {
   make_folder(root_ / "p3");
   ASSERT_EQ(::symlink("nowhere", (root_ / "p3/project.json").c_str()), 0);
 
-  EXPECT_TRUE(is_project_dir(root_ / "p1"));
-  EXPECT_TRUE(is_project_dir(root_ / "p2"));
-  EXPECT_FALSE(is_project_dir(root_ / "tasks"));
-  EXPECT_FALSE(is_project_dir(root_ / "p3"));
-  EXPECT_FALSE(is_project_dir(root_ / "missing"));
+  write_file(root_ / "file", "");
+
+  EXPECT_TRUE(is_project_dir(posix_file_system(), root_ / "p1").value());
+  EXPECT_TRUE(is_project_dir(posix_file_system(), root_ / "p2").value());
+  EXPECT_FALSE(is_project_dir(posix_file_system(), root_ / "tasks").value());
+  EXPECT_FALSE(is_project_dir(posix_file_system(), root_ / "p3").value());
+  EXPECT_FALSE(is_project_dir(posix_file_system(), root_ / "missing").value());
+  EXPECT_FALSE(is_project_dir(posix_file_system(), root_ / "file").value());
 }
 
 TEST_F(FsTest, TopLevelDirsListsEveryFolderInNameOrder) {
@@ -174,9 +205,10 @@ TEST_F(FsTest, TopLevelDirsListsEveryFolderInNameOrder) {
   write_file(root_ / "p1/project.json", "{}");
   write_file(root_ / "settings.json", "{}");
 
-  EXPECT_EQ(top_level_dirs(root_.path()).value(),
+  EXPECT_EQ(top_level_dirs(posix_file_system(), root_.path()).value(),
             (std::vector<std::string>{".hidden", "_backup", "p1", "tasks"}));
-  EXPECT_EQ(top_level_dirs(root_ / "missing").error(), OsError::from_code(ENOENT));
+  EXPECT_EQ(top_level_dirs(posix_file_system(), root_ / "missing").error(),
+            OsError::from_code(ENOENT));
 }
 
 TEST_F(FsTest, FindAcrossProjectsTakesTheFirstFolderByName) {
@@ -184,19 +216,34 @@ TEST_F(FsTest, FindAcrossProjectsTakesTheFirstFolderByName) {
   write_file(root_ / "a/wiki/x.json", "{}");
   write_file(root_ / "c/wiki/y.json", "{}");
 
-  EXPECT_EQ(find_project_holding(root_.path(), "wiki", "x").value(), "a");
-  EXPECT_EQ(find_across_projects(root_.path(), "wiki", "x").value(), root_ / "a/wiki/x.json");
+  EXPECT_EQ(find_project_holding(posix_file_system(), root_.path(), "wiki", "x").value(), "a");
+  EXPECT_EQ(find_across_projects(posix_file_system(), root_.path(), "wiki", "x").value(),
+            root_ / "a/wiki/x.json");
   // No project.json is needed.
-  EXPECT_EQ(find_across_projects(root_.path(), "wiki", "y").value(), root_ / "c/wiki/y.json");
-  EXPECT_EQ(find_project_holding(root_.path(), "wiki", "z").value(), std::nullopt);
-  EXPECT_EQ(find_across_projects(root_.path(), "wiki", "z").error(), StoreError::not_found());
-  EXPECT_EQ(find_across_projects(root_.path(), "meetings", "x").error(), StoreError::not_found());
+  EXPECT_EQ(find_across_projects(posix_file_system(), root_.path(), "wiki", "y").value(),
+            root_ / "c/wiki/y.json");
+  EXPECT_EQ(find_project_holding(posix_file_system(), root_.path(), "wiki", "z").value(),
+            std::nullopt);
+  EXPECT_EQ(find_across_projects(posix_file_system(), root_.path(), "wiki", "z").error(),
+            StoreError::not_found());
+  EXPECT_EQ(find_across_projects(posix_file_system(), root_.path(), "meetings", "x").error(),
+            StoreError::not_found());
 }
 
-TEST_F(FsTest, FindAcrossProjectsOfAnUnlistableRootIsNotFound) {
+TEST_F(FsTest, FindAcrossProjectsOfAMissingRootIsNotFoundAndOfAnUnlistableOneAnError) {
   write_file(root_ / "file", "");
-  EXPECT_EQ(find_project_holding(root_ / "missing", "wiki", "x").error(), StoreError::not_found());
-  EXPECT_EQ(find_across_projects(root_ / "file", "wiki", "x").error(), StoreError::not_found());
+  EXPECT_EQ(find_project_holding(posix_file_system(), root_ / "missing", "wiki", "x").value(),
+            std::nullopt);
+  EXPECT_EQ(find_across_projects(posix_file_system(), root_ / "missing", "wiki", "x").error(),
+            StoreError::not_found());
+  EXPECT_EQ(find_across_projects(posix_file_system(), root_ / "file", "wiki", "x").error(),
+            StoreError::io(root_ / "file", OsError::from_code(ENOTDIR)));
+}
+
+TEST_F(FsTest, FindAcrossProjectsPassesOverAKindFolderThatIsAFile) {
+  write_file(root_ / "a/wiki", "not a folder");
+  write_file(root_ / "b/wiki/x.json", "{}");
+  EXPECT_EQ(find_project_holding(posix_file_system(), root_.path(), "wiki", "x").value(), "b");
 }
 
 TEST_F(FsTest, FindAcrossProjectsNeverLooksOutsideTheDataFolder) {
@@ -211,8 +258,11 @@ TEST_F(FsTest, FindAcrossProjectsNeverLooksOutsideTheDataFolder) {
   using namespace std::string_view_literals;
   for (const std::string_view id : {"../../../outside/wiki/secret"sv, "../secret"sv, "x/../x"sv,
                                     "."sv, ".."sv, ""sv, "x\0y"sv}) {
-    EXPECT_EQ(find_project_holding(data, "wiki", id).value(), std::nullopt) << id;
-    EXPECT_EQ(find_across_projects(data, "wiki", id).error(), StoreError::not_found()) << id;
+    EXPECT_EQ(find_project_holding(posix_file_system(), data, "wiki", id).value(), std::nullopt)
+        << id;
+    EXPECT_EQ(find_across_projects(posix_file_system(), data, "wiki", id).error(),
+              StoreError::not_found())
+        << id;
   }
 }
 
@@ -225,7 +275,7 @@ TEST_F(FsTest, PurgeDirRemovesVisibleFilesOnly) {
   write_file(root_ / "outside.json", "keep me");
   ASSERT_EQ(::symlink((root_ / "outside.json").c_str(), (folder + "/link.json").c_str()), 0);
 
-  ASSERT_TRUE(purge_dir(folder).has_value());
+  ASSERT_TRUE(purge_dir(posix_file_system(), folder).has_value());
   EXPECT_FALSE(exists(folder + "/a.json"));
   EXPECT_FALSE(exists(folder + "/notes.txt"));
   EXPECT_FALSE(exists(folder + "/link.json"));
@@ -236,17 +286,19 @@ TEST_F(FsTest, PurgeDirRemovesVisibleFilesOnly) {
 
 TEST_F(FsTest, PurgeDirOfAMissingFolderSucceedsAndOfAFileFails) {
   write_file(root_ / "tasks", "");
-  EXPECT_TRUE(purge_dir(root_ / "missing").has_value());
-  EXPECT_EQ(purge_dir(root_ / "tasks").error().display(),
+  EXPECT_TRUE(purge_dir(posix_file_system(), root_ / "missing").has_value());
+  EXPECT_EQ(purge_dir(posix_file_system(), root_ / "tasks").error().display(),
             root_ / "tasks: Not a directory (os error 20)");
 }
 
 TEST_F(FsTest, PathsWithANulByteAreRefused) {
   using namespace std::string_literals;
   const std::string with_nul = root_.path() + "/a\0b"s;
-  EXPECT_EQ(write_atomic(with_nul, "x").error().source, OsError::from_code(EINVAL));
-  EXPECT_EQ(read_dir(with_nul).error(), OsError::from_code(EINVAL));
-  EXPECT_EQ(read_file(with_nul).error(), StoreError::io(with_nul, OsError::from_code(EINVAL)));
+  EXPECT_EQ(write_atomic(posix_file_system(), with_nul, "x").error().source,
+            OsError::from_code(EINVAL));
+  EXPECT_EQ(read_dir(posix_file_system(), with_nul).error(), OsError::from_code(EINVAL));
+  EXPECT_EQ(read_file(posix_file_system(), with_nul).error(),
+            StoreError::io(with_nul, OsError::from_code(EINVAL)));
   EXPECT_FALSE(exists(root_ / "a"));
   EXPECT_FALSE(exists(root_ / "a.tmp"));
 }

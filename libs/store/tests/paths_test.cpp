@@ -12,14 +12,14 @@ TEST(PathsTest, AppendNameDoesNotClean) {
   EXPECT_EQ(append_name("", "a.json"), "a.json");
 }
 
-TEST(PathsTest, SafeIdsAreOnePathElement) {
-  for (const std::string_view id : {"abc", "5f0c6a4e-1c1a-4e43-9a53-0d3b5c2f8e11", "a.b", "...",
-                                    ".hidden", "a:b", "a\\b", " "}) {
+TEST(PathsTest, SafeIdsAreOneVisiblePathElement) {
+  for (const std::string_view id :
+       {"abc", "5f0c6a4e-1c1a-4e43-9a53-0d3b5c2f8e11", "a.b", "a..", "a:b", "a\\b", " "}) {
     EXPECT_TRUE(is_safe_id(id)) << id;
   }
   using namespace std::string_view_literals;
   for (const std::string_view id :
-       {""sv, "."sv, ".."sv, "a/b"sv, "../x"sv, "/"sv, "x/"sv, "a\0b"sv}) {
+       {""sv, "."sv, ".."sv, "..."sv, ".hidden"sv, "a/b"sv, "../x"sv, "/"sv, "x/"sv, "a\0b"sv}) {
     EXPECT_FALSE(is_safe_id(id)) << id;
   }
 }
@@ -31,9 +31,14 @@ TEST(PathsTest, UnsafeIdsAreNotFoundForLookupsAndRefusedForCreates) {
     std::string_view refusal;
   };
   const Case cases[] = {
-      {"", "invalid id \"\""},       {".", "invalid id \".\""},
-      {"..", "invalid id \"..\""},   {"../x", "invalid id \"../x\""},
-      {"a/b", "invalid id \"a/b\""}, {"a\0b"sv, "invalid id \"a\\x00b\""},
+      {"", "invalid id \"\""},
+      {".", "invalid id \".\""},
+      {"..", "invalid id \"..\""},
+      {"../x", "invalid id \"../x\""},
+      {"a/b", "invalid id \"a/b\""},
+      {"a\0b"sv, "invalid id \"a\\x00b\""},
+      // Listings skip hidden names, so a record under one could never be listed or purged.
+      {".hidden", "invalid id \".hidden\""},
   };
   for (const Case& c : cases) {
     const auto lookup = record_path("/d/tasks", c.id, IdUse::kLookup);

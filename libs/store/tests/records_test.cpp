@@ -31,7 +31,7 @@ struct NoteReader {
   std::expected<Note, StoreError> operator()(const std::string& path) const {
     if (reads != nullptr) reads->push_back(path.substr(path.rfind('/') + 1));
     if (before_read) before_read(path);
-    TESSEL_TRY(std::string content, fs::read_file(path));
+    TESSEL_TRY(std::string content, fs::read_file(posix_file_system(), path));
     if (content == "bad") {
       return std::unexpected(StoreError::decode(
           path, gocompat::json::Error::syntax(0, gocompat::json::reason::kExpectedValue)));
@@ -46,11 +46,11 @@ std::expected<std::vector<Note>, StoreError> list(Policy policy, const std::stri
                                                   const NoteReader& reader) {
   switch (policy) {
     case Policy::kScanStrict:
-      return scan_strict(folder, reader);
+      return scan_strict(posix_file_system(), folder, reader);
     case Policy::kReadAll:
-      return read_all(folder, reader);
+      return read_all(posix_file_system(), folder, reader);
     case Policy::kReadSkipping:
-      return read_skipping(folder, reader);
+      return read_skipping(posix_file_system(), folder, reader);
   }
   return {};
 }
@@ -187,7 +187,7 @@ TEST(ListingPolicyStopTest, StrictListingsStopAtTheFirstBadFile) {
   write_file(folder + "/c.json", "c");
   std::vector<std::string> reads;
   const NoteReader reader{&reads, {}};
-  EXPECT_FALSE(read_all(folder, reader).has_value());
+  EXPECT_FALSE(read_all(posix_file_system(), folder, reader).has_value());
   EXPECT_EQ(reads, (std::vector<std::string>{"a.json", "b.json"}));
 }
 
@@ -207,7 +207,8 @@ class RemovalTest : public ::testing::Test {
 };
 
 TEST_F(RemovalTest, RemoveMatchingRemovesExactlyTheMatchingRecords) {
-  ASSERT_TRUE(remove_matching(folder_, of_project_p, NoteReader{}).has_value());
+  ASSERT_TRUE(
+      remove_matching(posix_file_system(), folder_, of_project_p, NoteReader{}).has_value());
   EXPECT_FALSE(exists(folder_ + "/r1.json"));
   EXPECT_TRUE(exists(folder_ + "/r2.json"));
   EXPECT_FALSE(exists(folder_ + "/r3.json"));
@@ -216,7 +217,8 @@ TEST_F(RemovalTest, RemoveMatchingRemovesExactlyTheMatchingRecords) {
 }
 
 TEST_F(RemovalTest, RemoveMatchingOfAMissingFolderRemovesNothing) {
-  EXPECT_TRUE(remove_matching(root_ / "missing", of_project_p, NoteReader{}).has_value());
+  EXPECT_TRUE(remove_matching(posix_file_system(), root_ / "missing", of_project_p, NoteReader{})
+                  .has_value());
 }
 
 TEST_F(RemovalTest, RemoveMatchingCountsAFileAlreadyGoneAsRemoved) {
@@ -224,7 +226,8 @@ TEST_F(RemovalTest, RemoveMatchingCountsAFileAlreadyGoneAsRemoved) {
     ::unlink((folder_ + "/" + note.name).c_str());
     return of_project_p(note);
   };
-  EXPECT_TRUE(remove_matching(folder_, remove_first, NoteReader{}).has_value());
+  EXPECT_TRUE(
+      remove_matching(posix_file_system(), folder_, remove_first, NoteReader{}).has_value());
 }
 
 TEST_F(RemovalTest, RemoveMatchingReportsAFailedRemoval) {
@@ -236,7 +239,8 @@ TEST_F(RemovalTest, RemoveMatchingReportsAFailedRemoval) {
     }
     return of_project_p(note);
   };
-  const auto removed = remove_matching(folder_, replace_with_folder, NoteReader{});
+  const auto removed =
+      remove_matching(posix_file_system(), folder_, replace_with_folder, NoteReader{});
   ASSERT_FALSE(removed.has_value());
   EXPECT_EQ(removed.error().display(), folder_ + "/r1.json: Is a directory (os error 21)");
   EXPECT_TRUE(exists(folder_ + "/r3.json"));  // stopped at the failure
@@ -245,7 +249,7 @@ TEST_F(RemovalTest, RemoveMatchingReportsAFailedRemoval) {
 TEST_F(RemovalTest, RemoveMatchingReportsAFileThatCannotBeRead) {
   ::unlink((folder_ + "/r2.json").c_str());
   ASSERT_EQ(::symlink(root_.path().c_str(), (folder_ + "/r2.json").c_str()), 0);
-  const auto removed = remove_matching(folder_, of_project_p, NoteReader{});
+  const auto removed = remove_matching(posix_file_system(), folder_, of_project_p, NoteReader{});
   ASSERT_FALSE(removed.has_value());
   EXPECT_EQ(removed.error().display(), folder_ + "/r2.json: Is a directory (os error 21)");
   EXPECT_FALSE(exists(folder_ + "/r1.json"));
@@ -254,21 +258,23 @@ TEST_F(RemovalTest, RemoveMatchingReportsAFileThatCannotBeRead) {
 
 TEST_F(RemovalTest, RemoveMatchingReportsAnUnlistableFolder) {
   write_file(root_ / "file", "");
-  EXPECT_EQ(remove_matching(root_ / "file", of_project_p, NoteReader{}).error().display(),
+  EXPECT_EQ(remove_matching(posix_file_system(), root_ / "file", of_project_p, NoteReader{})
+                .error()
+                .display(),
             root_ / "file: Not a directory (os error 20)");
 }
 
 TEST_F(RemovalTest, SingleRemovalsReportMissingFilesAndFailures) {
-  using Remove = std::expected<void, StoreError> (*)(std::string_view);
+  using Remove = std::expected<void, StoreError> (*)(FileSystem&, std::string_view);
   for (const Remove remove : {&delete_strict, &remove_swallowing}) {
     write_file(folder_ + "/x.json", "{}");
-    EXPECT_TRUE(remove(folder_ + "/x.json").has_value());
+    EXPECT_TRUE(remove(posix_file_system(), folder_ + "/x.json").has_value());
     EXPECT_FALSE(exists(folder_ + "/x.json"));
-    EXPECT_EQ(remove(folder_ + "/x.json").error(), StoreError::not_found());
-    EXPECT_EQ(remove(root_ / "gone/x.json").error(), StoreError::not_found());
+    EXPECT_EQ(remove(posix_file_system(), folder_ + "/x.json").error(), StoreError::not_found());
+    EXPECT_EQ(remove(posix_file_system(), root_ / "gone/x.json").error(), StoreError::not_found());
 
     make_folder(folder_ + "/d.json");
-    EXPECT_EQ(remove(folder_ + "/d.json").error().display(),
+    EXPECT_EQ(remove(posix_file_system(), folder_ + "/d.json").error().display(),
               folder_ + "/d.json: Is a directory (os error 21)");
   }
 }

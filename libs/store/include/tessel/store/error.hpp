@@ -13,7 +13,7 @@
 
 namespace tessel::store {
 
-class StoreError {
+class [[nodiscard]] StoreError {
  public:
   struct NotFound {
     bool operator==(const NotFound&) const = default;
@@ -63,19 +63,19 @@ class StoreError {
   StoreError(FileError error)  // NOLINT(google-explicit-constructor): the conversion is the point
       : value_(Io{std::move(error.path), error.source}) {}
 
-  const Variant& value() const { return value_; }
+  [[nodiscard]] const Variant& value() const { return value_; }
   template <typename Case>
-  bool is() const {
+  [[nodiscard]] bool is() const {
     return std::holds_alternative<Case>(value_);
   }
   template <typename Case>
-  const Case* get_if() const {
+  [[nodiscard]] const Case* get_if() const {
     return std::get_if<Case>(&value_);
   }
 
   // Returns the text users see (see the header comment); a path that is not valid UTF-8 shows
   // U+FFFD in place of each ill-formed sequence.
-  std::string display() const;
+  [[nodiscard]] std::string display() const;
 
   bool operator==(const StoreError&) const = default;
 
@@ -84,6 +84,6 @@ class StoreError {
 };
 
 // Returns `path` as valid UTF-8, each maximal ill-formed sequence replaced by one U+FFFD.
-std::string display_path(std::string_view path);
+[[nodiscard]] std::string display_path(std::string_view path);
 
 }  // namespace tessel::store

@@ -2,7 +2,8 @@
 // synced and renamed over the old one, so a reader, or the disk after a crash or power cut, sees
 // either the whole old record or the whole new one. It also lists the record files of a folder,
 // finds the project folder that holds a record, and empties a folder of its files. It holds no
-// state and takes no lock: each store orders its own calls (see lock.hpp).
+// state and takes no lock: each store orders its own calls (see lock.hpp). Every call reaches the
+// disk through the FileSystem its caller passes (posix_file_system() outside tests).
 #pragma once
 
 #include <expected>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tessel/store/error.hpp"
+#include "tessel/store/file_system.hpp"
 #include "tessel/store/os_error.hpp"
 
 namespace tessel::store::fs {
@@ -25,61 +27,85 @@ struct Entry {
   bool operator==(const Entry&) const = default;
 };
 
-// Writes `bytes` to `target` + ".tmp" (mode 0600, truncated first), syncs it, renames it over the
-// target and syncs the target's folder. Returns the failure with the path of the step that failed:
-// the temporary file for open, write and sync, the target for the rename, the folder for its sync.
-// The target's folder must exist; the temporary file is left behind when a step fails.
-std::expected<void, FileError> write_atomic(std::string_view target, std::string_view bytes);
+// Writes `bytes` to `target` so that the target holds either its old or its new content at every
+// moment, a crash or power cut included. Steps: remove a leftover `target`.tmp (a file, or a link
+// of either kind, which is never followed or written through), create `target`.tmp anew with mode
+// 0600, write and sync it, rename it over the target, sync the target's folder. Returns the
+// failure with the path of the step that failed: the temporary file for the removal, create,
+// write and sync, the target for the rename (in all of these the target is untouched), the folder
+// for its sync. The target's folder must exist; the temporary file is left behind when a step
+// after its creation fails, and removed by the next write.
+//
+// When the folder sync fails, the rename has already happened: readers see the new content, but
+// it may not survive a power cut. The caller gets the failure (StoreError::Io naming the folder),
+// never a success that could be undone by a power cut; writing the same bytes again is safe.
+[[nodiscard]] std::expected<void, FileError> write_atomic(FileSystem& file_system,
+                                                          std::string_view target,
+                                                          std::string_view bytes);
 
-// Returns the whole content of the file at `path`; StoreError::NotFound when it or one of its
-// folders does not exist, StoreError::Io naming the path for any other failure.
-std::expected<std::string, StoreError> read_file(std::string_view path);
+// Returns the whole content of the regular file at `path` (links followed); StoreError::NotFound
+// when it or one of its folders does not exist, StoreError::Io naming the path for any other
+// failure, a folder, pipe or device in its place included.
+[[nodiscard]] std::expected<std::string, StoreError> read_file(FileSystem& file_system,
+                                                               std::string_view path);
 
-// Creates `folder` and every missing parent with mode 0700; an existing folder is success, an
-// existing entry that is not a folder is the system's error.
-std::expected<void, OsError> make_dir(std::string_view folder);
+// Creates `folder` and every missing parent with mode 0700, syncing the parent of each folder it
+// creates so that the new folder survives a power cut with what is written into it. An existing
+// folder is success; an existing entry that is not a folder is the system's error.
+[[nodiscard]] std::expected<void, OsError> make_dir(FileSystem& file_system,
+                                                    std::string_view folder);
 
 // Returns make_dir's result with a failure as StoreError::Io naming the folder.
-std::expected<void, StoreError> ensure_dir(std::string_view folder);
+[[nodiscard]] std::expected<void, StoreError> ensure_dir(FileSystem& file_system,
+                                                         std::string_view folder);
 
 // Returns every entry of `folder` sorted by name as raw bytes, or the first failure to open the
 // folder, read an entry or learn an entry's type (no partial list).
-std::expected<std::vector<Entry>, OsError> read_dir(std::string_view folder);
+[[nodiscard]] std::expected<std::vector<Entry>, OsError> read_dir(FileSystem& file_system,
+                                                                  std::string_view folder);
 
 // Returns the paths of the record files of `folder` in name order: entries that are not folders,
 // whose names do not start with "." and end with ".json". Absent when the folder does not exist.
-std::expected<std::optional<std::vector<std::string>>, OsError> record_files(
-    std::string_view folder);
+[[nodiscard]] std::expected<std::optional<std::vector<std::string>>, OsError> record_files(
+    FileSystem& file_system, std::string_view folder);
 
 // Returns record_files with a failure as StoreError::Io naming the folder.
-std::expected<std::optional<std::vector<std::string>>, StoreError> entity_files(
-    std::string_view folder);
+[[nodiscard]] std::expected<std::optional<std::vector<std::string>>, StoreError> entity_files(
+    FileSystem& file_system, std::string_view folder);
 
-// Returns whether `folder`/project.json exists (of any type, symbolic links followed).
-bool is_project_dir(std::string_view folder);
+// Returns whether `folder`/project.json exists (of any type, symbolic links followed): false when
+// it or a folder on its way is missing (or not a folder), StoreError::Io naming it when its status
+// cannot be read for another reason, such as a folder without search permission.
+[[nodiscard]] std::expected<bool, StoreError> is_project_dir(FileSystem& file_system,
+                                                             std::string_view folder);
 
 // Returns the names of the folders directly under `root` in name order (hidden ones and folders
 // without project.json included), or the failure to list the root.
-std::expected<std::vector<std::string>, OsError> top_level_dirs(std::string_view root);
+[[nodiscard]] std::expected<std::vector<std::string>, OsError> top_level_dirs(
+    FileSystem& file_system, std::string_view root);
 
 // Returns the first folder under `root`, in name order, whose `kind`/<id>.json exists; absent when
-// none holds it or the id cannot name a record; StoreError::NotFound when the root cannot be
-// listed.
-std::expected<std::optional<std::string>, StoreError> find_project_holding(std::string_view root,
-                                                                           std::string_view kind,
-                                                                           std::string_view id);
+// none holds it, when the root does not exist, or when the id cannot name a record. A root that
+// cannot be listed, or a candidate whose status cannot be read for a reason other than its
+// absence, is StoreError::Io naming that path: a record that may be there is never reported
+// missing.
+[[nodiscard]] std::expected<std::optional<std::string>, StoreError> find_project_holding(
+    FileSystem& file_system, std::string_view root, std::string_view kind, std::string_view id);
 
 // Returns the path of the record file that find_project_holding finds, or StoreError::NotFound.
-std::expected<std::string, StoreError> find_across_projects(std::string_view root,
-                                                            std::string_view kind,
-                                                            std::string_view id);
+[[nodiscard]] std::expected<std::string, StoreError> find_across_projects(FileSystem& file_system,
+                                                                          std::string_view root,
+                                                                          std::string_view kind,
+                                                                          std::string_view id);
 
 // Removes every entry of `folder` that is not a folder and whose name does not start with ".",
 // whatever its name ends with. A missing folder, or a file already gone, is success; the first
 // other failure stops the purge with StoreError::Io naming the folder or the file.
-std::expected<void, StoreError> purge_dir(std::string_view folder);
+[[nodiscard]] std::expected<void, StoreError> purge_dir(FileSystem& file_system,
+                                                        std::string_view folder);
 
 // Removes the file at `path`; returns the system's error when that fails.
-std::expected<void, OsError> remove_file(std::string_view path);
+[[nodiscard]] std::expected<void, OsError> remove_file(FileSystem& file_system,
+                                                       std::string_view path);
 
 }  // namespace tessel::store::fs

@@ -8,7 +8,7 @@
 
 namespace tessel::store {
 
-class OsError {
+class [[nodiscard]] OsError {
  public:
   // Returns the error for the system error number `code` (an errno value).
   static OsError from_code(int code) { return OsError(code, {}); }
@@ -16,14 +16,17 @@ class OsError {
   static OsError last();
   // Returns the kind-only error of a folder that does not exist ("entity not found").
   static OsError not_found_kind() { return OsError(0, "entity not found"); }
+  // Returns the kind-only error of a pipe, device or socket where a regular file is read ("not a
+  // regular file").
+  static OsError not_regular_file() { return OsError(0, "not a regular file"); }
 
   // Returns the system error number, or 0 for a kind-only error.
-  int code() const { return code_; }
+  [[nodiscard]] int code() const { return code_; }
   // Returns whether the error says that a file or folder does not exist.
-  bool is_not_found() const;
+  [[nodiscard]] bool is_not_found() const;
   // Returns the cause as users see it: the system's description followed by " (os error N)", or
   // the kind's description for a kind-only error.
-  std::string display() const;
+  [[nodiscard]] std::string display() const;
 
   bool operator==(const OsError&) const = default;
 
@@ -35,7 +38,7 @@ class OsError {
 };
 
 // A failed file operation of the file layer: the path it concerns and the system's error.
-struct FileError {
+struct [[nodiscard]] FileError {
   std::string path;
   OsError source;
 

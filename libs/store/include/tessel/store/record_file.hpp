@@ -19,11 +19,12 @@
 namespace tessel::store::fs {
 
 // Returns the record stored at `path`: StoreError::NotFound when the file or one of its folders
-// does not exist, StoreError::Io naming the path when it cannot be read, StoreError::Decode naming
-// the path when the codec refuses its content.
+// does not exist, StoreError::Io naming the path when it cannot be read (a pipe or device in its
+// place included), StoreError::Decode naming the path when the codec refuses its content.
 template <gocompat::json::Readable Record>
-std::expected<Record, StoreError> read_json(std::string_view path) {
-  TESSEL_TRY(const std::string bytes, read_file(path));
+[[nodiscard]] std::expected<Record, StoreError> read_json(FileSystem& file_system,
+                                                          std::string_view path) {
+  TESSEL_TRY(const std::string bytes, read_file(file_system, path));
   auto record = gocompat::json::from_slice<Record>(bytes);
   if (!record) return std::unexpected(StoreError::decode(path, std::move(record).error()));
   return std::move(*record);
@@ -33,10 +34,12 @@ std::expected<Record, StoreError> read_json(std::string_view path) {
 // codec cannot write it (nothing on disk changes then), or write_atomic's failure as
 // StoreError::Io.
 template <gocompat::json::Writable Record>
-std::expected<void, StoreError> write_json(std::string_view target, const Record& record) {
+[[nodiscard]] std::expected<void, StoreError> write_json(FileSystem& file_system,
+                                                         std::string_view target,
+                                                         const Record& record) {
   auto bytes = gocompat::json::to_vec_indent(record);
   if (!bytes) return std::unexpected(StoreError::encode(target, std::move(bytes).error()));
-  if (auto written = write_atomic(target, *bytes); !written) {
+  if (auto written = write_atomic(file_system, target, *bytes); !written) {
     return std::unexpected(StoreError(std::move(written).error()));
   }
   return {};
@@ -46,11 +49,12 @@ std::expected<void, StoreError> write_json(std::string_view target, const Record
 // An id that is not one safe path element is refused with "invalid id {quoted id}" before anything
 // is created; a folder that cannot be made is StoreError::Io naming the folder.
 template <gocompat::json::Writable Record>
-std::expected<void, StoreError> write_in(std::string_view folder, std::string_view id,
-                                         const Record& record) {
+[[nodiscard]] std::expected<void, StoreError> write_in(FileSystem& file_system,
+                                                       std::string_view folder, std::string_view id,
+                                                       const Record& record) {
   TESSEL_TRY(const std::string target, record_path(folder, id, IdUse::kCreate));
-  TESSEL_TRY_VOID(ensure_dir(folder));
-  return write_json(target, record);
+  TESSEL_TRY_VOID(ensure_dir(file_system, folder));
+  return write_json(file_system, target, record);
 }
 
 }  // namespace tessel::store::fs

@@ -43,7 +43,7 @@ namespace detail {
 
 // Whether a record file's read failed because the file has gone or does not decode: the two
 // failures that the lenient policies pass over.
-inline bool is_gone_or_damaged(const StoreError& error) {
+[[nodiscard]] inline bool is_gone_or_damaged(const StoreError& error) {
   return error.is<StoreError::NotFound>() || error.is<StoreError::Decode>();
 }
 
@@ -51,10 +51,11 @@ enum class MissingFolder { kFails, kEmpty };
 enum class BadFile { kFails, kLeftOut };
 
 template <RecordReader Read>
-std::expected<std::vector<RecordOf<Read>>, StoreError> list(std::string_view folder,
+std::expected<std::vector<RecordOf<Read>>, StoreError> list(FileSystem& file_system,
+                                                            std::string_view folder,
                                                             MissingFolder missing, BadFile bad_file,
                                                             Read& read) {
-  TESSEL_TRY(std::optional<std::vector<std::string>> files, fs::entity_files(folder));
+  TESSEL_TRY(std::optional<std::vector<std::string>> files, fs::entity_files(file_system, folder));
   std::vector<RecordOf<Read>> records;
   if (!files) {
     if (missing == MissingFolder::kEmpty) return records;
@@ -77,24 +78,27 @@ std::expected<std::vector<RecordOf<Read>>, StoreError> list(std::string_view fol
 
 // Returns the records of `folder` read with `read`; a missing folder or any bad file fails.
 template <RecordReader Read>
-std::expected<std::vector<RecordOf<Read>>, StoreError> scan_strict(std::string_view folder,
-                                                                   Read read) {
-  return detail::list(folder, detail::MissingFolder::kFails, detail::BadFile::kFails, read);
+[[nodiscard]] std::expected<std::vector<RecordOf<Read>>, StoreError> scan_strict(
+    FileSystem& file_system, std::string_view folder, Read read) {
+  return detail::list(file_system, folder, detail::MissingFolder::kFails, detail::BadFile::kFails,
+                      read);
 }
 
 // Returns the records of `folder`; a missing folder is empty, any bad file fails.
 template <RecordReader Read>
-std::expected<std::vector<RecordOf<Read>>, StoreError> read_all(std::string_view folder,
-                                                                Read read) {
-  return detail::list(folder, detail::MissingFolder::kEmpty, detail::BadFile::kFails, read);
+[[nodiscard]] std::expected<std::vector<RecordOf<Read>>, StoreError> read_all(
+    FileSystem& file_system, std::string_view folder, Read read) {
+  return detail::list(file_system, folder, detail::MissingFolder::kEmpty, detail::BadFile::kFails,
+                      read);
 }
 
 // Returns the records of `folder`, leaving out files that have gone or do not decode; a missing
 // folder is empty, and a file that cannot be read for another reason fails the listing.
 template <RecordReader Read>
-std::expected<std::vector<RecordOf<Read>>, StoreError> read_skipping(std::string_view folder,
-                                                                     Read read) {
-  return detail::list(folder, detail::MissingFolder::kEmpty, detail::BadFile::kLeftOut, read);
+[[nodiscard]] std::expected<std::vector<RecordOf<Read>>, StoreError> read_skipping(
+    FileSystem& file_system, std::string_view folder, Read read) {
+  return detail::list(file_system, folder, detail::MissingFolder::kEmpty, detail::BadFile::kLeftOut,
+                      read);
 }
 
 // Removes each record file of `folder` whose record satisfies `matches`. Files that have gone or
@@ -102,9 +106,10 @@ std::expected<std::vector<RecordOf<Read>>, StoreError> read_skipping(std::string
 // the folder, to read a file or to remove a matching file (one already gone counts as removed);
 // the files removed before a failure stay removed.
 template <RecordReader Read, typename Predicate>
-std::expected<void, StoreError> remove_matching(std::string_view folder, Predicate matches,
-                                                Read read) {
-  TESSEL_TRY(std::optional<std::vector<std::string>> files, fs::entity_files(folder));
+[[nodiscard]] std::expected<void, StoreError> remove_matching(FileSystem& file_system,
+                                                              std::string_view folder,
+                                                              Predicate matches, Read read) {
+  TESSEL_TRY(std::optional<std::vector<std::string>> files, fs::entity_files(file_system, folder));
   if (!files) return {};
   for (const std::string& path : *files) {
     auto record = read(path);
@@ -113,37 +118,51 @@ std::expected<void, StoreError> remove_matching(std::string_view folder, Predica
       return std::unexpected(std::move(record).error());
     }
     if (!matches(std::as_const(*record))) continue;
-    if (auto removed = fs::remove_file(path); !removed && !removed.error().is_not_found()) {
+    if (auto removed = fs::remove_file(file_system, path);
+        !removed && !removed.error().is_not_found()) {
       return std::unexpected(StoreError::io(path, removed.error()));
     }
   }
   return {};
 }
 
-// The policies for a record kind read with read_json: scan_strict<Task>(folder) and so on.
+// The policies for a record kind read with read_json: scan_strict<Task>(file_system, folder) and
+// so on.
 template <gocompat::json::Readable Record>
-std::expected<std::vector<Record>, StoreError> scan_strict(std::string_view folder) {
-  return scan_strict(folder, &fs::read_json<Record>);
+[[nodiscard]] auto json_reader(FileSystem& file_system) {
+  return
+      [&file_system](const std::string& path) { return fs::read_json<Record>(file_system, path); };
 }
 template <gocompat::json::Readable Record>
-std::expected<std::vector<Record>, StoreError> read_all(std::string_view folder) {
-  return read_all(folder, &fs::read_json<Record>);
+[[nodiscard]] std::expected<std::vector<Record>, StoreError> scan_strict(FileSystem& file_system,
+                                                                         std::string_view folder) {
+  return scan_strict(file_system, folder, json_reader<Record>(file_system));
 }
 template <gocompat::json::Readable Record>
-std::expected<std::vector<Record>, StoreError> read_skipping(std::string_view folder) {
-  return read_skipping(folder, &fs::read_json<Record>);
+[[nodiscard]] std::expected<std::vector<Record>, StoreError> read_all(FileSystem& file_system,
+                                                                      std::string_view folder) {
+  return read_all(file_system, folder, json_reader<Record>(file_system));
+}
+template <gocompat::json::Readable Record>
+[[nodiscard]] std::expected<std::vector<Record>, StoreError> read_skipping(
+    FileSystem& file_system, std::string_view folder) {
+  return read_skipping(file_system, folder, json_reader<Record>(file_system));
 }
 template <gocompat::json::Readable Record, typename Predicate>
-std::expected<void, StoreError> remove_matching(std::string_view folder, Predicate matches) {
-  return remove_matching(folder, std::move(matches), &fs::read_json<Record>);
+[[nodiscard]] std::expected<void, StoreError> remove_matching(FileSystem& file_system,
+                                                              std::string_view folder,
+                                                              Predicate matches) {
+  return remove_matching(file_system, folder, std::move(matches), json_reader<Record>(file_system));
 }
 
 // Removes the record file at `path`; StoreError::NotFound when it does not exist, StoreError::Io
 // naming the path for any other failure.
-std::expected<void, StoreError> delete_strict(std::string_view path);
+[[nodiscard]] std::expected<void, StoreError> delete_strict(FileSystem& file_system,
+                                                            std::string_view path);
 
 // The removal of one record of the project-held kinds and of reminders. It answers as
 // delete_strict does: a file that cannot be removed is reported, never counted as removed.
-std::expected<void, StoreError> remove_swallowing(std::string_view path);
+[[nodiscard]] std::expected<void, StoreError> remove_swallowing(FileSystem& file_system,
+                                                                std::string_view path);
 
 }  // namespace tessel::store::records
