@@ -111,6 +111,16 @@ TEST_F(FsTest, ReadFileTellsMissingFromUnreadable) {
             root_ / "folder.json: Is a directory (os error 21)");
 }
 
+TEST_F(FsTest, ReadFileRefusesPipesAndDevices) {
+  // Reading a pipe would wait for a writer, and a device such as /dev/zero never ends.
+  ASSERT_EQ(::mkfifo((root_ / "pipe.json").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/null", (root_ / "device.json").c_str()), 0);
+  EXPECT_EQ(read_file(posix_file_system(), root_ / "pipe.json").error().display(),
+            root_ / "pipe.json: not a regular file");
+  EXPECT_EQ(read_file(posix_file_system(), root_ / "device.json").error().display(),
+            root_ / "device.json: not a regular file");
+}
+
 TEST_F(FsTest, MakeDirCreatesParentsWithMode0700) {
   const std::string folder = root_ / "data/p1/wiki";
   ASSERT_TRUE(make_dir(posix_file_system(), folder).has_value());

@@ -1,6 +1,7 @@
 #include "tessel/store/records.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -70,6 +71,8 @@ struct Situation {
   Outcome read_all;
   Outcome read_skipping;
 };
+
+void PrintTo(const Situation& situation, std::ostream* out) { *out << situation.name; }
 
 class ListingPolicyTest : public ::testing::TestWithParam<Situation> {
  protected:
@@ -154,6 +157,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{}, "{file}: Is a directory (os error 21)"},
                                 {{}, "{file}: Is a directory (os error 21)"},
                                 {{}, "{file}: Is a directory (os error 21)"}},
+                      Situation{"FileIsAPipe",
+                                [](const std::string& folder, NoteReader&) {
+                                  ::unlink((folder + "/b.json").c_str());
+                                  ASSERT_EQ(::mkfifo((folder + "/b.json").c_str(), 0600), 0);
+                                },
+                                {{}, "{file}: not a regular file"},
+                                {{}, "{file}: not a regular file"},
+                                {{}, "{file}: not a regular file"}},
                       Situation{"LinkToAFileIsReadThroughIt",
                                 [](const std::string& folder, NoteReader&) {
                                   ::unlink((folder + "/b.json").c_str());

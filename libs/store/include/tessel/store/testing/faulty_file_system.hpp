@@ -1,0 +1,153 @@
+// FaultyFileSystem, a FileSystem for tests that passes every call on to a real one (normally the
+// POSIX one over a temporary folder) and can make a chosen call fail with a chosen error number
+// (ENOSPC, EIO, EROFS, EACCES, ...), as a full disk, a failing drive or a read-only mount would.
+// It also keeps what a power cut would leave: file contents as of their last sync, and folder
+// entries (names created, renamed or removed) as of their folder's last sync. power_cut() puts
+// the disk back to that state, so a test can check what survives. In the manner of LevelDB's
+// fault-injection environment; any library's tests may use it.
+//
+// The model is that of a careful journaling file system: nothing is durable until synced, and a
+// folder sync makes exactly that folder's entries durable. Entries the double has not touched are
+// taken as durable; a hard link it finds is taken as a file of its own. Calls from several
+// threads are serialised.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessel/store/file_system.hpp"
+
+namespace tessel::store::testing {
+
+// The calls of FileSystem and WritableFile that a fault can hit.
+enum class Step {
+  kCreateFile,
+  kAppend,
+  kSync,
+  kClose,
+  kReadFile,
+  kRename,
+  kRemoveFile,
+  kRemoveFolder,
+  kMakeFolder,
+  kSyncFolder,
+  kListFolder,
+  kStatus,
+  kReadLink,
+  kCanonicalPath,
+};
+
+// Returns the step's name as in the interface ("create_file", "append", ...).
+[[nodiscard]] std::string_view step_name(Step step);
+
+// One call as the double saw it: a rename's `path` is its source and `to` its destination; a
+// WritableFile's calls name the file's path.
+struct Call {
+  Step step;
+  std::string path;
+  std::string to{};
+
+  bool operator==(const Call&) const = default;
+};
+
+void PrintTo(const Call& call, std::ostream* out);
+
+// A fault to inject: the `skip`+1-th matching call fails with `code`, and with `every` each
+// matching call after it too. A call matches when its step is `step` and, unless `path` is
+// empty, its path (a rename's source or destination) is `path`. A failing append writes the first
+// half of its bytes, as a disk that fills up part-way does; every other failing call changes
+// nothing.
+struct Fault {
+  Step step;
+  int code;
+  std::string path{};
+  int skip = 0;
+  bool every = false;
+};
+
+class FaultyFileSystem final : public FileSystem {
+ public:
+  explicit FaultyFileSystem(FileSystem& real = posix_file_system());
+  ~FaultyFileSystem() override;
+  FaultyFileSystem(const FaultyFileSystem&) = delete;
+  FaultyFileSystem& operator=(const FaultyFileSystem&) = delete;
+
+  // Adds a fault; faults are checked in the order they were added.
+  void inject(Fault fault);
+  // Makes the call `index` calls from now (0: the next call) fail with `code`, whatever it is.
+  void fail_call(std::size_t index, int code);
+  // Removes every fault not yet used up.
+  void clear_faults();
+
+  // Returns the calls made so far, failed ones included.
+  [[nodiscard]] std::vector<Call> calls() const;
+  void forget_calls();
+
+  // Puts the disk back to what a power cut would leave: each file the double wrote holds what it
+  // held at its last sync (nothing if never synced), each name created, renamed or removed through
+  // the double is as of its folder's last sync (a folder that is not durable goes with all that is
+  // in it). Files still open are dead afterwards: each call on them fails with EIO.
+  void power_cut();
+
+  std::expected<std::unique_ptr<WritableFile>, OsError> create_file(std::string_view path,
+                                                                    Existing existing,
+                                                                    unsigned permissions) override;
+  std::expected<std::string, OsError> read_file(std::string_view path,
+                                                std::size_t max_bytes) override;
+  std::expected<void, OsError> rename(std::string_view from, std::string_view to) override;
+  std::expected<void, OsError> remove_file(std::string_view path) override;
+  std::expected<void, OsError> remove_folder(std::string_view path) override;
+  std::expected<void, OsError> make_folder(std::string_view path, unsigned permissions) override;
+  std::expected<void, OsError> sync_folder(std::string_view path) override;
+  std::expected<std::vector<FolderEntry>, OsError> list_folder(std::string_view path) override;
+  std::expected<FileStatus, OsError> status(std::string_view path, Links links) override;
+  std::expected<std::string, OsError> read_link(std::string_view path) override;
+  std::expected<std::string, OsError> canonical_path(std::string_view path) override;
+
+ private:
+  class File;
+  friend class File;
+
+  // What a folder entry is, for the power-cut model.
+  struct Node {
+    enum class Kind { kFile, kFolder, kLink, kOther } kind = Kind::kOther;
+    std::size_t file = 0;  // kFile: index into files_
+    std::string link{};    // kLink: the link's text
+    bool operator==(const Node&) const = default;
+  };
+  struct FileContent {
+    std::string current;
+    std::string durable;
+  };
+  struct Folder {
+    std::map<std::string, Node> current;  // the names the double knows, as they are now
+    std::map<std::string, Node> durable;  // the same names, as of the last sync (absent: none)
+  };
+
+  // Returns the fault that the call hits, counting it, or nothing.
+  std::optional<OsError> fault_for(Step step, std::string_view path, std::string_view to = {});
+  // Makes sure the entry at `path` is known to the model, taking what is on disk as durable.
+  void adopt(const std::string& folder, const std::string& name);
+  Folder& folder_at(const std::string& folder);
+  bool durably_present(const std::string& folder) const;
+  void restore_folder(const std::string& folder);
+  void remove_tree(const std::string& path);
+
+  FileSystem& real_;
+  mutable std::mutex mutex_;
+  std::vector<Call> calls_;
+  std::vector<std::pair<std::size_t, Fault>> faults_;     // (matching calls seen, fault)
+  std::vector<std::pair<std::size_t, int>> call_faults_;  // (call index, error number)
+  std::map<std::string, Folder> folders_;                 // by cleaned path
+  std::vector<FileContent> files_;
+  int generation_ = 0;  // raised by each power cut; files of an older one are dead
+};
+
+}  // namespace tessel::store::testing
