@@ -1,0 +1,81 @@
+// AtlassianError, every way in which a link preview can fail. Its display text is what the page
+// shows when a preview is refused, so the texts are exact. None of them carries the e-mail address
+// or a token.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "tessel/atlassian/link.hpp"
+#include "tessel/gocompat/json/error.hpp"
+
+namespace tessel::atlassian {
+
+class [[nodiscard]] AtlassianError {
+ public:
+  struct NotALink {
+    bool operator==(const NotALink&) const = default;
+  };
+  struct MissingCredentials {
+    LinkKind kind;
+    bool operator==(const MissingCredentials&) const = default;
+  };
+  struct Unauthorized {
+    bool operator==(const Unauthorized&) const = default;
+  };
+  struct NotFound {
+    bool operator==(const NotFound&) const = default;
+  };
+  struct Status {
+    std::uint16_t code;
+    bool operator==(const Status&) const = default;
+  };
+  // The exchange itself failed; the text is the HTTP client's own.
+  struct Http {
+    std::string text;
+    bool operator==(const Http&) const = default;
+  };
+  struct Parse {
+    LinkKind kind;
+    gocompat::json::Error source;
+    bool operator==(const Parse&) const = default;
+  };
+  using Variant =
+      std::variant<NotALink, MissingCredentials, Unauthorized, NotFound, Status, Http, Parse>;
+
+  static AtlassianError not_a_link() { return AtlassianError(NotALink{}); }
+  static AtlassianError missing_credentials(LinkKind kind) {
+    return AtlassianError(MissingCredentials{kind});
+  }
+  static AtlassianError unauthorized() { return AtlassianError(Unauthorized{}); }
+  static AtlassianError not_found() { return AtlassianError(NotFound{}); }
+  static AtlassianError status(std::uint16_t code) { return AtlassianError(Status{code}); }
+  static AtlassianError http(std::string text) { return AtlassianError(Http{std::move(text)}); }
+  static AtlassianError parse(LinkKind kind, gocompat::json::Error source) {
+    return AtlassianError(Parse{kind, std::move(source)});
+  }
+
+  explicit AtlassianError(Variant value) : value_(std::move(value)) {}
+
+  const Variant& value() const { return value_; }
+  template <typename Case>
+  bool is() const {
+    return std::holds_alternative<Case>(value_);
+  }
+  template <typename Case>
+  const Case* get_if() const {
+    return std::get_if<Case>(&value_);
+  }
+
+  // Returns the text the page shows, for example
+  // "authentication failed — check your Atlassian email and API token in Settings".
+  std::string display() const;
+
+  bool operator==(const AtlassianError&) const = default;
+
+ private:
+  Variant value_;
+};
+
+}  // namespace tessel::atlassian
