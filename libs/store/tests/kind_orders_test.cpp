@@ -62,29 +62,43 @@ TEST(KindOrdersTest, TasksByPositionThenCreationThenId) {
   EXPECT_EQ(ids(tasks), (Ids{"z", "y", "t3", "t4", "t2", "t1"}));
 }
 
-TEST(KindOrdersTest, LongTaskListsSortAsInsertionSortDoes) {
+TEST(KindOrdersTest, LongTaskListsSortStably) {
+  // Tasks equal in every key, written down in their sorted order; a task may take any of a
+  // group's positions and times, which compare equal.
+  struct Group {
+    std::string id;
+    std::vector<double> positions;
+    std::vector<std::string_view> times;
+  };
+  const std::vector<Group> groups = {
+      {"b", {-1024}, {"2024-01-09T00:00:00Z"}},
+      {"a", {0.0, -0.0}, {"2024-01-01T00:00:00Z", "2024-01-01T01:00:00+01:00"}},
+      {"b", {0.0, -0.0}, {"2024-01-01T00:00:00Z"}},
+      {"a", {0.0}, {"2024-01-01T00:00:00.5Z"}},
+      {"a", {1024}, {"2023-01-01T00:00:00Z"}},
+      {"a", {1024.5}, {"2022-01-01T00:00:00Z"}},
+  };
   std::mt19937 random(11);
   std::vector<domain::Task> tasks;
-  for (int index = 0; index < 45; ++index) {
-    tasks.push_back(task(std::string(1, static_cast<char>('a' + random() % 3)),
-                         static_cast<double>(random() % 4) * 1024,
-                         random() % 2 ? "2024-01-01T00:00:00Z" : "2024-01-01T01:00:00+01:00"));
+  std::vector<std::size_t> group_of;
+  for (int index = 0; index < 90; ++index) {
+    const std::size_t group = random() % groups.size();
+    const Group& drawn = groups[group];
+    tasks.push_back(task(drawn.id, drawn.positions[random() % drawn.positions.size()],
+                         drawn.times[random() % drawn.times.size()]));
     tasks.back().title = std::to_string(index);  // tells equal tasks apart
+    group_of.push_back(group);
   }
-  std::vector<domain::Task> reference = tasks;
-  const auto less = [](const domain::Task& a, const domain::Task& b) {
-    if (a.position != b.position) return a.position < b.position;
-    if (auto by = compare_instants(a.created_at, b.created_at); by != 0) return by < 0;
-    return a.id < b.id;
-  };
-  for (std::size_t index = 1; index < reference.size(); ++index) {
-    for (std::size_t at_index = index;
-         at_index > 0 && less(reference[at_index], reference[at_index - 1]); --at_index) {
-      std::swap(reference[at_index], reference[at_index - 1]);
+  Ids expected;
+  for (std::size_t group = 0; group < groups.size(); ++group) {
+    for (std::size_t index = 0; index < tasks.size(); ++index) {
+      if (group_of[index] == group) expected.push_back(std::to_string(index));
     }
   }
   sort_tasks(tasks);
-  EXPECT_EQ(tasks, reference);
+  Ids titles;
+  for (const domain::Task& sorted : tasks) titles.push_back(sorted.title);
+  EXPECT_EQ(titles, expected);
 }
 
 TEST(KindOrdersTest, NamesCompareAsBytes) {

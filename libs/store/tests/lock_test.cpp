@@ -2,64 +2,56 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <future>
 #include <stdexcept>
-#include <thread>
 
 namespace tessel::store {
 namespace {
 
-using namespace std::chrono_literals;
-
-TEST(LockTest, ReadersShareTheLock) {
-  const Lock lock;
-  auto first = lock.read();
-  auto second = std::async(std::launch::async, [&] { return lock.read().owns_lock(); });
-  ASSERT_EQ(second.wait_for(10s), std::future_status::ready);
-  EXPECT_TRUE(second.get());
+// Whether a reader, and a writer, could take the mutex of a guard now; each probe lets go at once.
+bool reader_may_enter(std::shared_mutex& mutex) {
+  return std::shared_lock(mutex, std::try_to_lock).owns_lock();
+}
+bool writer_may_enter(std::shared_mutex& mutex) {
+  return std::unique_lock(mutex, std::try_to_lock).owns_lock();
 }
 
-TEST(LockTest, WriterWaitsForReadersAndExcludesThem) {
+TEST(LockTest, ReadGuardsShareTheLockAndKeepWritersOut) {
   const Lock lock;
-  std::atomic<bool> writer_inside = false;
   auto reader = lock.read();
-  auto writer = std::async(std::launch::async, [&] {
-    auto guard = lock.write();
-    writer_inside = true;
-  });
-  EXPECT_EQ(writer.wait_for(50ms), std::future_status::timeout);
-  EXPECT_FALSE(writer_inside);
+  ASSERT_TRUE(reader.owns_lock());
+  EXPECT_TRUE(reader_may_enter(*reader.mutex()));
+  EXPECT_FALSE(writer_may_enter(*reader.mutex()));
   reader.unlock();
-  ASSERT_EQ(writer.wait_for(10s), std::future_status::ready);
-  EXPECT_TRUE(writer_inside);
+  EXPECT_TRUE(writer_may_enter(*reader.mutex()));
 }
 
-TEST(LockTest, AWriterThatFailsDoesNotBlockTheNext) {
+TEST(LockTest, AWriteGuardKeepsEveryoneOut) {
   const Lock lock;
+  auto writer = lock.write();
+  ASSERT_TRUE(writer.owns_lock());
+  EXPECT_FALSE(reader_may_enter(*writer.mutex()));
+  EXPECT_FALSE(writer_may_enter(*writer.mutex()));
+}
+
+TEST(LockTest, AWriterThatFailsLeavesTheLockFree) {
+  const Lock lock;
+  std::shared_mutex* mutex = nullptr;
   const auto failing_change = [&] {
     auto guard = lock.write();
+    mutex = guard.mutex();
     throw std::runtime_error("change failed part-way");
   };
   EXPECT_THROW(failing_change(), std::runtime_error);
-  auto next = std::async(std::launch::async, [&] {
-    { auto writer = lock.write(); }
-    return lock.read().owns_lock();
-  });
-  ASSERT_EQ(next.wait_for(10s), std::future_status::ready);
-  EXPECT_TRUE(next.get());
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_TRUE(writer_may_enter(*mutex));
 }
 
 TEST(LockTest, AMovedLockKeepsGuardingTheSameStore) {
   Lock original;
   auto guard = original.write();
   const Lock moved = std::move(original);
-  auto reader = std::async(std::launch::async, [&] { return moved.read().owns_lock(); });
-  EXPECT_EQ(reader.wait_for(50ms), std::future_status::timeout);
   guard.unlock();
-  ASSERT_EQ(reader.wait_for(10s), std::future_status::ready);
-  EXPECT_TRUE(reader.get());
+  EXPECT_EQ(moved.write().mutex(), guard.mutex());
 }
 
 }  // namespace

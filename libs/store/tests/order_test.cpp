@@ -7,33 +7,30 @@
 #include <string>
 #include <vector>
 
+#include "tessel/gocompat/json/time.hpp"
+
 namespace tessel::store::order {
 namespace {
 
-// A time with an offset, ordered by instant alone, as record times are.
-struct Moment {
-  std::int64_t seconds = 0;
-  std::uint32_t nanos = 0;
-  std::int32_t offset = 0;
-};
+using gocompat::json::GoTime;
 
-std::strong_ordering compare_instants(const Moment& a, const Moment& b) {
-  if (auto by_seconds = a.seconds <=> b.seconds; by_seconds != 0) return by_seconds;
-  return a.nanos <=> b.nanos;
-}
+GoTime at(std::string_view text) { return GoTime::parse_rfc3339(text).value(); }
 
 struct Item {
   std::string id{};
-  Moment at{};
+  GoTime time{};
   std::string name{};
   std::int64_t position = 0;
   int read_order = 0;  // where the item stood before sorting
 };
 
-const auto kMomentOf = [](const Item& item) -> const Moment& { return item.at; };
+const auto kTimeOf = [](const Item& item) -> const GoTime& { return item.time; };
 const auto kIdOf = [](const Item& item) -> const std::string& { return item.id; };
 const auto kNameOf = [](const Item& item) -> const std::string& { return item.name; };
 const auto kPositionOf = [](const Item& item) { return item.position; };
+
+constexpr bool kOldestFirst = false;
+constexpr bool kNewestFirst = true;
 
 std::vector<std::string> ids(const std::vector<Item>& items) {
   std::vector<std::string> out;
@@ -41,30 +38,36 @@ std::vector<std::string> ids(const std::vector<Item>& items) {
   return out;
 }
 
+std::vector<int> read_orders(const std::vector<Item>& items) {
+  std::vector<int> out;
+  for (const Item& item : items) out.push_back(item.read_order);
+  return out;
+}
+
 TEST(OrderTest, ByMomentBreaksTiesByIdInBothDirections) {
   const std::vector<Item> read = {
-      {.id = "b", .at = {.seconds = 200}},
-      {.id = "c", .at = {.seconds = 100, .nanos = 5}},
-      {.id = "a", .at = {.seconds = 200}},
-      {.id = "d", .at = {.seconds = 100}},
+      {.id = "b", .time = at("2024-03-01T12:00:00Z")},
+      {.id = "c", .time = at("2024-03-01T11:00:00.000000005Z")},
+      {.id = "a", .time = at("2024-03-01T12:00:00Z")},
+      {.id = "d", .time = at("2024-03-01T11:00:00Z")},
   };
   auto oldest_first = read;
-  sort_by_moment(oldest_first, kMomentOf, kIdOf, false);
+  sort_by_moment(oldest_first, kTimeOf, kIdOf, kOldestFirst);
   EXPECT_EQ(ids(oldest_first), (std::vector<std::string>{"d", "c", "a", "b"}));
 
   auto newest_first = read;
-  sort_by_moment(newest_first, kMomentOf, kIdOf, true);
+  sort_by_moment(newest_first, kTimeOf, kIdOf, kNewestFirst);
   EXPECT_EQ(ids(newest_first), (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
 TEST(OrderTest, ByMomentIgnoresTheZoneOffset) {
   // 12:00Z and 14:00+02:00 are the same instant; 13:00+02:00 is an hour earlier.
   std::vector<Item> items = {
-      {.id = "z", .at = {.seconds = 43200}},
-      {.id = "y", .at = {.seconds = 43200, .offset = 7200}},
-      {.id = "x", .at = {.seconds = 39600, .offset = 7200}},
+      {.id = "z", .time = at("2024-03-01T12:00:00Z")},
+      {.id = "y", .time = at("2024-03-01T14:00:00+02:00")},
+      {.id = "x", .time = at("2024-03-01T13:00:00+02:00")},
   };
-  sort_by_moment(items, kMomentOf, kIdOf, false);
+  sort_by_moment(items, kTimeOf, kIdOf, kOldestFirst);
   EXPECT_EQ(ids(items), (std::vector<std::string>{"x", "y", "z"}));
 }
 
@@ -89,69 +92,78 @@ TEST(OrderTest, ByKeyComparesWholeNumbersNumerically) {
   EXPECT_EQ(ids(items), (std::vector<std::string>{"a", "c", "d", "b"}));
 }
 
-TEST(OrderTest, RecordsEqualInEveryKeyKeepTheirReadOrder) {
+// Items equal in every key, written down in their sorted order; an item may take any of a
+// group's times, which are all the same instant.
+struct Group {
+  std::string id;
+  std::vector<std::string_view> times;
+  std::int64_t position = 0;
+};
+
+// Returns `count` items, each drawn from a random group, numbered in read order, and the group of
+// each item.
+std::pair<std::vector<Item>, std::vector<std::size_t>> draw(const std::vector<Group>& groups,
+                                                            std::size_t count,
+                                                            std::mt19937& random) {
   std::vector<Item> items;
-  for (int index = 0; index < 30; ++index) {
-    items.push_back(
-        {.id = "same", .at = {.seconds = 100}, .name = "same", .position = 7, .read_order = index});
+  std::vector<std::size_t> group_of;
+  for (std::size_t index = 0; index < count; ++index) {
+    const std::size_t group = random() % groups.size();
+    const Group& drawn = groups[group];
+    items.push_back({.id = drawn.id,
+                     .time = at(drawn.times[random() % drawn.times.size()]),
+                     .position = drawn.position,
+                     .read_order = static_cast<int>(index)});
+    group_of.push_back(group);
   }
-  sort_by_moment(items, kMomentOf, kIdOf, true);
-  for (int index = 0; index < 30; ++index) EXPECT_EQ(items[index].read_order, index);
-  sort_by_key(items, kNameOf, kIdOf);
-  for (int index = 0; index < 30; ++index) EXPECT_EQ(items[index].read_order, index);
+  return {items, group_of};
 }
 
-// The reference: insertion sort, each record moved left past every earlier record it sorts
-// before.
-template <typename Less>
-void insertion_sort(std::vector<Item>& items, Less less) {
-  for (std::size_t index = 1; index < items.size(); ++index) {
-    for (std::size_t at = index; at > 0 && less(items[at], items[at - 1]); --at) {
-      std::swap(items[at], items[at - 1]);
+// Returns the read orders of the items group by group, in the order `sorted_groups` gives, each
+// group's items in the order they were read: what a stable sort must give.
+std::vector<int> stable_order(const std::vector<std::size_t>& group_of,
+                              const std::vector<std::size_t>& sorted_groups) {
+  std::vector<int> out;
+  for (const std::size_t group : sorted_groups) {
+    for (std::size_t index = 0; index < group_of.size(); ++index) {
+      if (group_of[index] == group) out.push_back(static_cast<int>(index));
     }
   }
+  return out;
 }
 
-TEST(OrderTest, LongListsSortAsInsertionSortDoes) {
+TEST(OrderTest, LongListsSortStablyByMoment) {
+  const std::vector<Group> groups = {
+      {"a", {"2024-01-01T00:00:00Z", "2024-01-01T01:00:00+01:00"}},
+      {"b", {"2024-01-01T00:00:00Z", "2023-12-31T23:00:00-01:00"}},
+      {"a", {"2024-01-01T00:00:00.000000001Z"}},
+      {"a", {"2024-01-02T00:00:00Z", "2024-01-01T22:30:00-01:30"}},
+      {"c", {"2024-01-02T00:00:00Z"}},
+  };
   std::mt19937 random(20240506);
   for (const std::size_t size : {0u, 1u, 2u, 20u, 21u, 64u, 257u}) {
-    std::vector<Item> items;
-    for (std::size_t index = 0; index < size; ++index) {
-      items.push_back({
-          .id = std::string(1, static_cast<char>('a' + random() % 4)),
-          .at = {.seconds = static_cast<std::int64_t>(random() % 5),
-                 .nanos = static_cast<std::uint32_t>(random() % 2)},
-          .name = std::string(1, static_cast<char>('A' + random() % 3)),
-          .position = static_cast<std::int64_t>(random() % 6) - 3,
-          .read_order = static_cast<int>(index),
-      });
-    }
-    const auto same_order = [](const std::vector<Item>& a, const std::vector<Item>& b) {
-      for (std::size_t index = 0; index < a.size(); ++index) {
-        if (a[index].read_order != b[index].read_order) return false;
-      }
-      return a.size() == b.size();
-    };
+    const auto [items, group_of] = draw(groups, size, random);
+    auto oldest_first = items;
+    sort_by_moment(oldest_first, kTimeOf, kIdOf, kOldestFirst);
+    EXPECT_EQ(read_orders(oldest_first), stable_order(group_of, {0, 1, 2, 3, 4})) << size;
 
-    for (const bool newest_first : {false, true}) {
-      auto sorted = items;
-      sort_by_moment(sorted, kMomentOf, kIdOf, newest_first);
-      auto reference = items;
-      insertion_sort(reference, [&](const Item& a, const Item& b) {
-        const auto by_moment = compare_instants(a.at, b.at);
-        if (by_moment != 0) return newest_first ? by_moment > 0 : by_moment < 0;
-        return a.id < b.id;
-      });
-      EXPECT_TRUE(same_order(sorted, reference)) << size << " newest first " << newest_first;
-    }
+    auto newest_first = items;
+    sort_by_moment(newest_first, kTimeOf, kIdOf, kNewestFirst);
+    EXPECT_EQ(read_orders(newest_first), stable_order(group_of, {3, 4, 2, 0, 1})) << size;
+  }
+}
 
-    auto sorted = items;
-    sort_by_key(sorted, kPositionOf, kIdOf);
-    auto reference = items;
-    insertion_sort(reference, [](const Item& a, const Item& b) {
-      return a.position < b.position || (a.position == b.position && a.id < b.id);
-    });
-    EXPECT_TRUE(same_order(sorted, reference)) << size;
+TEST(OrderTest, LongListsSortStablyByKey) {
+  const std::vector<Group> groups = {
+      {"a", {"2024-01-01T00:00:00Z"}, -3}, {"b", {"2024-01-01T00:00:00Z"}, -3},
+      {"a", {"2024-01-01T00:00:00Z"}, 0},  {"a", {"2024-01-01T00:00:00Z"}, 7},
+      {"c", {"2024-01-01T00:00:00Z"}, 7},  {"a", {"2024-01-01T00:00:00Z"}, 10},
+  };
+  std::mt19937 random(7);
+  for (const std::size_t size : {0u, 1u, 2u, 20u, 21u, 64u, 257u}) {
+    auto [items, group_of] = draw(groups, size, random);
+    sort_by_key(items, kPositionOf, kIdOf);
+    EXPECT_EQ(read_orders(items), stable_order(group_of, {0, 1, 2, 3, 4, 5})) << size;
   }
 }
 

@@ -96,20 +96,23 @@ class FaultyFileSystem final : public FileSystem {
   // in it). Files still open are dead afterwards: each call on them fails with EIO.
   void power_cut();
 
-  std::expected<std::unique_ptr<WritableFile>, OsError> create_file(std::string_view path,
-                                                                    Existing existing,
-                                                                    unsigned permissions) override;
-  std::expected<std::string, OsError> read_file(std::string_view path,
-                                                std::size_t max_bytes) override;
-  std::expected<void, OsError> rename(std::string_view from, std::string_view to) override;
-  std::expected<void, OsError> remove_file(std::string_view path) override;
-  std::expected<void, OsError> remove_folder(std::string_view path) override;
-  std::expected<void, OsError> make_folder(std::string_view path, unsigned permissions) override;
-  std::expected<void, OsError> sync_folder(std::string_view path) override;
-  std::expected<std::vector<FolderEntry>, OsError> list_folder(std::string_view path) override;
-  std::expected<FileStatus, OsError> status(std::string_view path, Links links) override;
-  std::expected<std::string, OsError> read_link(std::string_view path) override;
-  std::expected<std::string, OsError> canonical_path(std::string_view path) override;
+  [[nodiscard]] std::expected<std::unique_ptr<WritableFile>, OsError> create_file(
+      std::string_view path, Existing existing, unsigned permissions) override;
+  [[nodiscard]] std::expected<std::string, OsError> read_file(std::string_view path,
+                                                              std::size_t max_bytes) override;
+  [[nodiscard]] std::expected<void, OsError> rename(std::string_view from,
+                                                    std::string_view to) override;
+  [[nodiscard]] std::expected<void, OsError> remove_file(std::string_view path) override;
+  [[nodiscard]] std::expected<void, OsError> remove_folder(std::string_view path) override;
+  [[nodiscard]] std::expected<void, OsError> make_folder(std::string_view path,
+                                                         unsigned permissions) override;
+  [[nodiscard]] std::expected<void, OsError> sync_folder(std::string_view path) override;
+  [[nodiscard]] std::expected<std::vector<FolderEntry>, OsError> list_folder(
+      std::string_view path) override;
+  [[nodiscard]] std::expected<FileStatus, OsError> status(std::string_view path,
+                                                          Links links) override;
+  [[nodiscard]] std::expected<std::string, OsError> read_link(std::string_view path) override;
+  [[nodiscard]] std::expected<std::string, OsError> canonical_path(std::string_view path) override;
 
  private:
   class File;
