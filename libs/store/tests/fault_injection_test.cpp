@@ -315,5 +315,24 @@ TEST(FaultyFileSystemTest, APowerCutKeepsExactlyWhatWasSynced) {
   EXPECT_EQ(open->append("x").error(), OsError::from_code(EIO));
 }
 
+TEST(FaultyFileSystemTest, AFaultHitsTheMatchingCallsItNames) {
+  const TempFolder root;
+  FaultyFileSystem disk;
+  const auto create = [&](std::string_view name) {
+    const auto created = disk.create_file(root / name, Existing::kTruncate, 0600);
+    return created ? 0 : created.error().code();
+  };
+  disk.inject(Fault{Step::kCreateFile, EIO, root / "b", 1});
+  disk.inject(Fault{Step::kCreateFile, ENOSPC, root / "c", 0, true});
+  EXPECT_EQ(create("a"), 0);
+  EXPECT_EQ(create("b"), 0);  // skipped
+  EXPECT_EQ(create("b"), EIO);
+  EXPECT_EQ(create("b"), 0);  // used up
+  EXPECT_EQ(create("c"), ENOSPC);
+  EXPECT_EQ(create("c"), ENOSPC);
+  disk.clear_faults();
+  EXPECT_EQ(create("c"), 0);
+}
+
 }  // namespace
 }  // namespace tessel::store
