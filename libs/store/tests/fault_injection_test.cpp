@@ -19,7 +19,6 @@ namespace {
 using testing::Call;
 using testing::Fault;
 using testing::FaultyFileSystem;
-using testing::make_folder;
 using testing::read_file_or_missing;
 using testing::Sample;
 using testing::Step;
@@ -136,8 +135,8 @@ TEST(PowerCutTest, ASuccessfulWriteSurvivesAPowerCut) {
 }
 
 TEST(PowerCutTest, APowerCutDuringAWriteLeavesTheOldOrTheNewRecord) {
-  // The process dies at each call of the write in turn (that call and all after it never
-  // happen), then the power goes.
+  // Each call of the write fails in turn, which ends the write as a crash there would (but for a
+  // failing close, which it passes over), and then the power goes.
   for (std::size_t index = 0; index <= std::size(kAtomicWriteSteps); ++index) {
     SCOPED_TRACE(index);
     Scene scene;

@@ -33,12 +33,14 @@ struct Entry {
 // 0600, write and sync it, rename it over the target, sync the target's folder. Returns the
 // failure with the path of the step that failed: the temporary file for the removal, create,
 // write and sync, the target for the rename (in all of these the target is untouched), the folder
-// for its sync. The target's folder must exist; the temporary file is left behind when a step
-// after its creation fails, and removed by the next write.
+// for its sync. A failure to close the synced file is passed over, as nothing can be lost then.
+// The target's folder must exist; the temporary file is left behind when a step after its
+// creation fails, and removed by the next write.
 //
 // When the folder sync fails, the rename has already happened: readers see the new content, but
-// it may not survive a power cut. The caller gets the failure (StoreError::Io naming the folder),
-// never a success that could be undone by a power cut; writing the same bytes again is safe.
+// it may not survive a power cut. The caller gets the failure (naming the folder; StoreError::Io
+// through write_json), never a success that a power cut could take back; writing the same bytes
+// again is safe.
 [[nodiscard]] std::expected<void, FileError> write_atomic(FileSystem& file_system,
                                                           std::string_view target,
                                                           std::string_view bytes);
