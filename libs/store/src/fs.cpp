@@ -17,7 +17,7 @@ constexpr unsigned kFileMode = 0600;
 
 // Returns the folder that holds `path`: everything before its last "/", "/" for a file in the
 // root, "." for a bare name.
-std::string parent_folder(std::string_view path) {
+[[nodiscard]] std::string parent_folder(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return ".";
   if (slash == 0) return "/";
@@ -26,10 +26,13 @@ std::string parent_folder(std::string_view path) {
 
 // Whether a failed lookup of a path means that nothing is there: the entry or a folder on its
 // way is missing, or something on its way is not a folder.
-bool means_absent(const OsError& error) { return error.is_not_found() || error.code() == ENOTDIR; }
+[[nodiscard]] bool means_absent(const OsError& error) {
+  return error.is_not_found() || error.code() == ENOTDIR;
+}
 
-std::expected<void, OsError> write_temporary(FileSystem& file_system, const std::string& path,
-                                             std::string_view bytes) {
+[[nodiscard]] std::expected<void, OsError> write_temporary(FileSystem& file_system,
+                                                           const std::string& path,
+                                                           std::string_view bytes) {
   if (auto removed = file_system.remove_file(path); !removed && !removed.error().is_not_found()) {
     return std::unexpected(removed.error());
   }
@@ -41,13 +44,14 @@ std::expected<void, OsError> write_temporary(FileSystem& file_system, const std:
   return {};
 }
 
-bool is_folder(FileSystem& file_system, std::string_view path) {
+[[nodiscard]] bool is_folder(FileSystem& file_system, std::string_view path) {
   const auto status = file_system.status(path, Links::kFollow);
   return status && status->type == FileType::kFolder;
 }
 
 // Creates `path` and its missing parents, and syncs the parent of each folder it creates.
-std::expected<void, OsError> make_dir_all(FileSystem& file_system, std::string_view path) {
+[[nodiscard]] std::expected<void, OsError> make_dir_all(FileSystem& file_system,
+                                                        std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   if (path.empty()) return {};
   auto made = file_system.make_folder(path, kFolderMode);

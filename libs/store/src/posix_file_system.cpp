@@ -17,13 +17,15 @@ namespace tessel::store {
 namespace {
 
 // The path as a C string; absent when it holds a NUL byte, which no file name can.
-std::optional<std::string> c_path(std::string_view path) {
+[[nodiscard]] std::optional<std::string> c_path(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return std::nullopt;
   return std::string(path);
 }
 
-std::unexpected<OsError> nul_in_path() { return std::unexpected(OsError::from_code(EINVAL)); }
-std::unexpected<OsError> last_error() { return std::unexpected(OsError::last()); }
+[[nodiscard]] std::unexpected<OsError> nul_in_path() {
+  return std::unexpected(OsError::from_code(EINVAL));
+}
+[[nodiscard]] std::unexpected<OsError> last_error() { return std::unexpected(OsError::last()); }
 
 // Closes a descriptor on every way out where nobody asked for the result of close.
 class Descriptor {
@@ -46,7 +48,7 @@ struct FolderCloser {
   void operator()(DIR* folder) const { ::closedir(folder); }
 };
 
-int open_retrying(const char* path, int flags, mode_t mode = 0) {
+[[nodiscard]] int open_retrying(const char* path, int flags, mode_t mode = 0) {
   int fd;
   do {
     fd = ::open(path, flags, mode);
@@ -54,7 +56,7 @@ int open_retrying(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-int fsync_retrying(int fd) {
+[[nodiscard]] int fsync_retrying(int fd) {
   int result;
   do {
     result = ::fsync(fd);
@@ -62,7 +64,7 @@ int fsync_retrying(int fd) {
   return result;
 }
 
-FileType type_of(mode_t mode) {
+[[nodiscard]] FileType type_of(mode_t mode) {
   if (S_ISREG(mode)) return FileType::kRegular;
   if (S_ISDIR(mode)) return FileType::kFolder;
   if (S_ISLNK(mode)) return FileType::kSymbolicLink;
@@ -73,7 +75,7 @@ class PosixWritableFile final : public WritableFile {
  public:
   explicit PosixWritableFile(int fd) : file_(fd) {}
 
-  std::expected<void, OsError> append(std::string_view bytes) override {
+  [[nodiscard]] std::expected<void, OsError> append(std::string_view bytes) override {
     while (!bytes.empty()) {
       const ssize_t written = ::write(file_.get(), bytes.data(), bytes.size());
       if (written < 0) {
@@ -86,12 +88,12 @@ class PosixWritableFile final : public WritableFile {
     return {};
   }
 
-  std::expected<void, OsError> sync() override {
+  [[nodiscard]] std::expected<void, OsError> sync() override {
     if (fsync_retrying(file_.get()) != 0) return last_error();
     return {};
   }
 
-  std::expected<void, OsError> close() override {
+  [[nodiscard]] std::expected<void, OsError> close() override {
     // Linux releases the descriptor even when close reports an error, so it is never retried.
     if (::close(file_.release()) != 0) return last_error();
     return {};
@@ -114,8 +116,8 @@ class PosixFileSystem final : public FileSystem {
     return std::make_unique<PosixWritableFile>(fd);
   }
 
-  std::expected<std::string, OsError> read_file(std::string_view path,
-                                                std::size_t max_bytes) override {
+  [[nodiscard]] std::expected<std::string, OsError> read_file(std::string_view path,
+                                                              std::size_t max_bytes) override {
     const auto c = c_path(path);
     if (!c) return nul_in_path();
     // Without O_NONBLOCK, opening a pipe would wait for a writer; the type check below then
@@ -144,7 +146,8 @@ class PosixFileSystem final : public FileSystem {
     return content;
   }
 
-  std::expected<void, OsError> rename(std::string_view from, std::string_view to) override {
+  [[nodiscard]] std::expected<void, OsError> rename(std::string_view from,
+                                                    std::string_view to) override {
     const auto c_from = c_path(from);
     const auto c_to = c_path(to);
     if (!c_from || !c_to) return nul_in_path();
@@ -152,28 +155,29 @@ class PosixFileSystem final : public FileSystem {
     return {};
   }
 
-  std::expected<void, OsError> remove_file(std::string_view path) override {
+  [[nodiscard]] std::expected<void, OsError> remove_file(std::string_view path) override {
     const auto c = c_path(path);
     if (!c) return nul_in_path();
     if (::unlink(c->c_str()) != 0) return last_error();
     return {};
   }
 
-  std::expected<void, OsError> remove_folder(std::string_view path) override {
+  [[nodiscard]] std::expected<void, OsError> remove_folder(std::string_view path) override {
     const auto c = c_path(path);
     if (!c) return nul_in_path();
     if (::rmdir(c->c_str()) != 0) return last_error();
     return {};
   }
 
-  std::expected<void, OsError> make_folder(std::string_view path, unsigned permissions) override {
+  [[nodiscard]] std::expected<void, OsError> make_folder(std::string_view path,
+                                                         unsigned permissions) override {
     const auto c = c_path(path);
     if (!c) return nul_in_path();
     if (::mkdir(c->c_str(), permissions) != 0) return last_error();
     return {};
   }
 
-  std::expected<void, OsError> sync_folder(std::string_view path) override {
+  [[nodiscard]] std::expected<void, OsError> sync_folder(std::string_view path) override {
     const auto c = c_path(path);
     if (!c) return nul_in_path();
     const Descriptor folder(open_retrying(c->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -183,7 +187,8 @@ class PosixFileSystem final : public FileSystem {
     return {};
   }
 
-  std::expected<std::vector<FolderEntry>, OsError> list_folder(std::string_view path) override {
+  [[nodiscard]] std::expected<std::vector<FolderEntry>, OsError> list_folder(
+      std::string_view path) override {
     const auto c = c_path(path);
     if (!c) return nul_in_path();
     const std::unique_ptr<DIR, FolderCloser> folder(::opendir(c->c_str()));
@@ -228,7 +233,8 @@ class PosixFileSystem final : public FileSystem {
     return entries;
   }
 
-  std::expected<FileStatus, OsError> status(std::string_view path, Links links) override {
+  [[nodiscard]] std::expected<FileStatus, OsError> status(std::string_view path,
+                                                          Links links) override {
     const auto c = c_path(path);
     if (!c) return nul_in_path();
     struct stat status {};
@@ -239,7 +245,7 @@ class PosixFileSystem final : public FileSystem {
                       static_cast<unsigned>(status.st_mode & 07777)};
   }
 
-  std::expected<std::string, OsError> read_link(std::string_view path) override {
+  [[nodiscard]] std::expected<std::string, OsError> read_link(std::string_view path) override {
     const auto c = c_path(path);
     if (!c) return nul_in_path();
     std::string text(256, '\0');
@@ -254,7 +260,7 @@ class PosixFileSystem final : public FileSystem {
     }
   }
 
-  std::expected<std::string, OsError> canonical_path(std::string_view path) override {
+  [[nodiscard]] std::expected<std::string, OsError> canonical_path(std::string_view path) override {
     const auto c = c_path(path);
     if (!c) return nul_in_path();
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(c->c_str(), nullptr),

@@ -12,7 +12,7 @@ namespace {
 using gocompat::filepath::clean;
 
 // Returns the cleaned folder and the name of `path`.
-std::pair<std::string, std::string> split(std::string_view path) {
+[[nodiscard]] std::pair<std::string, std::string> split(std::string_view path) {
   std::string cleaned = clean(path);
   const std::size_t slash = cleaned.rfind('/');
   if (slash == std::string::npos) return {".", cleaned};
@@ -20,11 +20,13 @@ std::pair<std::string, std::string> split(std::string_view path) {
   return {cleaned.substr(0, slash), cleaned.substr(slash + 1)};
 }
 
-std::string child(const std::string& folder, const std::string& name) {
+[[nodiscard]] std::string child(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-std::unexpected<OsError> dead_file() { return std::unexpected(OsError::from_code(EIO)); }
+[[nodiscard]] std::unexpected<OsError> dead_file() {
+  return std::unexpected(OsError::from_code(EIO));
+}
 
 }  // namespace
 
@@ -79,7 +81,7 @@ class FaultyFileSystem::File final : public WritableFile {
         content_(content),
         generation_(owner.generation_) {}
 
-  std::expected<void, OsError> append(std::string_view bytes) override {
+  [[nodiscard]] std::expected<void, OsError> append(std::string_view bytes) override {
     const std::lock_guard lock(owner_.mutex_);
     const auto fault = owner_.fault_for(Step::kAppend, path_);
     if (generation_ != owner_.generation_) return dead_file();
@@ -93,7 +95,7 @@ class FaultyFileSystem::File final : public WritableFile {
     return {};
   }
 
-  std::expected<void, OsError> sync() override {
+  [[nodiscard]] std::expected<void, OsError> sync() override {
     const std::lock_guard lock(owner_.mutex_);
     const auto fault = owner_.fault_for(Step::kSync, path_);
     if (generation_ != owner_.generation_) return dead_file();
@@ -103,7 +105,7 @@ class FaultyFileSystem::File final : public WritableFile {
     return {};
   }
 
-  std::expected<void, OsError> close() override {
+  [[nodiscard]] std::expected<void, OsError> close() override {
     const std::lock_guard lock(owner_.mutex_);
     const auto fault = owner_.fault_for(Step::kClose, path_);
     if (generation_ != owner_.generation_) return dead_file();

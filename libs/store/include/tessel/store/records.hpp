@@ -51,10 +51,11 @@ enum class MissingFolder { kFails, kEmpty };
 enum class BadFile { kFails, kLeftOut };
 
 template <RecordReader Read>
-std::expected<std::vector<RecordOf<Read>>, StoreError> list(FileSystem& file_system,
-                                                            std::string_view folder,
-                                                            MissingFolder missing, BadFile bad_file,
-                                                            Read& read) {
+[[nodiscard]] std::expected<std::vector<RecordOf<Read>>, StoreError> list(FileSystem& file_system,
+                                                                          std::string_view folder,
+                                                                          MissingFolder missing,
+                                                                          BadFile bad_file,
+                                                                          Read& read) {
   TESSEL_TRY(std::optional<std::vector<std::string>> files, fs::entity_files(file_system, folder));
   std::vector<RecordOf<Read>> records;
   if (!files) {

@@ -135,7 +135,8 @@ class FaultyFileSystem final : public FileSystem {
   };
 
   // Returns the fault that the call hits, counting it, or nothing.
-  std::optional<OsError> fault_for(Step step, std::string_view path, std::string_view to = {});
+  [[nodiscard]] std::optional<OsError> fault_for(Step step, std::string_view path,
+                                                 std::string_view to = {});
   // Makes sure the entry at `path` is known to the model, taking what is on disk as durable.
   void adopt(const std::string& folder, const std::string& name);
   Folder& folder_at(const std::string& folder);
