@@ -1,0 +1,23 @@
+// The data folder that a migration, a backup or a restore works on, and the settings file that
+// must never be archived, restored over or counted as data. A caller builds one per command and
+// lends it to every operation of that command.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessel::migration {
+
+struct Context {
+  std::string data_dir;
+  std::optional<std::string> settings_file;
+
+  // Returns whether `relative` (a path relative to the data folder) names the settings file: it
+  // must be one plain name, the settings file must lie directly in the data folder (folder paths
+  // compared component by component, ASCII case ignored, nothing resolved on disk), and its name
+  // must equal `relative` ignoring ASCII case.
+  bool is_settings_file(std::string_view relative) const;
+};
+
+}  // namespace tessel::migration
