@@ -1,0 +1,103 @@
+// Backing up a data folder of 10,000 record files, beside Info-ZIP's `zip -r -q` of the same
+// folder at the same deflate level (6, the default of both), measured in the same iteration.
+// Reported: the backup's time, zip's time and their ratio (backup / zip; below 1 is faster).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tessel/clock/clock.hpp"
+#include "tessel/migration/backup.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string make_temp_folder() {
+  std::string pattern = (fs::temp_directory_path() / "tessel-bench-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+void write(const fs::path& path, const std::string& content) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// A task record of the stored form, about 700 bytes, varied by `index`.
+std::string task_record(int index, int project) {
+  return "{\n  \"id\": \"00000000-0000-4000-8000-" + std::to_string(100000000000 + index) +
+         "\",\n  \"projectId\": \"project-" + std::to_string(project) +
+         "\",\n  \"priority\": \"normal\",\n  \"title\": \"Task number " + std::to_string(index) +
+         " with a title of ordinary length\",\n  \"position\": " + std::to_string(index * 1024) +
+         ",\n  \"checklist\": [\n    {\n      \"id\": \"c" + std::to_string(index) +
+         "\",\n      \"text\": \"Check the draft\",\n      \"done\": false\n    }\n  ],\n"
+         "  \"attributes\": {\n    \"estimate\": " +
+         std::to_string(index % 13) +
+         "\n  },\n  \"nodes\": [],\n  \"createdAt\": \"2025-06-01T10:00:00.123456789+02:00\",\n"
+         "  \"updatedAt\": \"2025-06-02T11:30:00+02:00\"\n}";
+}
+
+// 10,000 files: 7,000 tasks and, in 50 project folders, 3,000 wiki pages and meeting notes.
+void fill_data_folder(const fs::path& data) {
+  for (int index = 0; index < 7000; ++index) {
+    write(data / "tasks" / (std::to_string(index) + ".json"), task_record(index, index % 50));
+  }
+  for (int index = 0; index < 3000; ++index) {
+    const fs::path project = data / ("project-" + std::to_string(index % 50));
+    const char* kind = index % 2 == 0 ? "wiki" : "meetings";
+    std::string text = "{\n  \"id\": \"page-" + std::to_string(index) +
+                       "\",\n  \"title\": \"Page " + std::to_string(index) +
+                       "\",\n  \"nodes\": [\n";
+    for (int node = 0; node < 4; ++node) {
+      text += "    {\n      \"id\": \"node-" + std::to_string(index * 4 + node) +
+              "\",\n      \"type\": \"urn:hd:node:rtt:paragraph\",\n      \"content\": {\n"
+              "        \"text\": \"Some paragraph text that a person wrote on page " +
+              std::to_string(index) + "\"\n      }\n    }" + (node < 3 ? ",\n" : "\n");
+    }
+    text += "  ]\n}";
+    write(project / kind / (std::to_string(index) + ".json"), text);
+  }
+}
+
+void BM_BackupBesideZip(benchmark::State& state) {
+  const fs::path root = make_temp_folder();
+  const fs::path data = root / "data";
+  fill_data_folder(data);
+  const tessel::migration::Context context{data.string(), std::nullopt};
+  const tessel::clock::FixedClock clock(tessel::gocompat::json::at(2026, 3, 11, 9, 0, 0, 0, 0));
+  const auto manifest = tessel::migration::backup::manifest(clock.now(), 13);
+  const std::string zip_command =
+      "cd '" + data.string() + "' && zip -r -q -6 '" + (root / "zip.zip").string() + "' .";
+
+  double backup_seconds = 0;
+  double zip_seconds = 0;
+  for (auto _ : state) {
+    const auto started = Clock::now();
+    auto archive =
+        tessel::migration::backup::backup(context, (root / "out").string(), manifest, clock);
+    const auto backed_up = Clock::now();
+    if (!archive) state.SkipWithError(archive.error().display().c_str());
+    fs::remove(root / "zip.zip");
+    if (std::system(zip_command.c_str()) != 0) state.SkipWithError("zip failed");
+    const auto zipped = Clock::now();
+    const double backup_time = std::chrono::duration<double>(backed_up - started).count();
+    backup_seconds += backup_time;
+    zip_seconds += std::chrono::duration<double>(zipped - backed_up).count();
+    state.SetIterationTime(backup_time);
+  }
+  state.counters["backup_ms"] = 1000 * backup_seconds / state.iterations();
+  state.counters["zip_ms"] = 1000 * zip_seconds / state.iterations();
+  state.counters["ratio"] = backup_seconds / zip_seconds;
+  state.counters["archive_bytes"] =
+      static_cast<double>(fs::file_size(root / "out/backup-20260311-090000.zip"));
+  state.counters["zip_bytes"] = static_cast<double>(fs::file_size(root / "zip.zip"));
+  fs::remove_all(root);
+}
+BENCHMARK(BM_BackupBesideZip)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace

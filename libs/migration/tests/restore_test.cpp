@@ -1,0 +1,270 @@
+// Restores into a temporary data folder: a round trip gives the files back byte for byte, every
+// refusal comes with its text before anything changes, and nothing is ever written outside the
+// data folder, whatever the archive's names or the links found in the folder.
+#include "tessel/migration/restore.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <map>
+
+#include "data_folder.hpp"
+#include "support/temp_folder.hpp"
+#include "support/zip_fixtures.hpp"
+#include "tessel/clock/clock.hpp"
+
+namespace tessel::migration::backup {
+namespace {
+
+using gocompat::json::GoTime;
+using store::testing::exists;
+using store::testing::make_folder;
+using store::testing::mode_of;
+using store::testing::read_file_or_missing;
+using store::testing::TempFolder;
+using store::testing::write_file;
+using testing::patch_file;
+using testing::write_zip;
+
+const GoTime kNoon = gocompat::json::at(2026, 3, 11, 12, 0, 0, 0, 0);
+
+// Every file and folder under `folder` (links not followed) by relative path: a file's content,
+// "<dir>" for a folder, "-> target" for a link.
+std::map<std::string, std::string> tree_of(const std::string& folder) {
+  std::map<std::string, std::string> tree;
+  if (!std::filesystem::exists(folder)) return tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string relative = std::filesystem::relative(entry.path(), folder).string();
+    if (entry.is_symlink()) {
+      tree[relative] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      tree[relative] = "<dir>";
+    } else {
+      tree[relative] = read_file_or_missing(entry.path().string());
+    }
+  }
+  return tree;
+}
+
+class RestoreTest : public ::testing::Test {
+ protected:
+  RestoreTest() {
+    write_file(data_ / "tasks/t1.json", R"({"id": "t1"})");
+    write_file(data_ / "p1/project.json", R"({"id": "p1"})");
+    write_file(data_ / "p1/wiki/w1.json", "wiki page");
+    write_file(data_ / ".hidden", "hidden");
+    write_file(data_ / "settings.json", "the settings");
+    write_file(data_ / "_backup/old.zip", "an older safety archive");
+  }
+
+  std::string refusal(std::string_view quoted_name, std::string_view reason) const {
+    return archive_ + ": cannot restore the entry " + std::string(quoted_name) + ": " +
+           std::string(reason);
+  }
+
+  // Restores an archive of `entries` and returns the error text, expecting the data folder to
+  // be unchanged.
+  std::string refused_text(const testing::Entries& entries) {
+    write_zip(archive_, entries);
+    const auto before = tree_of(data_.path());
+    const auto restored = restore(context_, archive_);
+    EXPECT_EQ(tree_of(data_.path()), before);
+    return restored ? "restored" : restored.error().display();
+  }
+
+  TempFolder root_;
+  TempFolder data_;
+  std::string archive_ = root_ / "in.zip";
+  Context context_{data_.path(), data_ / "settings.json"};
+  clock::FixedClock clock_{kNoon};
+};
+
+TEST_F(RestoreTest, ARoundTripGivesTheFilesBackByteForByte) {
+  const auto original = tree_of(data_.path());
+  const auto made = backup(context_, root_.path(), manifest(kNoon, 13), clock_);
+  ASSERT_TRUE(made.has_value()) << made.error().display();
+
+  write_file(data_ / "tasks/t1.json", "changed");
+  write_file(data_ / "tasks/t2.json", "new");
+  write_file(data_ / ".other", "new hidden");
+  std::filesystem::remove_all(data_ / "p1");
+  write_file(data_ / "settings.json", "the settings, changed since");
+  write_file(data_ / "_backup/newer.zip", "kept");
+
+  const auto restored = restore(context_, *made);
+  ASSERT_TRUE(restored.has_value()) << restored.error().display();
+  EXPECT_EQ(*restored, std::optional<Manifest>(manifest(kNoon, 13)));
+
+  auto expected = original;
+  expected["settings.json"] = "the settings, changed since";
+  expected["_backup/newer.zip"] = "kept";
+  EXPECT_EQ(tree_of(data_.path()), expected);
+  EXPECT_EQ(mode_of(data_ / "p1/wiki/w1.json"), 0600u);
+  EXPECT_EQ(mode_of(data_ / "p1/wiki"), 0700u);
+}
+
+TEST_F(RestoreTest, RefusesNamesThatCouldLeaveOrHarmTheDataFolder) {
+  struct Case {
+    testing::Entries entries;
+    std::string quoted;
+    std::string_view reason;
+  };
+  const std::vector<Case> cases = {
+      {{{"../x", "1"}}, R"("../x")", "it has a . or .. part"},
+      {{{"a/../b", "1"}}, R"("a/../b")", "it has a . or .. part"},
+      {{{"./a", "1"}}, R"("./a")", "it has a . or .. part"},
+      {{{"/etc/x", "1"}}, R"("/etc/x")", "it is absolute, a folder, or has an empty part"},
+      {{{"a/", ""}}, R"("a/")", "it is absolute, a folder, or has an empty part"},
+      {{{"a//b", ""}}, R"("a//b")", "it is absolute, a folder, or has an empty part"},
+      {{{"", "1"}}, R"("")", "it is absolute, a folder, or has an empty part"},
+      {{{"_backup", "1"}}, R"("_backup")", "it would replace the folder a restore keeps"},
+      {{{"_backup/x.zip", "1"}}, R"("_backup/x.zip")", "it would reach the folder a restore keeps"},
+      {{{"settings.json/x", "1"}},
+       R"("settings.json/x")",
+       "it would put a folder where the settings file is"},
+      {{{"a", "1"}, {"a/b", "2"}}, R"("a/b")", "it is a file and also a folder of another entry"},
+      {{{"a/b", "2"}, {"a", "1"}}, R"("a/b")", "it is a file and also a folder of another entry"},
+      {{{"say \"hi\"\t\\/../x", "1"}}, R"("say \"hi\"\t\\/../x")", "it has a . or .. part"},
+      {{{"bad\xff/../x", "1"}}, "\"bad\xEF\xBF\xBD/../x\"", "it has a . or .. part"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(refused_text(c.entries), refusal(c.quoted, c.reason)) << c.quoted;
+  }
+}
+
+TEST_F(RestoreTest, RefusesANameHoldingNul) {
+  write_zip(archive_, {{"xQQy", "1"}});
+  ASSERT_EQ(patch_file(archive_, "xQQy", std::string("x\0Qy", 4)), 2);
+  EXPECT_EQ(restore(context_, archive_).error().display(),
+            refusal(R"("x\0Qy")", "its name holds a NUL"));
+}
+
+TEST_F(RestoreTest, RefusesANameStoredTwice) {
+  EXPECT_EQ(refused_text({{"a.json", "1"}, {"a.json", "2"}}),
+            archive_ + ": the zip reader lists other entries than the central directory");
+}
+
+TEST_F(RestoreTest, RefusesDamagedContentBeforeAnythingIsRemoved) {
+  const std::string content = "content whose checksum is damaged";
+  write_zip(archive_, {{"tasks/t9.json", content}});
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(content.data()), content.size());
+  std::string from(4, '\0');
+  std::string to(4, '\0');
+  for (int i = 0; i < 4; ++i) {
+    from[i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+    to[i] = static_cast<char>(((crc ^ 0x5A5A5A5A) >> (8 * i)) & 0xFF);
+  }
+  ASSERT_EQ(patch_file(archive_, from, to), 2);
+  const auto before = tree_of(data_.path());
+  EXPECT_EQ(restore(context_, archive_).error().display(),
+            archive_ + ": reading an entry: invalid checksum");
+  EXPECT_EQ(tree_of(data_.path()), before);
+}
+
+TEST_F(RestoreTest, RefusesAnArchiveThatWouldUnpackPastTheLimit) {
+  write_zip(archive_, {{"a.bin", std::string(600 * 1024, '\0')}, {"b.bin", std::string(600, 'b')}});
+  const auto before = tree_of(data_.path());
+  RestoreOptions options;
+  options.size_limit = 512 * 1024;
+  EXPECT_EQ(
+      restore(context_, archive_, options).error().display(),
+      archive_ +
+          ": its entries unpack to 615000 bytes, more than the 524288 bytes a restore accepts");
+  EXPECT_EQ(tree_of(data_.path()), before);
+  EXPECT_EQ(kRestoreSizeLimit, 17179869184u);
+}
+
+TEST_F(RestoreTest, SkipsTheManifestAndTheSettingsFileAndWritesEverythingElse) {
+  write_zip(archive_, {{"x/_backup/y", "deep kept name"},
+                       {"p1/manifest.json", "inner manifest"},
+                       {"Settings.json", "not restored"},
+                       {"manifest.json", R"({"dataVersion": 5})"}});
+  const auto restored = restore(context_, archive_);
+  ASSERT_TRUE(restored.has_value()) << restored.error().display();
+  EXPECT_EQ(manifest_version(**restored), 5);
+  EXPECT_EQ(tree_of(data_.path()),
+            (std::map<std::string, std::string>{{"_backup", "<dir>"},
+                                                {"_backup/old.zip", "an older safety archive"},
+                                                {"p1", "<dir>"},
+                                                {"p1/manifest.json", "inner manifest"},
+                                                {"settings.json", "the settings"},
+                                                {"x", "<dir>"},
+                                                {"x/_backup", "<dir>"},
+                                                {"x/_backup/y", "deep kept name"}}));
+}
+
+TEST_F(RestoreTest, AMissingDataFolderIsCreatedByTheFirstEntryOnly) {
+  const Context missing{root_ / "new/data", std::nullopt};
+  write_zip(archive_, {{"manifest.json", "{}"}});
+  ASSERT_TRUE(restore(missing, archive_).has_value());
+  EXPECT_FALSE(exists(root_ / "new"));
+
+  write_zip(archive_, {{"a/b.json", "b"}, {"manifest.json", "{}"}});
+  ASSERT_TRUE(restore(missing, archive_).has_value());
+  EXPECT_EQ(read_file_or_missing(root_ / "new/data/a/b.json"), "b");
+  EXPECT_EQ(mode_of(root_ / "new/data"), 0700u);
+}
+
+TEST_F(RestoreTest, ALinkInTheDataFolderIsRemovedAndItsTargetLeftAlone) {
+  write_file(root_ / "outside/keep.json", "outside");
+  ASSERT_EQ(::symlink((root_ / "outside").c_str(), (data_ / "p2").c_str()), 0);
+  write_zip(archive_, {{"p2/keep.json", "from the archive"}});
+  ASSERT_TRUE(restore(context_, archive_).has_value());
+  EXPECT_EQ(read_file_or_missing(root_ / "outside/keep.json"), "outside");
+  EXPECT_EQ(read_file_or_missing(data_ / "p2/keep.json"), "from the archive");
+  EXPECT_EQ(mode_of(data_ / "p2"), 0700u);
+}
+
+TEST_F(RestoreTest, WritesNothingThroughALinkPlantedWhereAFolderOrFileGoes) {
+  write_file(root_ / "outside/file.json", "outside");
+  ASSERT_EQ(::symlink((root_ / "outside").c_str(), (data_ / "p2").c_str()), 0);
+  ASSERT_EQ(::symlink((root_ / "outside/file.json").c_str(), (data_ / "f.json").c_str()), 0);
+  FolderWriter writer(data_.path());
+  const std::string_view through_folder[] = {"p2", "file.json"};
+  const auto folder = writer.create_file(through_folder, "p2/file.json");
+  ASSERT_FALSE(folder.has_value());
+  EXPECT_EQ(folder.error().display(), data_ / "p2" + ": Not a directory (os error 20)");
+  const std::string_view onto_link[] = {"f.json"};
+  const auto file = writer.create_file(onto_link, "f.json");
+  ASSERT_FALSE(file.has_value());
+  EXPECT_EQ(file.error().display(),
+            data_ / "f.json" + ": Too many levels of symbolic links (os error 40)");
+  EXPECT_EQ(tree_of(root_ / "outside"),
+            (std::map<std::string, std::string>{{"file.json", "outside"}}));
+}
+
+TEST_F(RestoreTest, ASafetyArchiveComesFirstAndIsNamedWhenTheRestoreFailsPartWay) {
+  const auto original = tree_of(data_.path());
+  // A name too long for the file system passes every check and fails only when it is written.
+  write_zip(archive_, {{"a.json", "a"}, {std::string(300, 'n'), "too long"}});
+  RestoreOptions options;
+  options.safety_clock = &clock_;
+  options.safety_data_version = 12;
+  const auto failed = restore(context_, archive_, options);
+  ASSERT_FALSE(failed.has_value());
+  const std::string safety = data_ / "_backup/backup-20260311-120000.zip";
+  EXPECT_EQ(failed.error().display(),
+            data_ / std::string(300, 'n') + ": File name too long (os error 36)" +
+                "; the data folder as it was before is kept in " + safety);
+  EXPECT_EQ(read_manifest(safety).value(), std::optional<Manifest>(manifest(kNoon, 12)));
+
+  ASSERT_TRUE(restore(context_, safety).has_value());
+  auto expected = original;
+  expected["_backup/backup-20260311-120000.zip"] = read_file_or_missing(safety);
+  EXPECT_EQ(tree_of(data_.path()), expected);
+}
+
+TEST_F(RestoreTest, ACheckedArchiveMakesNoSafetyArchiveWhenRefused) {
+  write_zip(archive_, {{"../x", "1"}});
+  RestoreOptions options;
+  options.safety_clock = &clock_;
+  ASSERT_FALSE(restore(context_, archive_, options).has_value());
+  EXPECT_EQ(tree_of(data_ / "_backup"),
+            (std::map<std::string, std::string>{{"old.zip", "an older safety archive"}}));
+}
+
+}  // namespace
+}  // namespace tessel::migration::backup
