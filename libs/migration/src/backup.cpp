@@ -57,7 +57,7 @@ class Walk {
 
   // Adds the data files under `folder`, whose path relative to the data folder is names_.
   std::expected<void, Error> add_folder(const std::string& folder) {
-    auto entries = store::fs::read_dir(folder);
+    auto entries = store::fs::read_dir(*context_.file_system, folder);
     if (!entries) return std::unexpected(Error::io(folder, entries.error()));
     for (const store::fs::Entry& entry : *entries) {
       const std::string full = store::fs::append_name(folder, entry.name);
@@ -176,7 +176,7 @@ std::string safety_backup_dir(std::string_view data_dir) {
 
 std::expected<std::string, Error> backup(const Context& context, std::string_view target_dir,
                                          const Manifest& manifest, const clock::Clock& clock) {
-  if (auto made = store::fs::make_dir(target_dir); !made) {
+  if (auto made = store::fs::make_dir(*context.file_system, target_dir); !made) {
     return std::unexpected(Error::io(target_dir, made.error()));
   }
   const std::string name = archive_name(clock.now());

@@ -135,7 +135,7 @@ std::expected<void, Error> clear_data_folder(const Context& context) {
 
 std::expected<int, Error> FolderWriter::folder(std::span<const std::string_view> parts) {
   if (!root_.valid()) {
-    if (auto made = store::fs::make_dir(data_dir_); !made) {
+    if (auto made = store::fs::make_dir(file_system_, data_dir_); !made) {
       return std::unexpected(Error::io(data_dir_, made.error()));
     }
     root_ = UniqueFd(::open(data_dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

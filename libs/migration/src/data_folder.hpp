@@ -25,7 +25,8 @@ namespace tessel::migration::backup {
 // with Error::Io rather than being followed.
 class FolderWriter {
  public:
-  explicit FolderWriter(std::string data_dir) : data_dir_(std::move(data_dir)) {}
+  FolderWriter(store::FileSystem& file_system, std::string data_dir)
+      : file_system_(file_system), data_dir_(std::move(data_dir)) {}
 
   // Creates (or truncates) the file whose path relative to the data folder has the non-empty
   // `parts`, mode 0600, and returns it open for writing; `name` is that path as one text.
@@ -36,6 +37,7 @@ class FolderWriter {
   // Returns the handle of the folder `parts` of the data folder, creating what is missing.
   std::expected<int, Error> folder(std::span<const std::string_view> parts);
 
+  store::FileSystem& file_system_;
   std::string data_dir_;
   UniqueFd root_;
   std::string cached_relative_;

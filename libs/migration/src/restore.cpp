@@ -153,7 +153,7 @@ std::expected<void, Error> copy_entry(zip::Reader& reader, std::size_t index, in
 std::expected<void, Error> replace_content(const Context& context, OpenedArchive& archive,
                                            std::string_view archive_path) {
   TESSEL_TRY_VOID(clear_data_folder(context));
-  FolderWriter writer(context.data_dir);
+  FolderWriter writer(*context.file_system, context.data_dir);
   for (std::size_t index = 0; index < archive.reader.size(); ++index) {
     auto name = archive.reader.name(index);
     if (!name) return std::unexpected(unreadable(archive_path, name.error()));

@@ -1,17 +1,21 @@
-// The data folder that a migration, a backup or a restore works on, and the settings file that
-// must never be archived, restored over or counted as data. A caller builds one per command and
-// lends it to every operation of that command.
+// The data folder that a migration, a backup or a restore works on, the settings file that must
+// never be archived, restored over or counted as data, and the file system their path-based work
+// goes through. A caller builds one per command and lends it to every operation of that command.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "tessel/store/file_system.hpp"
+
 namespace tessel::migration {
 
 struct Context {
   std::string data_dir;
   std::optional<std::string> settings_file;
+  // The real file system outside tests.
+  store::FileSystem* file_system = &store::posix_file_system();
 
   // Returns whether `relative` (a path relative to the data folder) names the settings file: it
   // must be one plain name, the settings file must lie directly in the data folder (folder paths
