@@ -21,6 +21,7 @@ inline constexpr std::string_view kCreatingTemporaryIn =
     "creating a temporary file in";                          // that folder
 inline constexpr std::string_view kWriting = "writing";      // the temporary file
 inline constexpr std::string_view kReplacing = "replacing";  // the file being replaced
+inline constexpr std::string_view kSyncing = "syncing";      // the folder of the replaced file
 
 class SettingsError {
  public:
