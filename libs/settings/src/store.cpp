@@ -54,31 +54,35 @@ std::expected<Config, SettingsError> Store::load() const {
   return decode(locations_.settings_file, *bytes);
 }
 
+std::optional<Config> Store::record_to_start_from(std::vector<SettingsError>& warnings) const {
+  auto bytes = read_settings(file_system_, locations_.settings_file);
+  if (!bytes) {
+    warnings.push_back(std::move(bytes).error());
+    return std::nullopt;
+  }
+  if (!*bytes) return Config{};
+  auto config = decode(locations_.settings_file, **bytes);
+  if (config) return std::move(*config);
+  warnings.push_back(std::move(config).error());
+  const std::string time = nanos_since_epoch(clock_->now());
+  const std::string copy =
+      fmt::format("{}.corrupt-{}", save_target(file_system_, locations_.settings_file), time);
+  if (auto kept = replace_file(file_system_, copy, **bytes, time); !kept) {
+    warnings.push_back(SettingsError::keep_undecodable(std::move(kept).error()));
+    return std::nullopt;
+  }
+  return Config{};
+}
+
 Startup Store::load_for_startup() const {
   std::lock_guard guard(write_lock());
   Startup startup;
-  auto bytes = read_settings(file_system_, locations_.settings_file);
-  if (!bytes) {
-    startup.warnings.push_back(std::move(bytes).error());
+  std::optional<Config> config = record_to_start_from(startup.warnings);
+  if (!config) {
     startup.config.apply_defaults(locations_);
     return startup;
   }
-  if (*bytes) {
-    auto config = decode(locations_.settings_file, **bytes);
-    if (config) {
-      startup.config = std::move(*config);
-    } else {
-      startup.warnings.push_back(std::move(config).error());
-      const std::string time = nanos_since_epoch(clock_->now());
-      const std::string copy =
-          fmt::format("{}.corrupt-{}", save_target(file_system_, locations_.settings_file), time);
-      if (auto kept = replace_file(file_system_, copy, **bytes, time); !kept) {
-        startup.warnings.push_back(SettingsError::keep_undecodable(std::move(kept).error()));
-        startup.config.apply_defaults(locations_);
-        return startup;
-      }
-    }
-  }
+  startup.config = std::move(*config);
   if (startup.config.apply_defaults(locations_)) {
     if (auto saved = save(startup.config); !saved) {
       startup.warnings.push_back(SettingsError::persist_defaults(std::move(saved).error()));

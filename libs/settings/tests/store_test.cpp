@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/listing.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/gocompat/json/ser.hpp"
 
@@ -22,30 +23,17 @@ using store::testing::mode_of;
 using store::testing::read_file_or_missing;
 using store::testing::TempFolder;
 using store::testing::write_file;
+using testing::names_in;
+using testing::texts;
 
 // 2024-05-06T07:08:09.000000123Z, the time that names temporary files and kept copies.
 const gocompat::json::GoTime kSaveTime{1714979289, 123, 0};
 constexpr std::string_view kSaveNanos = "1714979289000000123";
 
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string defaults_file(const Locations& locations) {
   Config config;
   config.apply_defaults(locations);
   return gocompat::json::to_vec_indent(config).value();
-}
-
-std::vector<std::string> texts(const std::vector<SettingsError>& warnings) {
-  std::vector<std::string> out;
-  for (const SettingsError& warning : warnings) out.push_back(warning.display());
-  return out;
 }
 
 class SettingsStoreTest : public ::testing::Test {

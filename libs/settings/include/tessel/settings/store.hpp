@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,11 @@ class Store {
   }
 
  private:
+  // Returns the record that start-up fills with defaults and saves: the stored one, or the zero
+  // record for a missing file or for an undecodable one once a copy of it is kept. Returns none,
+  // with the reason added to `warnings`, when the file must be left as it is.
+  std::optional<Config> record_to_start_from(std::vector<SettingsError>& warnings) const;
+
   Locations locations_;
   std::shared_ptr<const clock::Clock> clock_;
   store::FileSystem& file_system_;
