@@ -1,0 +1,36 @@
+// Answering a call with the outcome of a command's work. A value is written as compact JSON by the
+// compatible writer; a value that cannot be written rejects the call with "JSON error: {reason}";
+// no value answers null; a failure rejects with its text unchanged.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <utility>
+
+#include "command/request.hpp"
+#include "tessel/gocompat/json/ser.hpp"
+
+namespace tessel {
+
+// Answers `request` with `value`.
+template <typename T>
+void answer_value(CommandRequest& request, const T& value) {
+  auto text = gocompat::json::to_vec_compact(value);
+  if (!text) return request.reject("JSON error: " + text.error().display());
+  request.resolve(std::move(*text));
+}
+
+// Answers `request` with the outcome of work that gives a value or a failure text.
+template <typename T>
+void answer(CommandRequest& request, const std::expected<T, std::string>& outcome) {
+  if (!outcome) return request.reject(outcome.error());
+  answer_value(request, *outcome);
+}
+
+// Answers `request` with null, or rejects it with the failure text.
+inline void answer(CommandRequest& request, const std::expected<void, std::string>& outcome) {
+  if (!outcome) return request.reject(outcome.error());
+  request.resolve("null");
+}
+
+}  // namespace tessel

@@ -1,0 +1,156 @@
+#include "command/arguments.hpp"
+
+#include <fmt/format.h>
+
+#include <limits>
+
+#include "tessel/gocompat/quote.hpp"
+
+namespace tessel {
+namespace {
+
+// The float text of the reader's messages: the shortest form that reads back, with ".0" on a
+// whole number and an exponent without "+" or leading zeros ("1e20", "1e-7").
+std::string float_text(double value) {
+  std::string text = fmt::format("{}", value);
+  const std::size_t exponent = text.find('e');
+  if (exponent != std::string::npos) {
+    std::size_t digits = exponent + 1;
+    if (digits < text.size() && text[digits] == '+') text.erase(digits, 1);
+    if (digits < text.size() && text[digits] == '-') ++digits;
+    while (digits + 1 < text.size() && text[digits] == '0') text.erase(digits, 1);
+    return text;
+  }
+  if (text.find_first_of(".ni") == std::string::npos) text += ".0";
+  return text;
+}
+
+}  // namespace
+
+std::string describe_unexpected(const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::null:
+    case nlohmann::json::value_t::discarded:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return fmt::format("boolean `{}`", value.get<bool>());
+    case nlohmann::json::value_t::number_integer:
+      return fmt::format("integer `{}`", value.get<std::int64_t>());
+    case nlohmann::json::value_t::number_unsigned:
+      return fmt::format("integer `{}`", value.get<std::uint64_t>());
+    case nlohmann::json::value_t::number_float:
+      return fmt::format("floating point `{}`", float_text(value.get<double>()));
+    case nlohmann::json::value_t::string:
+      return "string " + gocompat::quote(value.get_ref<const std::string&>());
+    case nlohmann::json::value_t::array:
+    case nlohmann::json::value_t::binary:
+      return "sequence";
+    case nlohmann::json::value_t::object:
+      return "map";
+  }
+  return "null";
+}
+
+std::string invalid_type(const nlohmann::json& value, std::string_view wanted) {
+  return fmt::format("invalid type: {}, expected {}", describe_unexpected(value), wanted);
+}
+
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
+  return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
+}
+
+std::string missing_key(std::string_view key, std::string_view command) {
+  return invalid_args(key, command,
+                      fmt::format("command {} missing required key {}", command, key));
+}
+
+std::string bytes_payload(std::string_view key, std::string_view command) {
+  return invalid_args(
+      key, command,
+      fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
+                  command, key));
+}
+
+ArgumentLookup find_argument(
+    const std::variant<nlohmann::json, std::vector<std::uint8_t>>& arguments,
+    std::string_view key) {
+  const auto* json = std::get_if<nlohmann::json>(&arguments);
+  if (json == nullptr) return {.value = nullptr, .bytes = true};
+  if (!json->is_object()) return {};
+  const auto found = json->find(key);
+  if (found == json->end()) return {};
+  return {.value = &*found};
+}
+
+std::expected<std::string, std::string> ArgumentReader<std::string>::read(
+    const nlohmann::json& value) {
+  if (!value.is_string()) return std::unexpected(invalid_type(value, "a string"));
+  return value.get<std::string>();
+}
+
+std::expected<bool, std::string> ArgumentReader<bool>::read(const nlohmann::json& value) {
+  if (!value.is_boolean()) return std::unexpected(invalid_type(value, "a boolean"));
+  return value.get<bool>();
+}
+
+namespace {
+
+// Reads a whole number within [low, high] named `wanted` in the reader's messages.
+std::expected<std::int64_t, std::string> read_integer(const nlohmann::json& value, std::int64_t low,
+                                                      std::int64_t high, std::string_view wanted) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number > static_cast<std::uint64_t>(high)) {
+      return std::unexpected(
+          fmt::format("invalid value: integer `{}`, expected {}", number, wanted));
+    }
+    return static_cast<std::int64_t>(number);
+  }
+  if (value.is_number_integer()) {
+    const auto number = value.get<std::int64_t>();
+    if (number < low || number > high) {
+      return std::unexpected(
+          fmt::format("invalid value: integer `{}`, expected {}", number, wanted));
+    }
+    return number;
+  }
+  return std::unexpected(invalid_type(value, wanted));
+}
+
+}  // namespace
+
+std::expected<std::int32_t, std::string> ArgumentReader<std::int32_t>::read(
+    const nlohmann::json& value) {
+  auto number = read_integer(value, std::numeric_limits<std::int32_t>::min(),
+                             std::numeric_limits<std::int32_t>::max(), "i32");
+  if (!number) return std::unexpected(std::move(number).error());
+  return static_cast<std::int32_t>(*number);
+}
+
+std::expected<std::vector<std::string>, std::string> ArgumentReader<std::vector<std::string>>::read(
+    const nlohmann::json& value) {
+  if (!value.is_array()) return std::unexpected(invalid_type(value, "a sequence"));
+  std::vector<std::string> items;
+  items.reserve(value.size());
+  for (const nlohmann::json& item : value) {
+    auto text = ArgumentReader<std::string>::read(item);
+    if (!text) return std::unexpected(std::move(text).error());
+    items.push_back(std::move(*text));
+  }
+  return items;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string>
+ArgumentReader<std::vector<std::uint8_t>>::read(const nlohmann::json& value) {
+  if (!value.is_array()) return std::unexpected(invalid_type(value, "a sequence"));
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(value.size());
+  for (const nlohmann::json& item : value) {
+    auto byte = read_integer(item, 0, 255, "u8");
+    if (!byte) return std::unexpected(std::move(byte).error());
+    bytes.push_back(static_cast<std::uint8_t>(*byte));
+  }
+  return bytes;
+}
+
+}  // namespace tessel

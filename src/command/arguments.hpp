@@ -1,0 +1,102 @@
+// Reading a command's arguments. Each parameter is read from the argument object under its
+// camel-case key and decoded into its type; a parameter that is missing or does not decode rejects
+// the call with the command channel's texts:
+//   "invalid args `{key}` for command `{name}`: {reason}"
+// around "command {name} missing required key {key}", "command {name} expected a value for key
+// {key} but the IPC call used a bytes payload", or the JSON reader's "invalid type: {found},
+// expected {wanted}" and "invalid value: {found}, expected {wanted}".
+//
+// A type joins by specialising ArgumentReader with
+//     static std::expected<T, std::string> read(const nlohmann::json& value);  // reason on failure
+//     static constexpr bool kAbsentIsValue;  // a missing key reads as read(null) instead of
+//     failing
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tessel {
+
+template <typename T>
+struct ArgumentReader;
+
+template <>
+struct ArgumentReader<std::string> {
+  static constexpr bool kAbsentIsValue = false;
+  static std::expected<std::string, std::string> read(const nlohmann::json& value);
+};
+
+template <>
+struct ArgumentReader<bool> {
+  static constexpr bool kAbsentIsValue = false;
+  static std::expected<bool, std::string> read(const nlohmann::json& value);
+};
+
+template <>
+struct ArgumentReader<std::int32_t> {
+  static constexpr bool kAbsentIsValue = false;
+  static std::expected<std::int32_t, std::string> read(const nlohmann::json& value);
+};
+
+template <>
+struct ArgumentReader<std::vector<std::string>> {
+  static constexpr bool kAbsentIsValue = false;
+  static std::expected<std::vector<std::string>, std::string> read(const nlohmann::json& value);
+};
+
+template <>
+struct ArgumentReader<std::vector<std::uint8_t>> {
+  static constexpr bool kAbsentIsValue = false;
+  static std::expected<std::vector<std::uint8_t>, std::string> read(const nlohmann::json& value);
+};
+
+// How the JSON reader names a value it did not expect: "null", "boolean `true`", "integer `5`",
+// "floating point `1.5`", "string \"text\"", "sequence" or "map".
+std::string describe_unexpected(const nlohmann::json& value);
+
+// Returns "invalid type: {found}, expected {wanted}" for `value`.
+std::string invalid_type(const nlohmann::json& value, std::string_view wanted);
+
+// Returns the full rejection text for parameter `key` of command `command` failing with `reason`.
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
+
+// Returns the rejection text of a parameter whose key is missing.
+std::string missing_key(std::string_view key, std::string_view command);
+
+// Returns the rejection text of a parameter read from a raw byte payload.
+std::string bytes_payload(std::string_view key, std::string_view command);
+
+// Finds `key` in `arguments`: the value, or null when the arguments are an object without it (or
+// not an object). `bytes` tells a raw payload apart.
+struct ArgumentLookup {
+  const nlohmann::json* value = nullptr;
+  bool bytes = false;
+};
+ArgumentLookup find_argument(
+    const std::variant<nlohmann::json, std::vector<std::uint8_t>>& arguments, std::string_view key);
+
+// Reads parameter `key` of command `command` as a T, or gives its rejection text.
+template <typename T>
+std::expected<T, std::string> read_argument(
+    const std::variant<nlohmann::json, std::vector<std::uint8_t>>& arguments,
+    std::string_view command, std::string_view key) {
+  const ArgumentLookup found = find_argument(arguments, key);
+  if (found.bytes) return std::unexpected(bytes_payload(key, command));
+  if (found.value == nullptr) {
+    if constexpr (ArgumentReader<T>::kAbsentIsValue) {
+      return ArgumentReader<T>::read(nlohmann::json());
+    } else {
+      return std::unexpected(missing_key(key, command));
+    }
+  }
+  auto value = ArgumentReader<T>::read(*found.value);
+  if (!value) return std::unexpected(invalid_args(key, command, value.error()));
+  return value;
+}
+
+}  // namespace tessel

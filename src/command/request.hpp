@@ -1,0 +1,91 @@
+// One call of a command from the page: its name, its arguments and the means to answer it exactly
+// once. The shell builds a request for every message of the command channel; the dispatcher hands
+// it to the command's body on a worker thread, and the body reads its arguments from it and
+// answers through it. A request may be answered from any thread.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "command/arguments.hpp"
+#include "command/channel.hpp"
+
+namespace tessel {
+
+namespace state {
+class AppState;
+}
+class AppHandle;
+
+// Settles one call of the page. The request calls exactly one of the two, once.
+class Responder {
+ public:
+  virtual ~Responder() = default;
+  // Resolves the page's call with the value that `json_text` writes.
+  virtual void resolve(std::string json_text) = 0;
+  // Rejects the page's call with an Error whose message is `text`.
+  virtual void reject(std::string text) = 0;
+};
+
+// The arguments of a call: one JSON value (normally an object), or a raw byte payload.
+using CommandArguments = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
+
+// What the shell supplies to every command besides its arguments: the one shared state, the
+// application handle (for the pickers) and the page the call came from (for event channels).
+struct CommandContext {
+  state::AppState* state = nullptr;
+  AppHandle* app = nullptr;
+  std::shared_ptr<EventSink> page;
+};
+
+class CommandRequest {
+ public:
+  CommandRequest(std::string name, CommandArguments arguments, std::unique_ptr<Responder> responder,
+                 CommandContext context)
+      : name_(std::move(name)),
+        arguments_(std::move(arguments)),
+        responder_(std::move(responder)),
+        context_(std::move(context)) {}
+
+  CommandRequest(CommandRequest&&) noexcept = default;
+  CommandRequest& operator=(CommandRequest&&) noexcept = default;
+
+  const std::string& name() const { return name_; }
+  const CommandArguments& arguments() const { return arguments_; }
+  // The shared state; never read from the arguments.
+  state::AppState& state() const { return *context_.state; }
+  // The application handle; never read from the arguments.
+  AppHandle& app() const { return *context_.app; }
+
+  // Returns the argument under `key` read as a T, or the rejection text for it.
+  template <typename T>
+  [[nodiscard]] std::expected<T, std::string> get(std::string_view key) const {
+    return read_argument<T>(arguments_, name_, key);
+  }
+
+  // Returns the event channel to the page that the reference under `key` names, or the
+  // rejection text for it.
+  [[nodiscard]] std::expected<Channel, std::string> channel(std::string_view key) const;
+
+  // Whether the call is still waiting for its answer.
+  bool open() const { return responder_ != nullptr; }
+  // Resolves the call with `json_text`; later answers are ignored.
+  void resolve(std::string json_text);
+  // Rejects the call with `text`; later answers are ignored.
+  void reject(std::string text);
+
+ private:
+  std::string name_;
+  CommandArguments arguments_;
+  std::unique_ptr<Responder> responder_;
+  CommandContext context_;
+};
+
+}  // namespace tessel

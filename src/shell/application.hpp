@@ -1,0 +1,64 @@
+// The desktop application on GTK: what start-up registers with it (the native pickers, the shared
+// state, the command handler and the set-up step) and the window event loop it runs. The set-up
+// step runs once when the loop is ready, on the main thread; its failure is fatal (status 101).
+// When the loop ends (the window closed) the process exits with status 0 at once.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "command/request.hpp"
+#include "config/app_config.hpp"
+#include "native_pickers.hpp"
+#include "shell/command_channel.hpp"
+#include "shell/gtk_pickers.hpp"
+#include "shell/main_window.hpp"
+
+namespace tessel::shell {
+
+class Application;
+
+// The set-up step: nothing, or the error text that stops the process.
+using SetupStep = std::move_only_function<std::expected<void, std::string>(Application*)>;
+
+class Application {
+ public:
+  // `automation`: the app runs under WebDriver (started with --automation).
+  explicit Application(bool automation) : automation_(automation), app_handle_(pickers_) {}
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Registers the one shared state that commands receive.
+  void manage(state::AppState& state) { state_ = &state; }
+  // Registers the one command handler.
+  void set_command_handler(CommandHandler handler) { handler_ = std::move(handler); }
+  // Registers the set-up step.
+  void set_setup(SetupStep step) { setup_ = std::move(step); }
+
+  // Starts the display and runs the event loop with `context`; returns only when the application
+  // cannot be built before the loop starts (no display), with the reason.
+  [[nodiscard]] std::expected<void, std::string> run(config::Context context);
+
+  // For the set-up step: the configuration, and the creation of a window from one of its entries.
+  const config::Context& context() const { return context_; }
+  [[nodiscard]] std::expected<void, std::string> create_window(const config::WindowConfig& entry,
+                                                               config::Rgb colour);
+  // The main window once created, else null.
+  MainWindow* main_window() const { return main_window_.get(); }
+
+ private:
+  static gboolean run_setup(gpointer self);
+
+  bool automation_;
+  GtkPickers pickers_;
+  AppHandle app_handle_;
+  state::AppState* state_ = nullptr;
+  CommandHandler handler_;
+  SetupStep setup_;
+  config::Context context_;
+  std::unique_ptr<MainWindow> main_window_;
+};
+
+}  // namespace tessel::shell

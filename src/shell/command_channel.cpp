@@ -1,0 +1,152 @@
+#include "shell/command_channel.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "command/channel_json.hpp"
+#include "config/app_config.hpp"
+#include "shell/glib_ref.hpp"
+
+namespace tessel::shell {
+namespace {
+
+using ReplyRef = GRef<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+
+ReplyRef ref_reply(WebKitScriptMessageReply* reply) {
+  return ReplyRef::adopt(webkit_script_message_reply_ref(reply));
+}
+
+// The script reply of one call with the JavaScript context its value is made in. Both are main
+// thread objects, so the pending reply travels to the main thread whole and is released there.
+struct PendingReply {
+  ReplyRef reply;
+  GObjectRef<JSCContext> context;
+
+  void resolve(const std::string& json_text) {
+    JSCValue* value = jsc_value_new_from_json(context.get(), json_text.c_str());
+    if (value == nullptr) {
+      webkit_script_message_reply_return_error_message(reply.get(), "the answer is not valid JSON");
+      return;
+    }
+    webkit_script_message_reply_return_value(reply.get(), value);
+    g_object_unref(value);
+  }
+
+  void reject(const std::string& text) {
+    webkit_script_message_reply_return_error_message(reply.get(), text.c_str());
+  }
+};
+
+class PageResponder final : public Responder {
+ public:
+  PageResponder(std::shared_ptr<PageLink> link, std::unique_ptr<PendingReply> pending)
+      : link_(std::move(link)), pending_(std::move(pending)) {}
+  PageResponder(const PageResponder&) = delete;
+  PageResponder& operator=(const PageResponder&) = delete;
+
+  // A call that ends without an answer still settles, and its reply is released on the main
+  // thread.
+  ~PageResponder() override {
+    if (pending_) reject("the command ended without an answer");
+  }
+
+  void resolve(std::string json_text) override {
+    link_->settle([pending = std::move(pending_), json_text = std::move(json_text)] {
+      pending->resolve(json_text);
+    });
+  }
+
+  void reject(std::string text) override {
+    link_->settle(
+        [pending = std::move(pending_), text = std::move(text)] { pending->reject(text); });
+  }
+
+ private:
+  std::shared_ptr<PageLink> link_;
+  std::unique_ptr<PendingReply> pending_;
+};
+
+std::optional<std::string> string_property(JSCValue* object, const char* name) {
+  GObjectRef<JSCValue> value =
+      GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(object, name));
+  if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
+  char* text = jsc_value_to_string(value.get());
+  std::string result(text);
+  g_free(text);
+  return result;
+}
+
+// Reads the "args" of a message: a typed array or an array buffer as a byte payload, undefined as
+// null, anything else through its JSON text under the nesting limit.
+std::expected<CommandArguments, std::string> read_arguments(JSCValue* message) {
+  GObjectRef<JSCValue> args =
+      GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(message, "args"));
+  if (!args || jsc_value_is_undefined(args.get())) return nlohmann::json();
+  gsize size = 0;
+  if (jsc_value_is_typed_array(args.get())) {
+    const auto* data =
+        static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(args.get(), nullptr));
+    return std::vector<std::uint8_t>(data, data + jsc_value_typed_array_get_size(args.get()));
+  }
+  if (jsc_value_is_array_buffer(args.get())) {
+    const auto* data =
+        static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(args.get(), &size));
+    return std::vector<std::uint8_t>(data, data + size);
+  }
+  char* json = jsc_value_to_json(args.get(), 0);
+  if (json == nullptr) return std::unexpected("invalid command arguments: not a JSON value");
+  auto parsed = parse_channel_json(json);
+  g_free(json);
+  if (!parsed) return std::unexpected(std::move(parsed).error());
+  return CommandArguments(std::move(*parsed));
+}
+
+}  // namespace
+
+bool is_app_page(const char* uri) {
+  return uri != nullptr && std::string_view(uri).starts_with(config::kAppOrigin);
+}
+
+CommandChannel::CommandChannel(WebKitUserContentManager* manager, std::shared_ptr<PageLink> link,
+                               CommandHandler handler, CommandContext context)
+    : link_(std::move(link)), handler_(std::move(handler)), context_(std::move(context)) {
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      manager, kCommandHandlerName, nullptr);
+  const std::string signal =
+      std::string("script-message-with-reply-received::") + kCommandHandlerName;
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(&CommandChannel::on_message), this);
+}
+
+gboolean CommandChannel::on_message(WebKitUserContentManager*, JSCValue* message,
+                                    WebKitScriptMessageReply* reply, gpointer self) {
+  static_cast<CommandChannel*>(self)->receive(message, reply);
+  return TRUE;
+}
+
+void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
+  auto pending = std::make_unique<PendingReply>(
+      PendingReply{ref_reply(reply), ref_object(jsc_value_get_context(message))});
+  if (!is_app_page(webkit_web_view_get_uri(link_->view()))) {
+    pending->reject(kForeignPageRefusal);
+    return;
+  }
+  std::optional<std::string> name = string_property(message, "cmd");
+  if (!name) {
+    pending->reject("the message names no command");
+    return;
+  }
+  auto arguments = read_arguments(message);
+  if (!arguments) {
+    pending->reject(arguments.error());
+    return;
+  }
+  CommandContext context = context_;
+  context.page = link_->current_page_events();
+  handler_(CommandRequest(std::move(*name), std::move(*arguments),
+                          std::make_unique<PageResponder>(link_, std::move(pending)),
+                          std::move(context)));
+}
+
+}  // namespace tessel::shell

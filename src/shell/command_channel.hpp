@@ -1,0 +1,48 @@
+// The command channel: the page calls window.webkit.messageHandlers.tessel.postMessage(
+// {cmd, args}) and awaits a promise. Each message becomes a CommandRequest for the command handler;
+// its answer resolves the promise with a JSON value, its rejection rejects it with an Error whose
+// message is the text. Only the app's own page (an address under tessel://) reaches the handler;
+// a message from anywhere else is refused before its arguments are read.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+
+#include "command/request.hpp"
+#include "shell/page_link.hpp"
+
+namespace tessel::shell {
+
+inline constexpr const char* kCommandHandlerName = "tessel";
+
+// The text that refuses a message from a page that is not the app's own.
+inline constexpr const char* kForeignPageRefusal =
+    "commands are accepted only from Tessel's own page";
+
+using CommandHandler = std::function<void(CommandRequest)>;
+
+class CommandChannel {
+ public:
+  // Serves the messages of `manager` for the page of `link`, handing each request to `handler`
+  // with `context` (whose page events are filled in per call). Main thread only.
+  CommandChannel(WebKitUserContentManager* manager, std::shared_ptr<PageLink> link,
+                 CommandHandler handler, CommandContext context);
+  CommandChannel(const CommandChannel&) = delete;
+  CommandChannel& operator=(const CommandChannel&) = delete;
+
+ private:
+  static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message,
+                             WebKitScriptMessageReply* reply, gpointer self);
+  void receive(JSCValue* message, WebKitScriptMessageReply* reply);
+
+  std::shared_ptr<PageLink> link_;
+  CommandHandler handler_;
+  CommandContext context_;
+};
+
+// Whether `uri` is an address of the app's own page.
+bool is_app_page(const char* uri);
+
+}  // namespace tessel::shell

@@ -1,0 +1,134 @@
+#include "shell/main_window.hpp"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "shell/app_scheme.hpp"
+#include "shell/page_bridge.hpp"
+
+namespace tessel::shell {
+namespace {
+
+void apply_window_colour(GtkWidget* window, config::Rgb colour) {
+  GtkCssProvider* css = gtk_css_provider_new();
+  const std::string rule =
+      fmt::format("#{} {{ background-color: #{:02X}{:02X}{:02X}; }}", gtk_widget_get_name(window),
+                  colour.red, colour.green, colour.blue);
+  gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
+void add_page_bridge(WebKitUserContentManager* manager) {
+  WebKitUserScript* script =
+      webkit_user_script_new(kPageBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainWindowSetup setup) {
+  if (setup.entry == nullptr || setup.assets == nullptr) {
+    return std::unexpected("the window has no configuration");
+  }
+  const config::WindowConfig& entry = *setup.entry;
+  std::unique_ptr<MainWindow> self(new MainWindow());
+
+  self->web_context_ = webkit_web_context_new_ephemeral();
+  register_app_scheme(self->web_context_, *setup.assets);
+  if (setup.automation) {
+    webkit_web_context_set_automation_allowed(self->web_context_, TRUE);
+    g_signal_connect(self->web_context_, "automation-started",
+                     G_CALLBACK(&MainWindow::on_automation_started), self.get());
+  }
+
+  self->content_manager_ = webkit_user_content_manager_new();
+  add_page_bridge(self->content_manager_);
+
+  self->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                             self->web_context_, "user-content-manager",
+                                             self->content_manager_, "is-controlled-by-automation",
+                                             setup.automation ? TRUE : FALSE, nullptr));
+  if (self->view_ == nullptr) return std::unexpected("the web view could not be created");
+  g_object_ref_sink(self->view_);
+
+  self->link_ = std::make_shared<PageLink>(self->view_);
+  self->channel_ = std::make_unique<CommandChannel>(
+      self->content_manager_, self->link_, std::move(setup.handler), std::move(setup.context));
+  g_signal_connect(self->view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy),
+                   self.get());
+  g_signal_connect(self->view_, "load-changed", G_CALLBACK(&MainWindow::on_load_changed),
+                   self.get());
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (window == nullptr) return std::unexpected("the window could not be created");
+  self->window_ = GTK_WINDOW(window);
+  gtk_widget_set_name(window, entry.label.c_str());
+  gtk_window_set_title(self->window_, entry.title.c_str());
+  gtk_window_set_default_size(self->window_, entry.width, entry.height);
+  GdkGeometry limits{};
+  limits.min_width = entry.min_width;
+  limits.min_height = entry.min_height;
+  gtk_window_set_geometry_hints(self->window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
+
+  const GdkRGBA colour{setup.colour.red / 255.0, setup.colour.green / 255.0,
+                       setup.colour.blue / 255.0, 1.0};
+  apply_window_colour(window, setup.colour);
+  webkit_web_view_set_background_color(self->view_, &colour);
+
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_));
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }),
+                   nullptr);
+  g_signal_connect_swapped(self->view_, "close", G_CALLBACK(gtk_widget_destroy), window);
+
+  const std::string address = std::string(config::kAppOrigin) + entry.url;
+  webkit_web_view_load_uri(self->view_, address.c_str());
+  gtk_widget_show_all(window);
+  return self;
+}
+
+gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (is_app_page(uri)) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_STARTED) static_cast<MainWindow*>(self)->link_->page_started();
+}
+
+void MainWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                       gpointer self) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "tessel");
+  webkit_application_info_set_version(info, 1, 29, 2);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(&MainWindow::on_create_web_view), self);
+}
+
+WebKitWebView* MainWindow::on_create_web_view(WebKitAutomationSession*, gpointer self) {
+  return static_cast<MainWindow*>(self)->view_;
+}
+
+}  // namespace tessel::shell

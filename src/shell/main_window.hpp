@@ -1,0 +1,61 @@
+// The main window: a GTK window hosting the web view that shows the app's page. The view serves
+// the page from the embedded assets, carries the command channel and the page bridge, refuses to
+// navigate away from the app's own origin or to open other windows, and starts a new page
+// generation on every load. Under automation (WebDriver) the view is the one the session drives,
+// and the session's close request closes the window.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "config/app_config.hpp"
+#include "shell/command_channel.hpp"
+#include "shell/page_link.hpp"
+
+namespace tessel::shell {
+
+struct MainWindowSetup {
+  const config::WindowConfig* entry = nullptr;
+  const config::AssetTable* assets = nullptr;
+  config::Rgb colour;
+  CommandHandler handler;
+  CommandContext context;  // its page is filled in per call
+  bool automation = false;
+};
+
+class MainWindow {
+ public:
+  // Creates the window and its view from the configuration entry and loads the page. Main thread.
+  static std::expected<std::unique_ptr<MainWindow>, std::string> create(MainWindowSetup setup);
+
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  GtkWindow* window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+  WebKitUserContentManager* content_manager() const { return content_manager_; }
+
+ private:
+  MainWindow() = default;
+
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session,
+                                    gpointer self);
+  static WebKitWebView* on_create_web_view(WebKitAutomationSession* session, gpointer self);
+
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitWebContext* web_context_ = nullptr;
+  WebKitUserContentManager* content_manager_ = nullptr;
+  std::shared_ptr<PageLink> link_;
+  std::unique_ptr<CommandChannel> channel_;
+};
+
+}  // namespace tessel::shell

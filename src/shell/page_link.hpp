@@ -1,0 +1,61 @@
+// The link between the backend and the page shown in the web view: which page is current, the
+// events sent to its channels, and the order in which calls are settled. Every page load starts a
+// new page generation; events meant for an older page are dropped, so a reloaded page never
+// receives the events of a call its predecessor made. A call is settled only after every event
+// sent before it has reached its channel's callback, so the page sees a command's events before
+// the command's promise settles.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "command/channel.hpp"
+#include "shell/glib_ref.hpp"
+
+namespace tessel::shell {
+
+class PageLink : public std::enable_shared_from_this<PageLink> {
+ public:
+  // Links to `view`, whose current page is generation 0. Main thread only.
+  explicit PageLink(WebKitWebView* view);
+
+  WebKitWebView* view() const { return view_.get(); }
+
+  // Starts a new page generation (a load started). Main thread only.
+  void page_started();
+  // Returns the current page generation; any thread.
+  std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
+
+  // Returns the event sink of the current page; its sends fail once another page has started.
+  std::shared_ptr<EventSink> current_page_events();
+
+  // Runs `settle` (the answer of a call) on the main thread once every event sent before it has
+  // been delivered. Any thread.
+  void settle(std::move_only_function<void()> settle);
+
+  // Delivers the event `json_text` to channel `channel_id` of page `generation`, unless another
+  // page has started since. Main thread only.
+  void deliver(std::uint64_t generation, std::uint32_t channel_id, std::string json_text);
+
+ private:
+  static void on_delivered(GObject* source, GAsyncResult* result, gpointer data);
+  void delivered();
+
+  GObjectRef<WebKitWebView> view_;
+  std::atomic<std::uint64_t> generation_{0};
+  // Main thread only: events on their way to the page, and the answers held back behind them.
+  int events_in_flight_ = 0;
+  std::deque<std::move_only_function<void()>> held_answers_;
+};
+
+// The script function, run in the page, that hands one event to its channel's callback.
+inline constexpr const char* kDeliverEventScript =
+    "return window.__tesselDeliver && window.__tesselDeliver(channel, payload);";
+
+}  // namespace tessel::shell

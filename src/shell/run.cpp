@@ -1,0 +1,106 @@
+#include "shell/run.hpp"
+
+#include <fmt/format.h>
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "command/dispatcher.hpp"
+#include "command/worker_pool.hpp"
+#include "shell/main_thread.hpp"
+#include "startup.hpp"
+
+namespace tessel::run {
+namespace {
+
+constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
+
+struct ContextBuild {
+  config::Context (*build)(config::AssetTable);
+  config::AssetTable assets;
+  std::optional<config::Context> context;
+};
+
+void* build_context(void* data) {
+  auto& job = *static_cast<ContextBuild*>(data);
+  try {
+    job.context = job.build(job.assets);
+  } catch (...) {
+    job.context.reset();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+config::Context build_context_on_own_thread(config::Context (*build)(config::AssetTable),
+                                            config::AssetTable assets) {
+  ContextBuild job{build, assets, std::nullopt};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kContextStackSize);
+  pthread_t thread;
+  const int error = pthread_create(&thread, &attributes, build_context, &job);
+  pthread_attr_destroy(&attributes);
+  if (error != 0) {
+    fmt::print(stderr, "unable to create thread with 8MiB stack: {}\n", std::strerror(error));
+    shell::end_process(101);
+  }
+  pthread_join(thread, nullptr);
+  if (!job.context) {
+    fmt::print(stderr, "the generated application context panicked during its creation\n");
+    shell::end_process(101);
+  }
+  return std::move(*job.context);
+}
+
+std::expected<void, std::string> setup_window(shell::Application& app, config::Rgb colour) {
+  const config::WindowConfig* entry = app.context().find_window("main");
+  if (entry == nullptr) {
+    return std::unexpected("the application configuration has no window labelled \"main\"");
+  }
+  return app.create_window(*entry, colour);
+}
+
+std::expected<void, std::string> start(bool automation,
+                                       config::Context (*build)(config::AssetTable)) {
+  auto startup = prepare_startup();
+  if (!startup) return std::unexpected(std::move(startup).error());
+
+  static WorkerPool workers(WorkerPool::default_size());
+  // The application and the state live until the process exits from the event loop.
+  static shell::Application app(automation);
+  static std::unique_ptr<state::AppState> state = std::move(startup->state);
+  app.manage(*state);
+  app.set_command_handler(
+      [](CommandRequest request) { command_registry::handle(std::move(request), workers); });
+  app.set_setup([colour = startup->colour](shell::Application* application) {
+    return setup_window(*application, colour);
+  });
+
+  config::Context context =
+      build_context_on_own_thread(build, config::AssetTable(config::embedded_assets()));
+  return app.run(std::move(context));
+}
+
+}  // namespace tessel::run
+
+namespace tessel {
+
+int main(int argc, char** argv, config::Context (*build)(config::AssetTable)) {
+  bool automation = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--automation") automation = true;
+  }
+  auto started = run::start(automation, build);
+  if (!started) {
+    fmt::print(stderr, "Tessel could not start: {}\n", started.error());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace tessel

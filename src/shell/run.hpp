@@ -1,0 +1,34 @@
+// The program's entry and its start-up: settings, state, command handler, configuration, window.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "config/app_config.hpp"
+#include "shell/application.hpp"
+
+namespace tessel::run {
+
+// Builds the configuration on its own thread with an 8 MiB stack; a thread that cannot start or a
+// build that fails ends the process with status 101.
+config::Context build_context_on_own_thread(config::Context (*build)(config::AssetTable),
+                                            config::AssetTable assets);
+
+// Runs start-up and then the window event loop; returns only when start-up fails, with the text
+// that "Tessel could not start: {}" shows.
+[[nodiscard]] std::expected<void, std::string> start(bool automation,
+                                                     config::Context (*build)(config::AssetTable));
+
+// The set-up step: creates the window "main" from its configuration entry in `colour`.
+[[nodiscard]] std::expected<void, std::string> setup_window(shell::Application& app,
+                                                            config::Rgb colour);
+
+}  // namespace tessel::run
+
+namespace tessel {
+
+// The process entry: runs start-up; prints "Tessel could not start: {}" and returns 1 when it
+// fails. Arguments: "--automation" lets WebDriver drive the window.
+int main(int argc, char** argv, config::Context (*build)(config::AssetTable));
+
+}  // namespace tessel

@@ -1,0 +1,27 @@
+// Start-up up to the window: the settings are located and loaded (each problem printed to
+// standard error, start-up goes on), the theme fixes the window colour, and the application state
+// is opened on the data folder the settings name. Needs no display.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "config/app_config.hpp"
+#include "state/app_state.hpp"
+
+namespace tessel {
+
+struct Startup {
+  std::unique_ptr<state::AppState> state;
+  config::Rgb colour;
+};
+
+// Runs the steps above; fails with "storage: {reason}" when the state cannot be opened.
+[[nodiscard]] std::expected<Startup, std::string> prepare_startup();
+
+// Returns the window colour of a theme name: "neon" #0B0820, "paper" #F7F6F3, anything else
+// (names are matched exactly) #131315.
+config::Rgb theme_colour(std::string_view theme);
+
+}  // namespace tessel

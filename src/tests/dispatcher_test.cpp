@@ -1,0 +1,102 @@
+#include "command/dispatcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "command/table.hpp"
+#include "support/command_harness.hpp"
+
+namespace tessel {
+namespace {
+
+using testing::call;
+using testing::InlineRunner;
+using testing::rejected;
+
+TEST(CommandTable, HoldsEveryCommandOnceWithinTheNameLengths) {
+  const auto table = command_registry::command_table();
+  ASSERT_EQ(table.size(), 139u);
+  std::set<std::string_view> names;
+  std::vector<int> per_length(64, 0);
+  for (const auto& entry : table) {
+    EXPECT_TRUE(names.insert(entry.name).second) << entry.name;
+    EXPECT_GE(entry.name.size(), 8u) << entry.name;
+    EXPECT_LE(entry.name.size(), 28u) << entry.name;
+    EXPECT_EQ(entry.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_"), std::string::npos);
+    ++per_length[entry.name.size()];
+    EXPECT_EQ(command_registry::find_command(entry.name), &entry) << entry.name;
+  }
+  EXPECT_EQ(per_length[13], 18);
+  EXPECT_EQ(table.front().name, "get_info");
+  EXPECT_EQ(table[55].name, "delete_project");
+  EXPECT_EQ(table.back().name, "purge_all_data");
+}
+
+TEST(CommandTable, FindsOnlyExactNames) {
+  for (const char* name : {"get_info", "open_url", "save_topic_description_nodes"}) {
+    EXPECT_NE(command_registry::find_command(name), nullptr) << name;
+  }
+  for (const char* name : {"", "get_inf", "GET_INFO", "Get_info", "get_info ", " get_info",
+                           "save_topic_description_nodes_", "get_infp", "list_project"}) {
+    EXPECT_EQ(command_registry::find_command(name), nullptr) << name;
+  }
+}
+
+TEST(Dispatcher, RejectsAnUnknownNameWithItsText) {
+  InlineRunner runner;
+  for (const char* name :
+       {"get_inf", "save_topic_description_nodess", "GET_INFO", "get_info ", "no_such_command"}) {
+    EXPECT_EQ(call(runner, {}, name, nlohmann::json::object()),
+              rejected(std::string("Command ") + name + " not found"));
+  }
+}
+
+TEST(Dispatcher, AnswersACommandNotYetBuiltWithItsOwnText) {
+  InlineRunner runner;
+  EXPECT_EQ(call(runner, {}, "needs_migration", nlohmann::json::object()),
+            rejected("needs_migration is not built yet"));
+}
+
+// A runner that keeps its tasks, to show that dispatch hands the body over and returns.
+class HeldRunner final : public TaskRunner {
+ public:
+  void spawn(std::move_only_function<void()> task) override { tasks.push_back(std::move(task)); }
+  std::vector<std::move_only_function<void()>> tasks;
+};
+
+TEST(Dispatcher, StartsTheBodyAsATaskAndReturnsWithoutWaiting) {
+  HeldRunner runner;
+  std::promise<testing::Answer> promise;
+  std::future<testing::Answer> answer = promise.get_future();
+  CommandRequest request("get_theme", nlohmann::json::object(),
+                         std::make_unique<testing::RecordingResponder>(std::move(promise)), {});
+  EXPECT_TRUE(command_registry::dispatch(request, runner));
+  ASSERT_EQ(runner.tasks.size(), 1u);
+  EXPECT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  runner.tasks.front()();
+  EXPECT_EQ(answer.get(), rejected("get_theme is not built yet"));
+}
+
+TEST(Dispatcher, LeavesAnUnknownRequestUnansweredForTheShell) {
+  HeldRunner runner;
+  std::promise<testing::Answer> promise;
+  CommandRequest request("unknown_command", nlohmann::json::object(),
+                         std::make_unique<testing::RecordingResponder>(std::move(promise)), {});
+  EXPECT_FALSE(command_registry::dispatch(request, runner));
+  EXPECT_TRUE(runner.tasks.empty());
+  EXPECT_TRUE(request.open());
+}
+
+TEST(Dispatcher, RunsCommandsOnTheWorkerPool) {
+  WorkerPool pool(4);
+  for (int i = 0; i < 32; ++i) {
+    EXPECT_EQ(call(pool, {}, "list_backups", nlohmann::json::object()),
+              rejected("list_backups is not built yet"));
+  }
+}
+
+}  // namespace
+}  // namespace tessel
