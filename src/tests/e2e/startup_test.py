@@ -1,0 +1,50 @@
+"""Start-up as a process: a fresh HOME for each case, the exit status and standard error checked.
+
+    xvfb-run -a python3 startup_test.py PATH/TO/tessel PATH/TO/tessel_without_main_window
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def run(binary, home, timeout=60):
+    env = dict(os.environ, HOME=home, GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
+    done = subprocess.run([binary], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                          timeout=timeout)
+    return done.returncode, done.stderr.decode()
+
+
+def main():
+    tessel, without_main = (os.path.abspath(path) for path in sys.argv[1:3])
+
+    with tempfile.TemporaryDirectory() as home:
+        # The data folder cannot be made: "Library" is a file.
+        open(os.path.join(home, "Library"), "w").close()
+        status, errors = run(tessel, home)
+        check(status == 1, f"a data folder that cannot be made ends start-up with 1 (got {status})")
+        lines = errors.splitlines()
+        check(len(lines) >= 1 and lines[-1].startswith("Tessel could not start: storage: ")
+              and "Library" in lines[-1], f"it says why: {errors!r}")
+
+    with tempfile.TemporaryDirectory() as home:
+        status, errors = run(without_main, home)
+        check(status == 101, f"a configuration without the window main ends with 101 (got {status})")
+        check("Failed to setup app: error encountered during setup hook: " in errors
+              and "no window" in errors and "Tessel could not start" not in errors,
+              f"the set-up failure is reported: {errors!r}")
+
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,111 @@
+"""End-to-end test of the real window: Tessel started by WebKitWebDriver on a fresh HOME under
+Xvfb, driven through its page as a person would (clicks and typing) and through the page's
+command bridge, then closed by deleting the WebDriver session.
+
+    xvfb-run -a python3 window_test.py PATH/TO/tessel
+"""
+
+import json
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from webdriver import Driver, Session, launcher_env, png_pixels  # noqa: E402
+
+DEFAULT_BACKGROUND = (0x13, 0x13, 0x15)
+
+INVOKE = """
+const [name, args, done] = arguments;
+window.tessel.invoke(name, args).then(
+  (value) => done({ resolved: true, value }),
+  (error) => done({ resolved: false, error: error instanceof Error, message: error.message }));
+"""
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def wait_for_status(path, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            with open(path) as status:
+                text = status.read().strip()
+            if text:
+                return int(text)
+        time.sleep(0.05)
+    return None
+
+
+def snapshot(folder):
+    """Every file under `folder` with its size and modification time."""
+    files = {}
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            info = os.stat(path)
+            files[os.path.relpath(path, folder)] = (info.st_size, info.st_mtime_ns)
+    return files
+
+
+def main():
+    tessel = os.path.abspath(sys.argv[1])
+    work = tempfile.mkdtemp(prefix="tessel-e2e-")
+    home = os.path.join(work, "home")
+    os.mkdir(home)
+    status_file = os.path.join(work, "status")
+    # WebKitWebDriver starts the binary itself; a launcher records how the app ends.
+    launcher = os.path.join(work, "tessel-launcher")
+    with open(launcher, "w") as script:
+        script.write(f'#!/bin/sh\n"{tessel}" "$@"\necho $? > "{status_file}"\n')
+    os.chmod(launcher, 0o755)
+
+    driver = Driver(launcher_env(home), os.path.join(work, "webdriver.log"))
+    try:
+        session = Session(driver, launcher, ["--automation"])
+        session.wait_for("return document.readyState === 'complete' && !!window.tessel")
+        check(session.execute("return document.title") == "Tessel", "the page loads")
+
+        data_dir = os.path.join(home, "Library", "Application Support", "hearthdesk")
+        check(os.path.isdir(data_dir), "start-up made the data folder")
+
+        # A rejected command shows its text on the page: the project list is not built yet.
+        shown = session.wait_for(
+            "const b = document.getElementById('error');"
+            "return !b.hidden && document.getElementById('error-text').textContent;")
+        check(shown == "list_projects is not built yet", f"the rejection is shown ({shown!r})")
+        unknown = session.execute_async(INVOKE, "no_such_command", {})
+        check(not unknown["resolved"] and unknown["error"]
+              and unknown["message"] == "Command no_such_command not found",
+              "an unknown command rejects with an Error carrying its text")
+        session.click(session.find("#error-dismiss"))
+
+        # The screenshot shows the default theme's background.
+        session.execute_async("const done = arguments[0];"
+                              "requestAnimationFrame(() => requestAnimationFrame(() => done()));")
+        width, height, rows = png_pixels(session.screenshot())
+        corner = rows[height - 4][width - 4][:3]
+        check(corner == DEFAULT_BACKGROUND, f"the background is #131315 (got {corner})")
+
+        session.delete()
+        status = wait_for_status(status_file, 20)
+        check(status == 0, f"deleting the session ends the app with status 0 (got {status})")
+    finally:
+        driver.stop()
+        if failures:
+            print(f"e2e work folder kept: {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
