@@ -1,8 +1,13 @@
 #include "startup.hpp"
 
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "message.hpp"
+#include "tessel/clock/system.hpp"
+#include "tessel/settings/theme.hpp"
 
 namespace tessel {
 
@@ -13,13 +18,19 @@ config::Rgb theme_colour(std::string_view theme) {
 }
 
 std::expected<Startup, std::string> prepare_startup() {
-  const char* home = std::getenv("HOME");
-  std::filesystem::path data_dir = std::filesystem::path(home == nullptr ? "" : home) / "Library" /
-                                   "Application Support" / "hearthdesk";
-  std::error_code error;
-  std::filesystem::create_directories(data_dir, error);
-  if (error) return std::unexpected("storage: " + data_dir.string() + ": " + error.message());
-  return Startup{std::make_unique<state::AppState>(data_dir.string()), theme_colour("")};
+  settings::Store settings(settings::Locations::from_env());
+  settings::Startup loaded = settings.load_for_startup();
+  for (settings::SettingsError& warning : loaded.warnings) {
+    fmt::print(stderr, "settings: {} (using defaults where needed)\n", message(std::move(warning)));
+  }
+  const config::Rgb colour = theme_colour(settings::ThemeWords::resolve(loaded.config).word());
+  std::string data_dir = loaded.config.json_data_dir;
+  auto clock = std::make_shared<clock::SystemClock>();
+  auto ids = std::make_shared<ids::RandomIds>();
+  auto state = state::AppState::open(std::move(settings), std::move(data_dir), std::move(clock),
+                                     std::move(ids));
+  if (!state) return std::unexpected("storage: " + state.error());
+  return Startup{std::move(*state), colour};
 }
 
 }  // namespace tessel

@@ -1,20 +1,58 @@
-// The one shared state of the running application, opened once at start-up and shared by every
-// command for the life of the process.
+// AppState, the one shared state of the running application: the settings store, the data folder
+// in use since start, the clock and id source, the record stores, the workspace services, the
+// attachment store and the migration lock. Start-up opens it once; every command that reaches
+// the data or the settings shares this one instance for the life of the process. Every part is
+// safe to use from several threads at once, so the state itself needs no lock.
 #pragma once
 
+#include <expected>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+
+#include "tessel/clock/clock.hpp"
+#include "tessel/ids/ids.hpp"
+#include "tessel/settings/store.hpp"
 
 namespace tessel::state {
 
 class AppState {
  public:
-  explicit AppState(std::string data_dir) : data_dir_(std::move(data_dir)) {}
+  // Opens the state on `data_dir`; fails with the text of the store that cannot be opened.
+  [[nodiscard]] static std::expected<std::unique_ptr<AppState>, std::string> open(
+      settings::Store settings, std::string data_dir, std::shared_ptr<clock::Clock> clock,
+      std::shared_ptr<ids::Ids> ids);
 
-  // The data folder in use since start.
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  const settings::Store& settings() const { return settings_; }
+  // The data folder in use since start (a data folder saved later takes effect at the next start).
   const std::string& data_dir() const { return data_dir_; }
+  const std::shared_ptr<clock::Clock>& clock() const { return clock_; }
+  const std::shared_ptr<ids::Ids>& ids() const { return ids_; }
+  // Held by a data migration for its whole run, so that one runs at a time.
+  std::mutex& migration_lock() { return migration_lock_; }
+
+  // Returns the data folder in use and the path of the settings file.
+  std::pair<std::string, std::string> data() const {
+    return {data_dir_, settings_.locations().settings_file};
+  }
 
  private:
+  AppState(settings::Store settings, std::string data_dir, std::shared_ptr<clock::Clock> clock,
+           std::shared_ptr<ids::Ids> ids)
+      : settings_(std::move(settings)),
+        data_dir_(std::move(data_dir)),
+        clock_(std::move(clock)),
+        ids_(std::move(ids)) {}
+
+  settings::Store settings_;
   std::string data_dir_;
+  std::shared_ptr<clock::Clock> clock_;
+  std::mutex migration_lock_;
+  std::shared_ptr<ids::Ids> ids_;
 };
 
 }  // namespace tessel::state

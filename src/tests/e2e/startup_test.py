@@ -37,10 +37,21 @@ def main():
               and "Library" in lines[-1], f"it says why: {errors!r}")
 
     with tempfile.TemporaryDirectory() as home:
+        # A settings file that does not decode: one problem line, and start-up goes on to the
+        # window step, where this configuration has no window "main".
+        settings_dir = os.path.join(home, "Library", "Application Support", "hearthdesk")
+        os.makedirs(settings_dir)
+        with open(os.path.join(settings_dir, "settings.json"), "w") as settings:
+            settings.write("{not json")
         status, errors = run(without_main, home)
+        lines = errors.splitlines()
         check(status == 101, f"a configuration without the window main ends with 101 (got {status})")
-        check("Failed to setup app: error encountered during setup hook: " in errors
-              and "no window" in errors and "Tessel could not start" not in errors,
+        check(len(lines) >= 2 and lines[0].startswith("settings: ")
+              and lines[0].endswith(" (using defaults where needed)")
+              and "settings.json" in lines[0], f"the settings problem comes first: {errors!r}")
+        check(any(line.startswith("Failed to setup app: error encountered during setup hook: ")
+                  and "no window" in line for line in lines)
+              and "Tessel could not start" not in errors,
               f"the set-up failure is reported: {errors!r}")
 
     return 1 if failures else 0
