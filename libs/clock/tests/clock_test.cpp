@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tessel/clock/system.hpp"
+#include "tessel/test_support/temp_folder.hpp"
 
 namespace tessel::clock {
 namespace {
@@ -137,17 +138,14 @@ TEST(FileTimeTest, GivesTheStampInUtc) {
 }
 
 TEST(FileTimeTest, ReadsARealFilesStamp) {
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("tessel-clock-test-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  const auto path = folder / "stamped";
+  const test_support::TempFolder folder;
+  const std::string path = folder / "stamped";
   std::ofstream(path) << "x";
   const auto wanted = std::chrono::file_clock::from_sys(
       std::chrono::sys_seconds(std::chrono::seconds(1'000'000'000)));
   std::filesystem::last_write_time(path, wanted);
   EXPECT_EQ(file_time(std::filesystem::last_write_time(path)).to_rfc3339_nano().value(),
             "2001-09-09T01:46:40Z");
-  std::filesystem::remove_all(folder);
 }
 
 TEST(FixedClockTest, AnswersTheSetTimeAndStepsWhenAsked) {

@@ -21,7 +21,7 @@ bool is_calendar_day(std::string_view text) {
   const int year = number_at(text, 0, 4);
   const int month = number_at(text, 5, 2);
   const int day = number_at(text, 8, 2);
-  return month >= 1 && month <= 12 && day >= 1 && day <= gocompat::json::days_in_month(year, month);
+  return month >= 1 && month <= 12 && day >= 1 && day <= time::days_in_month(year, month);
 }
 
 }  // namespace
@@ -33,14 +33,14 @@ std::expected<Day, Refusal> Day::parse(std::string_view text) {
   return Day(std::string(text));
 }
 
-Day Day::of(const gocompat::json::GoTime& time) {
-  const gocompat::json::CivilDate date = time.date();
+Day Day::of(const time::GoTime& time) {
+  const time::CivilDate date = time.date();
   std::string text;
-  gocompat::json::push_int(text, date.year, 4);
+  time::push_int(text, date.year, 4);
   text += '-';
-  gocompat::json::push_int(text, date.month, 2);
+  time::push_int(text, date.month, 2);
   text += '-';
-  gocompat::json::push_int(text, date.day, 2);
+  time::push_int(text, date.day, 2);
   return Day(std::move(text));
 }
 

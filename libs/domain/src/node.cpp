@@ -3,8 +3,7 @@
 #include <tuple>
 #include <type_traits>
 
-#include "tessel/gocompat/expected.hpp"
-#include "tessel/gocompat/json/record_reader.hpp"
+#include "tessel/base/expected.hpp"
 
 namespace tessel::domain {
 namespace {
@@ -111,18 +110,3 @@ gocompat::json::WriteResult write_value(gocompat::json::Compact& compact, const 
 }
 
 }  // namespace tessel::domain
-
-namespace tessel::gocompat::json {
-
-using NodeEntries = std::vector<std::optional<domain::Node>>;
-
-std::expected<void, Error> ValueReader<domain::NodeList>::check(History history) {
-  return ValueReader<NodeEntries>::check(history);
-}
-
-std::expected<void, Error> ValueReader<domain::NodeList>::read(History history,
-                                                               domain::NodeList& out) {
-  return ValueReader<NodeEntries>::read(history, out);
-}
-
-}  // namespace tessel::gocompat::json

@@ -5,7 +5,7 @@
 namespace tessel::domain {
 namespace {
 
-using gocompat::json::GoTime;
+using time::GoTime;
 
 TEST(DayTest, ParsesRealCalendarDays) {
   for (std::string_view text : {"2024-02-29", "2000-02-29", "0000-02-29", "2024-01-31",

@@ -2,7 +2,6 @@
 // handle trees as deep as a file can hold (each level nests two JSON containers, so the scanner's
 // limit of 10000 admits 4999 levels of nodes under a task) without exhausting any stack.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 #include <string>
@@ -15,6 +14,7 @@
 #include "tessel/domain/topic.hpp"
 #include "tessel/domain/wiki.hpp"
 #include "tessel/domain/with_nodes.hpp"
+#include "tessel/test_support/small_stack.hpp"
 
 namespace tessel::domain {
 namespace {
@@ -23,21 +23,6 @@ using testing::read_record;
 using testing::write_record;
 
 constexpr int kDeepestTree = 4999;
-
-// Runs `body` to its end on a thread whose whole stack is `stack_size` bytes.
-void run_on_small_stack(std::size_t stack_size, std::function<void()> body) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, stack_size), 0);
-  pthread_t thread;
-  auto start = [](void* argument) -> void* {
-    (*static_cast<std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, start, &body), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
 
 // Returns the compact stored form of a task whose nodes nest `depth` levels, one node per level.
 std::string deep_task_compact(int depth) {
@@ -67,21 +52,23 @@ int depth_of(const NodeList& nodes) {
 
 TEST(DeepNodeTree, ReadsAndWritesBackUnchangedOnASmallStack) {
   const std::string stored = deep_task_compact(kDeepestTree);
-  run_on_small_stack(512 * 1024, [&] {
-    auto task = read_record<Task>(stored);
-    ASSERT_TRUE(task) << task.error();
-    EXPECT_EQ(depth_of(task->nodes), kDeepestTree);
+  test_support::run_on_small_stack(
+      [&] {
+        auto task = read_record<Task>(stored);
+        ASSERT_TRUE(task) << task.error();
+        EXPECT_EQ(depth_of(task->nodes), kDeepestTree);
 
-    auto written = gocompat::json::to_vec_compact(*task);
-    ASSERT_TRUE(written) << written.error().display();
-    EXPECT_TRUE(*written == stored);
+        auto written = gocompat::json::to_vec_compact(*task);
+        ASSERT_TRUE(written) << written.error().display();
+        EXPECT_TRUE(*written == stored);
 
-    Task copy = *task;  // copies, compares and releases without one call per level
-    EXPECT_TRUE(copy == *task);
-    copy.nodes.front()->children.front()->id = "changed";
-    EXPECT_FALSE(copy == *task);
-    EXPECT_EQ(task->nodes.front()->children.front()->id, "n2");
-  });
+        Task copy = *task;  // copies, compares and releases without one call per level
+        EXPECT_TRUE(copy == *task);
+        copy.nodes.front()->children.front()->id = "changed";
+        EXPECT_FALSE(copy == *task);
+        EXPECT_EQ(task->nodes.front()->children.front()->id, "n2");
+      },
+      512 * 1024);
 }
 
 TEST(DeepNodeTree, OneLevelMoreThanTheScannerAdmitsIsRefused) {

@@ -144,7 +144,7 @@ TEST(RecordWriting, ValuesWithoutAStoredFormFailTheWholeWrite) {
   EXPECT_EQ(write_record(task), std::unexpected(std::string("unsupported value: inf")));
 
   Thread thread;
-  thread.created_at = *gocompat::json::GoTime::from_unix(253402300800, 0, 0);  // year 10000
+  thread.created_at = *time::GoTime::from_unix(253402300800, 0, 0);  // year 10000
   auto failed = write_record(thread);
   ASSERT_FALSE(failed);
   EXPECT_NE(failed.error().find("year outside of range [0,9999]"), std::string::npos)

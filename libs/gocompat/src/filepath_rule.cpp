@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 
+#include "tessel/base/utf8.hpp"
 #include "tessel/gocompat/filepath.hpp"
-#include "tessel/gocompat/strings.hpp"
 
 namespace tessel::gocompat {
 namespace {
@@ -105,16 +105,16 @@ std::string PathRule::name_key(std::string_view name) const {
   if (kind_ == Kind::kUnix) return std::string(name);
   std::string key;
   key.reserve(name.size());
-  if (!strings::is_valid_utf8(name)) {
+  if (!base::utf8::is_valid(name)) {
     std::transform(name.begin(), name.end(), std::back_inserter(key), ascii_upper);
     return key;
   }
   while (!name.empty()) {
-    const auto [code_point, length] = strings::decode_utf8(name);
+    const auto [code_point, length, valid] = base::utf8::decode(name);
     if (code_point < 0x80) {
       key += ascii_upper(static_cast<char>(code_point));
     } else {
-      strings::append_utf8(key, single_character_upper(code_point));
+      base::utf8::append(key, single_character_upper(code_point));
     }
     name.remove_prefix(length);
   }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tessel/base/utf8.hpp"
 #include "tessel/gocompat/strings.hpp"
 
 namespace tessel::gocompat::mime {
@@ -141,7 +142,7 @@ void for_each_valid_line(std::string_view content, Visit visit) {
     std::string_view line = content.substr(start, end - start);
     start = end + 1;
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (strings::is_valid_utf8(line)) visit(line);
+    if (base::utf8::is_valid(line)) visit(line);
   }
 }
 
@@ -175,7 +176,7 @@ void for_each_white_space_field(std::string_view line, Visit visit) {
   std::size_t field_start = std::string_view::npos;
   std::size_t i = 0;
   while (i < line.size()) {
-    const auto [code_point, length] = strings::decode_utf8(line.substr(i));
+    const auto [code_point, length, valid] = base::utf8::decode(line.substr(i));
     if (is_unicode_space(code_point)) {
       if (field_start != std::string_view::npos) {
         if (!visit(line.substr(field_start, i - field_start))) return;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "tessel/gocompat/strings.hpp"
+#include "tessel/base/utf8.hpp"
 
 namespace tessel::gocompat {
 namespace {
@@ -52,7 +52,8 @@ std::string quote(std::string_view text) {
   out += '"';
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto decoded = strings::decode_utf8(text.substr(i));
+    const base::utf8::Decoded decoded = base::utf8::decode(text.substr(i));
+    const std::size_t length = decoded.valid ? decoded.length : 1;
     const char32_t cp = decoded.code_point;
     switch (cp) {
       case 0x07:
@@ -83,10 +84,10 @@ std::string quote(std::string_view text) {
         out += "\\\\";
         break;
       default:
-        if (cp == U'\uFFFD' && decoded.length == 1) {
+        if (!decoded.valid) {
           out.append("\xEF\xBF\xBD");  // a byte that is not UTF-8: the message stays valid text
         } else if (is_printable(cp)) {
-          out.append(text.substr(i, decoded.length));
+          out.append(text.substr(i, length));
         } else if (cp < 0x80) {
           out += "\\x";
           append_hex(out, cp, 2);
@@ -98,7 +99,7 @@ std::string quote(std::string_view text) {
           append_hex(out, cp, 8);
         }
     }
-    i += decoded.length;
+    i += length;
   }
   out += '"';
   return out;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 #include "tessel/gocompat/quote.hpp"
 #include "tessel/gocompat/strings.hpp"
 

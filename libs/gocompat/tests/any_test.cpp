@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "small_stack_thread.hpp"
-#include "tessel/gocompat/json/any_channel.hpp"
 #include "tessel/gocompat/json/scan.hpp"
+#include "tessel/test_support/small_stack.hpp"
 
 namespace tessel::gocompat::json {
 namespace {
 
-using testing_support::run_on_small_stack;
+using test_support::run_on_small_stack;
 
 constexpr int kDepth = 10000;  // the scanner's nesting limit
 
@@ -124,24 +123,6 @@ TEST(GoAnyValue, CopiesDeeplyAndComparesByContent) {
   EXPECT_NE(GoAny::null(), GoAny::boolean(false));
 }
 
-TEST(GoAnyChannel, ConvertsFromThePagesValues) {
-  const auto parsed = nlohmann::json::parse(
-      R"({"z":9007199254740993,"a":[-3,1.5,true,null,"t"],"M":{"y":1,"x":2}})");
-  const GoAny value = from_channel_json(parsed);
-  EXPECT_EQ(to_vec_compact(value).value(),
-            R"({"M":{"x":2,"y":1},"a":[-3,1.5,true,null,"t"],"z":9007199254740992})");
-  EXPECT_EQ(parsed.get<GoAny>(), value);
-}
-
-TEST(GoAnyChannel, ConvertsToThePagesValues) {
-  const GoAny value = GoAny::object({{"n", GoAny::number(std::nan(""))},
-                                     {"a", GoAny::array({GoAny::number(1), GoAny::string("<")})}});
-  EXPECT_EQ(to_channel_json(value).dump(), R"({"a":[1.0,"<"],"n":null})");
-  const nlohmann::json converted = value;
-  EXPECT_EQ(converted, to_channel_json(value));
-  EXPECT_EQ(to_vec_compact(value).error().display(), "unsupported value: NaN");
-}
-
 TEST(GoAnyDeep, TenThousandLevelsWorkOnASmallStack) {
   for (const GoAny::Kind kind : {GoAny::Kind::Array, GoAny::Kind::Object}) {
     run_on_small_stack([kind] {
@@ -161,9 +142,7 @@ TEST(GoAnyDeep, TenThousandLevelsWorkOnASmallStack) {
       GoAny copy = value;
       EXPECT_TRUE(copy == value);
 
-      nlohmann::json channel = to_channel_json(value);
-      EXPECT_TRUE(from_channel_json(channel) == value);
-      // Every value, the channel's included, is released here on the small stack.
+      // Every value is released here on the small stack.
     });
   }
 }

@@ -5,10 +5,14 @@
 #include <optional>
 #include <string_view>
 
-#include "tessel/gocompat/json/key_match.hpp"
+#include "tessel/gocompat/json/internal/key_match.hpp"
 
 namespace tessel::gocompat::json {
 namespace {
+
+using internal::fold;
+using internal::fold_equal;
+using internal::match_field;
 
 TEST(Fold, UpperCasesAsciiAndTheTwoSpecialLetters) {
   EXPECT_EQ(fold("statusId"), "STATUSID");

@@ -15,10 +15,9 @@ TEST(Error, DisplayTexts) {
       {Error::type(kTargetStruct, kKindArray), "cannot read array into struct"},
       {Error::number("1e3", kTargetInt), "cannot read number 1e3 into int"},
       {Error::number("-1.50E+07", kTargetFloat64), "cannot read number -1.50E+07 into float64"},
-      {Error::time("cannot parse \"x\" as \"2006\""), "time: cannot parse \"x\" as \"2006\""},
+      {Error::time(time::Error(time::Error::NotRfc3339{"x"})),
+       "time: cannot parse \"x\" as RFC 3339"},
       {Error::unsupported("NaN"), "unsupported value: NaN"},
-      {Error::shape(kShapeDeserializeAny), "not a Go JSON shape: deserialize_any"},
-      {Error::shape(kShapeSerializeBytes), "not a Go JSON shape: serialize_bytes"},
       {Error::custom("a message {} with braces"), "a message {} with braces"},
       {Error::custom(""), ""},
   };
@@ -35,9 +34,9 @@ TEST(Error, DebugForms) {
             R"(Type { expected: "int", found: "string" })");
   EXPECT_EQ(Error::number("1e3", kTargetInt).debug(), R"(Number { literal: "1e3", into: "int" })");
   EXPECT_EQ(Error::custom("say \"hi\"").debug(), R"(Custom("say \"hi\""))");
-  EXPECT_EQ(Error::time("x").debug(), R"(Time("x"))");
+  EXPECT_EQ(Error::time(time::Error(time::Error::InstantOutOfRange{})).debug(),
+            R"(Time("instant out of range"))");
   EXPECT_EQ(Error::unsupported("inf").debug(), R"(Unsupported("inf"))");
-  EXPECT_EQ(Error::shape(kShapeDeserializeAny).debug(), R"(Shape("deserialize_any"))");
 }
 
 }  // namespace

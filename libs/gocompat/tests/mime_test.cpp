@@ -1,15 +1,15 @@
 #include "tessel/gocompat/mime.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tessel/test_support/temp_folder.hpp"
 
 namespace tessel::gocompat::mime {
 namespace {
@@ -20,23 +20,7 @@ using Paths = std::vector<fs::path>;
 
 const fs::path kFixtures = fs::path(TESSEL_TEST_DATA_DIR) / "mime";
 
-// A temporary folder removed with everything in it at the end of the test.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tessel-mime-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using test_support::TempFolder;
 
 struct LookupCase {
   std::string extension;
@@ -50,9 +34,9 @@ void expect_lookups(const MimeTable& table, const std::vector<LookupCase>& cases
 }
 
 TEST(MimeTable, BuiltInsAloneWhenNoFileCanBeRead) {
-  const TemporaryFolder folder;
-  const MimeTable table =
-      MimeTable::load(Paths{folder.path() / "missing", folder.path()}, Paths{folder.path()});
+  const TempFolder folder;
+  const MimeTable table = MimeTable::load(Paths{fs::path(folder.path()) / "missing", folder.path()},
+                                          Paths{folder.path()});
   expect_lookups(table, {
                             {".png", "image/png"},
                             {".PNG", "image/png"},
@@ -71,10 +55,10 @@ TEST(MimeTable, BuiltInsAloneWhenNoFileCanBeRead) {
 }
 
 TEST(MimeTable, FirstReadableGlobFileExtendsTheBuiltIns) {
-  const TemporaryFolder folder;
-  const MimeTable table =
-      MimeTable::load(Paths{folder.path() / "missing", kFixtures / "globs2", kFixtures / "none"},
-                      Paths{kFixtures / "mime.types"});
+  const TempFolder folder;
+  const MimeTable table = MimeTable::load(
+      Paths{fs::path(folder.path()) / "missing", kFixtures / "globs2", kFixtures / "none"},
+      Paths{kFixtures / "mime.types"});
   expect_lookups(table, {
                             {".foo", "text/x-foo; charset=utf-8"},
                             {".FOO", "text/x-foo; charset=utf-8"},
@@ -100,18 +84,18 @@ TEST(MimeTable, FirstReadableGlobFileExtendsTheBuiltIns) {
 }
 
 TEST(MimeTable, AnEmptyGlobFileStillShutsOutTheMimeTypesFiles) {
-  const TemporaryFolder folder;
-  const fs::path empty = folder.path() / "globs2";
+  const TempFolder folder;
+  const fs::path empty = fs::path(folder.path()) / "globs2";
   std::ofstream(empty).close();
   const MimeTable table = MimeTable::load(Paths{empty}, Paths{kFixtures / "mime.types"});
   expect_lookups(table, {{".a", std::nullopt}, {".png", "image/png"}});
 }
 
 TEST(MimeTable, PipesDevicesAndOversizedFilesCountAsUnreadable) {
-  const TemporaryFolder folder;
-  const fs::path pipe = folder.path() / "pipe";
+  const TempFolder folder;
+  const fs::path pipe = fs::path(folder.path()) / "pipe";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  const fs::path oversized = folder.path() / "oversized";
+  const fs::path oversized = fs::path(folder.path()) / "oversized";
   std::ofstream(oversized) << "50:text/x-huge:*.huge\n";
   fs::resize_file(oversized, 64 * 1024 * 1024);
 
@@ -128,9 +112,9 @@ TEST(MimeTable, PipesDevicesAndOversizedFilesCountAsUnreadable) {
 }
 
 TEST(MimeTable, LongLinesOfSeparatorsAddNothing) {
-  const TemporaryFolder folder;
-  const fs::path globs = folder.path() / "globs2";
-  const fs::path types = folder.path() / "mime.types";
+  const TempFolder folder;
+  const fs::path globs = fs::path(folder.path()) / "globs2";
+  const fs::path types = fs::path(folder.path()) / "mime.types";
   std::ofstream(globs) << std::string(1 << 20, ':') << "\n"
                        << std::string(1 << 20, '\n') << "50:text/x-after:*.after\n";
   std::ofstream(types) << "a/b" << std::string(1 << 20, ' ') << "\n"
@@ -141,10 +125,11 @@ TEST(MimeTable, LongLinesOfSeparatorsAddNothing) {
 }
 
 TEST(MimeTable, MimeTypesFilesAreReadInOrderWhenNoGlobFileCanBe) {
-  const TemporaryFolder folder;
-  const MimeTable table = MimeTable::load(
-      Paths{folder.path() / "missing", folder.path()},
-      Paths{kFixtures / "mime.types", folder.path() / "missing", kFixtures / "mime.types.second"});
+  const TempFolder folder;
+  const MimeTable table =
+      MimeTable::load(Paths{fs::path(folder.path()) / "missing", folder.path()},
+                      Paths{kFixtures / "mime.types", fs::path(folder.path()) / "missing",
+                            kFixtures / "mime.types.second"});
   expect_lookups(table, {
                             {".a", "text/x-a; charset=utf-8"},
                             {".B", "text/x-a; charset=utf-8"},

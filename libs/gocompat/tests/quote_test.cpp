@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tessel/base/utf8.hpp"
 #include "tessel/gocompat/strings.hpp"
 
 namespace tessel::gocompat {
@@ -27,7 +28,10 @@ TEST(QuoteTest, EscapesAsTheEarlierGenerationDid) {
       {"\U000F0000\U000E0001", R"("\U000f0000\U000e0001")"},
       {"\u0301\uFFFF\U0010FFFF", "\"\u0301\uFFFF\U0010FFFF\""},
       {"\u2065", "\"\u2065\""},
-      {"a\xFF" "b", "\"a\xEF\xBF\xBD" "b\""},
+      {"a\xFF"
+       "b",
+       "\"a\xEF\xBF\xBD"
+       "b\""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(quote(c.input), c.expected) << c.input;
@@ -50,7 +54,7 @@ TEST(FromBytesTest, ReplacesEachInvalidByte) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(strings::from_bytes(c.input), c.expected);
-    EXPECT_EQ(strings::is_valid_utf8(c.input), c.input == c.expected);
+    EXPECT_EQ(base::utf8::is_valid(c.input), c.input == c.expected);
   }
 }
 

@@ -1,7 +1,6 @@
 // Deep content trees on a small stack: reading and writing move onto fresh stack segments, so a
 // thread with a 256 KiB stack reads and writes a node tree 5,000 levels deep.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 #include <string>
@@ -10,30 +9,18 @@
 
 #include "record_test_types.hpp"
 #include "tessel/gocompat/json/from_slice.hpp"
+#include "tessel/gocompat/json/internal/stack_guard.hpp"
 #include "tessel/gocompat/json/ser.hpp"
-#include "tessel/gocompat/json/stack_guard.hpp"
+#include "tessel/test_support/small_stack.hpp"
 
 namespace tessel::gocompat::json {
 namespace {
 
+using namespace internal;
+
 using test_records::Node;
 
-constexpr std::size_t kSmallStack = 256 * 1024;
-
-// Runs `body` on a new thread whose stack holds `size` bytes, and waits for it.
-void run_on_stack_of(std::size_t size, std::function<void()> body) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, size), 0);
-  pthread_t thread;
-  auto entry = [](void* argument) -> void* {
-    (*static_cast<std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, entry, &body), 0);
-  pthread_attr_destroy(&attributes);
-  pthread_join(thread, nullptr);
-}
+using test_support::kSmallStack;
 
 // The compact text of a chain of `depth` nodes, each the only child of the one before, in the
 // form the writer gives it.
@@ -67,7 +54,7 @@ TEST(DeepTree, FiveThousandLevelsReadAndWriteOnA256KiBStack) {
   const std::string text = node_chain(kDepth);
   std::uint64_t segments_before = fresh_segment_count();
 
-  run_on_stack_of(kSmallStack, [&] {
+  test_support::run_on_small_stack([&] {
     auto read = from_slice<Node>(text);
     ASSERT_TRUE(read.has_value()) << read.error().display();
     Node& root = *read;
@@ -98,7 +85,7 @@ TEST(DeepTree, DeepDynamicValueInsideARecordOnA256KiBStack) {
                            std::string(kArrays, ']') + "}}";
   const std::string fine =
       R"({"attributes":{"a":)" + std::string(kArrays, '[') + std::string(kArrays, ']') + "}}";
-  run_on_stack_of(kSmallStack, [&] {
+  test_support::run_on_small_stack([&] {
     EXPECT_EQ(from_slice<test_records::Task>(text).error().display(),
               "cannot read number 1e400 into float64");
     auto task = from_slice<test_records::Task>(fine);

@@ -231,7 +231,7 @@ TEST(RecordReader, TimesIgnoreNullsAndOptionalTimesDoNot) {
   task = read_ok<Task>(R"({"startedAt":null,"startedAt":"2024-05-01T10:00:00-01:30"})");
   ASSERT_TRUE(task.started_at.has_value());
   EXPECT_EQ(task.started_at->format_rfc3339(), "2024-05-01T10:00:00-01:30");
-  EXPECT_EQ(read_ok<Task>(R"({"createdAt":null})").created_at, GoTime{});
+  EXPECT_EQ(read_ok<Task>(R"({"createdAt":null})").created_at, time::GoTime{});
 }
 
 TEST(RecordReader, BooleansTakeTheLastNonNullValue) {

@@ -12,12 +12,13 @@
 #include "tessel/gocompat/json/raw_json.hpp"
 #include "tessel/gocompat/json/record_fields.hpp"
 #include "tessel/gocompat/json/record_writer.hpp"
-#include "tessel/gocompat/json/time.hpp"
+#include "tessel/time/time.hpp"
 
 namespace tessel::gocompat::json::test_records {
 
 using json::field;
 using json::write_value;
+using time::GoTime;
 
 // A word kept exactly as stored.
 class Word {

@@ -41,7 +41,7 @@ TEST(RecordWriter, LeavesOutAbsentAndEmptyMembersByTheirRules) {
   task.priority = Word("someday");
   task.depends_on = {"a"};
   task.checklist = {Item{"c", "t", true}};
-  task.started_at = GoTime{};
+  task.started_at = time::GoTime{};
   task.attributes["b"] = GoAny::number(1.5);
   task.attributes["B"] = GoAny::null();
   Node node;
@@ -95,7 +95,7 @@ TEST(RecordWriter, FirstFailingMemberEndsTheWrite) {
   task.position = -INFINITY;
   EXPECT_EQ(to_vec_indent(task).error().display(), "unsupported value: -inf");
   task.position = 0;
-  task.created_at = *GoTime::from_unix(253402300800, 0, 0);  // year 10000
+  task.created_at = *time::GoTime::from_unix(253402300800, 0, 0);  // year 10000
   EXPECT_EQ(to_vec_indent(task).error().display(), "time: year outside of range [0,9999]");
 }
 

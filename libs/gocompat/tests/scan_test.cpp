@@ -1,10 +1,11 @@
 #include "tessel/gocompat/json/scan.hpp"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <string>
 #include <vector>
+
+#include "tessel/test_support/small_stack.hpp"
 
 namespace tessel::gocompat::json {
 namespace {
@@ -219,14 +220,8 @@ void* scan_deep_documents(void* out) {
 }
 
 TEST(Scan, NestingLimitOnASmallStack) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
   DeepScanResult result;
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attributes, scan_deep_documents, &result), 0);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-  pthread_attr_destroy(&attributes);
+  test_support::run_on_small_stack([&] { scan_deep_documents(&result); });
 
   EXPECT_TRUE(result.ok_at_limit);
   EXPECT_EQ(result.innermost_size, 0u);

@@ -137,16 +137,6 @@ TEST(CompactWriter, StopsAtTheFirstFailureWithoutWritingFurther) {
   EXPECT_EQ(out, R"([1,{"title":"t","position":)");
 }
 
-TEST(CompactWriter, RefusesByteStrings) {
-  std::string out;
-  Compact compact(out);
-  const std::byte bytes[] = {std::byte{1}};
-  const WriteResult result = compact.write_bytes(bytes);
-  ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error().display(), "not a Go JSON shape: serialize_bytes");
-  EXPECT_EQ(out, "");
-}
-
 TEST(CompactWriter, SortsMapKeysByBytes) {
   const std::unordered_map<std::string, int> unordered = {{"b", 1}, {"B", 2}, {"a", 3}, {"ab", 4}};
   const std::map<std::string, int> ordered(unordered.begin(), unordered.end());

@@ -1,4 +1,4 @@
-#include "tessel/gocompat/json/stack_guard.hpp"
+#include "tessel/gocompat/json/internal/stack_guard.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,16 @@
 #include <thread>
 
 #include "json/stack_guard_testing.hpp"
-#include "small_stack_thread.hpp"
 #include "tessel/gocompat/json/raw_json.hpp"
 #include "tessel/gocompat/json/ser.hpp"
+#include "tessel/test_support/small_stack.hpp"
 
 namespace tessel::gocompat::json {
 namespace {
 
-using testing_support::run_on_small_stack;
+using namespace internal;
+
+using test_support::run_on_small_stack;
 
 constexpr int kDepth = 10000;
 
@@ -56,8 +58,8 @@ TEST(StackGuard, MeasuresTheStackOfOrdinaryThreads) {
   run_on_small_stack([] {
     const auto remaining = remaining_stack();
     ASSERT_TRUE(remaining.has_value());
-    EXPECT_LE(*remaining, testing_support::kSmallStack);
-    EXPECT_GT(*remaining, testing_support::kSmallStack / 2);
+    EXPECT_LE(*remaining, test_support::kSmallStack);
+    EXPECT_GT(*remaining, test_support::kSmallStack / 2);
   });
 }
 

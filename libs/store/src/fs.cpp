@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/store/paths.hpp"
 

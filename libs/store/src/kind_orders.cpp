@@ -7,7 +7,7 @@
 namespace tessel::store::order {
 namespace {
 
-using gocompat::json::GoTime;
+using time::GoTime;
 
 constexpr auto kId = [](const auto& record) -> const std::string& { return record.id; };
 constexpr auto kName = [](const auto& record) -> const std::string& { return record.name; };

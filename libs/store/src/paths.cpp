@@ -1,6 +1,6 @@
 #include "tessel/store/paths.hpp"
 
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/gocompat/quote.hpp"
 #include "tessel/gocompat/strings.hpp"

@@ -7,7 +7,7 @@
 namespace tessel::store::order {
 namespace {
 
-using gocompat::json::GoTime;
+using time::GoTime;
 
 GoTime at(std::string_view text) { return GoTime::parse_rfc3339(text).value(); }
 

@@ -54,11 +54,9 @@ std::string Error::display() const {
         } else if constexpr (std::is_same_v<Case, Number>) {
           return fmt::format("cannot read number {} into {}", e.literal, e.into);
         } else if constexpr (std::is_same_v<Case, Time>) {
-          return "time: " + e.text;
+          return e.error.display();
         } else if constexpr (std::is_same_v<Case, Unsupported>) {
           return "unsupported value: " + e.text;
-        } else if constexpr (std::is_same_v<Case, Shape>) {
-          return fmt::format("not a Go JSON shape: {}", e.operation);
         } else {
           return e.text;
         }
@@ -81,11 +79,9 @@ std::string Error::debug() const {
           return fmt::format("Number {{ literal: {}, into: {} }}", debug_text(e.literal),
                              debug_text(e.into));
         } else if constexpr (std::is_same_v<Case, Time>) {
-          return fmt::format("Time({})", debug_text(e.text));
+          return fmt::format("Time({})", debug_text(e.error.message()));
         } else if constexpr (std::is_same_v<Case, Unsupported>) {
           return fmt::format("Unsupported({})", debug_text(e.text));
-        } else if constexpr (std::is_same_v<Case, Shape>) {
-          return fmt::format("Shape({})", debug_text(e.operation));
         } else {
           return fmt::format("Custom({})", debug_text(e.text));
         }

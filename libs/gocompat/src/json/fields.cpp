@@ -1,8 +1,8 @@
-#include "tessel/gocompat/json/fields.hpp"
+#include "tessel/gocompat/json/internal/fields.hpp"
 
-#include "tessel/gocompat/json/key_match.hpp"
+#include "tessel/gocompat/json/internal/key_match.hpp"
 
-namespace tessel::gocompat::json {
+namespace tessel::gocompat::json::internal {
 namespace {
 
 // Whether a key body needs unquote to become its text: it holds an escape, or bytes that are not
@@ -62,4 +62,4 @@ std::optional<Fields::Group> Fields::next() {
   return std::nullopt;
 }
 
-}  // namespace tessel::gocompat::json
+}  // namespace tessel::gocompat::json::internal

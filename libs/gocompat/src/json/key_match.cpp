@@ -1,6 +1,6 @@
-#include "tessel/gocompat/json/key_match.hpp"
+#include "tessel/gocompat/json/internal/key_match.hpp"
 
-namespace tessel::gocompat::json {
+namespace tessel::gocompat::json::internal {
 namespace {
 
 // Byte equality for short keys, without a library call per candidate.
@@ -40,4 +40,4 @@ std::optional<std::size_t> match_field(std::span<const std::string_view> declare
   return std::nullopt;
 }
 
-}  // namespace tessel::gocompat::json
+}  // namespace tessel::gocompat::json::internal

@@ -3,9 +3,9 @@
 #include <array>
 #include <charconv>
 
+#include "tessel/base/utf8.hpp"
 #include "tessel/gocompat/json/number.hpp"
 #include "tessel/gocompat/json/scan.hpp"
-#include "tessel/gocompat/strings.hpp"
 
 namespace tessel::gocompat::json {
 namespace {
@@ -97,18 +97,18 @@ void push_string(std::string& output, std::string_view text) {
       copied = ++i;
       continue;
     }
-    const strings::DecodedChar decoded = strings::decode_utf8(text.substr(i));
+    const base::utf8::Decoded decoded = base::utf8::decode(text.substr(i));
     if (decoded.code_point == U'\u2028' || decoded.code_point == U'\u2029') {
       output.append(text.substr(copied, i - copied));
       push_unicode_escape(output, decoded.code_point);
-    } else if (decoded.code_point == U'\uFFFD' && decoded.length == 1) {
+    } else if (!decoded.valid) {
       output.append(text.substr(copied, i - copied));
       output.append(kReplacementCharacter);
     } else {
       i += decoded.length;
       continue;
     }
-    i += decoded.length;
+    i += decoded.valid ? decoded.length : 1;  // a broken sequence is replaced byte by byte
     copied = i;
   }
   output.append(text.substr(copied));
@@ -176,10 +176,6 @@ void Compact::write_null() { output_->append("null"); }
 
 WriteResult Compact::write_raw(std::optional<std::string_view> bytes) {
   return compact_raw(bytes, *output_);
-}
-
-WriteResult Compact::write_bytes(std::span<const std::byte>) {
-  return std::unexpected(Error::shape(kShapeSerializeBytes));
 }
 
 Struct Compact::write_struct() {
@@ -251,7 +247,7 @@ std::expected<std::string, Error> to_vec_compact_with(
   InGocompat flag;
   std::string output;
   Compact compact(output);
-  WriteResult result = with_stack_guard([&] { return writer(compact); });
+  WriteResult result = internal::with_stack_guard([&] { return writer(compact); });
   if (!result) return std::unexpected(std::move(result).error());
   return output;
 }

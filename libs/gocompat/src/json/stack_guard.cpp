@@ -1,4 +1,4 @@
-#include "tessel/gocompat/json/stack_guard.hpp"
+#include "tessel/gocompat/json/internal/stack_guard.hpp"
 
 #include <pthread.h>
 
@@ -10,7 +10,7 @@
 #include "json/stack_guard_testing.hpp"
 #include "tessel/gocompat/json/in_gocompat.hpp"
 
-namespace tessel::gocompat::json {
+namespace tessel::gocompat::json::internal {
 namespace {
 
 // The usable stack of one thread, [low, high). Measured once per thread, because asking the
@@ -125,4 +125,4 @@ void set_stack_measurement_enabled(bool enabled) {
 
 }  // namespace test_hooks
 
-}  // namespace tessel::gocompat::json
+}  // namespace tessel::gocompat::json::internal

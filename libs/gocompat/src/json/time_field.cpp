@@ -1,17 +1,16 @@
-// Time fields of records: reading from the occurrences of a key, writing as a JSON string.
-#include "tessel/gocompat/json/time.hpp"
+#include "tessel/gocompat/json/internal/time_field.hpp"
 
-namespace tessel::gocompat::json {
+namespace tessel::gocompat::json::internal {
 
 std::expected<void, Error> check_time_value(Raw value) {
   if (value.is_null()) return {};
-  auto time = GoTime::parse_json_literal(value.slice());
-  if (!time) return std::unexpected(std::move(time).error());
+  auto time = time::GoTime::parse_json_literal(value.slice());
+  if (!time) return std::unexpected(Error::time(std::move(time).error()));
   return {};
 }
 
-std::expected<GoTime, Error> read_time_value(Raw value) {
-  auto time = GoTime::parse_json_literal(value.slice());
+std::expected<time::GoTime, Error> read_time_value(Raw value) {
+  auto time = time::GoTime::parse_json_literal(value.slice());
   if (!time) return std::unexpected(Error::custom(time.error().display()));
   return *time;
 }
@@ -23,22 +22,14 @@ std::expected<void, Error> check_time_field(std::span<const Raw> occurrences) {
   return {};
 }
 
-std::expected<GoTime, Error> read_time_field(std::span<const Raw> occurrences) {
+std::expected<time::GoTime, Error> read_time_field(std::span<const Raw> occurrences) {
   for (auto it = occurrences.rbegin(); it != occurrences.rend(); ++it) {
     if (!it->is_null()) return read_time_value(*it);
   }
-  return GoTime{};
+  return time::GoTime{};
 }
 
-std::expected<std::optional<GoTime>, Error> read_optional_time_field(
-    std::span<const Raw> occurrences) {
-  if (occurrences.empty() || occurrences.back().is_null()) return std::nullopt;
-  auto time = read_time_value(occurrences.back());
-  if (!time) return std::unexpected(std::move(time).error());
-  return *time;
-}
-
-std::expected<void, Error> append_time_json(std::string& out, const GoTime& time) {
+std::expected<void, Error> append_time_json(std::string& out, const time::GoTime& time) {
   auto text = time.to_rfc3339_nano();
   if (!text) return std::unexpected(Error::custom(text.error().display()));
   out += '"';
@@ -47,4 +38,4 @@ std::expected<void, Error> append_time_json(std::string& out, const GoTime& time
   return {};
 }
 
-}  // namespace tessel::gocompat::json
+}  // namespace tessel::gocompat::json::internal

@@ -2,6 +2,7 @@
 // byte.
 #include <cstring>
 
+#include "tessel/base/utf8.hpp"
 #include "tessel/gocompat/json/scan.hpp"
 #include "tessel/gocompat/strings.hpp"
 
@@ -26,21 +27,21 @@ std::size_t decode_unicode_escape(std::string& out, std::string_view rest) {
   const std::optional<std::uint16_t> unit = hex4(rest.substr(2));
   if (!unit) {
     // Only reachable for bodies the scanner never produced.
-    strings::append_utf8(out, kReplacement);
+    base::utf8::append(out, kReplacement);
     return 2;
   }
   if (!is_high_surrogate(*unit) && !is_low_surrogate(*unit)) {
-    strings::append_utf8(out, *unit);
+    base::utf8::append(out, *unit);
     return 6;
   }
   if (is_high_surrogate(*unit) && rest.size() >= 12 && rest[6] == '\\' && rest[7] == 'u') {
     const std::optional<std::uint16_t> low = hex4(rest.substr(8));
     if (low && is_low_surrogate(*low)) {
-      strings::append_utf8(out, 0x10000 + (char32_t{*unit} - 0xD800) * 0x400 + (*low - 0xDC00));
+      base::utf8::append(out, 0x10000 + (char32_t{*unit} - 0xD800) * 0x400 + (*low - 0xDC00));
       return 12;
     }
   }
-  strings::append_utf8(out, kReplacement);
+  base::utf8::append(out, kReplacement);
   return 6;
 }
 
@@ -70,7 +71,7 @@ void unquote_into(std::string& out, std::string_view body) {
     if (body.empty()) break;
     if (body.size() < 2) {
       // A lone trailing backslash: only reachable for bodies the scanner never produced.
-      strings::append_utf8(out, kReplacement);
+      base::utf8::append(out, kReplacement);
       break;
     }
     std::size_t used = 2;

@@ -6,7 +6,7 @@
 
 #include "tessel/gocompat/json/record_fields.hpp"
 #include "tessel/gocompat/json/record_writer.hpp"
-#include "tessel/gocompat/json/time.hpp"
+#include "tessel/time/time.hpp"
 
 namespace tessel::store::testing {
 
@@ -16,7 +16,7 @@ struct Sample {
   std::string id{};
   std::string name{};
   double position = 0;
-  gocompat::json::GoTime created_at{};
+  time::GoTime created_at{};
 
   bool operator==(const Sample&) const = default;
 

@@ -1,26 +1,14 @@
-// A fresh folder under the system's temporary folder for one test, removed with everything in it
-// when the test ends, plus small file helpers for setting up a data folder.
+// The shared temporary folder of one test, plus small file helpers for setting up a data folder.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "tessel/test_support/temp_folder.hpp"
+
 namespace tessel::store::testing {
 
-class TempFolder {
- public:
-  TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder();
-
-  const std::string& path() const { return path_; }
-  // Returns the path of `relative` inside the folder.
-  std::string operator/(std::string_view relative) const;
-
- private:
-  std::string path_;
-};
+using test_support::TempFolder;
 
 // Writes `content` to `path`, creating missing folders; fails the test on error.
 void write_file(const std::string& path, std::string_view content);

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <mutex>
 
-#include "tessel/gocompat/json/time.hpp"
+#include "tessel/time/time.hpp"
 
 namespace tessel::clock {
 
-using gocompat::json::GoTime;
+using time::GoTime;
 
 class Clock {
  public:

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tessel/gocompat/json/record_fields.hpp"
-#include "tessel/gocompat/json/time.hpp"
+#include "tessel/time/time.hpp"
 
 namespace tessel::domain {
 
@@ -17,7 +17,7 @@ struct Attachment {
   std::string mime_type;
   std::int64_t size = 0;  // the content's length in bytes
   std::string sha256;     // the content's SHA-256 digest
-  gocompat::json::GoTime created_at;
+  time::GoTime created_at;
 
   bool operator==(const Attachment&) const = default;
 

@@ -11,7 +11,7 @@
 
 #include "tessel/domain/refusal.hpp"
 #include "tessel/gocompat/json/stored_as_text.hpp"
-#include "tessel/gocompat/json/time.hpp"
+#include "tessel/time/time.hpp"
 
 namespace tessel::domain {
 
@@ -26,7 +26,7 @@ class Day {
 
   // Returns the calendar day of `time` in the time's own offset; a year beyond 9999 gives more
   // than four year digits, a negative year a leading "-".
-  static Day of(const gocompat::json::GoTime& time);
+  static Day of(const time::GoTime& time);
 
   // Returns `text` as a day without checking it, as a stored record holds it.
   static Day unchecked(std::string text) { return Day(std::move(text)); }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tessel/gocompat/json/record_fields.hpp"
-#include "tessel/gocompat/json/time.hpp"
+#include "tessel/time/time.hpp"
 
 namespace tessel::domain {
 
@@ -12,10 +12,10 @@ struct Deadline {
   std::string id;
   std::string project_id;
   std::string name;
-  gocompat::json::GoTime date;  // when it falls due
+  time::GoTime date;  // when it falls due
   std::string description;
   bool done = false;
-  gocompat::json::GoTime created_at;
+  time::GoTime created_at;
 
   bool operator==(const Deadline&) const = default;
 

@@ -16,16 +16,16 @@
 #include "tessel/domain/closed.hpp"
 #include "tessel/gocompat/json/any.hpp"
 #include "tessel/gocompat/json/de.hpp"
-#include "tessel/gocompat/json/history.hpp"
 #include "tessel/gocompat/json/record_fields.hpp"
+#include "tessel/gocompat/json/record_reader.hpp"
 #include "tessel/gocompat/json/record_writer.hpp"
 #include "tessel/gocompat/json/ser.hpp"
-#include "tessel/gocompat/json/time.hpp"
+#include "tessel/time/time.hpp"
 
 namespace tessel::domain {
 
-using gocompat::json::GoTime;
 using gocompat::json::write_value;
+using time::GoTime;
 
 // Free-form values under text keys, kept and written in key byte order.
 using AttributeMap = gocompat::json::GoAny::Object;
@@ -86,9 +86,6 @@ namespace tessel::gocompat::json {
 
 // A node list is read as a list of optional nodes.
 template <>
-struct ValueReader<domain::NodeList> {
-  static std::expected<void, Error> check(History history);
-  static std::expected<void, Error> read(History history, domain::NodeList& out);
-};
+struct ValueReader<domain::NodeList> : ValueReader<std::vector<std::optional<domain::Node>>> {};
 
 }  // namespace tessel::gocompat::json

@@ -7,7 +7,7 @@
 
 #include "tessel/domain/closed.hpp"
 #include "tessel/gocompat/json/record_fields.hpp"
-#include "tessel/gocompat/json/time.hpp"
+#include "tessel/time/time.hpp"
 
 namespace tessel::domain {
 
@@ -18,9 +18,9 @@ struct Reminder {
   std::optional<std::string> context_id;
   std::optional<Closed<ContextType>> context_type;
   std::string message;
-  gocompat::json::GoTime trigger_at;  // when it falls due
+  time::GoTime trigger_at;  // when it falls due
   bool dismissed = false;
-  gocompat::json::GoTime created_at;
+  time::GoTime created_at;
 
   bool operator==(const Reminder&) const = default;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tessel/gocompat/json/record_fields.hpp"
-#include "tessel/gocompat/json/time.hpp"
+#include "tessel/time/time.hpp"
 
 namespace tessel::domain {
 
@@ -14,7 +14,7 @@ struct Thread {
   std::string id;
   std::string topic_id;
   std::string name;
-  gocompat::json::GoTime created_at;
+  time::GoTime created_at;
 
   bool operator==(const Thread&) const = default;
 
@@ -31,7 +31,7 @@ struct Message {
   std::string thread_id;
   std::string body;
   std::optional<std::string> author;
-  gocompat::json::GoTime created_at;
+  time::GoTime created_at;
 
   bool operator==(const Message&) const = default;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 #include "tessel/gocompat/json/from_slice.hpp"
 #include "tessel/gocompat/json/record_reader.hpp"
 #include "tessel/gocompat/json/record_writer.hpp"

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 #include "tessel/store/error.hpp"
 #include "tessel/store/fs.hpp"
 #include "tessel/store/record_file.hpp"

@@ -21,16 +21,16 @@
 #include <utility>
 #include <vector>
 
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 #include "tessel/gocompat/json/any.hpp"
 #include "tessel/gocompat/json/error.hpp"
-#include "tessel/gocompat/json/history.hpp"
-#include "tessel/gocompat/json/inline_vector.hpp"
+#include "tessel/gocompat/json/internal/element_columns.hpp"
+#include "tessel/gocompat/json/internal/history.hpp"
+#include "tessel/gocompat/json/internal/stack_guard.hpp"
+#include "tessel/gocompat/json/internal/time_field.hpp"
 #include "tessel/gocompat/json/raw_json.hpp"
 #include "tessel/gocompat/json/scan.hpp"
-#include "tessel/gocompat/json/stack_guard.hpp"
 #include "tessel/gocompat/json/stored_as_text.hpp"
-#include "tessel/gocompat/json/time.hpp"
 
 namespace tessel::gocompat::json {
 
@@ -38,7 +38,7 @@ template <typename T>
 struct ValueReader;
 
 template <typename T>
-concept Readable = requires(History history, T& out) {
+concept Readable = requires(internal::History history, T& out) {
   { ValueReader<T>::check(history) } -> std::same_as<std::expected<void, Error>>;
   { ValueReader<T>::read(history, out) } -> std::same_as<std::expected<void, Error>>;
 };
@@ -46,21 +46,21 @@ concept Readable = requires(History history, T& out) {
 // ---- Scalars: every non-null occurrence must have the right kind; the last one gives the value.
 
 // Returns the type error of the first non-null occurrence that is not a string.
-std::expected<void, Error> check_string(History history);
+std::expected<void, Error> check_string(internal::History history);
 // Sets `out` to the text of the last non-null occurrence (empty when none), or returns the error
 // of check_string.
-std::expected<void, Error> read_string(History history, std::string& out);
+std::expected<void, Error> read_string(internal::History history, std::string& out);
 
 // Returns the type error of the first non-null occurrence that is not a boolean.
-std::expected<void, Error> check_bool(History history);
+std::expected<void, Error> check_bool(internal::History history);
 // Sets `out` to the last non-null occurrence (false when none), or returns check_bool's error.
-std::expected<void, Error> read_bool(History history, bool& out);
+std::expected<void, Error> read_bool(internal::History history, bool& out);
 
 // Sets `out` to the last non-null occurrence (0 when none); every non-null occurrence must be a
 // number that parses as an "int", and the first that does not gives the error, in document order.
-std::expected<void, Error> read_int(History history, std::int64_t& out);
+std::expected<void, Error> read_int(internal::History history, std::int64_t& out);
 // The same with float64 numbers.
-std::expected<void, Error> read_float(History history, double& out);
+std::expected<void, Error> read_float(internal::History history, double& out);
 
 // Ok when every number inside `value`, at any depth, parses as a float64; otherwise the number
 // error of the first failure met by a last-in, first-out walk (so the last bad number in
@@ -69,46 +69,50 @@ std::expected<void, Error> check_any(Raw value);
 
 template <>
 struct ValueReader<std::string> {
-  static std::expected<void, Error> check(History history) { return check_string(history); }
-  static std::expected<void, Error> read(History history, std::string& out) {
+  static std::expected<void, Error> check(internal::History history) {
+    return check_string(history);
+  }
+  static std::expected<void, Error> read(internal::History history, std::string& out) {
     return read_string(history, out);
   }
 };
 
 template <StoredAsText T>
 struct ValueReader<T> {
-  static std::expected<void, Error> check(History history) { return check_string(history); }
-  static std::expected<void, Error> read(History history, T& out) {
+  static std::expected<void, Error> check(internal::History history) {
+    return check_string(history);
+  }
+  static std::expected<void, Error> read(internal::History history, T& out) {
     return read_string(history, out.text());
   }
 };
 
 template <>
 struct ValueReader<bool> {
-  static std::expected<void, Error> check(History history) { return check_bool(history); }
-  static std::expected<void, Error> read(History history, bool& out) {
+  static std::expected<void, Error> check(internal::History history) { return check_bool(history); }
+  static std::expected<void, Error> read(internal::History history, bool& out) {
     return read_bool(history, out);
   }
 };
 
 template <>
 struct ValueReader<std::int64_t> {
-  static std::expected<void, Error> check(History history) {
+  static std::expected<void, Error> check(internal::History history) {
     std::int64_t ignored = 0;
     return read_int(history, ignored);
   }
-  static std::expected<void, Error> read(History history, std::int64_t& out) {
+  static std::expected<void, Error> read(internal::History history, std::int64_t& out) {
     return read_int(history, out);
   }
 };
 
 template <>
 struct ValueReader<double> {
-  static std::expected<void, Error> check(History history) {
+  static std::expected<void, Error> check(internal::History history) {
     double ignored = 0;
     return read_float(history, ignored);
   }
-  static std::expected<void, Error> read(History history, double& out) {
+  static std::expected<void, Error> read(internal::History history, double& out) {
     return read_float(history, out);
   }
 };
@@ -116,12 +120,12 @@ struct ValueReader<double> {
 // A time: every non-null occurrence must be a time literal; the last non-null one gives the
 // value, so a null never clears a time; none gives the zero time.
 template <>
-struct ValueReader<GoTime> {
-  static std::expected<void, Error> check(History history) {
-    return check_time_field(history.occurrences());
+struct ValueReader<time::GoTime> {
+  static std::expected<void, Error> check(internal::History history) {
+    return internal::check_time_field(history.occurrences());
   }
-  static std::expected<void, Error> read(History history, GoTime& out) {
-    TESSEL_TRY(out, read_time_field(history.occurrences()));
+  static std::expected<void, Error> read(internal::History history, time::GoTime& out) {
+    TESSEL_TRY(out, internal::read_time_field(history.occurrences()));
     return {};
   }
 };
@@ -130,11 +134,11 @@ struct ValueReader<GoTime> {
 // occurrence, null included, gives the value.
 template <>
 struct ValueReader<GoAny> {
-  static std::expected<void, Error> check(History history) {
+  static std::expected<void, Error> check(internal::History history) {
     for (const Raw& occurrence : history.occurrences()) TESSEL_TRY_VOID(check_any(occurrence));
     return {};
   }
-  static std::expected<void, Error> read(History history, GoAny& out) {
+  static std::expected<void, Error> read(internal::History history, GoAny& out) {
     TESSEL_TRY(out, any_from_raw(history.occurrences().back()));
     return {};
   }
@@ -143,8 +147,8 @@ struct ValueReader<GoAny> {
 // Raw JSON: the source text of the last occurrence, null included, byte for byte.
 template <>
 struct ValueReader<RawJson> {
-  static std::expected<void, Error> check(History) { return {}; }
-  static std::expected<void, Error> read(History history, RawJson& out) {
+  static std::expected<void, Error> check(internal::History) { return {}; }
+  static std::expected<void, Error> read(internal::History history, RawJson& out) {
     out = RawJson::from_raw(history.occurrences().back());
     return {};
   }
@@ -155,18 +159,18 @@ struct ValueReader<RawJson> {
 // later null discards.
 template <typename T>
 struct ValueReader<std::optional<T>> {
-  static std::expected<void, Error> check(History history) {
+  static std::expected<void, Error> check(internal::History history) {
     if (!history.has_non_null()) return {};
     // Null occurrences add nothing to any inner check, so the whole history can be handed on.
-    return with_stack_guard([&] { return ValueReader<T>::check(history); });
+    return internal::with_stack_guard([&] { return ValueReader<T>::check(history); });
   }
-  static std::expected<void, Error> read(History history, std::optional<T>& out) {
-    History counted = history.after_last_null();
+  static std::expected<void, Error> read(internal::History history, std::optional<T>& out) {
+    internal::History counted = history.after_last_null();
     if (counted.empty()) {
       out.reset();
       return {};
     }
-    return with_stack_guard([&]() -> std::expected<void, Error> {
+    return internal::with_stack_guard([&]() -> std::expected<void, Error> {
       T value{};
       TESSEL_TRY_VOID(ValueReader<T>::read(counted, value));
       out.emplace(std::move(value));
@@ -175,86 +179,38 @@ struct ValueReader<std::optional<T>> {
   }
 };
 
-// The element columns of a list, position by position: column i holds element i of every array
-// occurrence long enough to have one, in document order. An array is dropped once the positions
-// pass its end, so walking all the columns costs time in proportion to the elements read, however
-// many occurrences the list has.
-class ElementColumns {
- public:
-  explicit ElementColumns(std::span<const Raw> occurrences) {
-    for (const Raw& occurrence : occurrences) {
-      if (occurrence.kind() == RawKind::Array && occurrence.size() > 0) {
-        arrays_.push_back(occurrence);
-      }
-    }
-  }
-
-  // Returns the elements at the next position as one history, valid until the next call.
-  History next() {
-    column_.clear();
-    std::size_t kept = 0;
-    for (std::size_t a = 0; a < arrays_.size(); ++a) {
-      Raw array = arrays_[a];
-      if (array.size() <= position_) continue;
-      column_.push_back(array.element(position_));
-      arrays_[kept++] = array;
-    }
-    arrays_.truncate(kept);
-    ++position_;
-    return History(column_.span());
-  }
-
- private:
-  InlineVector<Raw, 4> arrays_;
-  InlineVector<Raw, 4> column_;
-  std::size_t position_ = 0;
-};
-
-// Returns the number of positions of the list read from `arrays` in the checking pass: every
-// element of every occurrence is examined, nothing is reset.
-std::size_t longest_array(std::span<const Raw> arrays);
-
-// The occurrences that count in the building pass (after the last null or empty array, which
-// start the list afresh) and the length of the list (that of the last occurrence).
-struct ListOccurrences {
-  std::span<const Raw> arrays;
-  std::size_t length;
-};
-// Returns the occurrences of a list that count in the building pass, and the list's length.
-ListOccurrences counted_list_occurrences(History history);
-
 // A list: element i is read from the elements at position i of the array occurrences, so a
 // repeated list reuses and merges its earlier elements. The checking pass examines every element
 // of every occurrence, position by position.
 template <typename T>
 struct ValueReader<std::vector<T>> {
-  static std::expected<void, Error> check(History history) {
+  static std::expected<void, Error> check(internal::History history) {
     TESSEL_TRY_VOID(history.expect(RawKind::Array, kTargetSlice));
-    return with_stack_guard([&]() -> std::expected<void, Error> {
-      std::size_t length = longest_array(history.occurrences());
-      ElementColumns columns(history.occurrences());
+    return internal::with_stack_guard([&]() -> std::expected<void, Error> {
+      std::size_t length = internal::longest_array(history.occurrences());
+      internal::ElementColumns columns(history.occurrences());
       for (std::size_t i = 0; i < length; ++i) {
         TESSEL_TRY_VOID(ValueReader<T>::check(columns.next()));
       }
       return {};
     });
   }
-  static std::expected<void, Error> read(History history, std::vector<T>& out) {
+  static std::expected<void, Error> read(internal::History history, std::vector<T>& out) {
     TESSEL_TRY_VOID(history.expect(RawKind::Array, kTargetSlice));
-    return with_stack_guard([&]() -> std::expected<void, Error> {
-      ListOccurrences counted = counted_list_occurrences(history);
+    return internal::with_stack_guard([&]() -> std::expected<void, Error> {
+      internal::ListOccurrences counted = internal::counted_list_occurrences(history);
       out.clear();
       out.reserve(counted.length);
       if (counted.arrays.size() == 1) {
         Raw array = counted.arrays.front();
         for (std::size_t i = 0; i < counted.length; ++i) {
           Raw element = array.element(i);
-          TESSEL_TRY_VOID(
-              ValueReader<T>::read(History(std::span<const Raw>(&element, 1)), out.emplace_back()));
+          TESSEL_TRY_VOID(ValueReader<T>::read(internal::History(std::span<const Raw>(&element, 1)),
+                                               out.emplace_back()));
         }
         return {};
       }
-      ElementColumns columns(counted.arrays);
+      internal::ElementColumns columns(counted.arrays);
       for (std::size_t i = 0; i < counted.length; ++i) {
         TESSEL_TRY_VOID(ValueReader<T>::read(columns.next(), out.emplace_back()));
       }
@@ -277,29 +233,30 @@ template <TextKeyedMap M>
 struct ValueReader<M> {
   using Value = typename M::mapped_type;
 
-  static std::expected<void, Error> check(History history) {
+  static std::expected<void, Error> check(internal::History history) {
     TESSEL_TRY_VOID(history.expect(RawKind::Object, kTargetMap));
-    return with_stack_guard([&]() -> std::expected<void, Error> {
+    return internal::with_stack_guard([&]() -> std::expected<void, Error> {
       for (const Raw& occurrence : history.occurrences()) {
         for (std::size_t m = 0; m < occurrence.size(); ++m) {
           Raw value = occurrence.member_value(m);
-          TESSEL_TRY_VOID(ValueReader<Value>::check(History(std::span<const Raw>(&value, 1))));
+          TESSEL_TRY_VOID(
+              ValueReader<Value>::check(internal::History(std::span<const Raw>(&value, 1))));
         }
       }
       return {};
     });
   }
-  static std::expected<void, Error> read(History history, M& out) {
+  static std::expected<void, Error> read(internal::History history, M& out) {
     TESSEL_TRY_VOID(history.expect(RawKind::Object, kTargetMap));
-    return with_stack_guard([&]() -> std::expected<void, Error> {
+    return internal::with_stack_guard([&]() -> std::expected<void, Error> {
       out.clear();
       for (const Raw& occurrence : history.after_last_null().occurrences()) {
         if (occurrence.kind() != RawKind::Object) continue;
         for (std::size_t m = 0; m < occurrence.size(); ++m) {
           Raw raw_value = occurrence.member_value(m);
           Value value{};
-          TESSEL_TRY_VOID(
-              ValueReader<Value>::read(History(std::span<const Raw>(&raw_value, 1)), value));
+          TESSEL_TRY_VOID(ValueReader<Value>::read(
+              internal::History(std::span<const Raw>(&raw_value, 1)), value));
           out.insert_or_assign(unquote(occurrence.member_key(m).string_body()), std::move(value));
         }
       }

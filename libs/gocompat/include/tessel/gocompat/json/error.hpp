@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+
+#include "tessel/time/error.hpp"
 
 namespace tessel::gocompat::json {
 
@@ -42,10 +45,6 @@ inline constexpr std::string_view kInvalidEscape = "invalid escape";
 inline constexpr std::string_view kInvalidUnicodeEscape = "invalid \\u escape";
 }  // namespace reason
 
-// Shape operation names: framework operations the codec does not offer.
-inline constexpr std::string_view kShapeDeserializeAny = "deserialize_any";
-inline constexpr std::string_view kShapeSerializeBytes = "serialize_bytes";
-
 class Error {
  public:
   struct Syntax {
@@ -66,23 +65,20 @@ class Error {
     std::string_view into;  // a target type name
     bool operator==(const Number&) const = default;
   };
+  // A stored time that cannot be read.
   struct Time {
-    std::string text;
+    time::Error error;
     bool operator==(const Time&) const = default;
   };
   struct Unsupported {
     std::string text;
     bool operator==(const Unsupported&) const = default;
   };
-  struct Shape {
-    std::string_view operation;
-    bool operator==(const Shape&) const = default;
-  };
   struct Custom {
     std::string text;
     bool operator==(const Custom&) const = default;
   };
-  using Variant = std::variant<Syntax, TooDeep, Type, Number, Time, Unsupported, Shape, Custom>;
+  using Variant = std::variant<Syntax, TooDeep, Type, Number, Time, Unsupported, Custom>;
 
   static Error syntax(std::size_t offset, std::string_view reason) {
     return Error(Syntax{offset, reason});
@@ -94,9 +90,8 @@ class Error {
   static Error number(std::string literal, std::string_view into) {
     return Error(Number{std::move(literal), into});
   }
-  static Error time(std::string text) { return Error(Time{std::move(text)}); }
+  static Error time(time::Error error) { return Error(Time{std::move(error)}); }
   static Error unsupported(std::string text) { return Error(Unsupported{std::move(text)}); }
-  static Error shape(std::string_view operation) { return Error(Shape{operation}); }
   // The framework's error hook: a Custom error holding the message's display text.
   static Error custom(std::string message) { return Error(Custom{std::move(message)}); }
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 #include "tessel/gocompat/json/de.hpp"
 #include "tessel/gocompat/json/record_reader.hpp"
 #include "tessel/gocompat/json/scan.hpp"
@@ -19,7 +19,7 @@ template <Readable T>
 std::expected<T, Error> from_slice(std::string_view input) {
   TESSEL_TRY(RawTree tree, scan(input));
   Raw root = tree.root();
-  History history(std::span<const Raw>(&root, 1));
+  internal::History history(std::span<const Raw>(&root, 1));
   TESSEL_TRY_VOID(ValueReader<T>::check(history));
   T value{};
   TESSEL_TRY_VOID(ValueReader<T>::read(history, value));

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "tessel/gocompat/json/key_match.hpp"
+#include "tessel/gocompat/json/internal/key_match.hpp"
 
 namespace tessel::gocompat::json {
 
@@ -83,7 +83,7 @@ template <std::size_t N>
 constexpr bool keys_are_distinct(const std::array<std::string_view, N>& keys) {
   for (std::size_t i = 0; i < N; ++i) {
     for (std::size_t j = i + 1; j < N; ++j) {
-      if (fold_equal(keys[i], keys[j])) return false;
+      if (internal::fold_equal(keys[i], keys[j])) return false;
     }
   }
   return true;

@@ -11,9 +11,9 @@
 #include <tuple>
 #include <utility>
 
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 #include "tessel/gocompat/json/de.hpp"
-#include "tessel/gocompat/json/fields.hpp"
+#include "tessel/gocompat/json/internal/fields.hpp"
 #include "tessel/gocompat/json/record_fields.hpp"
 
 namespace tessel::gocompat::json {
@@ -25,24 +25,24 @@ struct ValueReader<R> {
   static_assert(keys_are_distinct(kFields.keys),
                 "a record's keys must differ, also after case folding");
 
-  static std::expected<void, Error> check(History history) {
+  static std::expected<void, Error> check(internal::History history) {
     TESSEL_TRY_VOID(history.expect(RawKind::Object, kTargetStruct));
-    return with_stack_guard([&]() -> std::expected<void, Error> {
+    return internal::with_stack_guard([&]() -> std::expected<void, Error> {
       static constexpr auto kCheckers = checkers(std::make_index_sequence<kCount>());
-      Fields fields(history, kFields.keys);
-      while (std::optional<Fields::Group> group = fields.next()) {
+      internal::Fields fields(history, kFields.keys);
+      while (std::optional<internal::Fields::Group> group = fields.next()) {
         TESSEL_TRY_VOID(kCheckers[group->field](group->history));
       }
       return {};
     });
   }
 
-  static std::expected<void, Error> read(History history, R& out) {
+  static std::expected<void, Error> read(internal::History history, R& out) {
     TESSEL_TRY_VOID(history.expect(RawKind::Object, kTargetStruct));
-    return with_stack_guard([&]() -> std::expected<void, Error> {
+    return internal::with_stack_guard([&]() -> std::expected<void, Error> {
       static constexpr auto kReaders = readers(std::make_index_sequence<kCount>());
-      Fields fields(history, kFields.keys);
-      while (std::optional<Fields::Group> group = fields.next()) {
+      internal::Fields fields(history, kFields.keys);
+      while (std::optional<internal::Fields::Group> group = fields.next()) {
         TESSEL_TRY_VOID(kReaders[group->field](group->history, out));
       }
       return {};
@@ -55,16 +55,16 @@ struct ValueReader<R> {
   using Member = typename Declaration::template MemberAt<I>;
 
   template <std::size_t I>
-  static std::expected<void, Error> check_field(History history) {
+  static std::expected<void, Error> check_field(internal::History history) {
     return ValueReader<Member<I>>::check(history);
   }
   template <std::size_t I>
-  static std::expected<void, Error> read_field(History history, R& out) {
+  static std::expected<void, Error> read_field(internal::History history, R& out) {
     return ValueReader<Member<I>>::read(history, out.*(std::get<I>(kFields.fields).member));
   }
 
-  using Checker = std::expected<void, Error> (*)(History);
-  using Reader = std::expected<void, Error> (*)(History, R&);
+  using Checker = std::expected<void, Error> (*)(internal::History);
+  using Reader = std::expected<void, Error> (*)(internal::History, R&);
   template <std::size_t... I>
   static constexpr std::array<Checker, kCount> checkers(std::index_sequence<I...>) {
     return {&check_field<I>...};

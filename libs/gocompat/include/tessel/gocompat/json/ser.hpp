@@ -31,7 +31,7 @@
 #include "tessel/gocompat/json/error.hpp"
 #include "tessel/gocompat/json/in_gocompat.hpp"
 #include "tessel/gocompat/json/indent.hpp"
-#include "tessel/gocompat/json/stack_guard.hpp"
+#include "tessel/gocompat/json/internal/stack_guard.hpp"
 
 namespace tessel::gocompat::json {
 
@@ -92,8 +92,6 @@ class Compact {
   void write_null();
   // The output path of raw JSON: compact_raw of the bytes.
   [[nodiscard]] WriteResult write_raw(std::optional<std::string_view> bytes);
-  // A byte string has no JSON form: always Error::Shape "serialize_bytes".
-  [[nodiscard]] WriteResult write_bytes(std::span<const std::byte> bytes);
 
   // Writes "{" and returns the writer of the object's members.
   Struct write_struct();
@@ -136,7 +134,7 @@ class Struct {
   [[nodiscard]] WriteResult field_with(std::string_view key, Writer&& writer) {
     open_member(key);
     Compact& compact = compact_;
-    return with_stack_guard([&] { return std::invoke(writer, compact); });
+    return internal::with_stack_guard([&] { return std::invoke(writer, compact); });
   }
 
   // Writes "}".
@@ -166,7 +164,7 @@ class Seq {
     if (!first_) compact_.output().push_back(',');
     first_ = false;
     Compact& compact = compact_;
-    return with_stack_guard([&] { return std::invoke(writer, compact); });
+    return internal::with_stack_guard([&] { return std::invoke(writer, compact); });
   }
 
   // Writes "]".
@@ -197,7 +195,7 @@ class Map {
   [[nodiscard]] WriteResult entry_with(std::string key, Writer&& writer) {
     std::string rendered;
     Compact compact(rendered);
-    WriteResult result = with_stack_guard([&] { return std::invoke(writer, compact); });
+    WriteResult result = internal::with_stack_guard([&] { return std::invoke(writer, compact); });
     if (!result) return result;
     entries_.emplace_back(std::move(key), std::move(rendered));
     return {};
