@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "tessel/gocompat/json/time.hpp"
+#include "tessel/time/time.hpp"
 
 namespace tessel::store::order {
 namespace {
 
-using gocompat::json::GoTime;
+using time::GoTime;
 
 GoTime at(std::string_view text) { return GoTime::parse_rfc3339(text).value(); }
 

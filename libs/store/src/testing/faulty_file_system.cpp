@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 #include "tessel/gocompat/filepath.hpp"
 
 namespace tessel::store::testing {
