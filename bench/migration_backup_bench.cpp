@@ -69,7 +69,7 @@ void BM_BackupBesideZip(benchmark::State& state) {
   const fs::path data = root / "data";
   fill_data_folder(data);
   const tessel::migration::Context context{data.string(), std::nullopt};
-  const tessel::clock::FixedClock clock(tessel::gocompat::json::at(2026, 3, 11, 9, 0, 0, 0, 0));
+  const tessel::clock::FixedClock clock(tessel::time::at(2026, 3, 11, 9, 0, 0, 0, 0));
   const auto manifest = tessel::migration::backup::manifest(clock.now(), 13);
   const std::string zip_command =
       "cd '" + data.string() + "' && zip -r -q -6 '" + (root / "zip.zip").string() + "' .";

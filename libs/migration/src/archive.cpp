@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 #include "unique_fd.hpp"
 
 namespace tessel::migration::archive {

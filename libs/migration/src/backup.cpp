@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "opened_archive.hpp"
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
+#include "tessel/base/utf8.hpp"
 #include "tessel/gocompat/json/ser.hpp"
 #include "tessel/gocompat/strings.hpp"
 #include "tessel/store/fs.hpp"
@@ -20,7 +21,7 @@
 namespace tessel::migration::backup {
 namespace {
 
-using gocompat::json::GoTime;
+using time::GoTime;
 using store::OsError;
 
 constexpr std::size_t kCopyBuffer = 64 * 1024;
@@ -61,7 +62,7 @@ class Walk {
     if (!entries) return std::unexpected(Error::io(folder, entries.error()));
     for (const store::fs::Entry& entry : *entries) {
       const std::string full = store::fs::append_name(folder, entry.name);
-      if (!gocompat::strings::is_valid_utf8(entry.name)) {
+      if (!base::utf8::is_valid(entry.name)) {
         return std::unexpected(
             Error::invalid(full, "a file name that is not UTF-8 cannot be archived"));
       }
@@ -156,16 +157,16 @@ std::expected<void, Error> write_archive(const Context& context, int file,
 }  // namespace
 
 std::string archive_name(const GoTime& time) {
-  const gocompat::json::CivilDate date = time.date();
-  const gocompat::json::TimeOfDay clock = time.clock();
+  const time::CivilDate date = time.date();
+  const time::TimeOfDay clock = time.clock();
   std::string name = "backup-";
-  gocompat::json::push_int(name, date.year, 4);
-  gocompat::json::push_int(name, date.month, 2);
-  gocompat::json::push_int(name, date.day, 2);
+  time::push_int(name, date.year, 4);
+  time::push_int(name, date.month, 2);
+  time::push_int(name, date.day, 2);
   name += '-';
-  gocompat::json::push_int(name, clock.hour, 2);
-  gocompat::json::push_int(name, clock.minute, 2);
-  gocompat::json::push_int(name, clock.second, 2);
+  time::push_int(name, clock.hour, 2);
+  time::push_int(name, clock.minute, 2);
+  time::push_int(name, clock.second, 2);
   name += ".zip";
   return name;
 }

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "opened_archive.hpp"
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 #include "tessel/gocompat/json/from_slice.hpp"
 #include "tessel/migration/archive.hpp"
 #include "tessel/migration/backup.hpp"
@@ -14,7 +14,7 @@ namespace tessel::migration::backup {
 
 using gocompat::json::GoAny;
 
-Manifest manifest(const gocompat::json::GoTime& created_at, std::int64_t data_version) {
+Manifest manifest(const time::GoTime& created_at, std::int64_t data_version) {
   Manifest members;
   members.emplace("createdAt", GoAny::string(created_at.format_rfc3339()));
   members.emplace("dataVersion", GoAny::number(static_cast<double>(data_version)));

@@ -9,7 +9,8 @@
 
 #include "data_folder.hpp"
 #include "opened_archive.hpp"
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
+#include "tessel/base/utf8.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/gocompat/quote.hpp"
 #include "tessel/gocompat/strings.hpp"
@@ -32,7 +33,7 @@ std::string quoted_name(std::string_view raw) {
   std::string out = "\"";
   std::string_view rest = text;
   while (!rest.empty()) {
-    const auto [code, length] = gocompat::strings::decode_utf8(rest);
+    const auto [code, length, valid] = base::utf8::decode(rest);
     rest.remove_prefix(length);
     switch (code) {
       case U'\0':
@@ -60,7 +61,7 @@ std::string quoted_name(std::string_view raw) {
         !gocompat::is_printable(code)) {
       out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(code));
     } else {
-      gocompat::strings::append_utf8(out, code);
+      base::utf8::append(out, code);
     }
   }
   out += '"';
@@ -99,7 +100,7 @@ std::optional<std::string_view> refusal_of(
     if (part == "." || part == "..") return "it has a . or .. part";
   }
   for (const std::string_view part : parts) {
-    if (gocompat::strings::is_valid_utf8(part) && !kRule.allows_name(part)) {
+    if (base::utf8::is_valid(part) && !kRule.allows_name(part)) {
       return "a name in it is not allowed here";
     }
   }

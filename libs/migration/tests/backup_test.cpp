@@ -18,7 +18,7 @@ namespace tessel::migration::backup {
 namespace {
 
 using gocompat::json::GoAny;
-using gocompat::json::GoTime;
+using time::GoTime;
 using store::testing::exists;
 using store::testing::make_folder;
 using store::testing::mode_of;
@@ -31,7 +31,7 @@ using testing::unzip_test;
 using testing::write_zip;
 
 // 11 March 2026, 09:15:02 at UTC+01:00.
-const GoTime kMorning = gocompat::json::at(2026, 3, 11, 9, 15, 2, 0, 3600);
+const GoTime kMorning = time::at(2026, 3, 11, 9, 15, 2, 0, 3600);
 constexpr std::string_view kManifestText =
     "{\n  \"createdAt\": \"2026-03-11T09:15:02+01:00\",\n  \"dataVersion\": 13\n}";
 
@@ -166,7 +166,7 @@ TEST_F(BackupTest, ATargetInsideTheDataFolderNeverTakesInTheArchiveBeingWritten)
 
 TEST_F(BackupTest, NamesFollowTheClockInItsOwnOffset) {
   EXPECT_EQ(archive_name(kMorning), "backup-20260311-091502.zip");
-  EXPECT_EQ(archive_name(gocompat::json::at(987, 12, 1, 23, 59, 59, 0, -7200)),
+  EXPECT_EQ(archive_name(time::at(987, 12, 1, 23, 59, 59, 0, -7200)),
             "backup-09871201-235959.zip");
   EXPECT_EQ(safety_backup_dir("/data"), "/data/_backup");
 }

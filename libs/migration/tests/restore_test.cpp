@@ -19,7 +19,7 @@
 namespace tessel::migration::backup {
 namespace {
 
-using gocompat::json::GoTime;
+using time::GoTime;
 using store::testing::exists;
 using store::testing::make_folder;
 using store::testing::mode_of;
@@ -29,7 +29,7 @@ using store::testing::write_file;
 using testing::patch_file;
 using testing::write_zip;
 
-const GoTime kNoon = gocompat::json::at(2026, 3, 11, 12, 0, 0, 0, 0);
+const GoTime kNoon = time::at(2026, 3, 11, 12, 0, 0, 0, 0);
 
 // Every file and folder under `folder` (links not followed) by relative path: a file's content,
 // "<dir>" for a folder, "-> target" for a link.

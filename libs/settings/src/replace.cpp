@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/store/fs.hpp"
 

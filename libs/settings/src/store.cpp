@@ -28,7 +28,7 @@ std::expected<Config, SettingsError> decode(const std::string& path, std::string
 }
 
 // Returns `time` as whole nanoseconds since 1970 in decimal; "0" for a time before that.
-std::string nanos_since_epoch(const gocompat::json::GoTime& time) {
+std::string nanos_since_epoch(const time::GoTime& time) {
   if (time.seconds < 0) return "0";
   if (time.seconds == 0) return fmt::format("{}", time.nanos);
   return fmt::format("{}{:09}", time.seconds, time.nanos);

@@ -27,7 +27,7 @@ using store::testing::write_file;
 using testing::names_in;
 using testing::texts;
 
-const gocompat::json::GoTime kSaveTime{1714979289, 123, 0};
+const time::GoTime kSaveTime{1714979289, 123, 0};
 
 class SettingsFaultTest : public ::testing::Test {
  protected:

@@ -27,7 +27,7 @@ using testing::names_in;
 using testing::texts;
 
 // 2024-05-06T07:08:09.000000123Z, the time that names temporary files and kept copies.
-const gocompat::json::GoTime kSaveTime{1714979289, 123, 0};
+const time::GoTime kSaveTime{1714979289, 123, 0};
 constexpr std::string_view kSaveNanos = "1714979289000000123";
 
 std::string defaults_file(const Locations& locations) {

@@ -38,10 +38,10 @@ inline constexpr std::string_view kManifestName = "manifest.json";
                                                        const clock::Clock& clock);
 
 // Returns "backup-YYYYMMDD-HHMMSS.zip" for `time` in its own zone offset.
-std::string archive_name(const gocompat::json::GoTime& time);
+std::string archive_name(const time::GoTime& time);
 
 // Returns the manifest {"createdAt": time in RFC 3339 without fraction, "dataVersion": version}.
-Manifest manifest(const gocompat::json::GoTime& created_at, std::int64_t data_version);
+Manifest manifest(const time::GoTime& created_at, std::int64_t data_version);
 
 // Checks the archive at `archive_path` (both listings must agree) and returns its manifest, or
 // none when it has none (or its manifest is the JSON null).

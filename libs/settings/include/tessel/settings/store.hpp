@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tessel/clock/clock.hpp"
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 #include "tessel/settings/config.hpp"
 #include "tessel/settings/error.hpp"
 #include "tessel/settings/locations.hpp"
