@@ -88,6 +88,12 @@ def main():
               "an unknown command rejects with an Error carrying its text")
         session.click(session.find("#error-dismiss"))
 
+        # The window never leaves the app's own page.
+        session.execute("location.href = 'https://example.invalid/';")
+        time.sleep(0.5)
+        check(session.execute("return location.href").startswith("tessel://localhost/"),
+              "navigating away from the app's page is refused")
+
         # The screenshot shows the default theme's background.
         session.execute_async("const done = arguments[0];"
                               "requestAnimationFrame(() => requestAnimationFrame(() => done()));")
