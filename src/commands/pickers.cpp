@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "message.hpp"
+#include "tessel/base/utf8.hpp"
 #include "tessel/gocompat/url.hpp"
-#include "text/lossy_utf8.hpp"
 
 namespace tessel::commands {
 namespace {
@@ -39,7 +39,9 @@ std::expected<std::string, PickerError> local_path(const PickedLocation& locatio
       PickerError(fmt::format("{} is not a local file", path_text(location.value))));
 }
 
-std::string path_text(const std::string& bytes) { return text::lossy_utf8(bytes); }
+std::string path_text(const std::string& bytes) {
+  return base::utf8::replace_invalid_sequences(bytes);
+}
 
 std::expected<std::optional<std::string>, std::string> pick_file_titled(
     AppHandle& app, std::string title, std::optional<FileFilter> filter) {

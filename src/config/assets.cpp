@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "text/lossy_utf8.hpp"
+#include "tessel/base/utf8.hpp"
 
 namespace tessel::config {
 namespace {
@@ -48,7 +48,7 @@ const EmbeddedAsset* AssetTable::find(std::string_view key) const {
 
 std::expected<ServedAsset, std::string> AssetTable::serve(std::string_view request_path) const {
   if (request_path.ends_with('/')) request_path.remove_suffix(1);
-  std::string path = text::lossy_utf8(percent_decode(request_path));
+  std::string path = base::utf8::replace_invalid_sequences(percent_decode(request_path));
   if (path.starts_with('/')) path.erase(0, 1);
   if (path.empty()) path = "index.html";
   const std::array<std::string, 3> candidates = {"/" + path, "/" + path + ".html",
