@@ -23,7 +23,7 @@ inline constexpr std::string_view kWriting = "writing";      // the temporary fi
 inline constexpr std::string_view kReplacing = "replacing";  // the file being replaced
 inline constexpr std::string_view kSyncing = "syncing";      // the folder of the replaced file
 
-class SettingsError {
+class [[nodiscard]] SettingsError {
  public:
   struct Io {
     std::string_view op;  // one of the operation words above

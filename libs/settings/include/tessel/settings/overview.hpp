@@ -20,7 +20,8 @@ struct OverviewResourceTypeWords {
 
   // Returns the resource type named by `word`, or SettingsError::Invalid
   // "unknown overview resource type {}" with the word quoted.
-  static std::expected<domain::ClosedWordSet<OverviewResourceTypeWords>, SettingsError>
+  [[nodiscard]] static std::expected<domain::ClosedWordSet<OverviewResourceTypeWords>,
+                                     SettingsError>
   parse_or_refuse(std::string_view word);
 };
 
@@ -35,10 +36,10 @@ class OverviewPriorityFilter {
   }
 
   // Returns the filter named by `word`: "all", or a priority word; none for any other word.
-  static std::optional<OverviewPriorityFilter> parse(std::string_view word);
+  [[nodiscard]] static std::optional<OverviewPriorityFilter> parse(std::string_view word);
   // Returns parse's filter, or SettingsError::Invalid "unknown overview priority filter {}" with
   // the word quoted.
-  static std::expected<OverviewPriorityFilter, SettingsError> parse_or_refuse(
+  [[nodiscard]] static std::expected<OverviewPriorityFilter, SettingsError> parse_or_refuse(
       std::string_view word);
 
   // Returns the priority filtered on; none for every priority.

@@ -20,8 +20,8 @@ struct ThemeWords {
 
   // Returns the theme named exactly by `word`, or SettingsError::Invalid "unknown theme {}" with
   // the word quoted.
-  static std::expected<domain::ClosedWordSet<ThemeWords>, SettingsError> parse_or_refuse(
-      std::string_view word);
+  [[nodiscard]] static std::expected<domain::ClosedWordSet<ThemeWords>, SettingsError>
+  parse_or_refuse(std::string_view word);
   // Returns the theme that `config`'s "theme" names, or the default theme for any other text.
   static domain::ClosedWordSet<ThemeWords> resolve(const Config& config);
 };
