@@ -1,0 +1,102 @@
+// AttachmentError, the one error of the attachment store. Its display text is what a failing
+// attachment command shows and what the services print when a reference cannot be kept, so the
+// texts are exact: a not-found message, "invalid id {quoted id}", the root that cannot be made or
+// listed, or a path, ": " and the cause.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "tessel/gocompat/json/error.hpp"
+#include "tessel/store/os_error.hpp"
+
+namespace tessel::attachments {
+
+class [[nodiscard]] AttachmentError {
+ public:
+  struct NotFound {
+    std::string message;
+    bool operator==(const NotFound&) const = default;
+  };
+  // An upload whose project id is not one safe path element.
+  struct InvalidId {
+    std::string id;
+    bool operator==(const InvalidId&) const = default;
+  };
+  struct CreateRoot {
+    std::string root;
+    store::OsError source;
+    bool operator==(const CreateRoot&) const = default;
+  };
+  struct ReadRoot {
+    store::OsError source;
+    bool operator==(const ReadRoot&) const = default;
+  };
+  struct Io {
+    std::string path;
+    store::OsError source;
+    bool operator==(const Io&) const = default;
+  };
+  struct Decode {
+    std::string path;
+    gocompat::json::Error source;
+    bool operator==(const Decode&) const = default;
+  };
+  struct Encode {
+    std::string path;
+    gocompat::json::Error source;
+    bool operator==(const Encode&) const = default;
+  };
+  using Variant = std::variant<NotFound, InvalidId, CreateRoot, ReadRoot, Io, Decode, Encode>;
+
+  // "attachment {id} not found": the project's attachment folder is missing or unlistable.
+  static AttachmentError not_found(std::string_view attachment_id);
+  // "attachment {id} not found in project {project id}".
+  static AttachmentError not_found_in_project(std::string_view attachment_id,
+                                              std::string_view project_id);
+  // "attachment {id} not found in any project".
+  static AttachmentError not_found_in_any_project(std::string_view attachment_id);
+  static AttachmentError invalid_id(std::string_view id) {
+    return AttachmentError(InvalidId{std::string(id)});
+  }
+  static AttachmentError create_root(std::string_view root, store::OsError source) {
+    return AttachmentError(CreateRoot{std::string(root), source});
+  }
+  static AttachmentError read_root(store::OsError source) {
+    return AttachmentError(ReadRoot{source});
+  }
+  static AttachmentError io(std::string_view path, store::OsError source) {
+    return AttachmentError(Io{std::string(path), source});
+  }
+  static AttachmentError decode(std::string_view path, gocompat::json::Error source) {
+    return AttachmentError(Decode{std::string(path), std::move(source)});
+  }
+  static AttachmentError encode(std::string_view path, gocompat::json::Error source) {
+    return AttachmentError(Encode{std::string(path), std::move(source)});
+  }
+
+  explicit AttachmentError(Variant value) : value_(std::move(value)) {}
+
+  const Variant& value() const { return value_; }
+  template <typename Case>
+  bool is() const {
+    return std::holds_alternative<Case>(value_);
+  }
+  template <typename Case>
+  const Case* get_if() const {
+    return std::get_if<Case>(&value_);
+  }
+
+  // Returns the text users see (see the header comment). Values inside the not-found texts, the
+  // invalid id and the root are quoted; the paths of Io, Decode and Encode are not. A path that is
+  // not valid UTF-8 shows U+FFFD in place of each ill-formed sequence.
+  std::string display() const;
+
+  bool operator==(const AttachmentError&) const = default;
+
+ private:
+  Variant value_;
+};
+
+}  // namespace tessel::attachments

@@ -1,0 +1,146 @@
+// FileStore keeps the files attached to projects: each file's bytes once per project (a second
+// upload of the same bytes into the project returns the first attachment), a metadata record
+// beside them, and the project's reference file, which records the records that use each
+// attachment; an attachment goes with its last reference. Layout under the data folder:
+//
+//   <root>/<projectId>/attachments/<id><ext>             the bytes as uploaded (mode 0600)
+//   <root>/<projectId>/attachments/<id><ext>.meta.json   the Attachment record
+//   <root>/<projectId>/attachments/refs.json             attachment id -> its references
+//
+// where <ext> is the lower-cased extension of the uploaded file name. Project and attachment ids
+// must each be one safe path element; an attachment is found by its exact id only. The store keeps
+// nothing in memory. One mutex serialises the operations that change files (save, remove and the
+// reference changes); reads take no lock. Any thread may call any operation.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessel/attachments/error.hpp"
+#include "tessel/clock/clock.hpp"
+#include "tessel/domain/attachment.hpp"
+#include "tessel/ids/ids.hpp"
+#include "tessel/store/file_system.hpp"
+
+namespace tessel::attachments {
+
+// One project's reference file in memory: attachment id to its references in the order added.
+using References = std::map<std::string, std::vector<domain::AttachmentReference>, std::less<>>;
+
+class FileStore {
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  // Returns a store over the data folder `root`, which is created with its parents (mode 0700)
+  // when missing; CreateRoot when that fails.
+  [[nodiscard]] static std::expected<std::shared_ptr<FileStore>, AttachmentError> open(
+      std::string root, std::shared_ptr<const clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
+      store::FileSystem& file_system = store::posix_file_system());
+
+  // Use open; the key keeps construction to it.
+  FileStore(Key, std::string root, std::shared_ptr<const clock::Clock> clock,
+            std::shared_ptr<ids::Ids> ids, store::FileSystem& file_system);
+  FileStore(const FileStore&) = delete;
+  FileStore& operator=(const FileStore&) = delete;
+
+  // Stores `content` in the project and returns its record; when the project already holds the
+  // same bytes, returns that attachment unchanged and writes nothing. The content and its
+  // metadata are synced before this returns; on a failure neither is left behind.
+  [[nodiscard]] std::expected<domain::Attachment, AttachmentError> save(std::string_view project_id,
+                                                                        std::string_view filename,
+                                                                        std::string_view mime_type,
+                                                                        std::string_view content);
+
+  // Returns the attachment's content as "data:{mime type};base64,{content}".
+  [[nodiscard]] std::expected<std::string, AttachmentError> get_data_url(
+      std::string_view attachment_id, std::string_view project_id) const;
+
+  // Returns the path of the attachment's content file (not checking that the file is there).
+  [[nodiscard]] std::expected<std::string, AttachmentError> get_path(
+      std::string_view attachment_id, std::string_view project_id) const;
+
+  // Returns the project's attachments, oldest first (ties by id); a project without attachments
+  // lists as empty. Metadata files that have gone or do not decode are left out.
+  [[nodiscard]] std::expected<std::vector<domain::Attachment>, AttachmentError> list_by_project(
+      std::string_view project_id) const;
+
+  // Removes the attachment's content and metadata and its references. An attachment that is not
+  // there is success; a file that cannot be removed, or a reference file that cannot be read or
+  // rewritten, is reported.
+  [[nodiscard]] std::expected<void, AttachmentError> remove(std::string_view attachment_id,
+                                                            std::string_view project_id);
+
+  // Records that the context uses the attachment, once per (context type, context id) pair.
+  [[nodiscard]] std::expected<void, AttachmentError> add_reference(std::string_view attachment_id,
+                                                                   std::string_view context_type,
+                                                                   std::string_view context_id);
+
+  // Drops every reference of the pair and returns how many references remain; at 0 the attachment
+  // is removed (as by remove).
+  [[nodiscard]] std::expected<std::size_t, AttachmentError> remove_reference(
+      std::string_view attachment_id, std::string_view context_type, std::string_view context_id);
+
+  // Returns how many references the attachment has.
+  [[nodiscard]] std::expected<std::size_t, AttachmentError> reference_count(
+      std::string_view attachment_id) const;
+
+  // Returns the attachment's references in the order they were added.
+  [[nodiscard]] std::expected<std::vector<domain::AttachmentReference>, AttachmentError>
+  list_references(std::string_view attachment_id) const;
+
+  const std::string& root() const { return root_; }
+
+ private:
+  // A stored attachment found by its id: its record and the extension its file names carry.
+  struct Found {
+    domain::Attachment meta;
+    std::string extension;
+  };
+
+  // Returns the project's attachment folder.
+  std::string folder_of(std::string_view project_id) const;
+  // Returns the attachment whose metadata file is named exactly for `attachment_id`; NotFound
+  // "attachment {} not found" when the project's folder cannot be listed, "... not found in
+  // project {}" when no such file is there; Io or Decode when the file cannot be read.
+  std::expected<Found, AttachmentError> find_meta_for_id(std::string_view project_id,
+                                                         std::string_view attachment_id) const;
+  // Returns the first top-level folder, in name order, that holds the attachment; ReadRoot, or
+  // NotFound "attachment {} not found in any project".
+  std::expected<std::string, AttachmentError> find_project_for_attachment(
+      std::string_view attachment_id) const;
+  // Calls `visit` with each readable metadata record of the project in file-name order until it
+  // returns false. A missing folder has none; a folder or a metadata file that cannot be read for
+  // another reason than being gone fails.
+  template <typename Visit>
+  std::expected<void, AttachmentError> for_each_meta(std::string_view project_id,
+                                                     Visit&& visit) const;
+  // Returns the project's first attachment with the digest; none when there is none or the
+  // project cannot be searched.
+  std::optional<domain::Attachment> find_by_hash(std::string_view project_id,
+                                                 std::string_view digest) const;
+  // The body of remove, for callers that hold lock_.
+  std::expected<void, AttachmentError> remove_unlocked(std::string_view attachment_id,
+                                                       std::string_view project_id);
+  // Returns the project's references; none in a missing file or one holding null.
+  std::expected<References, AttachmentError> load_refs(std::string_view project_id) const;
+  // Replaces the project's reference file atomically. Callers hold lock_.
+  std::expected<void, AttachmentError> save_refs(std::string_view project_id,
+                                                 const References& references);
+
+  std::string root_;
+  std::shared_ptr<const clock::Clock> clock_;
+  std::shared_ptr<ids::Ids> ids_;
+  store::FileSystem& file_system_;
+  std::mutex lock_;
+};
+
+}  // namespace tessel::attachments

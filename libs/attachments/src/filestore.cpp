@@ -1,0 +1,255 @@
+#include "tessel/attachments/filestore.hpp"
+
+#include <utility>
+
+#include "layout.hpp"
+#include "tessel/attachments/sha256.hpp"
+#include "tessel/gocompat/data_url.hpp"
+#include "tessel/base/expected.hpp"
+#include "tessel/base/utf8.hpp"
+#include "tessel/gocompat/filepath.hpp"
+#include "tessel/gocompat/json/from_slice.hpp"
+#include "tessel/gocompat/json/record_writer.hpp"
+#include "tessel/gocompat/json/ser.hpp"
+#include "tessel/store/fs.hpp"
+#include "tessel/store/kind_orders.hpp"
+#include "tessel/store/paths.hpp"
+
+namespace tessel::attachments {
+
+using domain::Attachment;
+using store::fs::is_safe_id;
+
+namespace {
+
+// Writes `bytes` to the new file `path` (mode 0600) and syncs it. A file that was created but not
+// completely written is removed again.
+std::expected<void, AttachmentError> write_new_file(store::FileSystem& file_system,
+                                                    const std::string& path,
+                                                    std::string_view bytes) {
+  auto file = file_system.create_file(path, store::Existing::kFail, 0600);
+  if (!file) return std::unexpected(AttachmentError::io(path, file.error()));
+  auto written = [&]() -> std::expected<void, store::OsError> {
+    TESSEL_TRY_VOID((*file)->append(bytes));
+    return (*file)->sync();
+  }();
+  if (!written) {
+    file->reset();
+    (void)file_system.remove_file(path);
+    return std::unexpected(AttachmentError::io(path, written.error()));
+  }
+  // The bytes are on stable storage: a failure to close can lose nothing.
+  (void)(*file)->close();
+  return {};
+}
+
+// Writes the metadata file of `meta` into `folder` and syncs the folder, so that the attachment's
+// names survive a power cut together with the bytes they name. Leaves no metadata file behind
+// when it fails.
+std::expected<void, AttachmentError> write_meta(store::FileSystem& file_system,
+                                                const std::string& folder,
+                                                std::string_view extension,
+                                                const Attachment& meta) {
+  const std::string path = layout::meta_path(folder, meta.id, extension);
+  auto bytes = gocompat::json::to_vec_indent(meta);
+  if (!bytes) return std::unexpected(AttachmentError::encode(path, std::move(bytes).error()));
+  TESSEL_TRY_VOID(write_new_file(file_system, path, *bytes));
+  if (auto synced = file_system.sync_folder(folder); !synced) {
+    (void)file_system.remove_file(path);
+    return std::unexpected(AttachmentError::io(folder, synced.error()));
+  }
+  return {};
+}
+
+}  // namespace
+
+FileStore::FileStore(Key, std::string root, std::shared_ptr<const clock::Clock> clock,
+                     std::shared_ptr<ids::Ids> ids, store::FileSystem& file_system)
+    : root_(std::move(root)),
+      clock_(std::move(clock)),
+      ids_(std::move(ids)),
+      file_system_(file_system) {}
+
+std::expected<std::shared_ptr<FileStore>, AttachmentError> FileStore::open(
+    std::string root, std::shared_ptr<const clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
+    store::FileSystem& file_system) {
+  if (auto made = store::fs::make_dir(file_system, root); !made) {
+    return std::unexpected(AttachmentError::create_root(root, made.error()));
+  }
+  return std::make_shared<FileStore>(Key{}, std::move(root), std::move(clock), std::move(ids),
+                                     file_system);
+}
+
+std::string FileStore::folder_of(std::string_view project_id) const {
+  return gocompat::filepath::join({root_, project_id, layout::kFolder});
+}
+
+std::expected<Attachment, AttachmentError> FileStore::save(std::string_view project_id,
+                                                           std::string_view filename,
+                                                           std::string_view mime_type,
+                                                           std::string_view content) {
+  if (!is_safe_id(project_id)) return std::unexpected(AttachmentError::invalid_id(project_id));
+  std::string digest = sha256_hex(content);
+  std::lock_guard guard(lock_);
+  if (std::optional<Attachment> same = find_by_hash(project_id, digest)) return std::move(*same);
+
+  const std::string extension = layout::extension_of(filename);
+  std::string id = ids_->new_id();
+  const std::string folder = folder_of(project_id);
+  if (auto made = store::fs::make_dir(file_system_, folder); !made) {
+    return std::unexpected(AttachmentError::io(folder, made.error()));
+  }
+  const std::string content_path = layout::bin_path(folder, id, extension);
+  TESSEL_TRY_VOID(write_new_file(file_system_, content_path, content));
+
+  Attachment meta{
+      .id = std::move(id),
+      .project_id = std::string(project_id),
+      .filename = std::string(filename),
+      .mime_type = std::string(mime_type),
+      .size = static_cast<std::int64_t>(content.size()),
+      .sha256 = std::move(digest),
+      .created_at = clock_->now(),
+  };
+  if (auto written = write_meta(file_system_, folder, extension, meta); !written) {
+    (void)file_system_.remove_file(content_path);
+    return std::unexpected(std::move(written).error());
+  }
+  return meta;
+}
+
+template <typename Visit>
+std::expected<void, AttachmentError> FileStore::for_each_meta(std::string_view project_id,
+                                                              Visit&& visit) const {
+  const std::string folder = folder_of(project_id);
+  auto entries = store::fs::read_dir(file_system_, folder);
+  if (!entries) {
+    if (entries.error().is_not_found()) return {};
+    return std::unexpected(AttachmentError::io(folder, entries.error()));
+  }
+  for (const store::fs::Entry& entry : *entries) {
+    if (entry.is_dir || !layout::is_meta_name(entry.name)) continue;
+    const std::string path = gocompat::filepath::join({folder, entry.name});
+    auto bytes = file_system_.read_file(path, store::FileSystem::kWholeFile);
+    if (!bytes) {
+      if (bytes.error().is_not_found()) continue;
+      return std::unexpected(AttachmentError::io(path, bytes.error()));
+    }
+    auto meta = gocompat::json::from_slice<Attachment>(*bytes);
+    if (!meta) continue;
+    if (!visit(std::move(*meta))) break;
+  }
+  return {};
+}
+
+std::optional<Attachment> FileStore::find_by_hash(std::string_view project_id,
+                                                  std::string_view digest) const {
+  std::optional<Attachment> found;
+  // A project that cannot be searched holds no duplicate that could be found.
+  (void)for_each_meta(project_id, [&](Attachment meta) {
+    if (meta.sha256 != digest) return true;
+    found = std::move(meta);
+    return false;
+  });
+  return found;
+}
+
+std::expected<FileStore::Found, AttachmentError> FileStore::find_meta_for_id(
+    std::string_view project_id, std::string_view attachment_id) const {
+  if (!is_safe_id(project_id)) return std::unexpected(AttachmentError::not_found(attachment_id));
+  const std::string folder = folder_of(project_id);
+  auto entries = store::fs::read_dir(file_system_, folder);
+  if (!entries) return std::unexpected(AttachmentError::not_found(attachment_id));
+  if (is_safe_id(attachment_id)) {
+    for (const store::fs::Entry& entry : *entries) {
+      if (entry.is_dir) continue;
+      const std::optional<std::string_view> extension =
+          layout::meta_name_extension(entry.name, attachment_id);
+      if (!extension) continue;
+      const std::string path = gocompat::filepath::join({folder, entry.name});
+      auto bytes = file_system_.read_file(path, store::FileSystem::kWholeFile);
+      if (!bytes) return std::unexpected(AttachmentError::io(path, bytes.error()));
+      auto meta = gocompat::json::from_slice<Attachment>(*bytes);
+      if (!meta) return std::unexpected(AttachmentError::decode(path, std::move(meta).error()));
+      // The name's extension must be the one the record's file name gives; otherwise the file
+      // belongs to another id that merely begins with this one.
+      if (layout::extension_of(meta->filename) != *extension) continue;
+      return Found{std::move(*meta), std::string(*extension)};
+    }
+  }
+  return std::unexpected(AttachmentError::not_found_in_project(attachment_id, project_id));
+}
+
+std::expected<std::string, AttachmentError> FileStore::find_project_for_attachment(
+    std::string_view attachment_id) const {
+  auto entries = store::fs::read_dir(file_system_, root_);
+  if (!entries) return std::unexpected(AttachmentError::read_root(entries.error()));
+  for (store::fs::Entry& entry : *entries) {
+    if (!entry.is_dir || !base::utf8::is_valid(entry.name)) continue;
+    if (find_meta_for_id(entry.name, attachment_id)) return std::move(entry.name);
+  }
+  return std::unexpected(AttachmentError::not_found_in_any_project(attachment_id));
+}
+
+std::expected<std::string, AttachmentError> FileStore::get_data_url(
+    std::string_view attachment_id, std::string_view project_id) const {
+  TESSEL_TRY(const Found found, find_meta_for_id(project_id, attachment_id));
+  const std::string path = layout::bin_path(folder_of(project_id), attachment_id, found.extension);
+  auto bytes = file_system_.read_file(path, store::FileSystem::kWholeFile);
+  if (!bytes) return std::unexpected(AttachmentError::io(path, bytes.error()));
+  return gocompat::data_url::data_url(found.meta.mime_type, *bytes);
+}
+
+std::expected<std::string, AttachmentError> FileStore::get_path(std::string_view attachment_id,
+                                                                std::string_view project_id) const {
+  TESSEL_TRY(const Found found, find_meta_for_id(project_id, attachment_id));
+  return layout::bin_path(folder_of(project_id), attachment_id, found.extension);
+}
+
+std::expected<std::vector<Attachment>, AttachmentError> FileStore::list_by_project(
+    std::string_view project_id) const {
+  std::vector<Attachment> attachments;
+  if (!is_safe_id(project_id)) return attachments;
+  TESSEL_TRY_VOID(for_each_meta(project_id, [&](Attachment meta) {
+    attachments.push_back(std::move(meta));
+    return true;
+  }));
+  store::order::sort_attachments(attachments);
+  return attachments;
+}
+
+std::expected<void, AttachmentError> FileStore::remove(std::string_view attachment_id,
+                                                       std::string_view project_id) {
+  std::lock_guard guard(lock_);
+  return remove_unlocked(attachment_id, project_id);
+}
+
+std::expected<void, AttachmentError> FileStore::remove_unlocked(std::string_view attachment_id,
+                                                                std::string_view project_id) {
+  auto found = find_meta_for_id(project_id, attachment_id);
+  if (!found) {
+    if (found.error().is<AttachmentError::NotFound>()) return {};
+    return std::unexpected(std::move(found).error());
+  }
+  const std::string folder = folder_of(project_id);
+  for (const std::string& path : {layout::bin_path(folder, attachment_id, found->extension),
+                                  layout::meta_path(folder, attachment_id, found->extension)}) {
+    if (auto removed = store::fs::remove_file(file_system_, path);
+        !removed && !removed.error().is_not_found()) {
+      return std::unexpected(AttachmentError::io(path, removed.error()));
+    }
+  }
+  auto references = load_refs(project_id);
+  if (!references) {
+    // A reference file that does not decode fails every reference operation until it is
+    // repaired; the attachment itself is gone, so there is nothing left to do here.
+    if (references.error().is<AttachmentError::Decode>()) return {};
+    return std::unexpected(std::move(references).error());
+  }
+  const auto member = references->find(attachment_id);
+  if (member == references->end()) return {};
+  references->erase(member);
+  return save_refs(project_id, *references);
+}
+
+}  // namespace tessel::attachments

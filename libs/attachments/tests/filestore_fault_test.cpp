@@ -1,0 +1,124 @@
+// The attachment store against a failing disk and a power cut, through FaultyFileSystem over a
+// real temporary folder.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/listing.hpp"
+#include "support/temp_folder.hpp"
+#include "tessel/attachments/filestore.hpp"
+#include "tessel/clock/system.hpp"
+#include "tessel/store/testing/faulty_file_system.hpp"
+
+namespace tessel::attachments {
+namespace {
+
+using store::testing::Fault;
+using store::testing::FaultyFileSystem;
+using store::testing::read_file_or_missing;
+using store::testing::Step;
+using store::testing::TempFolder;
+using testing::names_in;
+
+constexpr std::string_view kId1 = "00000000-0000-4000-8000-000000000001";
+
+class FileStoreFaultTest : public ::testing::Test {
+ protected:
+  FileStoreFaultTest()
+      : store_(FileStore::open(temp_ / "data",
+                               std::make_shared<clock::FixedClock>(time::GoTime{}),
+                               std::make_shared<ids::SequentialIds>(), disk_)
+                   .value()) {}
+
+  std::string folder() const { return temp_ / "data/p1/attachments"; }
+  std::string content_path() const { return folder() + "/" + std::string(kId1) + ".txt"; }
+
+  TempFolder temp_;
+  FaultyFileSystem disk_;
+  std::shared_ptr<FileStore> store_;
+};
+
+TEST_F(FileStoreFaultTest, AFailedSaveLeavesNeitherFileBehind) {
+  struct Row {
+    Step step;
+    std::string path;
+    std::string named;
+  };
+  const std::string meta = content_path() + ".meta.json";
+  for (const Row& row :
+       {Row{Step::kAppend, content_path(), content_path()},
+        Row{Step::kSync, content_path(), content_path()}, Row{Step::kCreateFile, meta, meta},
+        Row{Step::kAppend, meta, meta}, Row{Step::kSync, meta, meta},
+        Row{Step::kSyncFolder, folder(), folder()}}) {
+    SCOPED_TRACE(std::string(step_name(row.step)) + " " + row.path);
+    // A store of its own for each row, so that every row's upload draws the first id.
+    const auto store = FileStore::open(temp_ / "data", std::make_shared<clock::SystemClock>(),
+                                       std::make_shared<ids::SequentialIds>(), disk_)
+                           .value();
+    disk_.inject(Fault{.step = row.step, .code = ENOSPC, .path = row.path});
+    const auto saved = store->save("p1", "a.txt", "text/plain", "some content");
+    disk_.clear_faults();
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error().display(), row.named + ": No space left on device (os error 28)");
+    EXPECT_EQ(names_in(folder()), std::vector<std::string>{});
+    std::filesystem::remove_all(temp_ / "data/p1");
+  }
+}
+
+TEST_F(FileStoreFaultTest, ASavedAttachmentSurvivesAPowerCut) {
+  const auto saved = store_->save("p1", "a.txt", "text/plain", "some content");
+  ASSERT_TRUE(saved.has_value());
+  disk_.power_cut();
+  EXPECT_EQ(store_->list_by_project("p1").value(), std::vector<domain::Attachment>{*saved});
+  EXPECT_EQ(read_file_or_missing(content_path()), "some content");
+}
+
+TEST_F(FileStoreFaultTest, AReferenceFileThatCannotBeWrittenStaysAsItWas) {
+  ASSERT_TRUE(store_->save("p1", "a.txt", "text/plain", "x"));
+  ASSERT_TRUE(store_->add_reference(kId1, "task", "t1"));
+  const std::string refs = folder() + "/refs.json";
+  const std::string before = read_file_or_missing(refs);
+
+  disk_.inject(Fault{.step = Step::kAppend, .code = ENOSPC, .path = refs + ".tmp"});
+  EXPECT_EQ(store_->add_reference(kId1, "wiki", "w1").error().display(),
+            refs + ".tmp: No space left on device (os error 28)");
+  disk_.inject(Fault{.step = Step::kRename, .code = EIO});
+  EXPECT_EQ(store_->remove_reference(kId1, "task", "t1").error().display(),
+            refs + ": Input/output error (os error 5)");
+  EXPECT_EQ(read_file_or_missing(refs), before);
+  EXPECT_EQ(store_->reference_count(kId1).value(), 1u);
+}
+
+TEST_F(FileStoreFaultTest, RemovalReportsAFileThatCannotBeRemoved) {
+  ASSERT_TRUE(store_->save("p1", "a.txt", "text/plain", "x"));
+  disk_.inject(Fault{.step = Step::kRemoveFile, .code = EACCES, .path = content_path()});
+  EXPECT_EQ(store_->remove(kId1, "p1").error().display(),
+            content_path() + ": Permission denied (os error 13)");
+  EXPECT_TRUE(store_->get_path(kId1, "p1").has_value());
+
+  ASSERT_TRUE(store_->add_reference(kId1, "task", "t1"));
+  disk_.inject(
+      Fault{.step = Step::kRemoveFile, .code = EIO, .path = content_path() + ".meta.json"});
+  EXPECT_EQ(store_->remove_reference(kId1, "task", "t1").error().display(),
+            content_path() + ".meta.json: Input/output error (os error 5)");
+  EXPECT_EQ(read_file_or_missing(folder() + "/refs.json"), "{}");
+}
+
+TEST_F(FileStoreFaultTest, AFolderThatCannotBeListedIsReported) {
+  ASSERT_TRUE(store_->save("p1", "a.txt", "text/plain", "x"));
+  disk_.inject(Fault{.step = Step::kListFolder, .code = EIO, .path = folder()});
+  EXPECT_EQ(store_->list_by_project("p1").error().display(),
+            folder() + ": Input/output error (os error 5)");
+  disk_.inject(Fault{.step = Step::kListFolder, .code = EIO, .path = temp_ / "data"});
+  EXPECT_EQ(store_->reference_count(kId1).error().display(),
+            "attachments: read root: Input/output error (os error 5)");
+  disk_.inject(Fault{.step = Step::kReadFile, .code = EIO, .path = content_path() + ".meta.json"});
+  EXPECT_EQ(store_->list_by_project("p1").error().display(),
+            content_path() + ".meta.json: Input/output error (os error 5)");
+}
+
+}  // namespace
+}  // namespace tessel::attachments
