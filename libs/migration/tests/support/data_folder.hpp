@@ -1,0 +1,12 @@
+// Writing and reading small data folders for the migration tests.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace tessel::migration::testing {
+
+// Every file under `folder` by relative path with its content; folders and links left out.
+std::map<std::string, std::string> files_of(const std::string& folder);
+
+}  // namespace tessel::migration::testing
