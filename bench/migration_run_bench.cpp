@@ -1,0 +1,62 @@
+// Migrating a data folder of 10,000 tasks from version 0 (all nine steps), rebuilt before each
+// run. Reported: the time of one whole run and the time per task.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tessel/migration/runner.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kTasks = 10000;
+
+void write(const fs::path& path, const std::string& content) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// Tasks in the oldest form: a type, a list of projects, a free-text group, no priority and no
+// position; 20 projects with a deadline each.
+void fill_oldest_folder(const fs::path& data) {
+  for (int project = 0; project < 20; ++project) {
+    const std::string id = "p" + std::to_string(project);
+    write(data / id / "project.json", "{\"id\": \"" + id + "\"}");
+    write(data / id / "deadlines" / "d.json", "{\"id\": \"d\", \"projectId\": \"" + id + "\"}");
+  }
+  for (int index = 0; index < kTasks; ++index) {
+    const std::string project = "p" + std::to_string(index % 20);
+    write(data / "tasks" / (std::to_string(index) + ".json"),
+          "{\"id\": \"t" + std::to_string(index) + "\", \"type\": \"" +
+              (index % 3 == 0 ? "active" : "daily") + "\", \"projectIds\": [\"" + project +
+              "\"], \"group\": \"Group " + std::to_string(index % 7) +
+              "\", \"deadlineId\": \"d\", \"title\": \"Task " + std::to_string(index) +
+              "\", \"createdAt\": \"2024-01-01T00:00:00Z\"}");
+  }
+}
+
+void BM_MigrateFromVersionZero(benchmark::State& state) {
+  std::string pattern = (fs::temp_directory_path() / "tessel-bench-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) state.SkipWithError("mkdtemp failed");
+  const fs::path data = fs::path(pattern) / "data";
+  const tessel::migration::Context context{data.string(), std::nullopt};
+  tessel::ids::SequentialIds ids;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(data);
+    fill_oldest_folder(data);
+    state.ResumeTiming();
+    auto reached = tessel::migration::runner::run_pending(0, context, ids, {});
+    if (!reached || *reached != 13) state.SkipWithError("the migration failed");
+  }
+  state.counters["us_per_task"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kTasks / 1e6,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  fs::remove_all(pattern);
+}
+BENCHMARK(BM_MigrateFromVersionZero)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
