@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,12 +45,15 @@ void BM_MigrateFromVersionZero(benchmark::State& state) {
   const fs::path data = fs::path(pattern) / "data";
   const tessel::migration::Context context{data.string(), std::nullopt};
   tessel::ids::SequentialIds ids;
+  double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove_all(data);
     fill_oldest_folder(data);
     state.ResumeTiming();
+    const auto started = std::chrono::steady_clock::now();
     auto reached = tessel::migration::runner::run_pending(0, context, ids, {});
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!reached || *reached != 13) state.SkipWithError("the migration failed");
   }
   state.counters["us_per_task"] =
@@ -57,6 +61,6 @@ void BM_MigrateFromVersionZero(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   fs::remove_all(pattern);
 }
-BENCHMARK(BM_MigrateFromVersionZero)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MigrateFromVersionZero)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

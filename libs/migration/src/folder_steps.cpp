@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "step_files.hpp"
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 #include "tessel/migration/steps.hpp"
 #include "tessel/store/fs.hpp"
 

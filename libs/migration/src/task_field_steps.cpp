@@ -3,7 +3,7 @@
 #include "step_files.hpp"
 #include "tessel/domain/closed.hpp"
 #include "tessel/domain/owner.hpp"
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/gocompat/json/from_slice.hpp"
 #include "tessel/migration/steps.hpp"

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "step_files.hpp"
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 #include "tessel/migration/steps.hpp"
 #include "tessel/store/fs.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "step_files.hpp"
 #include "tessel/domain/task.hpp"
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 #include "tessel/gocompat/json/from_slice.hpp"
 #include "tessel/migration/steps.hpp"
 
