@@ -1,0 +1,91 @@
+// Tasks, the store of every task of every project, one file per task in the global task folder.
+// It alone decides what no caller may set: a new task's position (after every stored task, of
+// whatever project), its creation time and its checklist, which changes only through
+// update_checklist. Lists are strict: one damaged task file fails them, and so every create.
+// Safe to share between threads: lists and lookups take the store's lock shared, every change
+// takes it exclusively for its whole read-modify-write.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessel/clock/clock.hpp"
+#include "tessel/domain/task.hpp"
+#include "tessel/ids/ids.hpp"
+#include "tessel/store/error.hpp"
+#include "tessel/store/lock.hpp"
+
+namespace tessel::store {
+
+// One entry of a batch of position changes: the task's id and its new position.
+struct TaskPosition {
+  std::string id;
+  double position = 0;
+
+  bool operator==(const TaskPosition&) const = default;
+};
+
+using Checklist = std::vector<domain::ChecklistItem>;
+// A one-shot change of a task's checklist: given the stored checklist, it returns the new one or
+// an error. It runs inside the store's exclusive lock, so it must not call the task store.
+using ChecklistEdit = std::move_only_function<std::expected<Checklist, StoreError>(Checklist)>;
+
+class Tasks {
+ public:
+  // The position of the first task, and the distance a new task is placed after the last one.
+  static constexpr double kPositionStep = 1024.0;
+
+  // Returns the store over `folder`, creating it and its missing parents (mode 0700); the failure
+  // to create it is StoreError::Io naming the folder.
+  [[nodiscard]] static std::expected<Tasks, StoreError> open(std::string folder,
+                                                             std::shared_ptr<clock::Clock> clock,
+                                                             std::shared_ptr<ids::Ids> ids);
+
+  // Returns the file of the task `id`; StoreError::NotFound for an id that can name no file.
+  [[nodiscard]] std::expected<std::string, StoreError> path(std::string_view id) const;
+
+  // Returns every task by position, then creation time, then id.
+  [[nodiscard]] std::expected<std::vector<domain::Task>, StoreError> list_all() const;
+  // Returns the tasks whose project id is `project_id` byte for byte, in the list_all order; the
+  // empty id selects the tasks of no project.
+  [[nodiscard]] std::expected<std::vector<domain::Task>, StoreError> list_by_project(
+      std::string_view project_id) const;
+  [[nodiscard]] std::expected<domain::Task, StoreError> get_by_id(std::string_view id) const;
+
+  // Writes a new task and returns it as written: a new id when it has none, the canonical
+  // priority word, an empty checklist, one clock reading as creation and change time, and the
+  // position 1024 after the highest stored one (1024 in an empty store). A task of the same id
+  // is replaced.
+  [[nodiscard]] std::expected<domain::Task, StoreError> create(domain::Task task) const;
+  // Rewrites a stored task from `task`, keeping the stored creation time, position and
+  // checklist, writing the canonical priority word and stamping the change time.
+  [[nodiscard]] std::expected<domain::Task, StoreError> update(domain::Task task) const;
+  // Gives each named task its new position and one common change time, in list order; the first
+  // failure ends the batch and the tasks before it stay changed.
+  [[nodiscard]] std::expected<void, StoreError> set_positions(
+      std::span<const TaskPosition> positions) const;
+  // Runs `edit` on the stored checklist and writes the result with a new change time. When the
+  // task cannot be read the edit is dropped unrun; when the edit fails nothing is written.
+  [[nodiscard]] std::expected<void, StoreError> update_checklist(std::string_view id,
+                                                                 ChecklistEdit edit) const;
+  // Removes the task's file; StoreError::NotFound when there is none.
+  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
+  // Removes every file of the folder that is not a folder and not hidden.
+  [[nodiscard]] std::expected<void, StoreError> purge() const;
+
+ private:
+  Tasks(std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids)
+      : folder_(std::move(folder)), clock_(std::move(clock)), ids_(std::move(ids)) {}
+
+  std::string folder_;
+  std::shared_ptr<clock::Clock> clock_;
+  std::shared_ptr<ids::Ids> ids_;
+  Lock lock_;
+};
+
+}  // namespace tessel::store

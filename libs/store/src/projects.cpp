@@ -1,0 +1,120 @@
+#include "tessel/store/projects.hpp"
+
+#include <utility>
+
+#include "tessel/gocompat/expected.hpp"
+#include "tessel/gocompat/filepath.hpp"
+#include "tessel/store/fs.hpp"
+#include "tessel/store/kind_orders.hpp"
+#include "tessel/store/paths.hpp"
+#include "tessel/store/record_file.hpp"
+#include "tessel/store/remove_tree.hpp"
+
+namespace tessel::store {
+namespace {
+
+std::string project_file(std::string_view project_folder) {
+  return gocompat::filepath::join({project_folder, "project.json"});
+}
+
+}  // namespace
+
+std::expected<Projects, StoreError> Projects::open(std::string root,
+                                                   std::shared_ptr<clock::Clock> clock,
+                                                   std::shared_ptr<ids::Ids> ids) {
+  TESSEL_TRY_VOID(fs::ensure_dir(root));
+  return Projects(std::move(root), std::move(clock), std::move(ids));
+}
+
+std::expected<std::string, StoreError> Projects::dir(std::string_view id) const {
+  return fs::project_dir(root_, id, fs::IdUse::kLookup);
+}
+
+std::expected<std::vector<domain::Project>, StoreError> Projects::list() const {
+  const auto guard = lock_.read();
+  auto entries = fs::read_dir(root_);
+  if (!entries) return std::unexpected(StoreError::io(root_, entries.error()));
+  std::vector<domain::Project> projects;
+  for (const fs::Entry& entry : *entries) {
+    if (!entry.is_dir) continue;
+    TESSEL_TRY(const std::string folder, dir(entry.name));
+    if (!fs::is_project_dir(folder)) continue;
+    TESSEL_TRY(domain::Project project, fs::read_json<domain::Project>(project_file(folder)));
+    project.nodes.clear();
+    projects.push_back(std::move(project));
+  }
+  order::sort_projects(projects);
+  return projects;
+}
+
+std::expected<domain::Project, StoreError> Projects::get_by_id(std::string_view id) const {
+  const auto guard = lock_.read();
+  TESSEL_TRY(const std::string folder, dir(id));
+  return fs::read_json<domain::Project>(project_file(folder));
+}
+
+std::expected<domain::Project, StoreError> Projects::create(domain::Project project) const {
+  if (project.id.empty()) project.id = ids_->new_id();
+  project.created_at = clock_->now();
+  project.updated_at = project.created_at;
+  TESSEL_TRY(const std::string folder, fs::project_dir(root_, project.id, fs::IdUse::kCreate));
+  const auto guard = lock_.write();
+  TESSEL_TRY_VOID(fs::ensure_dir(folder));
+  TESSEL_TRY_VOID(fs::write_json(project_file(folder), project));
+  return project;
+}
+
+std::expected<domain::Project, StoreError> Projects::update(domain::Project project) const {
+  const auto guard = lock_.write();
+  TESSEL_TRY(const std::string folder, dir(project.id));
+  const std::string file = project_file(folder);
+  TESSEL_TRY(domain::Project stored, fs::read_json<domain::Project>(file));
+  project.created_at = stored.created_at;
+  project.nodes = std::move(stored.nodes);
+  project.updated_at = clock_->now();
+  TESSEL_TRY_VOID(fs::write_json(file, project));
+  return project;
+}
+
+std::expected<domain::NodeList, StoreError> Projects::save_nodes(
+    std::string_view id, domain::NodeList nodes,
+    const std::optional<clock::GoTime>& changed_at) const {
+  const auto guard = lock_.write();
+  TESSEL_TRY(const std::string folder, dir(id));
+  const std::string file = project_file(folder);
+  TESSEL_TRY(domain::Project project, fs::read_json<domain::Project>(file));
+  project.nodes = std::move(nodes);
+  if (changed_at) project.updated_at = *changed_at;
+  TESSEL_TRY_VOID(fs::write_json(file, project));
+  return std::move(project.nodes);
+}
+
+std::expected<void, StoreError> Projects::delete_(std::string_view id) const {
+  const auto guard = lock_.write();
+  TESSEL_TRY(const std::string folder, dir(id));
+  if (!fs::is_project_dir(folder)) return std::unexpected(StoreError::not_found());
+  if (auto removed = fs::remove_tree(folder); !removed) {
+    return std::unexpected(StoreError(std::move(removed).error()));
+  }
+  return {};
+}
+
+std::expected<void, StoreError> Projects::purge() const {
+  const auto guard = lock_.write();
+  auto entries = fs::read_dir(root_);
+  if (!entries) {
+    if (entries.error().is_not_found()) return {};
+    return std::unexpected(StoreError::io(root_, entries.error()));
+  }
+  std::expected<void, StoreError> result;
+  for (const fs::Entry& entry : *entries) {
+    if (!entry.is_dir) continue;
+    TESSEL_TRY(const std::string folder, dir(entry.name));
+    if (!fs::is_project_dir(folder)) continue;
+    auto removed = fs::remove_tree(folder);
+    if (!removed && result) result = std::unexpected(StoreError(std::move(removed).error()));
+  }
+  return result;
+}
+
+}  // namespace tessel::store

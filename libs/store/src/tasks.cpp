@@ -1,0 +1,127 @@
+#include "tessel/store/tasks.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "tessel/gocompat/expected.hpp"
+#include "tessel/store/fs.hpp"
+#include "tessel/store/kind_orders.hpp"
+#include "tessel/store/paths.hpp"
+#include "tessel/store/record_file.hpp"
+#include "tessel/store/records.hpp"
+
+namespace tessel::store {
+namespace {
+
+void write_canonical_priority(domain::Task& task) {
+  task.priority = domain::Closed<domain::TaskPriority>::from(task.priority_or_none());
+}
+
+// Returns the position after the last task of the list order: sorting by position puts the
+// highest position last, whatever the ties.
+double position_after(const std::vector<domain::Task>& tasks) {
+  if (tasks.empty()) return Tasks::kPositionStep;
+  const auto last = std::ranges::max_element(
+      tasks, [](const domain::Task& a, const domain::Task& b) { return a.position < b.position; });
+  return last->position + Tasks::kPositionStep;
+}
+
+}  // namespace
+
+std::expected<Tasks, StoreError> Tasks::open(std::string folder,
+                                             std::shared_ptr<clock::Clock> clock,
+                                             std::shared_ptr<ids::Ids> ids) {
+  TESSEL_TRY_VOID(fs::ensure_dir(folder));
+  return Tasks(std::move(folder), std::move(clock), std::move(ids));
+}
+
+std::expected<std::string, StoreError> Tasks::path(std::string_view id) const {
+  return fs::record_path(folder_, id, fs::IdUse::kLookup);
+}
+
+std::expected<std::vector<domain::Task>, StoreError> Tasks::list_all() const {
+  const auto guard = lock_.read();
+  TESSEL_TRY(std::vector<domain::Task> tasks, records::scan_strict<domain::Task>(folder_));
+  order::sort_tasks(tasks);
+  return tasks;
+}
+
+std::expected<std::vector<domain::Task>, StoreError> Tasks::list_by_project(
+    std::string_view project_id) const {
+  const auto guard = lock_.read();
+  TESSEL_TRY(std::vector<domain::Task> tasks, records::scan_strict<domain::Task>(folder_));
+  std::erase_if(tasks, [&](const domain::Task& task) { return task.project_id != project_id; });
+  order::sort_tasks(tasks);
+  return tasks;
+}
+
+std::expected<domain::Task, StoreError> Tasks::get_by_id(std::string_view id) const {
+  const auto guard = lock_.read();
+  TESSEL_TRY(const std::string file, path(id));
+  return fs::read_json<domain::Task>(file);
+}
+
+std::expected<domain::Task, StoreError> Tasks::create(domain::Task task) const {
+  if (task.id.empty()) task.id = ids_->new_id();
+  write_canonical_priority(task);
+  task.created_at = clock_->now();
+  task.updated_at = task.created_at;
+  TESSEL_TRY(const std::string file, fs::record_path(folder_, task.id, fs::IdUse::kCreate));
+
+  const auto guard = lock_.write();
+  task.checklist.clear();
+  TESSEL_TRY(const std::vector<domain::Task> stored, records::scan_strict<domain::Task>(folder_));
+  task.position = position_after(stored);
+  TESSEL_TRY_VOID(fs::write_json(file, task));
+  return task;
+}
+
+std::expected<domain::Task, StoreError> Tasks::update(domain::Task task) const {
+  const auto guard = lock_.write();
+  TESSEL_TRY(const std::string file, path(task.id));
+  TESSEL_TRY(domain::Task stored, fs::read_json<domain::Task>(file));
+  write_canonical_priority(task);
+  task.created_at = stored.created_at;
+  task.position = stored.position;
+  task.checklist = std::move(stored.checklist);
+  task.updated_at = clock_->now();
+  TESSEL_TRY_VOID(fs::write_json(file, task));
+  return task;
+}
+
+std::expected<void, StoreError> Tasks::set_positions(
+    std::span<const TaskPosition> positions) const {
+  const auto guard = lock_.write();
+  const clock::GoTime now = clock_->now();
+  for (const TaskPosition& entry : positions) {
+    TESSEL_TRY(const std::string file, path(entry.id));
+    TESSEL_TRY(domain::Task task, fs::read_json<domain::Task>(file));
+    task.position = entry.position;
+    task.updated_at = now;
+    TESSEL_TRY_VOID(fs::write_json(file, task));
+  }
+  return {};
+}
+
+std::expected<void, StoreError> Tasks::update_checklist(std::string_view id,
+                                                        ChecklistEdit edit) const {
+  const auto guard = lock_.write();
+  TESSEL_TRY(const std::string file, path(id));
+  TESSEL_TRY(domain::Task task, fs::read_json<domain::Task>(file));
+  TESSEL_TRY(task.checklist, edit(std::move(task.checklist)));
+  task.updated_at = clock_->now();
+  return fs::write_json(file, task);
+}
+
+std::expected<void, StoreError> Tasks::delete_(std::string_view id) const {
+  const auto guard = lock_.write();
+  TESSEL_TRY(const std::string file, path(id));
+  return records::delete_strict(file);
+}
+
+std::expected<void, StoreError> Tasks::purge() const {
+  const auto guard = lock_.write();
+  return fs::purge_dir(folder_);
+}
+
+}  // namespace tessel::store

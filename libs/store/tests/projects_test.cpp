@@ -1,0 +1,216 @@
+#include "tessel/store/projects.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/sources.hpp"
+#include "support/temp_folder.hpp"
+#include "tessel/store/record_file.hpp"
+
+namespace tessel::store {
+namespace {
+
+using domain::Node;
+using domain::NodeList;
+using domain::Project;
+using testing::at;
+using testing::exists;
+using testing::make_folder;
+using testing::read_file_or_missing;
+using testing::TempFolder;
+using testing::write_file;
+
+Project project(std::string id, std::string name = "name") {
+  Project result;
+  result.id = std::move(id);
+  result.name = std::move(name);
+  return result;
+}
+
+NodeList one_node(std::string id) {
+  NodeList nodes;
+  Node node;
+  node.id = std::move(id);
+  node.type = "urn:hd:node:group";
+  nodes.emplace_back(std::move(node));
+  return nodes;
+}
+
+std::vector<std::string> ids_of(const std::vector<Project>& projects) {
+  std::vector<std::string> ids;
+  for (const Project& each : projects) ids.push_back(each.id);
+  return ids;
+}
+
+class ProjectsTest : public ::testing::Test {
+ protected:
+  // Writes `record` as the project.json of the folder `folder_name`.
+  void put(const std::string& folder_name, const Project& record) {
+    make_folder(root_ / folder_name);
+    ASSERT_TRUE(fs::write_json(root_ / (folder_name + "/project.json"), record).has_value());
+  }
+
+  TempFolder root_;
+  testing::Sources sources_;
+  Projects projects_ = *Projects::open(root_.path(), sources_.clock, sources_.ids);
+};
+
+TEST_F(ProjectsTest, ListsOnlyFoldersHoldingProjectJsonOldestFirst) {
+  EXPECT_TRUE(projects_.list()->empty());
+  Project b = project("b");
+  b.created_at = at(5);
+  Project a = project("a");
+  a.created_at = clock::GoTime{5, 0, 7200};  // the same instant with another offset
+  Project hidden = project(".hidden");
+  hidden.created_at = at(1);
+  put("b", b);
+  put("a", a);
+  put(".hidden", hidden);
+  make_folder(root_ / "tasks");
+  write_file(root_ / "reminders/r.json", "{}");
+  write_file(root_ / "loose.json", "{}");
+  ASSERT_EQ(::symlink((root_ / "a").c_str(), (root_ / "link").c_str()), 0);
+
+  EXPECT_EQ(ids_of(*projects_.list()), (std::vector<std::string>{".hidden", "a", "b"}));
+}
+
+TEST_F(ProjectsTest, ListDropsNodesThatGetByIdKeeps) {
+  Project stored = project("p");
+  stored.nodes = one_node("n1");
+  put("p", stored);
+  EXPECT_TRUE(projects_.list()->front().nodes.empty());
+  EXPECT_EQ(*projects_.get_by_id("p"), stored);
+}
+
+TEST_F(ProjectsTest, OneDamagedProjectFileFailsTheList) {
+  put("a", project("a"));
+  write_file(root_ / "b/project.json", "{\"name\": [");
+  const auto listed = projects_.list();
+  ASSERT_FALSE(listed);
+  EXPECT_TRUE(listed.error().is<StoreError::Decode>());
+  EXPECT_TRUE(listed.error().display().starts_with(root_ / "b/project.json: "));
+  EXPECT_EQ(projects_.get_by_id("b").error(), listed.error());
+}
+
+TEST_F(ProjectsTest, CreateMakesTheFolderAndStampsBothTimes) {
+  const auto created = projects_.create(project(""));
+  ASSERT_TRUE(created);
+  EXPECT_EQ(created->id, testing::kFirstId);
+  EXPECT_EQ(created->created_at, at(1'700'000'000));
+  EXPECT_EQ(created->updated_at, at(1'700'000'000));
+  EXPECT_EQ(*projects_.get_by_id(created->id), *created);
+  EXPECT_EQ(testing::mode_of(root_ / testing::kFirstId), 0700u);
+}
+
+TEST_F(ProjectsTest, CreateWithAStoredIdReplacesOnlyProjectJson) {
+  ASSERT_TRUE(projects_.create(project("p", "first")));
+  write_file(root_ / "p/wiki/w.json", "{}");
+  sources_.clock->set(at(9));
+  ASSERT_TRUE(projects_.create(project("p", "second")));
+  EXPECT_EQ(projects_.get_by_id("p")->name, "second");
+  EXPECT_EQ(projects_.get_by_id("p")->created_at, at(9));
+  EXPECT_TRUE(exists(root_ / "p/wiki/w.json"));
+}
+
+TEST_F(ProjectsTest, UpdateKeepsCreationTimeAndNodes) {
+  Project stored = project("p", "old");
+  stored.created_at = at(1);
+  stored.nodes = one_node("kept");
+  put("p", stored);
+
+  Project changed = project("p", "new");
+  changed.created_at = at(2);
+  changed.nodes = one_node("dropped");
+  changed.deadline_id = "d";
+  sources_.clock->set(at(3));
+  const auto updated = projects_.update(changed);
+  ASSERT_TRUE(updated);
+  changed.created_at = at(1);
+  changed.nodes = stored.nodes;
+  changed.updated_at = at(3);
+  EXPECT_EQ(*updated, changed);
+  EXPECT_EQ(*projects_.get_by_id("p"), changed);
+
+  EXPECT_EQ(projects_.update(project("missing")).error(), StoreError::not_found());
+  EXPECT_FALSE(exists(root_ / "missing"));
+}
+
+TEST_F(ProjectsTest, SaveNodesSetsTheChangeTimeOnlyWhenGiven) {
+  Project stored = project("p");
+  stored.updated_at = at(1);
+  put("p", stored);
+
+  EXPECT_EQ(*projects_.save_nodes("p", one_node("a"), std::nullopt), one_node("a"));
+  EXPECT_EQ(projects_.get_by_id("p")->updated_at, at(1));
+  ASSERT_TRUE(projects_.save_nodes("p", one_node("b"), at(7)));
+  const Project saved = *projects_.get_by_id("p");
+  EXPECT_EQ(saved.nodes, one_node("b"));
+  EXPECT_EQ(saved.updated_at, at(7));
+  EXPECT_EQ(projects_.save_nodes("q", {}, std::nullopt).error(), StoreError::not_found());
+}
+
+TEST_F(ProjectsTest, DeleteRemovesTheFolderWithEverythingInIt) {
+  ASSERT_TRUE(projects_.create(project("p")));
+  write_file(root_ / "p/wiki/w.json", "{}");
+  write_file(root_ / "p/attachments/deep/file.bin", "x");
+  ASSERT_TRUE(projects_.delete_("p"));
+  EXPECT_FALSE(exists(root_ / "p"));
+  EXPECT_EQ(projects_.delete_("p").error(), StoreError::not_found());
+}
+
+TEST_F(ProjectsTest, DeleteOfAFolderWithoutProjectJsonRemovesNothing) {
+  write_file(root_ / "p/wiki/w.json", "{}");
+  EXPECT_EQ(projects_.delete_("p").error(), StoreError::not_found());
+  EXPECT_TRUE(exists(root_ / "p/wiki/w.json"));
+  for (const std::string id : {"", ".", "..", "p/wiki", "../x"}) {
+    EXPECT_EQ(projects_.delete_(id).error(), StoreError::not_found()) << id;
+  }
+  EXPECT_TRUE(exists(root_ / "p/wiki/w.json"));
+}
+
+TEST_F(ProjectsTest, DeleteRemovesLinksAndNeverWhatTheyPointAt) {
+  TempFolder outside;
+  write_file(outside / "keep/file.txt", "mine");
+  write_file(outside / "project.json", "{\"id\": \"elsewhere\"}");
+  ASSERT_TRUE(projects_.create(project("p")));
+  ASSERT_EQ(::symlink((outside / "keep").c_str(), (root_ / "p/linked").c_str()), 0);
+  ASSERT_EQ(::symlink(outside.path().c_str(), (root_ / "q").c_str()), 0);
+
+  ASSERT_TRUE(projects_.delete_("p"));
+  EXPECT_FALSE(exists(root_ / "p"));
+  ASSERT_TRUE(projects_.delete_("q"));  // a project folder that is itself a link
+  EXPECT_FALSE(exists(root_ / "q"));
+  EXPECT_EQ(read_file_or_missing(outside / "keep/file.txt"), "mine");
+  EXPECT_TRUE(exists(outside / "project.json"));
+}
+
+TEST_F(ProjectsTest, UnsafeIdsAreRefusedOnCreateAndNotFoundElsewhere) {
+  EXPECT_EQ(projects_.create(project("a/b")).error().display(), "invalid id \"a/b\"");
+  EXPECT_EQ(projects_.create(project("..")).error().display(), "invalid id \"..\"");
+  EXPECT_FALSE(exists(root_ / "a"));
+  EXPECT_EQ(projects_.get_by_id("..").error(), StoreError::not_found());
+  EXPECT_EQ(projects_.save_nodes("/", {}, std::nullopt).error(), StoreError::not_found());
+}
+
+TEST_F(ProjectsTest, PurgeRemovesProjectFoldersOnly) {
+  ASSERT_TRUE(projects_.create(project("a")));
+  ASSERT_TRUE(projects_.create(project("b")));
+  write_file(root_ / "tasks/t.json", "{}");
+  write_file(root_ / "plain/file.txt", "x");
+  write_file(root_ / "settings.json", "{}");
+  ASSERT_TRUE(projects_.purge());
+  EXPECT_FALSE(exists(root_ / "a") || exists(root_ / "b"));
+  EXPECT_TRUE(exists(root_ / "tasks/t.json") && exists(root_ / "plain/file.txt") &&
+              exists(root_ / "settings.json"));
+}
+
+TEST_F(ProjectsTest, PurgeOfAMissingDataFolderSucceeds) {
+  const Projects missing = *Projects::open(root_ / "gone", sources_.clock, sources_.ids);
+  std::filesystem::remove_all(root_ / "gone");
+  EXPECT_TRUE(missing.purge());
+}
+
+}  // namespace
+}  // namespace tessel::store

@@ -1,0 +1,279 @@
+#include "tessel/store/tasks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "support/sources.hpp"
+#include "support/temp_folder.hpp"
+#include "tessel/store/fs.hpp"
+#include "tessel/store/record_file.hpp"
+
+namespace tessel::store {
+namespace {
+
+using domain::ChecklistItem;
+using domain::Task;
+using testing::at;
+using testing::exists;
+using testing::read_file_or_missing;
+using testing::TempFolder;
+using testing::write_file;
+
+Task task(std::string id, std::string project_id = "p") {
+  Task result;
+  result.id = std::move(id);
+  result.project_id = std::move(project_id);
+  result.title = "title of " + result.id;
+  return result;
+}
+
+class TasksTest : public ::testing::Test {
+ protected:
+  // Writes `record` straight to the tasks folder, bypassing the store's rules.
+  void put(const Task& record) {
+    ASSERT_TRUE(fs::write_json(folder_ + "/" + record.id + ".json", record).has_value());
+  }
+  std::vector<std::string> ids_of(const std::vector<Task>& tasks) {
+    std::vector<std::string> ids;
+    for (const Task& each : tasks) ids.push_back(each.id);
+    return ids;
+  }
+
+  TempFolder root_;
+  testing::Sources sources_;
+  std::string folder_ = root_ / "tasks";
+  Tasks tasks_ = *Tasks::open(folder_, sources_.clock, sources_.ids);
+};
+
+TEST_F(TasksTest, NewTasksArePlacedAfterTheHighestPositionOfAnyProject) {
+  const auto first = tasks_.create(task("", "a"));
+  const auto second = tasks_.create(task("", "b"));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->id, testing::kFirstId);
+  EXPECT_EQ(first->position, 1024);
+  EXPECT_EQ(second->position, 2048);
+
+  Task highest = task("high", "a");
+  highest.position = 5000;
+  put(highest);
+  const auto third = tasks_.create(task("", "b"));
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->position, 6024);
+  EXPECT_EQ(*tasks_.get_by_id(third->id), *third);
+}
+
+TEST_F(TasksTest, CreateWritesTheCanonicalPriorityAnEmptyChecklistAndTheClocksTime) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"HIGH", "none"}, {"high", "high"}, {"", "none"}, {" low", "none"}, {"urgent", "urgent"}};
+  for (const auto& [given, stored] : cases) {
+    Task record = task("t-" + given);
+    record.priority = domain::Closed<domain::TaskPriority>(given);
+    record.checklist = {ChecklistItem{"c1", "one", false}, ChecklistItem{"c2", "two", true}};
+    record.created_at = at(5);
+    const auto created = tasks_.create(record);
+    ASSERT_TRUE(created) << created.error().display();
+    EXPECT_EQ(created->priority.text(), stored) << given;
+    EXPECT_TRUE(created->checklist.empty());
+    EXPECT_EQ(created->created_at, at(1'700'000'000));
+    EXPECT_EQ(created->updated_at, created->created_at);
+    EXPECT_EQ(*tasks_.get_by_id(record.id), *created);
+  }
+}
+
+TEST_F(TasksTest, CreateWithAStoredIdReplacesTheTaskAndCountsItsOldPosition) {
+  ASSERT_TRUE(tasks_.create(task("a")));
+  const auto again = tasks_.create(task("a"));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->position, 2048);
+  EXPECT_EQ(ids_of(*tasks_.list_all()), std::vector<std::string>{"a"});
+}
+
+TEST_F(TasksTest, UpdateKeepsCreationTimePositionAndChecklist) {
+  Task stored = task("a");
+  stored.position = 3.5;
+  stored.created_at = at(10);
+  stored.checklist = {ChecklistItem{"c1", "keep me", false}};
+  put(stored);
+
+  Task changed = task("a", "other");
+  changed.title = "new title";
+  changed.priority = domain::Closed<domain::TaskPriority>("Low");
+  changed.position = 99;
+  changed.created_at = at(20);
+  changed.checklist = {};
+  changed.depends_on = {"b"};
+  sources_.clock->set(at(30));
+  const auto updated = tasks_.update(changed);
+  ASSERT_TRUE(updated) << updated.error().display();
+
+  Task expected = changed;
+  expected.priority = domain::Closed<domain::TaskPriority>("none");
+  expected.position = 3.5;
+  expected.created_at = at(10);
+  expected.checklist = stored.checklist;
+  expected.updated_at = at(30);
+  EXPECT_EQ(*updated, expected);
+  EXPECT_EQ(*tasks_.get_by_id("a"), expected);
+}
+
+TEST_F(TasksTest, UpdateOfAMissingTaskWritesNothing) {
+  const auto updated = tasks_.update(task("missing"));
+  ASSERT_FALSE(updated);
+  EXPECT_EQ(updated.error(), StoreError::not_found());
+  EXPECT_FALSE(exists(folder_ + "/missing.json"));
+}
+
+TEST_F(TasksTest, SetPositionsStopsAtItsFirstFailure) {
+  put(task("a"));
+  put(task("b"));
+  const std::string b_before = read_file_or_missing(folder_ + "/b.json");
+  sources_.clock->set(at(77));
+  const TaskPosition batch[] = {{"a", -1.5}, {"x", 3}, {"b", 4}};
+  EXPECT_EQ(tasks_.set_positions(batch).error(), StoreError::not_found());
+
+  const Task a = *tasks_.get_by_id("a");
+  EXPECT_EQ(a.position, -1.5);
+  EXPECT_EQ(a.updated_at, at(77));
+  EXPECT_EQ(read_file_or_missing(folder_ + "/b.json"), b_before);
+  EXPECT_FALSE(exists(folder_ + "/x.json"));
+  EXPECT_TRUE(tasks_.set_positions({}).has_value());
+}
+
+TEST_F(TasksTest, ChecklistEditsRewriteOnlyTheChecklistAndTheChangeTime) {
+  Task stored = task("a");
+  stored.priority = domain::Closed<domain::TaskPriority>("Odd");  // left as stored
+  stored.checklist = {ChecklistItem{"c1", "one", false}};
+  put(stored);
+  const std::string before = read_file_or_missing(folder_ + "/a.json");
+
+  const auto failed =
+      tasks_.update_checklist("a", [](Checklist) -> std::expected<Checklist, StoreError> {
+        return std::unexpected(StoreError::refused(domain::Refusal("no such item")));
+      });
+  EXPECT_EQ(failed.error().display(), "no such item");
+  EXPECT_EQ(read_file_or_missing(folder_ + "/a.json"), before);
+
+  sources_.clock->set(at(40));
+  ASSERT_TRUE(
+      tasks_.update_checklist("a", [](Checklist items) -> std::expected<Checklist, StoreError> {
+        items.push_back(ChecklistItem{"c2", "two", true});
+        return items;
+      }));
+  Task expected = stored;
+  expected.checklist.push_back(ChecklistItem{"c2", "two", true});
+  expected.updated_at = at(40);
+  EXPECT_EQ(*tasks_.get_by_id("a"), expected);
+
+  bool ran = false;
+  const auto missing = tasks_.update_checklist(
+      "missing", [&](Checklist items) -> std::expected<Checklist, StoreError> {
+        ran = true;
+        return items;
+      });
+  EXPECT_EQ(missing.error(), StoreError::not_found());
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(TasksTest, ListsFilterByProjectAndSortByPositionCreationTimeAndId) {
+  Task late = task("c", "p");
+  late.position = 1024;
+  late.created_at = at(2);
+  Task early = task("d", "p");
+  early.position = 1024;
+  early.created_at = at(1);
+  Task tie = task("b", "p");
+  tie.position = 1024;
+  tie.created_at = at(1);
+  Task first = task("z", "p");
+  first.position = -0.0;
+  Task other = task("a", "q");
+  Task no_project = task("e", "");
+  for (const Task& each : {late, early, tie, first, other, no_project}) put(each);
+
+  EXPECT_EQ(ids_of(*tasks_.list_by_project("p")), (std::vector<std::string>{"z", "b", "d", "c"}));
+  EXPECT_EQ(ids_of(*tasks_.list_by_project("")), std::vector<std::string>{"e"});
+  EXPECT_TRUE(tasks_.list_by_project("P")->empty());
+  EXPECT_EQ(tasks_.list_all()->size(), 6u);
+}
+
+TEST_F(TasksTest, HiddenFilesAndFoldersAreIgnoredByListsAndSurvivePurge) {
+  put(task("a"));
+  write_file(folder_ + "/.hidden.json", "not a task");
+  write_file(folder_ + "/sub.json/inside.json", "{}");
+  write_file(folder_ + "/notes.txt", "not listed, but purged");
+  EXPECT_EQ(ids_of(*tasks_.list_all()), std::vector<std::string>{"a"});
+
+  ASSERT_TRUE(tasks_.purge());
+  EXPECT_FALSE(exists(folder_ + "/a.json"));
+  EXPECT_FALSE(exists(folder_ + "/notes.txt"));
+  EXPECT_TRUE(exists(folder_ + "/.hidden.json"));
+  EXPECT_TRUE(exists(folder_ + "/sub.json/inside.json"));
+}
+
+TEST_F(TasksTest, ADamagedTaskFileFailsListsAndCreatesButNotSingleTaskOperations) {
+  put(task("a"));
+  write_file(folder_ + "/b.json", "{\"id\": ");
+  const std::string damaged = folder_ + "/b.json: ";
+  for (const auto& failure : {tasks_.list_all().error(), tasks_.list_by_project("p").error(),
+                              tasks_.create(task("c")).error()}) {
+    EXPECT_TRUE(failure.is<StoreError::Decode>());
+    EXPECT_TRUE(failure.display().starts_with(damaged)) << failure.display();
+  }
+  EXPECT_FALSE(exists(folder_ + "/c.json"));
+  EXPECT_TRUE(tasks_.get_by_id("a"));
+  EXPECT_TRUE(tasks_.update(task("a")));
+  EXPECT_TRUE(tasks_.delete_("a"));
+}
+
+TEST_F(TasksTest, AMissingFolderFailsListsWhileSingleReadsAnswerNotFound) {
+  std::filesystem::remove_all(folder_);
+  EXPECT_EQ(tasks_.list_all().error().display(), folder_ + ": entity not found");
+  EXPECT_EQ(tasks_.get_by_id("a").error(), StoreError::not_found());
+}
+
+TEST_F(TasksTest, IdsThatAreNotOnePathElementNameNoTask) {
+  write_file(root_ / "outside.json", "{}");
+  for (const std::string id : {"../outside", "a/b", "..", "."}) {
+    EXPECT_EQ(tasks_.get_by_id(id).error(), StoreError::not_found()) << id;
+    EXPECT_EQ(tasks_.update(task(id)).error(), StoreError::not_found()) << id;
+    EXPECT_EQ(tasks_.delete_(id).error(), StoreError::not_found()) << id;
+    const TaskPosition move[] = {{id, 1}};
+    EXPECT_EQ(tasks_.set_positions(move).error(), StoreError::not_found()) << id;
+  }
+  EXPECT_EQ(tasks_.create(task("../outside")).error().display(), "invalid id \"../outside\"");
+  EXPECT_EQ(read_file_or_missing(root_ / "outside.json"), "{}");
+}
+
+TEST_F(TasksTest, DeleteRemovesTheFileOnce) {
+  put(task("a"));
+  EXPECT_TRUE(tasks_.delete_("a"));
+  EXPECT_EQ(tasks_.delete_("a").error(), StoreError::not_found());
+}
+
+TEST_F(TasksTest, ConcurrentCreatesGetDistinctPositionsAndLoseNoFile) {
+  constexpr int kThreads = 8;
+  constexpr int kEach = 4;
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    threads.emplace_back([&, thread] {
+      for (int index = 0; index < kEach; ++index) {
+        EXPECT_TRUE(tasks_.create(task("", "p" + std::to_string(thread))));
+      }
+    });
+  }
+  for (std::thread& each : threads) each.join();
+
+  const auto listed = tasks_.list_all();
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), std::size_t{kThreads * kEach});
+  std::set<double> positions;
+  for (const Task& each : *listed) positions.insert(each.position);
+  EXPECT_EQ(positions.size(), listed->size());
+  EXPECT_EQ(*positions.rbegin(), kThreads * kEach * 1024.0);
+}
+
+}  // namespace
+}  // namespace tessel::store
