@@ -13,16 +13,10 @@ namespace {
 using domain::Status;
 using domain::TaskGroup;
 using testing::exists;
+using testing::ids_of;
 using testing::read_file_or_missing;
 using testing::TempFolder;
 using testing::write_file;
-
-template <typename Record>
-std::vector<std::string> ids_of(const std::vector<Record>& records) {
-  std::vector<std::string> ids;
-  for (const Record& record : records) ids.push_back(record.id);
-  return ids;
-}
 
 class NamedRecordsTest : public ::testing::Test {
  protected:

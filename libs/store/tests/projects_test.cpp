@@ -17,6 +17,7 @@ using domain::NodeList;
 using domain::Project;
 using testing::at;
 using testing::exists;
+using testing::ids_of;
 using testing::make_folder;
 using testing::read_file_or_missing;
 using testing::TempFolder;
@@ -36,12 +37,6 @@ NodeList one_node(std::string id) {
   node.type = "urn:hd:node:group";
   nodes.emplace_back(std::move(node));
   return nodes;
-}
-
-std::vector<std::string> ids_of(const std::vector<Project>& projects) {
-  std::vector<std::string> ids;
-  for (const Project& each : projects) ids.push_back(each.id);
-  return ids;
 }
 
 class ProjectsTest : public ::testing::Test {

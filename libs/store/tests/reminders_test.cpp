@@ -15,6 +15,7 @@ namespace {
 using domain::Reminder;
 using testing::at;
 using testing::exists;
+using testing::ids_of;
 using testing::mode_of;
 using testing::read_file_or_missing;
 using testing::TempFolder;
@@ -28,12 +29,6 @@ Reminder reminder(std::string id, std::optional<std::string> project_id,
   result.context_id = std::move(context_id);
   result.message = "message of " + result.id;
   return result;
-}
-
-std::vector<std::string> ids_of(const std::vector<Reminder>& reminders) {
-  std::vector<std::string> ids;
-  for (const Reminder& each : reminders) ids.push_back(each.id);
-  return ids;
 }
 
 class RemindersTest : public ::testing::Test {

@@ -18,6 +18,7 @@ using domain::ChecklistItem;
 using domain::Task;
 using testing::at;
 using testing::exists;
+using testing::ids_of;
 using testing::read_file_or_missing;
 using testing::TempFolder;
 using testing::write_file;
@@ -35,11 +36,6 @@ class TasksTest : public ::testing::Test {
   // Writes `record` straight to the tasks folder, bypassing the store's rules.
   void put(const Task& record) {
     ASSERT_TRUE(fs::write_json(folder_ + "/" + record.id + ".json", record).has_value());
-  }
-  std::vector<std::string> ids_of(const std::vector<Task>& tasks) {
-    std::vector<std::string> ids;
-    for (const Task& each : tasks) ids.push_back(each.id);
-    return ids;
   }
 
   TempFolder root_;

@@ -1,9 +1,12 @@
-// The time and id sources a store test injects: a clock standing still at a set instant (moved on
-// with set) and ids counting up from 1, held through the shared handles the stores take.
+// The time and id sources a store test injects, and what its checks share: a clock standing still
+// at a set instant (moved on with set) and ids counting up from 1, held through the shared handles
+// the stores take.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tessel/clock/clock.hpp"
 #include "tessel/ids/ids.hpp"
@@ -21,5 +24,13 @@ struct Sources {
 // The first ids SequentialIds gives.
 inline constexpr const char* kFirstId = "00000000-0000-4000-8000-000000000001";
 inline constexpr const char* kSecondId = "00000000-0000-4000-8000-000000000002";
+
+// Returns the ids of `records` in their order.
+template <typename Record>
+std::vector<std::string> ids_of(const std::vector<Record>& records) {
+  std::vector<std::string> ids;
+  for (const Record& record : records) ids.push_back(record.id);
+  return ids;
+}
 
 }  // namespace tessel::store::testing
