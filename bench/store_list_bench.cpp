@@ -56,7 +56,8 @@ class TaskFolder {
         std::make_shared<tessel::ids::SequentialIds>()));
     for (int index = 0; index < kTasks; ++index) {
       const Task task = board_task(index);
-      (void)tessel::store::fs::write_json(root_ + "/tasks/" + task.id + ".json", task);
+      (void)tessel::store::fs::write_json(tessel::store::posix_file_system(),
+                                          root_ + "/tasks/" + task.id + ".json", task);
     }
   }
   ~TaskFolder() { std::filesystem::remove_all(root_); }
@@ -76,8 +77,9 @@ const TaskFolder& task_folder() {
 
 std::size_t read_bytes_only(const std::string& folder) {
   std::size_t total = 0;
-  for (const std::string& path : **tessel::store::fs::record_files(folder)) {
-    total += tessel::store::fs::read_file(path)->size();
+  for (const std::string& path :
+       **tessel::store::fs::record_files(tessel::store::posix_file_system(), folder)) {
+    total += tessel::store::fs::read_file(tessel::store::posix_file_system(), path)->size();
   }
   return total;
 }

@@ -12,6 +12,7 @@
 #include "tessel/gocompat/expected.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/file_system.hpp"
 #include "tessel/store/lock.hpp"
 #include "tessel/store/paths.hpp"
 #include "tessel/store/record_file.hpp"
@@ -21,10 +22,11 @@ namespace tessel::store::named_records {
 
 // Returns the records of `folder` that `keep` accepts, sorted with `sort`.
 template <typename Record, typename Keep, typename Sort>
-std::expected<std::vector<Record>, StoreError> list(const std::string& folder, const Lock& lock,
+std::expected<std::vector<Record>, StoreError> list(FileSystem& file_system,
+                                                    const std::string& folder, const Lock& lock,
                                                     Keep keep, Sort sort) {
   const auto guard = lock.read();
-  TESSEL_TRY(std::vector<Record> records, records::scan_strict<Record>(folder));
+  TESSEL_TRY(std::vector<Record> records, records::scan_strict<Record>(file_system, folder));
   std::erase_if(records, [&](const Record& record) { return !keep(record); });
   sort(records);
   return records;
@@ -32,37 +34,39 @@ std::expected<std::vector<Record>, StoreError> list(const std::string& folder, c
 
 // Returns the record stored at `file`; any failure to read it is StoreError::NotFound.
 template <typename Record>
-std::expected<Record, StoreError> read_or_not_found(const std::string& file) {
-  auto record = fs::read_json<Record>(file);
+std::expected<Record, StoreError> read_or_not_found(FileSystem& file_system,
+                                                    const std::string& file) {
+  auto record = fs::read_json<Record>(file_system, file);
   if (!record) return std::unexpected(StoreError::not_found());
   return std::move(*record);
 }
 
 template <typename Record>
-std::expected<Record, StoreError> create(const std::string& folder, const Lock& lock, ids::Ids& ids,
-                                         Record record) {
+std::expected<Record, StoreError> create(FileSystem& file_system, const std::string& folder,
+                                         const Lock& lock, ids::Ids& ids, Record record) {
   if (record.id.empty()) record.id = ids.new_id();
   TESSEL_TRY(const std::string file, fs::record_path(folder, record.id, fs::IdUse::kCreate));
   const auto guard = lock.write();
-  TESSEL_TRY_VOID(fs::write_json(file, record));
+  TESSEL_TRY_VOID(fs::write_json(file_system, file, record));
   return record;
 }
 
 template <typename Record>
-std::expected<void, StoreError> rename(const std::string& folder, const Lock& lock,
-                                       std::string_view id, std::string_view name) {
+std::expected<void, StoreError> rename(FileSystem& file_system, const std::string& folder,
+                                       const Lock& lock, std::string_view id,
+                                       std::string_view name) {
   const auto guard = lock.write();
   TESSEL_TRY(const std::string file, fs::record_path(folder, id, fs::IdUse::kLookup));
-  TESSEL_TRY(Record record, read_or_not_found<Record>(file));
+  TESSEL_TRY(Record record, read_or_not_found<Record>(file_system, file));
   record.name = std::string(name);
-  return fs::write_json(file, record);
+  return fs::write_json(file_system, file, record);
 }
 
-inline std::expected<void, StoreError> delete_(const std::string& folder, const Lock& lock,
-                                               std::string_view id) {
+inline std::expected<void, StoreError> delete_(FileSystem& file_system, const std::string& folder,
+                                               const Lock& lock, std::string_view id) {
   const auto guard = lock.write();
   TESSEL_TRY(const std::string file, fs::record_path(folder, id, fs::IdUse::kLookup));
-  return records::delete_strict(file);
+  return records::delete_strict(file_system, file);
 }
 
 }  // namespace tessel::store::named_records

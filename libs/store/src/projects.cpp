@@ -13,17 +13,45 @@
 namespace tessel::store {
 namespace {
 
+constexpr std::string_view kProjectFile = "project.json";
+
 std::string project_file(std::string_view project_folder) {
-  return gocompat::filepath::join({project_folder, "project.json"});
+  return gocompat::filepath::join({project_folder, kProjectFile});
+}
+
+// Removes `folder` with everything in it when it holds project.json, and returns whether it did.
+// project.json goes last, so a removal that fails part-way leaves a project that is still listed
+// and can be deleted again, never a folder that no longer counts as one.
+std::expected<bool, StoreError> remove_project(FileSystem& file_system, const std::string& folder) {
+  TESSEL_TRY(const bool is_project, fs::is_project_dir(file_system, folder));
+  if (!is_project) return false;
+  const auto as_store_error = [](FileError error) { return StoreError(std::move(error)); };
+  const auto own_status = file_system.status(folder, Links::kDoNotFollow);
+  if (own_status && own_status->type == FileType::kFolder) {
+    auto entries = fs::read_dir(file_system, folder);
+    if (!entries) return std::unexpected(StoreError::io(folder, entries.error()));
+    for (const fs::Entry& entry : *entries) {
+      if (entry.name == kProjectFile) continue;
+      if (auto removed = fs::remove_tree(file_system, fs::append_name(folder, entry.name));
+          !removed) {
+        return std::unexpected(as_store_error(std::move(removed).error()));
+      }
+    }
+  }
+  if (auto removed = fs::remove_tree(file_system, folder); !removed) {
+    return std::unexpected(as_store_error(std::move(removed).error()));
+  }
+  return true;
 }
 
 }  // namespace
 
 std::expected<Projects, StoreError> Projects::open(std::string root,
                                                    std::shared_ptr<clock::Clock> clock,
-                                                   std::shared_ptr<ids::Ids> ids) {
-  TESSEL_TRY_VOID(fs::ensure_dir(root));
-  return Projects(std::move(root), std::move(clock), std::move(ids));
+                                                   std::shared_ptr<ids::Ids> ids,
+                                                   FileSystem& file_system) {
+  TESSEL_TRY_VOID(fs::ensure_dir(file_system, root));
+  return Projects(std::move(root), std::move(clock), std::move(ids), file_system);
 }
 
 std::expected<std::string, StoreError> Projects::dir(std::string_view id) const {
@@ -32,14 +60,17 @@ std::expected<std::string, StoreError> Projects::dir(std::string_view id) const 
 
 std::expected<std::vector<domain::Project>, StoreError> Projects::list() const {
   const auto guard = lock_.read();
-  auto entries = fs::read_dir(root_);
+  auto entries = fs::read_dir(*file_system_, root_);
   if (!entries) return std::unexpected(StoreError::io(root_, entries.error()));
   std::vector<domain::Project> projects;
   for (const fs::Entry& entry : *entries) {
-    if (!entry.is_dir) continue;
+    // A hidden folder cannot be a project's: no project id begins with ".".
+    if (!entry.is_dir || !fs::is_safe_id(entry.name)) continue;
     TESSEL_TRY(const std::string folder, dir(entry.name));
-    if (!fs::is_project_dir(folder)) continue;
-    TESSEL_TRY(domain::Project project, fs::read_json<domain::Project>(project_file(folder)));
+    TESSEL_TRY(const bool is_project, fs::is_project_dir(*file_system_, folder));
+    if (!is_project) continue;
+    TESSEL_TRY(domain::Project project,
+               fs::read_json<domain::Project>(*file_system_, project_file(folder)));
     project.nodes.clear();
     projects.push_back(std::move(project));
   }
@@ -50,7 +81,7 @@ std::expected<std::vector<domain::Project>, StoreError> Projects::list() const {
 std::expected<domain::Project, StoreError> Projects::get_by_id(std::string_view id) const {
   const auto guard = lock_.read();
   TESSEL_TRY(const std::string folder, dir(id));
-  return fs::read_json<domain::Project>(project_file(folder));
+  return fs::read_json<domain::Project>(*file_system_, project_file(folder));
 }
 
 std::expected<domain::Project, StoreError> Projects::create(domain::Project project) const {
@@ -59,8 +90,8 @@ std::expected<domain::Project, StoreError> Projects::create(domain::Project proj
   project.updated_at = project.created_at;
   TESSEL_TRY(const std::string folder, fs::project_dir(root_, project.id, fs::IdUse::kCreate));
   const auto guard = lock_.write();
-  TESSEL_TRY_VOID(fs::ensure_dir(folder));
-  TESSEL_TRY_VOID(fs::write_json(project_file(folder), project));
+  TESSEL_TRY_VOID(fs::ensure_dir(*file_system_, folder));
+  TESSEL_TRY_VOID(fs::write_json(*file_system_, project_file(folder), project));
   return project;
 }
 
@@ -68,11 +99,11 @@ std::expected<domain::Project, StoreError> Projects::update(domain::Project proj
   const auto guard = lock_.write();
   TESSEL_TRY(const std::string folder, dir(project.id));
   const std::string file = project_file(folder);
-  TESSEL_TRY(domain::Project stored, fs::read_json<domain::Project>(file));
+  TESSEL_TRY(domain::Project stored, fs::read_json<domain::Project>(*file_system_, file));
   project.created_at = stored.created_at;
   project.nodes = std::move(stored.nodes);
   project.updated_at = clock_->now();
-  TESSEL_TRY_VOID(fs::write_json(file, project));
+  TESSEL_TRY_VOID(fs::write_json(*file_system_, file, project));
   return project;
 }
 
@@ -82,37 +113,34 @@ std::expected<domain::NodeList, StoreError> Projects::save_nodes(
   const auto guard = lock_.write();
   TESSEL_TRY(const std::string folder, dir(id));
   const std::string file = project_file(folder);
-  TESSEL_TRY(domain::Project project, fs::read_json<domain::Project>(file));
+  TESSEL_TRY(domain::Project project, fs::read_json<domain::Project>(*file_system_, file));
   project.nodes = std::move(nodes);
   if (changed_at) project.updated_at = *changed_at;
-  TESSEL_TRY_VOID(fs::write_json(file, project));
+  TESSEL_TRY_VOID(fs::write_json(*file_system_, file, project));
   return std::move(project.nodes);
 }
 
 std::expected<void, StoreError> Projects::delete_(std::string_view id) const {
   const auto guard = lock_.write();
   TESSEL_TRY(const std::string folder, dir(id));
-  if (!fs::is_project_dir(folder)) return std::unexpected(StoreError::not_found());
-  if (auto removed = fs::remove_tree(folder); !removed) {
-    return std::unexpected(StoreError(std::move(removed).error()));
-  }
+  TESSEL_TRY(const bool removed, remove_project(*file_system_, folder));
+  if (!removed) return std::unexpected(StoreError::not_found());
   return {};
 }
 
 std::expected<void, StoreError> Projects::purge() const {
   const auto guard = lock_.write();
-  auto entries = fs::read_dir(root_);
+  auto entries = fs::read_dir(*file_system_, root_);
   if (!entries) {
     if (entries.error().is_not_found()) return {};
     return std::unexpected(StoreError::io(root_, entries.error()));
   }
   std::expected<void, StoreError> result;
   for (const fs::Entry& entry : *entries) {
-    if (!entry.is_dir) continue;
+    if (!entry.is_dir || !fs::is_safe_id(entry.name)) continue;
     TESSEL_TRY(const std::string folder, dir(entry.name));
-    if (!fs::is_project_dir(folder)) continue;
-    auto removed = fs::remove_tree(folder);
-    if (!removed && result) result = std::unexpected(StoreError(std::move(removed).error()));
+    auto removed = remove_project(*file_system_, folder);
+    if (!removed && result) result = std::unexpected(std::move(removed).error());
   }
   return result;
 }

@@ -13,15 +13,16 @@ namespace tessel::store {
 
 std::expected<Reminders, StoreError> Reminders::open(std::string folder,
                                                      std::shared_ptr<clock::Clock> clock,
-                                                     std::shared_ptr<ids::Ids> ids) {
-  TESSEL_TRY_VOID(fs::ensure_dir(folder));
-  return Reminders(std::move(folder), std::move(clock), std::move(ids));
+                                                     std::shared_ptr<ids::Ids> ids,
+                                                     FileSystem& file_system) {
+  TESSEL_TRY_VOID(fs::ensure_dir(file_system, folder));
+  return Reminders(std::move(folder), std::move(clock), std::move(ids), file_system);
 }
 
 std::expected<std::vector<domain::Reminder>, StoreError> Reminders::list_all() const {
   const auto guard = lock_.read();
   TESSEL_TRY(std::vector<domain::Reminder> reminders,
-             records::read_skipping<domain::Reminder>(folder_));
+             records::read_skipping<domain::Reminder>(*file_system_, folder_));
   order::sort_reminders(reminders);
   return reminders;
 }
@@ -29,7 +30,7 @@ std::expected<std::vector<domain::Reminder>, StoreError> Reminders::list_all() c
 std::expected<domain::Reminder, StoreError> Reminders::get_by_id(std::string_view id) const {
   const auto guard = lock_.read();
   TESSEL_TRY(const std::string file, fs::record_path(folder_, id, fs::IdUse::kLookup));
-  return fs::read_json<domain::Reminder>(file);
+  return fs::read_json<domain::Reminder>(*file_system_, file);
 }
 
 std::expected<domain::Reminder, StoreError> Reminders::create(domain::Reminder reminder) const {
@@ -37,16 +38,16 @@ std::expected<domain::Reminder, StoreError> Reminders::create(domain::Reminder r
   reminder.created_at = clock_->now();
   TESSEL_TRY(const std::string file, fs::record_path(folder_, reminder.id, fs::IdUse::kCreate));
   const auto guard = lock_.write();
-  TESSEL_TRY_VOID(fs::write_json(file, reminder));
+  TESSEL_TRY_VOID(fs::write_json(*file_system_, file, reminder));
   return reminder;
 }
 
 template <typename Change>
 std::expected<void, StoreError> Reminders::rewrite(std::string_view id, Change change) const {
   TESSEL_TRY(const std::string file, fs::record_path(folder_, id, fs::IdUse::kLookup));
-  TESSEL_TRY(domain::Reminder reminder, fs::read_json<domain::Reminder>(file));
+  TESSEL_TRY(domain::Reminder reminder, fs::read_json<domain::Reminder>(*file_system_, file));
   change(reminder);
-  return fs::write_json(file, reminder);
+  return fs::write_json(*file_system_, file, reminder);
 }
 
 std::expected<void, StoreError> Reminders::update(std::string_view id, std::string_view message,
@@ -77,7 +78,7 @@ std::expected<void, StoreError> Reminders::rehome_context(
   if (context_id.empty()) return {};
   const auto guard = lock_.write();
   TESSEL_TRY(std::vector<domain::Reminder> reminders,
-             records::read_skipping<domain::Reminder>(folder_));
+             records::read_skipping<domain::Reminder>(*file_system_, folder_));
   std::erase_if(reminders, [&](const domain::Reminder& reminder) {
     return reminder.context_id != context_id;
   });
@@ -86,7 +87,7 @@ std::expected<void, StoreError> Reminders::rehome_context(
     if (reminder.project_id == project_id) continue;
     reminder.project_id = project_id;
     TESSEL_TRY(const std::string file, fs::record_path(folder_, reminder.id, fs::IdUse::kLookup));
-    TESSEL_TRY_VOID(fs::write_json(file, reminder));
+    TESSEL_TRY_VOID(fs::write_json(*file_system_, file, reminder));
   }
   return {};
 }
@@ -94,13 +95,14 @@ std::expected<void, StoreError> Reminders::rehome_context(
 std::expected<void, StoreError> Reminders::delete_(std::string_view id) const {
   const auto guard = lock_.write();
   TESSEL_TRY(const std::string file, fs::record_path(folder_, id, fs::IdUse::kLookup));
-  return records::remove_swallowing(file);
+  return records::remove_swallowing(*file_system_, file);
 }
 
 std::expected<void, StoreError> Reminders::delete_by_project(std::string_view project_id) const {
   const auto guard = lock_.write();
   return records::remove_matching<domain::Reminder>(
-      folder_, [&](const domain::Reminder& reminder) { return reminder.project_id == project_id; });
+      *file_system_, folder_,
+      [&](const domain::Reminder& reminder) { return reminder.project_id == project_id; });
 }
 
 }  // namespace tessel::store

@@ -30,9 +30,10 @@ double position_after(const std::vector<domain::Task>& tasks) {
 
 std::expected<Tasks, StoreError> Tasks::open(std::string folder,
                                              std::shared_ptr<clock::Clock> clock,
-                                             std::shared_ptr<ids::Ids> ids) {
-  TESSEL_TRY_VOID(fs::ensure_dir(folder));
-  return Tasks(std::move(folder), std::move(clock), std::move(ids));
+                                             std::shared_ptr<ids::Ids> ids,
+                                             FileSystem& file_system) {
+  TESSEL_TRY_VOID(fs::ensure_dir(file_system, folder));
+  return Tasks(std::move(folder), std::move(clock), std::move(ids), file_system);
 }
 
 std::expected<std::string, StoreError> Tasks::path(std::string_view id) const {
@@ -41,7 +42,8 @@ std::expected<std::string, StoreError> Tasks::path(std::string_view id) const {
 
 std::expected<std::vector<domain::Task>, StoreError> Tasks::list_all() const {
   const auto guard = lock_.read();
-  TESSEL_TRY(std::vector<domain::Task> tasks, records::scan_strict<domain::Task>(folder_));
+  TESSEL_TRY(std::vector<domain::Task> tasks,
+             records::scan_strict<domain::Task>(*file_system_, folder_));
   order::sort_tasks(tasks);
   return tasks;
 }
@@ -49,7 +51,8 @@ std::expected<std::vector<domain::Task>, StoreError> Tasks::list_all() const {
 std::expected<std::vector<domain::Task>, StoreError> Tasks::list_by_project(
     std::string_view project_id) const {
   const auto guard = lock_.read();
-  TESSEL_TRY(std::vector<domain::Task> tasks, records::scan_strict<domain::Task>(folder_));
+  TESSEL_TRY(std::vector<domain::Task> tasks,
+             records::scan_strict<domain::Task>(*file_system_, folder_));
   std::erase_if(tasks, [&](const domain::Task& task) { return task.project_id != project_id; });
   order::sort_tasks(tasks);
   return tasks;
@@ -58,7 +61,7 @@ std::expected<std::vector<domain::Task>, StoreError> Tasks::list_by_project(
 std::expected<domain::Task, StoreError> Tasks::get_by_id(std::string_view id) const {
   const auto guard = lock_.read();
   TESSEL_TRY(const std::string file, path(id));
-  return fs::read_json<domain::Task>(file);
+  return fs::read_json<domain::Task>(*file_system_, file);
 }
 
 std::expected<domain::Task, StoreError> Tasks::create(domain::Task task) const {
@@ -70,22 +73,23 @@ std::expected<domain::Task, StoreError> Tasks::create(domain::Task task) const {
 
   const auto guard = lock_.write();
   task.checklist.clear();
-  TESSEL_TRY(const std::vector<domain::Task> stored, records::scan_strict<domain::Task>(folder_));
+  TESSEL_TRY(const std::vector<domain::Task> stored,
+             records::scan_strict<domain::Task>(*file_system_, folder_));
   task.position = position_after(stored);
-  TESSEL_TRY_VOID(fs::write_json(file, task));
+  TESSEL_TRY_VOID(fs::write_json(*file_system_, file, task));
   return task;
 }
 
 std::expected<domain::Task, StoreError> Tasks::update(domain::Task task) const {
   const auto guard = lock_.write();
   TESSEL_TRY(const std::string file, path(task.id));
-  TESSEL_TRY(domain::Task stored, fs::read_json<domain::Task>(file));
+  TESSEL_TRY(domain::Task stored, fs::read_json<domain::Task>(*file_system_, file));
   write_canonical_priority(task);
   task.created_at = stored.created_at;
   task.position = stored.position;
   task.checklist = std::move(stored.checklist);
   task.updated_at = clock_->now();
-  TESSEL_TRY_VOID(fs::write_json(file, task));
+  TESSEL_TRY_VOID(fs::write_json(*file_system_, file, task));
   return task;
 }
 
@@ -95,10 +99,10 @@ std::expected<void, StoreError> Tasks::set_positions(
   const clock::GoTime now = clock_->now();
   for (const TaskPosition& entry : positions) {
     TESSEL_TRY(const std::string file, path(entry.id));
-    TESSEL_TRY(domain::Task task, fs::read_json<domain::Task>(file));
+    TESSEL_TRY(domain::Task task, fs::read_json<domain::Task>(*file_system_, file));
     task.position = entry.position;
     task.updated_at = now;
-    TESSEL_TRY_VOID(fs::write_json(file, task));
+    TESSEL_TRY_VOID(fs::write_json(*file_system_, file, task));
   }
   return {};
 }
@@ -107,21 +111,21 @@ std::expected<void, StoreError> Tasks::update_checklist(std::string_view id,
                                                         ChecklistEdit edit) const {
   const auto guard = lock_.write();
   TESSEL_TRY(const std::string file, path(id));
-  TESSEL_TRY(domain::Task task, fs::read_json<domain::Task>(file));
+  TESSEL_TRY(domain::Task task, fs::read_json<domain::Task>(*file_system_, file));
   TESSEL_TRY(task.checklist, edit(std::move(task.checklist)));
   task.updated_at = clock_->now();
-  return fs::write_json(file, task);
+  return fs::write_json(*file_system_, file, task);
 }
 
 std::expected<void, StoreError> Tasks::delete_(std::string_view id) const {
   const auto guard = lock_.write();
   TESSEL_TRY(const std::string file, path(id));
-  return records::delete_strict(file);
+  return records::delete_strict(*file_system_, file);
 }
 
 std::expected<void, StoreError> Tasks::purge() const {
   const auto guard = lock_.write();
-  return fs::purge_dir(folder_);
+  return fs::purge_dir(*file_system_, folder_);
 }
 
 }  // namespace tessel::store

@@ -8,6 +8,7 @@
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/store/record_file.hpp"
+#include "tessel/store/testing/faulty_file_system.hpp"
 
 namespace tessel::store {
 namespace {
@@ -44,7 +45,8 @@ class ProjectsTest : public ::testing::Test {
   // Writes `record` as the project.json of the folder `folder_name`.
   void put(const std::string& folder_name, const Project& record) {
     make_folder(root_ / folder_name);
-    ASSERT_TRUE(fs::write_json(root_ / (folder_name + "/project.json"), record).has_value());
+    ASSERT_TRUE(fs::write_json(posix_file_system(), root_ / (folder_name + "/project.json"), record)
+                    .has_value());
   }
 
   TempFolder root_;
@@ -52,7 +54,7 @@ class ProjectsTest : public ::testing::Test {
   Projects projects_ = *Projects::open(root_.path(), sources_.clock, sources_.ids);
 };
 
-TEST_F(ProjectsTest, ListsOnlyFoldersHoldingProjectJsonOldestFirst) {
+TEST_F(ProjectsTest, ListsOnlyVisibleFoldersHoldingProjectJsonOldestFirst) {
   EXPECT_TRUE(projects_.list()->empty());
   Project b = project("b");
   b.created_at = at(5);
@@ -68,7 +70,9 @@ TEST_F(ProjectsTest, ListsOnlyFoldersHoldingProjectJsonOldestFirst) {
   write_file(root_ / "loose.json", "{}");
   ASSERT_EQ(::symlink((root_ / "a").c_str(), (root_ / "link").c_str()), 0);
 
-  EXPECT_EQ(ids_of(*projects_.list()), (std::vector<std::string>{".hidden", "a", "b"}));
+  const auto listed = projects_.list();
+  ASSERT_TRUE(listed) << listed.error().display();
+  EXPECT_EQ(ids_of(*listed), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(ProjectsTest, ListDropsNodesThatGetByIdKeeps) {
@@ -195,16 +199,39 @@ TEST_F(ProjectsTest, PurgeRemovesProjectFoldersOnly) {
   write_file(root_ / "tasks/t.json", "{}");
   write_file(root_ / "plain/file.txt", "x");
   write_file(root_ / "settings.json", "{}");
+  write_file(root_ / ".hidden/project.json", "{}");
   ASSERT_TRUE(projects_.purge());
   EXPECT_FALSE(exists(root_ / "a") || exists(root_ / "b"));
   EXPECT_TRUE(exists(root_ / "tasks/t.json") && exists(root_ / "plain/file.txt") &&
-              exists(root_ / "settings.json"));
+              exists(root_ / "settings.json") && exists(root_ / ".hidden/project.json"));
 }
 
 TEST_F(ProjectsTest, PurgeOfAMissingDataFolderSucceeds) {
   const Projects missing = *Projects::open(root_ / "gone", sources_.clock, sources_.ids);
   std::filesystem::remove_all(root_ / "gone");
   EXPECT_TRUE(missing.purge());
+}
+
+TEST_F(ProjectsTest, AFailedRemovalIsReportedNamingTheEntryAndPurgeGoesOnPastIt) {
+  testing::FaultyFileSystem faulty;
+  const Projects projects = *Projects::open(root_.path(), sources_.clock, sources_.ids, faulty);
+  ASSERT_TRUE(projects.create(project("a")));
+  ASSERT_TRUE(projects.create(project("b")));
+  write_file(root_ / "a/attachments/stuck.bin", "x");
+  faulty.inject({.step = testing::Step::kRemoveFile,
+                 .code = EACCES,
+                 .path = root_ / "a/attachments/stuck.bin",
+                 .every = true});
+
+  EXPECT_EQ(projects.delete_("a").error().display(),
+            root_ / "a/attachments/stuck.bin: Permission denied (os error 13)");
+  const auto purged = projects.purge();
+  ASSERT_FALSE(purged);
+  EXPECT_EQ(purged.error(),
+            StoreError::io(root_ / "a/attachments/stuck.bin", OsError::from_code(EACCES)));
+  EXPECT_FALSE(exists(root_ / "b"));
+  EXPECT_TRUE(exists(root_ / "a/attachments/stuck.bin"));
+  EXPECT_EQ(ids_of(*projects.list()), std::vector<std::string>{"a"});  // still there to retry
 }
 
 }  // namespace

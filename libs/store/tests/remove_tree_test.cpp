@@ -20,7 +20,7 @@ TEST(RemoveTreeTest, RemovesAFolderWithNestedFilesFoldersAndHiddenEntries) {
   write_file(root / "tree/.hidden", "x");
   write_file(root / "tree/sub/deeper/b.bin", "y");
   make_folder(root / "tree/empty");
-  ASSERT_TRUE(remove_tree(root / "tree").has_value());
+  ASSERT_TRUE(remove_tree(posix_file_system(), root / "tree").has_value());
   EXPECT_FALSE(exists(root / "tree"));
 }
 
@@ -35,8 +35,8 @@ TEST(RemoveTreeTest, RemovesLinksWithoutFollowingThem) {
   ASSERT_EQ(::symlink((root / "nowhere").c_str(), (root / "tree/dangling").c_str()), 0);
   ASSERT_EQ(::symlink((outside / "folder").c_str(), (root / "link").c_str()), 0);
 
-  ASSERT_TRUE(remove_tree(root / "tree").has_value());
-  ASSERT_TRUE(remove_tree(root / "link").has_value());
+  ASSERT_TRUE(remove_tree(posix_file_system(), root / "tree").has_value());
+  ASSERT_TRUE(remove_tree(posix_file_system(), root / "link").has_value());
   EXPECT_FALSE(exists(root / "tree") || exists(root / "link"));
   EXPECT_EQ(read_file_or_missing(outside / "folder/file.txt"), "kept");
   EXPECT_EQ(read_file_or_missing(outside / "file.txt"), "kept too");
@@ -44,9 +44,9 @@ TEST(RemoveTreeTest, RemovesLinksWithoutFollowingThem) {
 
 TEST(RemoveTreeTest, AMissingPathCountsAsRemoved) {
   TempFolder root;
-  EXPECT_TRUE(remove_tree(root / "missing").has_value());
+  EXPECT_TRUE(remove_tree(posix_file_system(), root / "missing").has_value());
   write_file(root / "file", "x");
-  EXPECT_TRUE(remove_tree(root / "file").has_value());
+  EXPECT_TRUE(remove_tree(posix_file_system(), root / "file").has_value());
   EXPECT_FALSE(exists(root / "file"));
 }
 
@@ -56,7 +56,7 @@ TEST(RemoveTreeTest, AFolderManyLevelsDeepIsRemoved) {
   for (int depth = 0; depth < 64; ++depth) path += "/d";
   make_folder(path);
   write_file(path + "/leaf", "x");
-  ASSERT_TRUE(remove_tree(root / "tree").has_value());
+  ASSERT_TRUE(remove_tree(posix_file_system(), root / "tree").has_value());
   EXPECT_FALSE(exists(root / "tree"));
 }
 
@@ -64,7 +64,7 @@ TEST(RemoveTreeTest, AFailureNamesTheEntryThatCouldNotBeRemoved) {
   TempFolder root;
   write_file(root / "tree/file", "x");
   // Not a folder where one is expected: the removal of the top stops with ENOTDIR naming it.
-  const auto removed = remove_tree(root / "tree/file/below");
+  const auto removed = remove_tree(posix_file_system(), root / "tree/file/below");
   ASSERT_FALSE(removed.has_value());
   EXPECT_EQ(removed.error().path, root / "tree/file/below");
   EXPECT_EQ(removed.error().source, OsError::from_code(ENOTDIR));

@@ -17,6 +17,7 @@
 #include "tessel/domain/project.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/file_system.hpp"
 #include "tessel/store/lock.hpp"
 
 namespace tessel::store {
@@ -25,16 +26,17 @@ class Projects {
  public:
   // Returns the store over the data folder `root`, creating it and its missing parents (mode
   // 0700); the failure to create it is StoreError::Io naming the folder.
-  [[nodiscard]] static std::expected<Projects, StoreError> open(std::string root,
-                                                                std::shared_ptr<clock::Clock> clock,
-                                                                std::shared_ptr<ids::Ids> ids);
+  [[nodiscard]] static std::expected<Projects, StoreError> open(
+      std::string root, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
+      FileSystem& file_system = posix_file_system());
 
   // Returns the folder of the project `id`; StoreError::NotFound for an id that can name no
   // folder.
   [[nodiscard]] std::expected<std::string, StoreError> dir(std::string_view id) const;
 
   // Returns the project of every project folder, each with an empty node list, oldest creation
-  // time first, ties by id. One project.json that cannot be read fails the whole list.
+  // time first, ties by id. Hidden folders are left out (no project id begins with "."). One
+  // project.json that cannot be read fails the whole list.
   [[nodiscard]] std::expected<std::vector<domain::Project>, StoreError> list() const;
   // Returns the project with its nodes.
   [[nodiscard]] std::expected<domain::Project, StoreError> get_by_id(std::string_view id) const;
@@ -50,20 +52,26 @@ class Projects {
   [[nodiscard]] std::expected<domain::NodeList, StoreError> save_nodes(
       std::string_view id, domain::NodeList nodes,
       const std::optional<clock::GoTime>& changed_at) const;
-  // Removes the project's folder with everything in it; StoreError::NotFound when the folder
-  // holds no project.json. A failed removal names the entry that could not be removed.
+  // Removes the project's folder with everything in it, project.json last; StoreError::NotFound
+  // when the folder holds no project.json. A failed removal names the entry that could not be
+  // removed, and the project stays listed so the delete can be retried.
   [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
   // Removes every project folder. It goes on past a folder it cannot remove and then reports the
   // first failure; a data folder that does not exist has nothing to purge.
   [[nodiscard]] std::expected<void, StoreError> purge() const;
 
  private:
-  Projects(std::string root, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids)
-      : root_(std::move(root)), clock_(std::move(clock)), ids_(std::move(ids)) {}
+  Projects(std::string root, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
+           FileSystem& file_system)
+      : root_(std::move(root)),
+        clock_(std::move(clock)),
+        ids_(std::move(ids)),
+        file_system_(&file_system) {}
 
   std::string root_;
   std::shared_ptr<clock::Clock> clock_;
   std::shared_ptr<ids::Ids> ids_;
+  FileSystem* file_system_;
   Lock lock_;
 };
 

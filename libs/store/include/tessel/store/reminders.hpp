@@ -17,6 +17,7 @@
 #include "tessel/domain/reminder.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/file_system.hpp"
 #include "tessel/store/lock.hpp"
 
 namespace tessel::store {
@@ -25,7 +26,8 @@ class Reminders {
  public:
   // Returns the store over `folder`, creating it and its missing parents (mode 0700).
   [[nodiscard]] static std::expected<Reminders, StoreError> open(
-      std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids);
+      std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
+      FileSystem& file_system = posix_file_system());
 
   // Returns every reminder that can be read, by trigger time, then id.
   [[nodiscard]] std::expected<std::vector<domain::Reminder>, StoreError> list_all() const;
@@ -55,8 +57,12 @@ class Reminders {
       std::string_view project_id) const;
 
  private:
-  Reminders(std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids)
-      : folder_(std::move(folder)), clock_(std::move(clock)), ids_(std::move(ids)) {}
+  Reminders(std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
+            FileSystem& file_system)
+      : folder_(std::move(folder)),
+        clock_(std::move(clock)),
+        ids_(std::move(ids)),
+        file_system_(&file_system) {}
 
   // Reads the stored reminder `id`, lets `change` alter it and writes it back; the caller holds
   // the lock exclusively.
@@ -66,6 +72,7 @@ class Reminders {
   std::string folder_;
   std::shared_ptr<clock::Clock> clock_;
   std::shared_ptr<ids::Ids> ids_;
+  FileSystem* file_system_;
   Lock lock_;
 };
 

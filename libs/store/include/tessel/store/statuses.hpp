@@ -13,6 +13,7 @@
 #include "tessel/domain/status.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/file_system.hpp"
 #include "tessel/store/lock.hpp"
 
 namespace tessel::store {
@@ -20,8 +21,9 @@ namespace tessel::store {
 class Statuses {
  public:
   // Returns the store over `folder`, creating it and its missing parents (mode 0700).
-  [[nodiscard]] static std::expected<Statuses, StoreError> open(std::string folder,
-                                                                std::shared_ptr<ids::Ids> ids);
+  [[nodiscard]] static std::expected<Statuses, StoreError> open(
+      std::string folder, std::shared_ptr<ids::Ids> ids,
+      FileSystem& file_system = posix_file_system());
 
   // Returns every status by name, then id.
   [[nodiscard]] std::expected<std::vector<domain::Status>, StoreError> list_all() const;
@@ -35,11 +37,12 @@ class Statuses {
   [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
 
  private:
-  Statuses(std::string folder, std::shared_ptr<ids::Ids> ids)
-      : folder_(std::move(folder)), ids_(std::move(ids)) {}
+  Statuses(std::string folder, std::shared_ptr<ids::Ids> ids, FileSystem& file_system)
+      : folder_(std::move(folder)), ids_(std::move(ids)), file_system_(&file_system) {}
 
   std::string folder_;
   std::shared_ptr<ids::Ids> ids_;
+  FileSystem* file_system_;
   Lock lock_;
 };
 

@@ -14,6 +14,7 @@
 #include "tessel/domain/task_group.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/file_system.hpp"
 #include "tessel/store/lock.hpp"
 
 namespace tessel::store {
@@ -21,8 +22,9 @@ namespace tessel::store {
 class TaskGroups {
  public:
   // Returns the store over `folder`, creating it and its missing parents (mode 0700).
-  [[nodiscard]] static std::expected<TaskGroups, StoreError> open(std::string folder,
-                                                                  std::shared_ptr<ids::Ids> ids);
+  [[nodiscard]] static std::expected<TaskGroups, StoreError> open(
+      std::string folder, std::shared_ptr<ids::Ids> ids,
+      FileSystem& file_system = posix_file_system());
 
   // Returns every group by name, then id.
   [[nodiscard]] std::expected<std::vector<domain::TaskGroup>, StoreError> list_all() const;
@@ -41,11 +43,12 @@ class TaskGroups {
   [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
 
  private:
-  TaskGroups(std::string folder, std::shared_ptr<ids::Ids> ids)
-      : folder_(std::move(folder)), ids_(std::move(ids)) {}
+  TaskGroups(std::string folder, std::shared_ptr<ids::Ids> ids, FileSystem& file_system)
+      : folder_(std::move(folder)), ids_(std::move(ids)), file_system_(&file_system) {}
 
   std::string folder_;
   std::shared_ptr<ids::Ids> ids_;
+  FileSystem* file_system_;
   Lock lock_;
 };
 

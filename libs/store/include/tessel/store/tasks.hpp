@@ -18,6 +18,7 @@
 #include "tessel/domain/task.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/file_system.hpp"
 #include "tessel/store/lock.hpp"
 
 namespace tessel::store {
@@ -42,9 +43,9 @@ class Tasks {
 
   // Returns the store over `folder`, creating it and its missing parents (mode 0700); the failure
   // to create it is StoreError::Io naming the folder.
-  [[nodiscard]] static std::expected<Tasks, StoreError> open(std::string folder,
-                                                             std::shared_ptr<clock::Clock> clock,
-                                                             std::shared_ptr<ids::Ids> ids);
+  [[nodiscard]] static std::expected<Tasks, StoreError> open(
+      std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
+      FileSystem& file_system = posix_file_system());
 
   // Returns the file of the task `id`; StoreError::NotFound for an id that can name no file.
   [[nodiscard]] std::expected<std::string, StoreError> path(std::string_view id) const;
@@ -79,12 +80,17 @@ class Tasks {
   [[nodiscard]] std::expected<void, StoreError> purge() const;
 
  private:
-  Tasks(std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids)
-      : folder_(std::move(folder)), clock_(std::move(clock)), ids_(std::move(ids)) {}
+  Tasks(std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
+        FileSystem& file_system)
+      : folder_(std::move(folder)),
+        clock_(std::move(clock)),
+        ids_(std::move(ids)),
+        file_system_(&file_system) {}
 
   std::string folder_;
   std::shared_ptr<clock::Clock> clock_;
   std::shared_ptr<ids::Ids> ids_;
+  FileSystem* file_system_;
   Lock lock_;
 };
 
