@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
 #include "tessel/store/file_system.hpp"
