@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "commands/atlassian.hpp"
 #include "commands/not_built.hpp"
 
 namespace tessel::command_registry {
@@ -148,7 +149,7 @@ constexpr std::array<CommandEntry, kCommandCount> kTable = {{
     {"remove_attachment_reference", "attachments", not_built_yet},
     {"count_attachment_references", "attachments", not_built_yet},
     {"list_attachment_references", "attachments", not_built_yet},
-    {"fetch_link_preview", "atlassian", not_built_yet},
+    {"fetch_link_preview", "atlassian", commands::atlassian::fetch_link_preview},
     {"seed_demo_data", "settings", not_built_yet},
     {"purge_all_data", "settings", not_built_yet},
 }};

@@ -4,44 +4,27 @@
 
 #include <vector>
 
+#include "tessel/atlassian/testing/scripted_client.hpp"
+
 namespace tessel::atlassian {
 namespace {
 
-// Plays one reply (or one failure) and keeps every request it was sent.
-class FakeClient final : public HttpClient {
- public:
-  explicit FakeClient(std::expected<HttpReply, std::string> outcome)
-      : outcome_(std::move(outcome)) {}
-
-  std::expected<HttpReply, std::string> get(const HttpRequest& request) const override {
-    requests_.push_back(request);
-    return outcome_;
-  }
-
-  const std::vector<HttpRequest>& requests() const { return requests_; }
-
- private:
-  std::expected<HttpReply, std::string> outcome_;
-  mutable std::vector<HttpRequest> requests_;
-};
-
-FakeClient replying(std::uint16_t status, std::string body) {
-  return FakeClient(HttpReply{status, std::move(body)});
-}
+using testing::ScriptedClient;
 
 constexpr std::string_view kIssue = "https://acme.atlassian.net/browse/WEB-7?filter=1#top";
 constexpr std::string_view kPage = "http://acme.atlassian.net/wiki/spaces/OPS/pages/99/Runbook";
 
 TEST(FetchPreviewTest, BuildsAnIssuePreviewFromTheLookup) {
-  const FakeClient client = replying(200, R"({"key": "WEB-7", "fields": {"summary": "Login fails",
+  const ScriptedClient client(200, R"({"key": "WEB-7", "fields": {"summary": "Login fails",
       "status": {"name": "In Progress"}, "issuetype": {"name": "Bug"}, "project": {"key": "WEB"}}})");
   const auto preview = fetch_preview(kIssue, "me@example.com", "jira-secret", "", client);
   ASSERT_TRUE(preview.has_value()) << preview.error().display();
   EXPECT_EQ(*preview, (Preview{LinkKind::kJira, "WEB-7: Login fails", "WEB", "In Progress", "Bug",
                                std::string(kIssue)}));
 
-  ASSERT_EQ(client.requests().size(), 1u);
-  const HttpRequest& request = client.requests()[0];
+  const std::vector<HttpRequest> requests = client.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const HttpRequest& request = requests[0];
   EXPECT_EQ(
       request.url,
       "https://acme.atlassian.net/rest/api/3/issue/WEB-7?fields=summary,status,issuetype,project");
@@ -51,8 +34,8 @@ TEST(FetchPreviewTest, BuildsAnIssuePreviewFromTheLookup) {
 }
 
 TEST(FetchPreviewTest, BuildsAPagePreviewWithTheConfluenceToken) {
-  const FakeClient client =
-      replying(200, R"({"title": "Runbook", "space": {"key": "OPS", "name": "Operations"}})");
+  const ScriptedClient client(
+      200, R"({"title": "Runbook", "space": {"key": "OPS", "name": "Operations"}})");
   const auto preview = fetch_preview(kPage, "me@example.com", "", "wiki-secret", client);
   ASSERT_TRUE(preview.has_value()) << preview.error().display();
   EXPECT_EQ(*preview,
@@ -65,7 +48,7 @@ TEST(FetchPreviewTest, BuildsAPagePreviewWithTheConfluenceToken) {
 
 TEST(FetchPreviewTest, IssueWithoutFieldsHasOnlyItsKeyInTheTitle) {
   const auto preview =
-      fetch_preview(kIssue, "me@example.com", "t", "", replying(200, R"({"key": "WEB-7"})"));
+      fetch_preview(kIssue, "me@example.com", "t", "", ScriptedClient(200, R"({"key": "WEB-7"})"));
   ASSERT_TRUE(preview.has_value());
   EXPECT_EQ(*preview, (Preview{LinkKind::kJira, "WEB-7: ", "", "", "", std::string(kIssue)}));
 }
@@ -94,7 +77,7 @@ TEST(FetchPreviewTest, LinkIsCheckedBeforeCredentialsAndNeitherSendsARequest) {
        "in Settings"},
   };
   for (const Case& c : cases) {
-    const FakeClient client = replying(200, "{}");
+    const ScriptedClient client(200, "{}");
     const auto preview = fetch_preview(c.url, c.email, c.jira_token, c.confluence_token, client);
     ASSERT_FALSE(preview.has_value()) << c.url;
     EXPECT_EQ(preview.error().display(), c.text);
@@ -103,7 +86,7 @@ TEST(FetchPreviewTest, LinkIsCheckedBeforeCredentialsAndNeitherSendsARequest) {
 }
 
 TEST(FetchPreviewTest, BlankCredentialsCountAsPresentAndAreSentUnchanged) {
-  const FakeClient client = replying(200, "{}");
+  const ScriptedClient client(200, "{}");
   ASSERT_TRUE(fetch_preview(kIssue, " ", "  ", "", client).has_value());
   ASSERT_EQ(client.requests().size(), 1u);
   EXPECT_EQ(client.requests()[0].user, " ");
@@ -133,14 +116,14 @@ TEST(FetchPreviewTest, StatusAndBodyDecideTheOutcome) {
   };
   for (const Case& c : cases) {
     const auto preview = fetch_preview(c.url, "me@example.com", "jira-secret", "wiki-secret",
-                                       replying(c.status, std::string(c.body)));
+                                       ScriptedClient(c.status, std::string(c.body)));
     ASSERT_FALSE(preview.has_value()) << c.status;
     EXPECT_EQ(preview.error().display(), c.text) << c.status;
   }
 }
 
 TEST(FetchPreviewTest, TransportFailureShowsTheClientTextAlone) {
-  const FakeClient client(
+  const ScriptedClient client(
       std::unexpected(std::string("Could not resolve host: acme.atlassian.net")));
   const auto preview = fetch_preview(kIssue, "me@example.com", "jira-secret", "", client);
   ASSERT_FALSE(preview.has_value());

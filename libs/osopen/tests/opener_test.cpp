@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tessel/test_support/temp_folder.hpp"
+
 namespace tessel::osopen {
 namespace {
 
@@ -22,14 +24,7 @@ using namespace std::chrono_literals;
 // A fresh folder for the programs and records of one test, removed afterwards.
 class OpenerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "osopen-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string path(std::string_view name) const { return (folder_ / name).string(); }
+  std::string path(std::string_view name) const { return folder_ / name; }
 
   // Writes an executable shell script `name` with `body` and returns its path.
   std::string script(std::string_view name, std::string_view body) const {
@@ -51,7 +46,7 @@ class OpenerTest : public ::testing::Test {
     return Opener{std::move(program), watch_time, true};
   }
 
-  std::filesystem::path folder_;
+  test_support::TempFolder folder_;
 };
 
 // Returns whether this process has a child that ended and was not reaped (the child stays

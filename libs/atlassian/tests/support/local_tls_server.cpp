@@ -58,13 +58,7 @@ bool run(std::vector<std::string> arguments) {
 }  // namespace
 
 LocalTlsServer::LocalTlsServer() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tls-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "cannot make a temporary folder";
-    return;
-  }
-  folder_ = pattern;
-  const auto in = [&](const char* name) { return (folder_ / name).string(); };
+  const auto in = [&](const char* name) { return folder_ / name; };
   std::ofstream(in("server.ext")) << "subjectAltName = DNS:acme.atlassian.net\n"
                                      "basicConstraints = critical, CA:FALSE\n"
                                      "extendedKeyUsage = serverAuth\n";
@@ -120,7 +114,6 @@ LocalTlsServer::~LocalTlsServer() {
     kill(server_, SIGTERM);
     waitpid(server_, nullptr, 0);
   }
-  if (!folder_.empty()) std::filesystem::remove_all(folder_);
 }
 
 std::string LocalTlsServer::route(std::string_view host) const {
