@@ -78,27 +78,19 @@ std::optional<std::string> string_property(JSCValue* object, const char* name) {
   return result;
 }
 
-// Reads the "args" of a message: a typed array or an array buffer as a byte payload, undefined as
-// null, anything else through its JSON text under the nesting limit.
+// Reads the arguments of a message: "bytes" (a typed array) as a raw byte payload, else "json",
+// the JSON text the page wrote, decoded under the nesting limit.
 std::expected<CommandArguments, std::string> read_arguments(JSCValue* message) {
-  GObjectRef<JSCValue> args =
-      GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(message, "args"));
-  if (!args || jsc_value_is_undefined(args.get())) return nlohmann::json();
-  gsize size = 0;
-  if (jsc_value_is_typed_array(args.get())) {
+  GObjectRef<JSCValue> bytes =
+      GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(message, "bytes"));
+  if (bytes && jsc_value_is_typed_array(bytes.get())) {
     const auto* data =
-        static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(args.get(), nullptr));
-    return std::vector<std::uint8_t>(data, data + jsc_value_typed_array_get_size(args.get()));
+        static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(bytes.get(), nullptr));
+    return std::vector<std::uint8_t>(data, data + jsc_value_typed_array_get_size(bytes.get()));
   }
-  if (jsc_value_is_array_buffer(args.get())) {
-    const auto* data =
-        static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(args.get(), &size));
-    return std::vector<std::uint8_t>(data, data + size);
-  }
-  char* json = jsc_value_to_json(args.get(), 0);
-  if (json == nullptr) return std::unexpected("invalid command arguments: not a JSON value");
-  auto parsed = parse_channel_json(json);
-  g_free(json);
+  std::optional<std::string> json = string_property(message, "json");
+  if (!json) return std::unexpected("invalid command arguments: not a JSON value");
+  auto parsed = parse_channel_json(*json);
   if (!parsed) return std::unexpected(std::move(parsed).error());
   return CommandArguments(std::move(*parsed));
 }

@@ -1,5 +1,5 @@
 // The command channel: the page calls window.webkit.messageHandlers.tessel.postMessage(
-// {cmd, args}) and awaits a promise. Each message becomes a CommandRequest for the command handler;
+// {cmd, json} or {cmd, bytes}) and awaits a promise. Each message becomes a CommandRequest for the command handler;
 // its answer resolves the promise with a JSON value, its rejection rejects it with an Error whose
 // message is the text. Only the app's own page (an address under tessel://) reaches the handler;
 // a message from anywhere else is refused before its arguments are read.

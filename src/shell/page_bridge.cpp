@@ -7,13 +7,23 @@ const char* const kPageBridgeScript = R"js((() => {
   const callbacks = new Map();
   let nextChannel = 1;
 
+  // The arguments travel as JSON text written here, or as bytes for a byte payload, so the
+  // backend reads exactly what JSON can say and a value JSON cannot write fails at once.
   function invoke(name, args = {}) {
-    if (args instanceof ArrayBuffer) {
-      args = new Uint8Array(args);
-    } else if (ArrayBuffer.isView(args) && !(args instanceof Uint8Array)) {
-      args = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+    const message = { cmd: String(name) };
+    try {
+      if (args instanceof ArrayBuffer) {
+        message.bytes = new Uint8Array(args);
+      } else if (ArrayBuffer.isView(args)) {
+        message.bytes = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+      } else {
+        const json = JSON.stringify(args);
+        message.json = json === undefined ? "null" : json;
+      }
+    } catch (error) {
+      return Promise.reject(error instanceof Error ? error : new Error(String(error)));
     }
-    return handler.postMessage({ cmd: String(name), args });
+    return handler.postMessage(message);
   }
 
   function channel(callback) {

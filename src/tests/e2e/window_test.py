@@ -24,6 +24,15 @@ window.tessel.invoke(name, args).then(
   (error) => done({ resolved: false, error: error instanceof Error, message: error.message }));
 """
 
+DEEP_INVOKE = """
+const [depth, done] = arguments;
+let value = 1;
+for (let i = 0; i < depth; i++) value = [value];
+window.tessel.invoke("list_projects", { value }).then(
+  (answer) => done({ resolved: true, answer }),
+  (error) => done({ resolved: false, message: error.message }));
+"""
+
 failures = []
 
 
@@ -87,6 +96,13 @@ def main():
               and unknown["message"] == "Command no_such_command not found",
               "an unknown command rejects with an Error carrying its text")
         session.click(session.find("#error-dismiss"))
+
+        # Arguments nested past the limit are refused, and deeper ones fail without a hang.
+        deep = session.execute_async(DEEP_INVOKE, 10001)
+        check(deep["message"] == "invalid command arguments: nested more than 10000 levels deep",
+              f"arguments nested too deeply are refused ({deep})")
+        deeper = session.execute_async(DEEP_INVOKE, 200000)
+        check(not deeper["resolved"], f"far deeper arguments are refused at once ({deeper})")
 
         # The window never leaves the app's own page.
         session.execute("location.href = 'https://example.invalid/';")
