@@ -1,0 +1,63 @@
+#include "command/answer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "support/command_harness.hpp"
+#include "tessel/domain/project.hpp"
+
+namespace tessel {
+namespace {
+
+using testing::Answer;
+using testing::rejected;
+using testing::resolved;
+
+// Answers a request with `answer_with` and returns how the call settled.
+template <typename Answering>
+Answer settle(Answering answer_with) {
+  std::promise<Answer> promise;
+  std::future<Answer> answer = promise.get_future();
+  CommandRequest request("c", nlohmann::json::object(),
+                         std::make_unique<testing::RecordingResponder>(std::move(promise)), {});
+  answer_with(request);
+  return answer.get();
+}
+
+TEST(Answers, NoValueIsNullAFailureIsItsTextUnchanged) {
+  EXPECT_EQ(settle([](CommandRequest& r) { answer(r, std::expected<void, std::string>()); }),
+            resolved("null"));
+  EXPECT_EQ(settle([](CommandRequest& r) {
+              answer(r, std::expected<void, std::string>(std::unexpected("not found")));
+            }),
+            rejected("not found"));
+  EXPECT_EQ(settle([](CommandRequest& r) {
+              answer(r, std::expected<std::string, std::string>("a \"quoted\" text"));
+            }),
+            resolved(R"("a \"quoted\" text")"));
+  EXPECT_EQ(settle([](CommandRequest& r) {
+              answer_value(r, std::vector<bool>{true, false});
+            }),
+            resolved("[true,false]"));
+}
+
+TEST(Answers, AValueThatCannotBeWrittenRejectsWithTheWritersReason) {
+  domain::Project project;
+  project.id = "p";
+  project.created_at = time::GoTime{253'402'300'800, 0, 0};  // the first second of year 10000
+  EXPECT_EQ(settle([&](CommandRequest& r) { answer_value(r, project); }),
+            rejected("JSON error: time: year outside of range [0,9999]"));
+}
+
+TEST(Answers, OnlyTheFirstAnswerCounts) {
+  EXPECT_EQ(settle([](CommandRequest& r) {
+              r.resolve("1");
+              r.reject("late");
+              r.resolve("2");
+            }),
+            resolved("1"));
+}
+
+}  // namespace
+}  // namespace tessel
