@@ -1,0 +1,223 @@
+#include "tessel/dto/page_values.hpp"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "tessel/gocompat/json/number.hpp"
+#include "tessel/gocompat/strings.hpp"
+
+namespace tessel::dto {
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+void append_escaped_ascii(std::string& output, unsigned char byte) {
+  switch (byte) {
+    case '"':
+      output.append("\\\"");
+      break;
+    case '\\':
+      output.append("\\\\");
+      break;
+    case '\b':
+      output.append("\\b");
+      break;
+    case '\t':
+      output.append("\\t");
+      break;
+    case '\n':
+      output.append("\\n");
+      break;
+    case '\f':
+      output.append("\\f");
+      break;
+    case '\r':
+      output.append("\\r");
+      break;
+    default:
+      gocompat::json::push_unicode_escape(output, byte);
+  }
+}
+
+void append_page_number(std::string& output, double number) {
+  if (!std::isfinite(number)) {
+    output.append("null");
+    return;
+  }
+  // A finite number always has a text.
+  (void)gocompat::json::append_float(output, number);
+}
+
+// Writes a free-form value with a work list: each open array or object remembers how far it has
+// been written.
+class AnyWriter {
+ public:
+  explicit AnyWriter(std::string& output) : output_(output) {}
+
+  void value(const GoAny& root) {
+    const GoAny* current = &root;
+    while (current != nullptr) {
+      start(*current);
+      current = next();
+    }
+  }
+
+  void object(const GoAny::Object& members) {
+    output_.push_back('{');
+    open_.push_back({nullptr, &members, 0, members.begin()});
+    for (const GoAny* current = next(); current != nullptr; current = next()) start(*current);
+  }
+
+ private:
+  struct Open {
+    const GoAny::Array* elements;
+    const GoAny::Object* members;
+    std::size_t written;
+    GoAny::Object::const_iterator next_member;
+  };
+
+  // Writes a scalar whole, or the opening bracket of a container.
+  void start(const GoAny& value) {
+    switch (value.kind()) {
+      case GoAny::Kind::Null:
+        output_.append("null");
+        break;
+      case GoAny::Kind::Bool:
+        output_.append(*value.as_bool() ? "true" : "false");
+        break;
+      case GoAny::Kind::Number:
+        append_page_number(output_, *value.as_number());
+        break;
+      case GoAny::Kind::String:
+        append_page_string(output_, *value.as_string());
+        break;
+      case GoAny::Kind::Array:
+        output_.push_back('[');
+        open_.push_back({value.as_array(), nullptr, 0, {}});
+        break;
+      case GoAny::Kind::Object:
+        output_.push_back('{');
+        open_.push_back({nullptr, value.as_object(), 0, value.as_object()->begin()});
+        break;
+    }
+  }
+
+  // Closes the containers that are done and returns the next value to write, after its separator
+  // and key; none when everything is written.
+  const GoAny* next() {
+    while (!open_.empty()) {
+      Open& top = open_.back();
+      if (top.elements != nullptr) {
+        if (top.written == top.elements->size()) {
+          output_.push_back(']');
+          open_.pop_back();
+          continue;
+        }
+        if (top.written > 0) output_.push_back(',');
+        return &(*top.elements)[top.written++];
+      }
+      if (top.next_member == top.members->end()) {
+        output_.push_back('}');
+        open_.pop_back();
+        continue;
+      }
+      if (top.written++ > 0) output_.push_back(',');
+      append_page_string(output_, top.next_member->first);
+      output_.push_back(':');
+      return &(top.next_member++)->second;
+    }
+    return nullptr;
+  }
+
+  std::string& output_;
+  std::vector<Open> open_;
+};
+
+// Accepts any JSON value and keeps the reader's message when the text is not one.
+struct Acceptor : nlohmann::json_sax<nlohmann::json> {
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& error) override {
+    message = error.what();
+    return false;
+  }
+
+  std::string message;
+};
+
+}  // namespace
+
+void append_page_string(std::string& output, std::string_view text) {
+  output.push_back('"');
+  std::size_t copied = 0;  // bytes of `text` before this position are in the output
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\') {
+      ++i;
+      continue;
+    }
+    if (byte < 0x80) {
+      output.append(text.substr(copied, i - copied));
+      append_escaped_ascii(output, byte);
+      copied = ++i;
+      continue;
+    }
+    const gocompat::strings::DecodedChar decoded = gocompat::strings::decode_utf8(text.substr(i));
+    if (decoded.code_point == U'\uFFFD' && decoded.length == 1) {
+      output.append(text.substr(copied, i - copied));
+      output.append(kReplacementCharacter);
+      copied = i + 1;
+    }
+    i += decoded.length;
+  }
+  output.append(text.substr(copied));
+  output.push_back('"');
+}
+
+void append_page_any(std::string& output, const GoAny& value) { AnyWriter(output).value(value); }
+
+std::expected<RawValue, Error> RawValue::accept(std::string text) {
+  Acceptor acceptor;
+  if (!nlohmann::json::sax_parse(text, &acceptor)) return std::unexpected(Error(acceptor.message));
+  return RawValue(std::move(text));
+}
+
+std::vector<Text> texts(std::vector<std::string> list) {
+  std::vector<Text> converted;
+  converted.reserve(list.size());
+  for (std::string& text : list) converted.emplace_back(std::move(text));
+  return converted;
+}
+
+WriteResult write_value(Compact& compact, const Text& text) {
+  append_page_string(compact.output(), text);
+  return {};
+}
+
+WriteResult write_value(Compact& compact, Float number) {
+  append_page_number(compact.output(), number.value);
+  return {};
+}
+
+WriteResult write_value(Compact& compact, const FreeFormMap& entries) {
+  AnyWriter(compact.output()).object(entries);
+  return {};
+}
+
+WriteResult write_value(Compact& compact, const RawValue& value) {
+  compact.output().append(value.text());
+  return {};
+}
+
+}  // namespace tessel::dto
