@@ -5,9 +5,12 @@
 namespace tessel::dto::attachments {
 
 AttachmentDto AttachmentDto::from(domain::Attachment attachment) {
-  return {std::move(attachment.id),        std::move(attachment.project_id),
-          std::move(attachment.filename),  std::move(attachment.mime_type),
-          attachment.size,                 std::move(attachment.sha256),
+  return {std::move(attachment.id),
+          std::move(attachment.project_id),
+          std::move(attachment.filename),
+          std::move(attachment.mime_type),
+          attachment.size,
+          std::move(attachment.sha256),
           attachment.created_at};
 }
 

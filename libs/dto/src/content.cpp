@@ -15,7 +15,7 @@ ProjectDto ProjectDto::from(domain::Project project) {
     words.reserve(project.sections->size());
     for (auto& word : *project.sections) words.emplace_back(std::move(word.text()));
   }
-  converted.nodes = nodes(std::move(project.nodes));
+  converted.nodes = content::nodes(std::move(project.nodes));
   converted.created_at = project.created_at;
   converted.updated_at = project.updated_at;
   return converted;
@@ -29,7 +29,7 @@ MeetingNoteDto MeetingNoteDto::from(domain::MeetingNote note) {
   converted.date = note.date;
   converted.created_at = note.created_at;
   converted.updated_at = note.updated_at;
-  converted.nodes = nodes(std::move(note.nodes));
+  converted.nodes = content::nodes(std::move(note.nodes));
   return converted;
 }
 
@@ -54,7 +54,7 @@ WikiPageDto WikiPageDto::from(domain::WikiPage page) {
   converted.position = page.position;
   converted.created_at = page.created_at;
   converted.updated_at = page.updated_at;
-  converted.nodes = nodes(std::move(page.nodes));
+  converted.nodes = content::nodes(std::move(page.nodes));
   return converted;
 }
 

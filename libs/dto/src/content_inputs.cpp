@@ -18,8 +18,8 @@ constexpr std::string_view kStructName = "struct CreateNodeRequestDto";
 constexpr std::size_t kFieldCount = 6;
 
 // The keys in field order, which is also the order of the array form and of the missing-key check.
-constexpr std::array<std::string_view, kFieldCount> kKeys = {
-    "type", "parentId", "contextId", "contextType", "content", "position"};
+constexpr std::array<std::string_view, kFieldCount> kKeys = {"type",        "parentId", "contextId",
+                                                             "contextType", "content",  "position"};
 constexpr std::size_t kContentField = 4;
 
 std::expected<std::string, Error> read_text(const nlohmann::json& value) {
@@ -92,8 +92,8 @@ std::expected<CreateNodeRequestDto, Error> read_array(const nlohmann::json& arra
     if (!read) return std::unexpected(std::move(read).error());
   }
   if (array.size() > kFieldCount) {
-    return std::unexpected(Error(
-        fmt::format("invalid length {}, expected fewer elements in array", array.size())));
+    return std::unexpected(
+        Error(fmt::format("invalid length {}, expected fewer elements in array", array.size())));
   }
   return request;
 }

@@ -1,9 +1,9 @@
 #include "tessel/dto/page_values.hpp"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "tessel/gocompat/json/number.hpp"
+#include "tessel/gocompat/json/scan.hpp"
 #include "tessel/gocompat/strings.hpp"
 
 namespace tessel::dto {
@@ -133,28 +133,6 @@ class AnyWriter {
   std::vector<Open> open_;
 };
 
-// Accepts any JSON value and keeps the reader's message when the text is not one.
-struct Acceptor : nlohmann::json_sax<nlohmann::json> {
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& error) override {
-    message = error.what();
-    return false;
-  }
-
-  std::string message;
-};
-
 }  // namespace
 
 void append_page_string(std::string& output, std::string_view text) {
@@ -188,8 +166,9 @@ void append_page_string(std::string& output, std::string_view text) {
 void append_page_any(std::string& output, const GoAny& value) { AnyWriter(output).value(value); }
 
 std::expected<RawValue, Error> RawValue::accept(std::string text) {
-  Acceptor acceptor;
-  if (!nlohmann::json::sax_parse(text, &acceptor)) return std::unexpected(Error(acceptor.message));
+  if (auto scanned = gocompat::json::scan(text); !scanned) {
+    return std::unexpected(Error(scanned.error().display()));
+  }
   return RawValue(std::move(text));
 }
 

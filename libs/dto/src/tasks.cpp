@@ -41,9 +41,8 @@ StatusDto StatusDto::from(domain::Status status) {
 }
 
 DeadlineDto DeadlineDto::from(domain::Deadline deadline) {
-  return {std::move(deadline.id),          std::move(deadline.project_id),
-          std::move(deadline.name),        deadline.date,
-          std::move(deadline.description), deadline.done,
+  return {std::move(deadline.id), std::move(deadline.project_id),  std::move(deadline.name),
+          deadline.date,          std::move(deadline.description), deadline.done,
           deadline.created_at};
 }
 

@@ -105,8 +105,7 @@ struct WikiPageDto {
         field("id", &WikiPageDto::id), field("projectId", &WikiPageDto::project_id),
         field("parentPageId", &WikiPageDto::parent_page_id, kOmitWhenAbsent),
         field("title", &WikiPageDto::title), field("position", &WikiPageDto::position),
-        field("createdAt", &WikiPageDto::created_at),
-        field("updatedAt", &WikiPageDto::updated_at),
+        field("createdAt", &WikiPageDto::created_at), field("updatedAt", &WikiPageDto::updated_at),
         field("nodes", &WikiPageDto::nodes, kOmitWhenEmpty));
   }
 };

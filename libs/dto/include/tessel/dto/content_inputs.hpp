@@ -29,19 +29,18 @@ struct ContentDto {
 // A new content node: an object with the keys below, or an array of the six values in this order.
 // Texts stay exactly as sent; the rules on the values are the node operation's.
 struct CreateNodeRequestDto {
-  std::string node_type;     // "type": the node-type URN
-  std::string parent_id;     // "parentId": the empty text asks for a root node
-  std::string context_id;    // "contextId"
-  std::string context_type;  // "contextType": a context type word, parsed by the operation
-  ContentDto content;        // "content": may be left out of the object form
+  std::string node_type;      // "type": the node-type URN
+  std::string parent_id;      // "parentId": the empty text asks for a root node
+  std::string context_id;     // "contextId"
+  std::string context_type;   // "contextType": a context type word, parsed by the operation
+  ContentDto content;         // "content": may be left out of the object form
   std::int64_t position = 0;  // "position": negative asks for the place after the last sibling
 
   // Reads an argument in either form. The object form takes its members in key byte order, skips
   // unknown keys and then names the first required key missing ("missing field `{}`"); the array
   // form needs exactly six elements ("invalid length {}, expected {}"). Anything else is
   // "invalid type: {found}, expected struct CreateNodeRequestDto". The first failure is reported.
-  [[nodiscard]] static std::expected<CreateNodeRequestDto, Error> read(
-      const nlohmann::json& value);
+  [[nodiscard]] static std::expected<CreateNodeRequestDto, Error> read(const nlohmann::json& value);
 };
 
 }  // namespace tessel::dto::content

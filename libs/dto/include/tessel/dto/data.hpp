@@ -35,10 +35,9 @@ struct ProgressDto {
 
   static constexpr auto json_fields() {
     using gocompat::json::field;
-    return gocompat::json::record_fields(field("stepIndex", &ProgressDto::step_index),
-                                         field("stepCount", &ProgressDto::step_count),
-                                         field("version", &ProgressDto::version),
-                                         field("description", &ProgressDto::description));
+    return gocompat::json::record_fields(
+        field("stepIndex", &ProgressDto::step_index), field("stepCount", &ProgressDto::step_count),
+        field("version", &ProgressDto::version), field("description", &ProgressDto::description));
   }
 };
 

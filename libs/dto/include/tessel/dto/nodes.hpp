@@ -51,8 +51,7 @@ struct NodeDto {
         field("id", &NodeDto::id), field("type", &NodeDto::node_type),
         field("parentId", &NodeDto::parent_id, kOmitWhenAbsent),
         field("contextId", &NodeDto::context_id), field("contextType", &NodeDto::context_type),
-        field("content", &NodeDto::content, kNullWhenAbsent),
-        field("position", &NodeDto::position),
+        field("content", &NodeDto::content, kNullWhenAbsent), field("position", &NodeDto::position),
         field("actorId", &NodeDto::actor_id, kOmitWhenAbsent),
         field("createdAt", &NodeDto::created_at), field("updatedAt", &NodeDto::updated_at),
         field("children", &NodeDto::children, kOmitWhenEmpty));

@@ -49,11 +49,13 @@ class FreeFormMap : public GoAny::Object {
       : GoAny::Object(std::move(entries)) {}
 };
 
-// One whole JSON value, accepted by the command channel's reader, that is sent as it stands.
+// One whole JSON value that is sent as it stands. Its text is checked against the JSON grammar of
+// the data files (which the stored text it comes from has already passed), so a value the earlier
+// generation accepted, an unpaired surrogate escape included, is never refused on its way out.
 class RawValue {
  public:
-  // Returns `text` as a raw value when it is exactly one JSON value; otherwise the reader's
-  // message.
+  // Returns `text` as a raw value when it is exactly one JSON value nested at most 10000 deep;
+  // otherwise the scanner's message.
   [[nodiscard]] static std::expected<RawValue, Error> accept(std::string text);
 
   const std::string& text() const { return text_; }

@@ -154,8 +154,7 @@ struct ReminderDto {
         field("contextId", &ReminderDto::context_id, kOmitWhenAbsent),
         field("contextType", &ReminderDto::context_type, kOmitWhenAbsent),
         field("message", &ReminderDto::message), field("triggerAt", &ReminderDto::trigger_at),
-        field("dismissed", &ReminderDto::dismissed),
-        field("createdAt", &ReminderDto::created_at));
+        field("dismissed", &ReminderDto::dismissed), field("createdAt", &ReminderDto::created_at));
   }
 };
 

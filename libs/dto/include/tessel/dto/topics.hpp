@@ -29,11 +29,11 @@ struct TopicLinkDto {
 
   static constexpr auto json_fields() {
     using gocompat::json::field;
-    return gocompat::json::record_fields(
-        field("id", &TopicLinkDto::id), field("topicId", &TopicLinkDto::topic_id),
-        field("resourceId", &TopicLinkDto::resource_id),
-        field("resourceType", &TopicLinkDto::resource_type),
-        field("resourceTitle", &TopicLinkDto::resource_title));
+    return gocompat::json::record_fields(field("id", &TopicLinkDto::id),
+                                         field("topicId", &TopicLinkDto::topic_id),
+                                         field("resourceId", &TopicLinkDto::resource_id),
+                                         field("resourceType", &TopicLinkDto::resource_type),
+                                         field("resourceTitle", &TopicLinkDto::resource_title));
   }
 };
 
@@ -52,8 +52,8 @@ struct TopicDto {
 
   // Returns the transfer record of `topic`. A present, non-empty description is compacted by the
   // codec (which escapes '<', '>', '&', U+2028 and U+2029 as \u escapes), made valid UTF-8 and
-  // accepted by the channel's reader; a description that is not JSON gives the codec's
-  // "unsupported value: RawMessage is not JSON (...)", one the reader refuses its message.
+  // taken as one raw value; a description that is not JSON gives the codec's
+  // "unsupported value: RawMessage is not JSON (...)".
   [[nodiscard]] static std::expected<TopicDto, Error> try_from(domain::Topic topic);
 
   static constexpr auto json_fields() {
@@ -64,8 +64,8 @@ struct TopicDto {
         field("name", &TopicDto::name), field("description", &TopicDto::description),
         field("descriptionNodes", &TopicDto::description_nodes, kOmitWhenAbsent),
         field("state", &TopicDto::state), field("resolution", &TopicDto::resolution),
-        field("nodes", &TopicDto::nodes, kOmitWhenEmpty),
-        field("createdAt", &TopicDto::created_at), field("updatedAt", &TopicDto::updated_at),
+        field("nodes", &TopicDto::nodes, kOmitWhenEmpty), field("createdAt", &TopicDto::created_at),
+        field("updatedAt", &TopicDto::updated_at),
         field("links", &TopicDto::links, kOmitWhenEmpty));
   }
 };

@@ -1,0 +1,60 @@
+// Content trees as deep as the stored files allow convert, write and are released on a small
+// stack: conversion and release use work lists, writing continues on fresh stack segments.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dto_test_support.hpp"
+#include "small_stack_thread.hpp"
+#include "tessel/domain/node.hpp"
+#include "tessel/dto/nodes.hpp"
+
+namespace tessel::dto::content {
+namespace {
+
+using gocompat::testing_support::run_on_small_stack;
+
+// A stored tree holds two nesting levels per node level (the node and its children), so the
+// codec's nesting limit of 10000 allows about 5000 node levels.
+constexpr int kDepth = 5000;
+
+// Returns a chain of `depth` nodes, each the second child of its parent after an absent entry.
+domain::NodeList chain(int depth) {
+  domain::NodeList root;
+  domain::NodeList* level = &root;
+  for (int i = 0; i < depth; ++i) {
+    domain::Node node;
+    node.id = std::to_string(i);
+    node.content.emplace().emplace("depth", gocompat::json::GoAny::number(i));
+    level->emplace_back();
+    level = &level->emplace_back(std::move(node))->children;
+  }
+  return root;
+}
+
+TEST(DeepTrees, ConvertWriteAndReleaseOnASmallStack) {
+  run_on_small_stack([] {
+    domain::NodeList stored = chain(kDepth);
+    // The stored writer's compact text is the page's text here: the tree holds no text the two
+    // forms escape differently.
+    auto stored_text = gocompat::json::to_vec_compact(stored);
+    ASSERT_TRUE(stored_text);
+
+    NodeDtoList converted = nodes(std::move(stored));
+    EXPECT_EQ(testing::page_json(converted), *stored_text);
+  });
+}
+
+TEST(DeepTrees, ATimeFailureAtTheBottomFailsTheWholeAnswer) {
+  run_on_small_stack([] {
+    domain::NodeList stored = chain(kDepth);
+    domain::NodeList* level = &stored;
+    while (!level->back()->children.empty()) level = &level->back()->children;
+    level->back()->created_at = *gocompat::json::GoTime::from_unix(-62167219201, 0, 0);  // year -1
+    NodeDtoList converted = nodes(std::move(stored));
+    EXPECT_EQ(testing::page_json(converted), "error: time: year outside of range [0,9999]");
+  });
+}
+
+}  // namespace
+}  // namespace tessel::dto::content
