@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "tessel/channel/any.hpp"
 #include "tessel/dto/reader_texts.hpp"
-#include "tessel/gocompat/json/any_channel.hpp"
 
 namespace tessel::dto::content {
 namespace {
@@ -103,7 +103,7 @@ std::expected<CreateNodeRequestDto, Error> read_array(const nlohmann::json& arra
 std::expected<ContentDto, Error> ContentDto::read(const nlohmann::json& value) {
   if (value.is_null()) return ContentDto{};
   if (!value.is_object()) return std::unexpected(Error(invalid_type(value, "a map")));
-  gocompat::json::GoAny content = gocompat::json::from_channel_json(value);
+  gocompat::json::GoAny content = channel::from_channel_json(value);
   return ContentDto{std::move(*content.as_object())};
 }
 

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 
 namespace tessel::dto::data {
 

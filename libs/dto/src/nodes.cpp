@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "tessel/gocompat/expected.hpp"
+#include "tessel/base/expected.hpp"
 
 namespace tessel::dto::content {
 namespace {

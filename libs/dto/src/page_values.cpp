@@ -2,14 +2,12 @@
 
 #include <cmath>
 
+#include "tessel/base/utf8.hpp"
 #include "tessel/gocompat/json/number.hpp"
 #include "tessel/gocompat/json/scan.hpp"
-#include "tessel/gocompat/strings.hpp"
 
 namespace tessel::dto {
 namespace {
-
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 void append_escaped_ascii(std::string& output, unsigned char byte) {
   switch (byte) {
@@ -151,11 +149,13 @@ void append_page_string(std::string& output, std::string_view text) {
       copied = ++i;
       continue;
     }
-    const gocompat::strings::DecodedChar decoded = gocompat::strings::decode_utf8(text.substr(i));
-    if (decoded.code_point == U'\uFFFD' && decoded.length == 1) {
+    const base::utf8::Decoded decoded = base::utf8::decode(text.substr(i));
+    if (!decoded.valid) {
+      // Each byte of a broken sequence becomes its own replacement character.
       output.append(text.substr(copied, i - copied));
-      output.append(kReplacementCharacter);
-      copied = i + 1;
+      base::utf8::append(output, base::utf8::kReplacement);
+      copied = ++i;
+      continue;
     }
     i += decoded.length;
   }

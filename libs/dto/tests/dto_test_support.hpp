@@ -13,7 +13,7 @@
 
 #include "tessel/gocompat/json/from_slice.hpp"
 #include "tessel/gocompat/json/ser.hpp"
-#include "tessel/gocompat/json/time.hpp"
+#include "tessel/time/time.hpp"
 
 namespace tessel::dto::testing {
 
@@ -48,8 +48,8 @@ std::string page_json(const T& value) {
   return text ? std::move(*text) : "error: " + text.error().display();
 }
 
-inline gocompat::json::GoTime time_of(std::string_view text) {
-  return gocompat::json::GoTime::parse_rfc3339(text).value_or(gocompat::json::GoTime{});
+inline time::GoTime time_of(std::string_view text) {
+  return time::GoTime::parse_rfc3339(text).value_or(time::GoTime{});
 }
 
 }  // namespace tessel::dto::testing

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "dto_test_support.hpp"
-#include "small_stack_thread.hpp"
 #include "tessel/domain/node.hpp"
 #include "tessel/dto/nodes.hpp"
+#include "tessel/test_support/small_stack.hpp"
 
 namespace tessel::dto::content {
 namespace {
 
-using gocompat::testing_support::run_on_small_stack;
+using test_support::run_on_small_stack;
 
 // A stored tree holds two nesting levels per node level (the node and its children), so the
 // codec's nesting limit of 10000 allows about 5000 node levels.
@@ -50,7 +50,7 @@ TEST(DeepTrees, ATimeFailureAtTheBottomFailsTheWholeAnswer) {
     domain::NodeList stored = chain(kDepth);
     domain::NodeList* level = &stored;
     while (!level->back()->children.empty()) level = &level->back()->children;
-    level->back()->created_at = *gocompat::json::GoTime::from_unix(-62167219201, 0, 0);  // year -1
+    level->back()->created_at = *time::GoTime::from_unix(-62167219201, 0, 0);  // year -1
     NodeDtoList converted = nodes(std::move(stored));
     EXPECT_EQ(testing::page_json(converted), "error: time: year outside of range [0,9999]");
   });

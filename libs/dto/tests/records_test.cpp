@@ -104,7 +104,7 @@ TEST(TaskAnswer, PresentButEmptyValuesAreWrittenAndEmptyListsLeftOut) {
   domain::Task task = minimal_task();
   task.deadline_id = "";
   task.priority = domain::Closed<domain::TaskPriority>("someday");
-  task.started_at = gocompat::json::GoTime{};  // the zero time, present
+  task.started_at = time::GoTime{};  // the zero time, present
   task.attributes.emplace("b", GoAny::number(2));
   task.attributes.emplace("a", GoAny::string("x"));
   EXPECT_EQ(page_json(tasks::TaskDto::from(std::move(task))),
@@ -114,8 +114,8 @@ TEST(TaskAnswer, PresentButEmptyValuesAreWrittenAndEmptyListsLeftOut) {
 }
 
 TEST(Answers, ATimeWithoutATextFormFailsTheWholeAnswer) {
-  const auto year_10000 = *gocompat::json::GoTime::from_unix(253402300800, 0, 0);
-  const auto zone_24_hours = *gocompat::json::GoTime::from_unix(0, 0, 24 * 3600);
+  const auto year_10000 = *time::GoTime::from_unix(253402300800, 0, 0);
+  const auto zone_24_hours = *time::GoTime::from_unix(0, 0, 24 * 3600);
 
   domain::Task task = minimal_task();
   task.done_at = year_10000;

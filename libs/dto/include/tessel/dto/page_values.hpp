@@ -17,15 +17,16 @@
 #include "tessel/gocompat/json/any.hpp"
 #include "tessel/gocompat/json/record_writer.hpp"
 #include "tessel/gocompat/json/ser.hpp"
-#include "tessel/gocompat/json/time.hpp"
+#include "tessel/gocompat/json/time_writer.hpp"
+#include "tessel/time/time.hpp"
 
 namespace tessel::dto {
 
 using gocompat::json::Compact;
 using gocompat::json::GoAny;
-using gocompat::json::GoTime;
 using gocompat::json::write_value;
 using gocompat::json::WriteResult;
+using time::GoTime;
 
 // A text of a transfer record: a std::string in every respect but how it is written.
 class Text : public std::string {
