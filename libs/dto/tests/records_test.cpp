@@ -187,6 +187,23 @@ TEST(NodeAnswer, OptionalMembersAreLeftOutOrNullAsTheirRuleSays) {
       R"("updatedAt":"0001-01-01T00:00:00Z"})");
 }
 
+TEST(NodeDefinitionAnswer, WritesAllSixKeysWithNullOnlyForAnAbsentContextList) {
+  content::NodeDefinitionDto open{"urn:hd:node:text", "Text", "type", std::nullopt, {}, {}};
+  EXPECT_EQ(page_json(open),
+            R"({"type":"urn:hd:node:text","label":"Text","icon":"type","contextTypes":null,)"
+            R"("allowedChildren":[],"defaultContent":{}})");
+  content::NodeDefinitionDto block{"urn:hd:node:wiki-block",
+                                   "Wiki Block",
+                                   "layout",
+                                   std::vector<Text>{"wiki"},
+                                   {"urn:hd:node:wiki-content-group"},
+                                   {{"nodes", GoAny::array()}}};
+  EXPECT_EQ(page_json(block),
+            R"({"type":"urn:hd:node:wiki-block","label":"Wiki Block","icon":"layout",)"
+            R"("contextTypes":["wiki"],"allowedChildren":["urn:hd:node:wiki-content-group"],)"
+            R"("defaultContent":{"nodes":[]}})");
+}
+
 TEST(ListAnswers, KeepOrderAndAnswerEmptyAsAnEmptyArray) {
   std::vector<domain::Status> statuses(3);
   statuses[0].id = "s2";

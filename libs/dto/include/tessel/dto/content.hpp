@@ -86,6 +86,29 @@ struct ActorDto {
   }
 };
 
+// One node type of the built-in node-definition table.
+struct NodeDefinitionDto {
+  Text node_type;  // the node-type URN
+  Text label;
+  Text icon;
+  // The context words in which a node of the type may be created without a parent ("*" for
+  // every context); absent when the definition sets no restriction.
+  std::optional<std::vector<Text>> context_types;
+  std::vector<Text> allowed_children;
+  FreeFormMap default_content;
+
+  static constexpr auto json_fields() {
+    using gocompat::json::field;
+    using enum gocompat::json::WriteRule;
+    return gocompat::json::record_fields(
+        field("type", &NodeDefinitionDto::node_type), field("label", &NodeDefinitionDto::label),
+        field("icon", &NodeDefinitionDto::icon),
+        field("contextTypes", &NodeDefinitionDto::context_types, kNullWhenAbsent),
+        field("allowedChildren", &NodeDefinitionDto::allowed_children),
+        field("defaultContent", &NodeDefinitionDto::default_content));
+  }
+};
+
 struct WikiPageDto {
   Text id;
   Text project_id;
