@@ -27,7 +27,8 @@ constexpr int kRounds = 5;
 // per round of each.
 constexpr const char* kMeasure = R"js(
   const bare = () => window.webkit.messageHandlers.bare.postMessage(null);
-  const command = () => window.tessel.invoke("list_projects");
+  // The round trip counts whatever the outcome, answer or rejection.
+  const command = () => window.tessel.invoke("list_projects").catch(() => null);
   const time = async (call) => {
     const start = performance.now();
     for (let i = 0; i < calls; i++) await call();
