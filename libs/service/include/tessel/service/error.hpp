@@ -1,0 +1,78 @@
+// ServiceError, the error of every workspace service. Its display text becomes the rejection text
+// of the command that called the service, unchanged: a rule message, the store's own text, the
+// null-entry text of a content tree, or a path and the system's error for a file outside the data
+// folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "tessel/domain/closed.hpp"
+#include "tessel/store/error.hpp"
+#include "tessel/store/os_error.hpp"
+
+namespace tessel::service {
+
+class [[nodiscard]] ServiceError {
+ public:
+  // A rule of the services refused the call; the text is shown as it stands.
+  struct Invalid {
+    std::string text;
+    bool operator==(const Invalid&) const = default;
+  };
+  // A stored content-node list holds a null entry.
+  struct NullNode {
+    domain::ContextType context;
+    std::string id;
+    bool operator==(const NullNode&) const = default;
+  };
+  // A store failure, passed through with the store's text.
+  struct Store {
+    store::StoreError error;
+    bool operator==(const Store&) const = default;
+  };
+  // A file outside the data folder could not be examined or read.
+  struct Io {
+    std::string path;
+    store::OsError source;
+    bool operator==(const Io&) const = default;
+  };
+  using Variant = std::variant<Invalid, NullNode, Store, Io>;
+
+  static ServiceError invalid(std::string text) { return ServiceError(Invalid{std::move(text)}); }
+  static ServiceError null_node(domain::ContextType context, std::string id) {
+    return ServiceError(NullNode{context, std::move(id)});
+  }
+  static ServiceError io(std::string_view path, store::OsError source) {
+    return ServiceError(Io{std::string(path), source});
+  }
+  // Returns Invalid "unknown context type: {word}", the word unquoted.
+  static ServiceError unknown_context_type(std::string_view word);
+
+  explicit ServiceError(Variant value) : value_(std::move(value)) {}
+  // Every store failure converts unchanged, so `TESSEL_TRY` passes it through a service.
+  ServiceError(store::StoreError error)  // NOLINT(google-explicit-constructor)
+      : value_(Store{std::move(error)}) {}
+
+  const Variant& value() const { return value_; }
+  template <typename Case>
+  bool is() const {
+    return std::holds_alternative<Case>(value_);
+  }
+  template <typename Case>
+  const Case* get_if() const {
+    return std::get_if<Case>(&value_);
+  }
+
+  // Returns the text the user sees.
+  std::string display() const;
+
+  bool operator==(const ServiceError&) const = default;
+
+ private:
+  Variant value_;
+};
+
+}  // namespace tessel::service

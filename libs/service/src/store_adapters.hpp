@@ -1,0 +1,138 @@
+// One repository per store: each operation forwards to the store's operation of the same name
+// with the same arguments and answers its result unchanged. Each adapter borrows its store, which
+// must outlive it.
+#pragma once
+
+#include "tessel/service/repositories.hpp"
+#include "tessel/store/projects.hpp"
+#include "tessel/store/reminders.hpp"
+#include "tessel/store/statuses.hpp"
+#include "tessel/store/task_groups.hpp"
+#include "tessel/store/tasks.hpp"
+
+namespace tessel::service::adapters {
+
+class Tasks final : public TaskRepository {
+ public:
+  explicit Tasks(const store::Tasks& store) : store_(store) {}
+  StoreResult<std::vector<domain::Task>> list_by_project(
+      std::string_view project_id) const override {
+    return store_.list_by_project(project_id);
+  }
+  StoreResult<std::vector<domain::Task>> list_all() const override { return store_.list_all(); }
+  StoreResult<domain::Task> get_by_id(std::string_view id) const override {
+    return store_.get_by_id(id);
+  }
+  StoreResult<domain::Task> create(domain::Task task) const override {
+    return store_.create(std::move(task));
+  }
+  StoreResult<domain::Task> update(domain::Task task) const override {
+    return store_.update(std::move(task));
+  }
+  StoreResult<void> update_checklist(std::string_view id,
+                                     store::ChecklistEdit edit) const override {
+    return store_.update_checklist(id, std::move(edit));
+  }
+  StoreResult<void> set_positions(std::span<const store::TaskPosition> positions) const override {
+    return store_.set_positions(positions);
+  }
+  StoreResult<void> delete_(std::string_view id) const override { return store_.delete_(id); }
+
+ private:
+  const store::Tasks& store_;
+};
+
+class TaskGroups final : public TaskGroupRepository {
+ public:
+  explicit TaskGroups(const store::TaskGroups& store) : store_(store) {}
+  StoreResult<std::vector<domain::TaskGroup>> list_all() const override {
+    return store_.list_all();
+  }
+  StoreResult<std::vector<domain::TaskGroup>> list_by_project(
+      std::string_view project_id) const override {
+    return store_.list_by_project(project_id);
+  }
+  StoreResult<domain::TaskGroup> get_by_id(std::string_view id) const override {
+    return store_.get_by_id(id);
+  }
+  StoreResult<domain::TaskGroup> create(domain::TaskGroup group) const override {
+    return store_.create(std::move(group));
+  }
+  StoreResult<void> rename(std::string_view id, std::string_view name) const override {
+    return store_.rename(id, name);
+  }
+  StoreResult<void> delete_(std::string_view id) const override { return store_.delete_(id); }
+
+ private:
+  const store::TaskGroups& store_;
+};
+
+class Statuses final : public StatusRepository {
+ public:
+  explicit Statuses(const store::Statuses& store) : store_(store) {}
+  StoreResult<std::vector<domain::Status>> list_all() const override { return store_.list_all(); }
+  StoreResult<domain::Status> create(domain::Status status) const override {
+    return store_.create(std::move(status));
+  }
+  StoreResult<void> rename(std::string_view id, std::string_view name) const override {
+    return store_.rename(id, name);
+  }
+  StoreResult<void> delete_(std::string_view id) const override { return store_.delete_(id); }
+
+ private:
+  const store::Statuses& store_;
+};
+
+class Reminders final : public ReminderRepository {
+ public:
+  explicit Reminders(const store::Reminders& store) : store_(store) {}
+  StoreResult<std::vector<domain::Reminder>> list_all() const override { return store_.list_all(); }
+  StoreResult<domain::Reminder> get_by_id(std::string_view id) const override {
+    return store_.get_by_id(id);
+  }
+  StoreResult<domain::Reminder> create(domain::Reminder reminder) const override {
+    return store_.create(std::move(reminder));
+  }
+  StoreResult<void> update(std::string_view id, std::string_view message,
+                           const GoTime& trigger_at) const override {
+    return store_.update(id, message, trigger_at);
+  }
+  StoreResult<void> dismiss(std::string_view id) const override { return store_.dismiss(id); }
+  StoreResult<void> undismiss(std::string_view id) const override { return store_.undismiss(id); }
+  StoreResult<void> rehome_context(std::string_view context_id,
+                                   const std::optional<std::string>& project_id) const override {
+    return store_.rehome_context(context_id, project_id);
+  }
+  StoreResult<void> delete_(std::string_view id) const override { return store_.delete_(id); }
+  StoreResult<void> delete_by_project(std::string_view project_id) const override {
+    return store_.delete_by_project(project_id);
+  }
+
+ private:
+  const store::Reminders& store_;
+};
+
+class Projects final : public ProjectRepository {
+ public:
+  explicit Projects(const store::Projects& store) : store_(store) {}
+  StoreResult<std::vector<domain::Project>> list() const override { return store_.list(); }
+  StoreResult<domain::Project> get_by_id(std::string_view id) const override {
+    return store_.get_by_id(id);
+  }
+  StoreResult<domain::Project> create(domain::Project project) const override {
+    return store_.create(std::move(project));
+  }
+  StoreResult<domain::Project> update(domain::Project project) const override {
+    return store_.update(std::move(project));
+  }
+  StoreResult<domain::NodeList> save_nodes(std::string_view id, domain::NodeList nodes,
+                                           const std::optional<GoTime>& changed_at) const override {
+    return store_.save_nodes(id, std::move(nodes), changed_at);
+  }
+  StoreResult<void> delete_(std::string_view id) const override { return store_.delete_(id); }
+
+ private:
+  const store::Projects& store_;
+};
+
+}  // namespace tessel::service::adapters
