@@ -56,5 +56,29 @@ TEST(DeepTrees, ATimeFailureAtTheBottomFailsTheWholeAnswer) {
   });
 }
 
+TEST(DeepContent, FreeFormValuesAsDeepAsTheChannelAdmitsWriteOnASmallStack) {
+  run_on_small_stack([] {
+    // Built from the inside out, each level moving the one below it into place.
+    gocompat::json::GoAny value = gocompat::json::GoAny::string("<");
+    for (int i = 0; i < 10000; ++i) {
+      gocompat::json::GoAny level =
+          i % 2 == 0 ? gocompat::json::GoAny::array() : gocompat::json::GoAny::object();
+      if (i % 2 == 0) {
+        level.as_array()->push_back(std::move(value));
+      } else {
+        level.as_object()->emplace("k", std::move(value));
+      }
+      value = std::move(level);
+    }
+    FreeFormMap content;
+    content.emplace("deep", std::move(value));
+    const std::string text = testing::page_json(content);
+    EXPECT_TRUE(text.starts_with(R"({"deep":{"k":[{"k":[)")) << text.substr(0, 40);
+    EXPECT_NE(text.find(R"(["<"])"), std::string::npos);
+    EXPECT_EQ(text.size(),
+              std::string(R"({"deep":})").size() + 5000 * std::string(R"({"k":[]})").size() + 3);
+  });
+}
+
 }  // namespace
 }  // namespace tessel::dto::content

@@ -113,6 +113,23 @@ TEST(TaskAnswer, PresentButEmptyValuesAreWrittenAndEmptyListsLeftOut) {
             R"("createdAt":"2024-05-06T09:00:00+02:00","updatedAt":"2024-05-06T09:00:00.5Z"})");
 }
 
+TEST(Conversions, MoveTextsAndContentInsteadOfCopyingThem) {
+  domain::Task task = minimal_task();
+  task.title.assign(200, 't');
+  task.attributes.emplace("long", GoAny::string(std::string(200, 'a')));
+  domain::Node node;
+  node.id.assign(200, 'n');
+  task.nodes.emplace_back(std::move(node));
+  const char* title = task.title.data();
+  const char* attribute = task.attributes.at("long").as_string()->data();
+  const char* node_id = task.nodes[0]->id.data();
+
+  const tasks::TaskDto converted = tasks::TaskDto::from(std::move(task));
+  EXPECT_EQ(converted.title.data(), title);
+  EXPECT_EQ(converted.attributes.at("long").as_string()->data(), attribute);
+  EXPECT_EQ(converted.nodes[0]->id.data(), node_id);
+}
+
 TEST(Answers, ATimeWithoutATextFormFailsTheWholeAnswer) {
   const auto year_10000 = *time::GoTime::from_unix(253402300800, 0, 0);
   const auto zone_24_hours = *time::GoTime::from_unix(0, 0, 24 * 3600);
