@@ -46,20 +46,13 @@ void append_page_number(std::string& output, double number) {
   (void)gocompat::json::append_float(output, number);
 }
 
-// Writes a free-form value with a work list: each open array or object remembers how far it has
+// Writes free-form values with a work list: each open array or object remembers how far it has
 // been written.
 class AnyWriter {
  public:
   explicit AnyWriter(std::string& output) : output_(output) {}
 
-  void value(const GoAny& root) {
-    const GoAny* current = &root;
-    while (current != nullptr) {
-      start(*current);
-      current = next();
-    }
-  }
-
+  // Writes `members` as an object, every value at any depth included.
   void object(const GoAny::Object& members) {
     output_.push_back('{');
     open_.push_back({nullptr, &members, 0, members.begin()});
@@ -162,8 +155,6 @@ void append_page_string(std::string& output, std::string_view text) {
   output.append(text.substr(copied));
   output.push_back('"');
 }
-
-void append_page_any(std::string& output, const GoAny& value) { AnyWriter(output).value(value); }
 
 std::expected<RawValue, Error> RawValue::accept(std::string text) {
   if (auto scanned = gocompat::json::scan(text); !scanned) {

@@ -2,8 +2,8 @@
 // compatible codec's compact writer, whose record declarations give its key order and which keys
 // are left out; its values, though, take the form of the page's ordinary JSON writer, which is not
 // the data files' form: texts keep '<', '>', '&', U+2028 and U+2029 as they are, a number that is
-// not finite is written as null, and a raw JSON value is sent exactly as the channel's reader
-// accepted it. A record member of one of the types below is written in the page's form.
+// not finite is written as null, and a raw JSON value is spliced in exactly as it was accepted. A
+// record member of one of the types below is written in the page's form.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +33,8 @@ class Text : public std::string {
  public:
   using std::string::string;
   Text() = default;
-  Text(std::string text) : std::string(std::move(text)) {}  // NOLINT(google-explicit-constructor)
+  // NOLINTNEXTLINE(google-explicit-constructor): conversions move stored texts in.
+  Text(std::string text) : std::string(std::move(text)) {}
 };
 
 // A floating-point number of a transfer record; one that is not finite is written as null.
@@ -46,8 +47,8 @@ class FreeFormMap : public GoAny::Object {
  public:
   using GoAny::Object::Object;
   FreeFormMap() = default;
-  FreeFormMap(GoAny::Object entries)  // NOLINT(google-explicit-constructor)
-      : GoAny::Object(std::move(entries)) {}
+  // NOLINTNEXTLINE(google-explicit-constructor): conversions move stored maps in.
+  FreeFormMap(GoAny::Object entries) : GoAny::Object(std::move(entries)) {}
 };
 
 // One whole JSON value that is sent as it stands. Its text is checked against the JSON grammar of
@@ -73,12 +74,11 @@ class RawValue {
 // the answer is always valid UTF-8.
 void append_page_string(std::string& output, std::string_view text);
 
-// Appends a free-form value: null, true/false, a number (null when not finite), a string, an array
-// in order or an object in key byte order, without recursion at any depth.
-void append_page_any(std::string& output, const GoAny& value);
-
 WriteResult write_value(Compact& compact, const Text& text);
 WriteResult write_value(Compact& compact, Float number);
+// Writes the map as an object; its values are written as null, true/false, a number (null when not
+// finite), a string, an array in order or an object in key byte order, without recursion at any
+// depth.
 WriteResult write_value(Compact& compact, const FreeFormMap& entries);
 WriteResult write_value(Compact& compact, const RawValue& value);
 
