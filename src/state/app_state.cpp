@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "message.hpp"
+
 namespace tessel::state {
 
 std::expected<std::unique_ptr<AppState>, std::string> AppState::open(
@@ -11,8 +13,11 @@ std::expected<std::unique_ptr<AppState>, std::string> AppState::open(
   std::error_code error;
   std::filesystem::create_directories(data_dir, error);
   if (error) return std::unexpected(data_dir + ": " + error.message());
-  return std::unique_ptr<AppState>(
-      new AppState(std::move(settings), std::move(data_dir), std::move(clock), std::move(ids)));
+  auto files = attachments::FileStore::open(data_dir, clock, ids);
+  if (!files) return std::unexpected(message(std::move(files).error()));
+  return std::unique_ptr<AppState>(new AppState(std::move(settings), std::move(data_dir),
+                                                std::move(clock), std::move(*files),
+                                                std::move(ids)));
 }
 
 }  // namespace tessel::state

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "tessel/attachments/filestore.hpp"
 #include "tessel/clock/clock.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/settings/store.hpp"
@@ -32,6 +33,8 @@ class AppState {
   const std::string& data_dir() const { return data_dir_; }
   const std::shared_ptr<clock::Clock>& clock() const { return clock_; }
   const std::shared_ptr<ids::Ids>& ids() const { return ids_; }
+  // The attachment store, rooted at the data folder.
+  const std::shared_ptr<attachments::FileStore>& files() const { return files_; }
   // Held by a data migration for its whole run, so that one runs at a time.
   std::mutex& migration_lock() { return migration_lock_; }
 
@@ -42,16 +45,18 @@ class AppState {
 
  private:
   AppState(settings::Store settings, std::string data_dir, std::shared_ptr<clock::Clock> clock,
-           std::shared_ptr<ids::Ids> ids)
+           std::shared_ptr<attachments::FileStore> files, std::shared_ptr<ids::Ids> ids)
       : settings_(std::move(settings)),
         data_dir_(std::move(data_dir)),
         clock_(std::move(clock)),
+        files_(std::move(files)),
         ids_(std::move(ids)) {}
 
   settings::Store settings_;
   std::string data_dir_;
   std::shared_ptr<clock::Clock> clock_;
   std::mutex migration_lock_;
+  std::shared_ptr<attachments::FileStore> files_;
   std::shared_ptr<ids::Ids> ids_;
 };
 
