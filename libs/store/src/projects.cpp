@@ -55,13 +55,13 @@ std::expected<Projects, StoreError> Projects::open(std::string root,
 }
 
 std::expected<std::string, StoreError> Projects::dir(std::string_view id) const {
-  return fs::project_dir(root_, id, fs::IdUse::kLookup);
+  return fs::project_dir(folder_, id, fs::IdUse::kLookup);
 }
 
 std::expected<std::vector<domain::Project>, StoreError> Projects::list() const {
   const auto guard = lock_.read();
-  auto entries = fs::read_dir(*file_system_, root_);
-  if (!entries) return std::unexpected(StoreError::io(root_, entries.error()));
+  auto entries = fs::read_dir(*file_system_, folder_);
+  if (!entries) return std::unexpected(StoreError::io(folder_, entries.error()));
   std::vector<domain::Project> projects;
   for (const fs::Entry& entry : *entries) {
     // A hidden folder cannot be a project's: no project id begins with ".".
@@ -88,7 +88,7 @@ std::expected<domain::Project, StoreError> Projects::create(domain::Project proj
   if (project.id.empty()) project.id = ids_->new_id();
   project.created_at = clock_->now();
   project.updated_at = project.created_at;
-  TESSEL_TRY(const std::string folder, fs::project_dir(root_, project.id, fs::IdUse::kCreate));
+  TESSEL_TRY(const std::string folder, fs::project_dir(folder_, project.id, fs::IdUse::kCreate));
   const auto guard = lock_.write();
   TESSEL_TRY_VOID(fs::ensure_dir(*file_system_, folder));
   TESSEL_TRY_VOID(fs::write_json(*file_system_, project_file(folder), project));
@@ -130,10 +130,10 @@ std::expected<void, StoreError> Projects::delete_(std::string_view id) const {
 
 std::expected<void, StoreError> Projects::purge() const {
   const auto guard = lock_.write();
-  auto entries = fs::read_dir(*file_system_, root_);
+  auto entries = fs::read_dir(*file_system_, folder_);
   if (!entries) {
     if (entries.error().is_not_found()) return {};
-    return std::unexpected(StoreError::io(root_, entries.error()));
+    return std::unexpected(StoreError::io(folder_, entries.error()));
   }
   std::expected<void, StoreError> result;
   for (const fs::Entry& entry : *entries) {

@@ -20,6 +20,7 @@ using testing::at;
 using testing::exists;
 using testing::ids_of;
 using testing::make_folder;
+using testing::one_node;
 using testing::read_file_or_missing;
 using testing::TempFolder;
 using testing::write_file;
@@ -29,15 +30,6 @@ Project project(std::string id, std::string name = "name") {
   result.id = std::move(id);
   result.name = std::move(name);
   return result;
-}
-
-NodeList one_node(std::string id) {
-  NodeList nodes;
-  Node node;
-  node.id = std::move(id);
-  node.type = "urn:hd:node:group";
-  nodes.emplace_back(std::move(node));
-  return nodes;
 }
 
 class ProjectsTest : public ::testing::Test {

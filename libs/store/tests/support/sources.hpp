@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tessel/clock/clock.hpp"
+#include "tessel/domain/node.hpp"
 #include "tessel/ids/ids.hpp"
 
 namespace tessel::store::testing {
@@ -24,6 +25,14 @@ struct Sources {
 // The first ids SequentialIds gives.
 inline constexpr const char* kFirstId = "00000000-0000-4000-8000-000000000001";
 inline constexpr const char* kSecondId = "00000000-0000-4000-8000-000000000002";
+
+// Returns a content tree of one node with the id `id`.
+inline domain::NodeList one_node(std::string id) {
+  domain::NodeList nodes;
+  nodes.emplace_back(domain::Node{});
+  nodes.back()->id = std::move(id);
+  return nodes;
+}
 
 // Returns the ids of `records` in their order.
 template <typename Record>

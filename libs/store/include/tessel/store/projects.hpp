@@ -18,11 +18,11 @@
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
 #include "tessel/store/file_system.hpp"
-#include "tessel/store/lock.hpp"
+#include "tessel/store/store_base.hpp"
 
 namespace tessel::store {
 
-class Projects {
+class Projects : private StoreBase {
  public:
   // Returns the store over the data folder `root`, creating it and its missing parents (mode
   // 0700); the failure to create it is StoreError::Io naming the folder.
@@ -63,16 +63,7 @@ class Projects {
  private:
   Projects(std::string root, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
            FileSystem& file_system)
-      : root_(std::move(root)),
-        clock_(std::move(clock)),
-        ids_(std::move(ids)),
-        file_system_(&file_system) {}
-
-  std::string root_;
-  std::shared_ptr<clock::Clock> clock_;
-  std::shared_ptr<ids::Ids> ids_;
-  FileSystem* file_system_;
-  Lock lock_;
+      : StoreBase(std::move(root), std::move(clock), std::move(ids), file_system) {}
 };
 
 }  // namespace tessel::store

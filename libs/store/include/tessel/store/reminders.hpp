@@ -18,11 +18,11 @@
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
 #include "tessel/store/file_system.hpp"
-#include "tessel/store/lock.hpp"
+#include "tessel/store/store_base.hpp"
 
 namespace tessel::store {
 
-class Reminders {
+class Reminders : private StoreBase {
  public:
   // Returns the store over `folder`, creating it and its missing parents (mode 0700).
   [[nodiscard]] static std::expected<Reminders, StoreError> open(
@@ -59,21 +59,12 @@ class Reminders {
  private:
   Reminders(std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
             FileSystem& file_system)
-      : folder_(std::move(folder)),
-        clock_(std::move(clock)),
-        ids_(std::move(ids)),
-        file_system_(&file_system) {}
+      : StoreBase(std::move(folder), std::move(clock), std::move(ids), file_system) {}
 
   // Reads the stored reminder `id`, lets `change` alter it and writes it back; the caller holds
   // the lock exclusively.
   template <typename Change>
   std::expected<void, StoreError> rewrite(std::string_view id, Change change) const;
-
-  std::string folder_;
-  std::shared_ptr<clock::Clock> clock_;
-  std::shared_ptr<ids::Ids> ids_;
-  FileSystem* file_system_;
-  Lock lock_;
 };
 
 }  // namespace tessel::store

@@ -19,7 +19,7 @@
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
 #include "tessel/store/file_system.hpp"
-#include "tessel/store/lock.hpp"
+#include "tessel/store/store_base.hpp"
 
 namespace tessel::store {
 
@@ -36,7 +36,7 @@ using Checklist = std::vector<domain::ChecklistItem>;
 // an error. It runs inside the store's exclusive lock, so it must not call the task store.
 using ChecklistEdit = std::move_only_function<std::expected<Checklist, StoreError>(Checklist)>;
 
-class Tasks {
+class Tasks : private StoreBase {
  public:
   // The position of the first task, and the distance a new task is placed after the last one.
   static constexpr double kPositionStep = 1024.0;
@@ -82,16 +82,7 @@ class Tasks {
  private:
   Tasks(std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
         FileSystem& file_system)
-      : folder_(std::move(folder)),
-        clock_(std::move(clock)),
-        ids_(std::move(ids)),
-        file_system_(&file_system) {}
-
-  std::string folder_;
-  std::shared_ptr<clock::Clock> clock_;
-  std::shared_ptr<ids::Ids> ids_;
-  FileSystem* file_system_;
-  Lock lock_;
+      : StoreBase(std::move(folder), std::move(clock), std::move(ids), file_system) {}
 };
 
 }  // namespace tessel::store

@@ -1,0 +1,49 @@
+// Deadlines, the store of the projects' dated milestones, kept inside each project's folder; it
+// can also list the deadlines of every folder under the data folder at once. A deadline stays in
+// the folder it was created in, even when an update gives it another project id. Safe to share
+// between threads: lists and lookups take the store's lock shared, every change exclusively.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessel/clock/clock.hpp"
+#include "tessel/domain/deadline.hpp"
+#include "tessel/ids/ids.hpp"
+#include "tessel/store/error.hpp"
+#include "tessel/store/file_system.hpp"
+#include "tessel/store/store_base.hpp"
+
+namespace tessel::store {
+
+class Deadlines : private StoreBase {
+ public:
+  // The store over the data folder `root`; it touches no file until used.
+  using StoreBase::StoreBase;
+
+  // Returns the deadlines kept in the project's folder, earliest date first, ties by id.
+  [[nodiscard]] std::expected<std::vector<domain::Deadline>, StoreError> list_by_project(
+      std::string_view project_id) const;
+  // Returns the deadlines of every folder directly under the data folder (project or not), in
+  // the same order; a data folder that does not exist has none.
+  [[nodiscard]] std::expected<std::vector<domain::Deadline>, StoreError> list_all() const;
+  [[nodiscard]] std::expected<domain::Deadline, StoreError> get_by_id(std::string_view id) const;
+  // Writes a new deadline into the folder of its project id with the clock's time as its
+  // creation time (a new id when it has none).
+  [[nodiscard]] std::expected<domain::Deadline, StoreError> create(domain::Deadline deadline) const;
+  // Rewrites the stored deadline, found by id, from `deadline`, keeping its creation time and
+  // done flag, in the file where it was found.
+  [[nodiscard]] std::expected<domain::Deadline, StoreError> update(domain::Deadline deadline) const;
+  // Sets the stored deadline's done flag and returns it.
+  [[nodiscard]] std::expected<domain::Deadline, StoreError> set_done(std::string_view id,
+                                                                     bool done) const;
+  // Removes the deadline's file; StoreError::NotFound when no project folder holds it.
+  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
+
+ private:
+};
+
+}  // namespace tessel::store

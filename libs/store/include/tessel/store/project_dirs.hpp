@@ -1,0 +1,137 @@
+// The steps shared by the stores of records kept inside a project's folder, as
+// <data folder>/<project id>/<kind folder>/<id>.json. A record is found in one of two ways, and
+// which one an operation uses is part of its behaviour: by the project id the caller's record
+// carries (creating, updating), or by id alone, in the first folder under the data folder, in
+// byte order of its name, that holds the kind's file of that id (reading, saving nodes, deleting).
+// The steps take no lock: each store calls them under its own.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tessel/base/expected.hpp"
+#include "tessel/clock/clock.hpp"
+#include "tessel/domain/actor.hpp"
+#include "tessel/domain/deadline.hpp"
+#include "tessel/domain/meeting.hpp"
+#include "tessel/domain/standup.hpp"
+#include "tessel/domain/thread.hpp"
+#include "tessel/domain/topic.hpp"
+#include "tessel/domain/wiki.hpp"
+#include "tessel/domain/with_nodes.hpp"
+#include "tessel/store/error.hpp"
+#include "tessel/store/fs.hpp"
+#include "tessel/store/paths.hpp"
+#include "tessel/store/record_file.hpp"
+#include "tessel/store/records.hpp"
+
+namespace tessel::store::project_dirs {
+
+// The folder inside a project that holds the records of each kind.
+template <typename Record>
+inline constexpr std::string_view kKindFolder = {};
+template <>
+inline constexpr std::string_view kKindFolder<domain::WikiPage> = "wiki";
+template <>
+inline constexpr std::string_view kKindFolder<domain::MeetingNote> = "meetings";
+template <>
+inline constexpr std::string_view kKindFolder<domain::Actor> = "actors";
+template <>
+inline constexpr std::string_view kKindFolder<domain::Standup> = "standups";
+template <>
+inline constexpr std::string_view kKindFolder<domain::Deadline> = "deadlines";
+template <>
+inline constexpr std::string_view kKindFolder<domain::Topic> = "topics";
+template <>
+inline constexpr std::string_view kKindFolder<domain::Thread> = "threads";
+template <>
+inline constexpr std::string_view kKindFolder<domain::Message> = "messages";
+
+template <typename Record>
+concept ProjectHeld = !kKindFolder<Record>.empty();
+
+// A record found by id alone, with the file it was read from.
+template <typename Record>
+struct Found {
+  std::string path;
+  Record record;
+};
+
+// Returns the file of `record` in the project its project id names; StoreError::NotFound when
+// the project id or the id can name no file.
+template <ProjectHeld Record>
+std::expected<std::string, StoreError> caller_path(std::string_view root, const Record& record) {
+  TESSEL_TRY(
+      const std::string folder,
+      fs::project_kind_dir(root, record.project_id, kKindFolder<Record>, fs::IdUse::kLookup));
+  return fs::record_path(folder, record.id, fs::IdUse::kLookup);
+}
+
+// Writes `record` into `folder` (a kind folder, made with its parents when missing) as a new
+// record; a record of the same id there is replaced.
+template <ProjectHeld Record>
+std::expected<void, StoreError> write_new_in(FileSystem& file_system, std::string_view folder,
+                                             const Record& record) {
+  return fs::write_in(file_system, folder, record.id, record);
+}
+
+// Writes `record` into the kind folder of the project its project id names, made when missing;
+// an id or project id that cannot name a file is refused with "invalid id {quoted id}".
+template <ProjectHeld Record>
+std::expected<void, StoreError> write_new(FileSystem& file_system, std::string_view root,
+                                          const Record& record) {
+  TESSEL_TRY(
+      const std::string folder,
+      fs::project_kind_dir(root, record.project_id, kKindFolder<Record>, fs::IdUse::kCreate));
+  return write_new_in(file_system, folder, record);
+}
+
+// Returns the records kept in the project's kind folder, in file-name order; a missing folder,
+// or a project id that can name none, gives an empty list, and the first bad file fails.
+template <ProjectHeld Record>
+std::expected<std::vector<Record>, StoreError> read_project(FileSystem& file_system,
+                                                            std::string_view root,
+                                                            std::string_view project_id) {
+  auto folder = fs::project_kind_dir(root, project_id, kKindFolder<Record>, fs::IdUse::kLookup);
+  if (!folder) return std::vector<Record>();
+  return records::read_all<Record>(file_system, *folder);
+}
+
+// Returns the record `id` found by id alone, with its file; StoreError::NotFound when no folder
+// holds it.
+template <ProjectHeld Record>
+std::expected<Found<Record>, StoreError> find(FileSystem& file_system, std::string_view root,
+                                              std::string_view id) {
+  TESSEL_TRY(std::string path,
+             fs::find_across_projects(file_system, root, kKindFolder<Record>, id));
+  TESSEL_TRY(Record record, fs::read_json<Record>(file_system, path));
+  return Found<Record>{std::move(path), std::move(record)};
+}
+
+// Removes the file of the record `id` found by id alone; one that cannot be removed is reported.
+template <ProjectHeld Record>
+std::expected<void, StoreError> remove_found(FileSystem& file_system, std::string_view root,
+                                             std::string_view id) {
+  TESSEL_TRY(const std::string path,
+             fs::find_across_projects(file_system, root, kKindFolder<Record>, id));
+  return records::remove_swallowing(file_system, path);
+}
+
+// Replaces the nodes of the record `id` found by id alone; `changed_at`, when given, becomes its
+// change time. Returns the nodes as written.
+template <ProjectHeld Record>
+requires domain::WithNodes<Record> std::expected<domain::NodeList, StoreError> save_nodes_found(
+    FileSystem& file_system, std::string_view root, std::string_view id, domain::NodeList nodes,
+    const std::optional<clock::GoTime>& changed_at) {
+  TESSEL_TRY(Found<Record> found, find<Record>(file_system, root, id));
+  found.record.set_nodes(std::move(nodes));
+  if (changed_at) found.record.updated_at = *changed_at;
+  TESSEL_TRY_VOID(fs::write_json(file_system, found.path, found.record));
+  return std::move(found.record.nodes);
+}
+
+}  // namespace tessel::store::project_dirs

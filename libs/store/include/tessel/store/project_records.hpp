@@ -1,0 +1,80 @@
+// The stores of wiki pages, meeting notes and actors, built only from the shared steps of
+// project_dirs.hpp. Each lists the records kept in one project's folder (the folder decides, not
+// the records' own project ids), looks a record up by id alone, and writes a new or changed
+// record into the folder its project id names. Lists are lenient about a missing folder and
+// strict about a bad file. Safe to share between threads: lists and lookups take the store's lock
+// shared, every change takes it exclusively for its whole read-modify-write.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessel/clock/clock.hpp"
+#include "tessel/domain/actor.hpp"
+#include "tessel/domain/meeting.hpp"
+#include "tessel/domain/wiki.hpp"
+#include "tessel/domain/with_nodes.hpp"
+#include "tessel/ids/ids.hpp"
+#include "tessel/store/error.hpp"
+#include "tessel/store/file_system.hpp"
+#include "tessel/store/store_base.hpp"
+
+namespace tessel::store {
+
+template <typename Record>
+class ProjectRecords : private StoreBase {
+ public:
+  // The store over the data folder `root`; it touches no file until used.
+  using StoreBase::StoreBase;
+
+  // Returns the records kept in the project's folder in the kind's order, pages and notes with
+  // empty node lists.
+  [[nodiscard]] std::expected<std::vector<Record>, StoreError> list_by_project(
+      std::string_view project_id) const;
+  // Returns the record, nodes included, from whichever project folder holds it first.
+  [[nodiscard]] std::expected<Record, StoreError> get_by_id(std::string_view id) const;
+  // Writes a new record into the folder of its project id (made when missing): a new id when it
+  // has none, one clock reading as creation and change time. One of the same id there is
+  // replaced.
+  [[nodiscard]] std::expected<Record, StoreError> create(Record record) const;
+  // Rewrites the record stored under its project id from `record`, keeping the stored creation
+  // time (and nodes) and stamping the change time; StoreError::NotFound when that project's
+  // folder does not hold it.
+  [[nodiscard]] std::expected<Record, StoreError> update(Record record) const;
+  // Replaces the record's nodes; `changed_at`, when given, becomes its change time.
+  [[nodiscard]] std::expected<domain::NodeList, StoreError> save_nodes(
+      std::string_view id, domain::NodeList nodes,
+      const std::optional<clock::GoTime>& changed_at) const requires domain::WithNodes<Record>;
+  // Removes the record's file; StoreError::NotFound when no project folder holds it.
+  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
+
+ private:
+};
+
+extern template class ProjectRecords<domain::WikiPage>;
+extern template class ProjectRecords<domain::MeetingNote>;
+extern template class ProjectRecords<domain::Actor>;
+
+// Wiki pages, listed by position, then id.
+class Wiki final : public ProjectRecords<domain::WikiPage> {
+ public:
+  using ProjectRecords::ProjectRecords;
+};
+
+// Meeting notes, listed newest date first, equal dates by id.
+class Meetings final : public ProjectRecords<domain::MeetingNote> {
+ public:
+  using ProjectRecords::ProjectRecords;
+};
+
+// Actors, listed by name, then id; they carry no nodes.
+class Actors final : public ProjectRecords<domain::Actor> {
+ public:
+  using ProjectRecords::ProjectRecords;
+};
+
+}  // namespace tessel::store

@@ -1,0 +1,55 @@
+// Standups, the store of each project's daily notes, kept inside the project's folder, at most
+// one per project and calendar day: create tests for a standup of that day and writes under one
+// exclusive hold of the lock, so concurrent creates of the same day cannot both succeed. Safe to
+// share between threads: lists and lookups take the store's lock shared, every change
+// exclusively.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessel/clock/clock.hpp"
+#include "tessel/domain/day.hpp"
+#include "tessel/domain/standup.hpp"
+#include "tessel/ids/ids.hpp"
+#include "tessel/store/error.hpp"
+#include "tessel/store/file_system.hpp"
+#include "tessel/store/store_base.hpp"
+
+namespace tessel::store {
+
+class Standups : private StoreBase {
+ public:
+  // The store over the data folder `root`; it touches no file until used.
+  using StoreBase::StoreBase;
+
+  // Returns the project's standups, latest day first, each with an empty node list.
+  [[nodiscard]] std::expected<std::vector<domain::Standup>, StoreError> list_by_project(
+      std::string_view project_id) const;
+  [[nodiscard]] std::expected<domain::Standup, StoreError> get_by_id(std::string_view id) const;
+  // Returns the project's standup of `day`; StoreError::NotFound when it has none.
+  [[nodiscard]] std::expected<domain::Standup, StoreError> get_by_day(std::string_view project_id,
+                                                                      const domain::Day& day) const;
+  // Writes a new standup into its project's folder: refused with "a standup belongs to a
+  // project" when it names none, StoreError::AlreadyExists when the project has one of that day.
+  [[nodiscard]] std::expected<domain::Standup, StoreError> create(domain::Standup standup) const;
+  // Replaces the standup's nodes and stamps its change time; returns the nodes as written.
+  [[nodiscard]] std::expected<domain::NodeList, StoreError> save_nodes(
+      std::string_view id, domain::NodeList nodes) const;
+  // Removes the standup's file; every failure to remove it is reported with its path.
+  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
+
+  // Returns the first standup, in file-name order, of the project's folder whose day is `day`;
+  // StoreError::NotFound when none is, and the error of the first file that cannot be read. It
+  // takes no lock.
+  [[nodiscard]] static std::expected<domain::Standup, StoreError> by_day(
+      FileSystem& file_system, std::string_view root, std::string_view project_id,
+      const domain::Day& day);
+
+ private:
+};
+
+}  // namespace tessel::store

@@ -1,0 +1,90 @@
+// Threads and Messages, the stores of discussion threads and their messages. Neither record
+// carries a project id: a thread is filed in the project folder that holds its topic's file, a
+// message in the one that holds its thread's file, decided when it is created and never changed.
+// A thread is filed while the topic store's lock is held shared (a message while the thread
+// store's is), so a parent removed at the same moment cannot leave a child filed after it has
+// gone; no topic operation takes the thread store's lock, nor a thread operation the message
+// store's, so this order cannot deadlock. Lists are lenient: a damaged thread or message file is
+// left out, and the children of a parent that no project holds list as empty. Safe to share between
+// threads: lists and lookups take the store's lock shared, every change exclusively.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessel/clock/clock.hpp"
+#include "tessel/domain/thread.hpp"
+#include "tessel/ids/ids.hpp"
+#include "tessel/store/error.hpp"
+#include "tessel/store/file_system.hpp"
+#include "tessel/store/store_base.hpp"
+#include "tessel/store/topics.hpp"
+
+namespace tessel::store {
+
+// Returns the name of the first folder under `root`, in byte order, that holds the topic's file;
+// the refusal "topic {quoted id} not found in any project" when none does, StoreError::NotFound
+// when the data folder cannot be listed. It takes no lock.
+[[nodiscard]] std::expected<std::string, StoreError> project_of_topic(FileSystem& file_system,
+                                                                      std::string_view root,
+                                                                      std::string_view topic_id);
+// Returns the folder that holds the thread's file, as project_of_topic does for a topic, with
+// the refusal "thread {quoted id} not found in any project".
+[[nodiscard]] std::expected<std::string, StoreError> project_of_thread(FileSystem& file_system,
+                                                                       std::string_view root,
+                                                                       std::string_view thread_id);
+
+class Threads : private StoreBase {
+ public:
+  // The store over the data folder `root`; `topics` is the store of the threads' topics, which
+  // must outlive it.
+  Threads(std::string root, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
+          const Topics& topics, FileSystem& file_system = posix_file_system())
+      : StoreBase(std::move(root), std::move(clock), std::move(ids), file_system),
+        topics_(&topics) {}
+
+  // Returns the topic's threads, oldest first, ties by id.
+  [[nodiscard]] std::expected<std::vector<domain::Thread>, StoreError> list_by_topic(
+      std::string_view topic_id) const;
+  // Files a new thread in the project that holds its topic, with a new id when it has none and
+  // the clock's time as its creation time.
+  [[nodiscard]] std::expected<domain::Thread, StoreError> create(domain::Thread thread) const;
+  // Replaces the thread's name as given; nothing else changes.
+  [[nodiscard]] std::expected<void, StoreError> rename(std::string_view id,
+                                                       std::string_view name) const;
+  // Removes the thread's file; its messages stay.
+  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
+
+ private:
+  friend class Messages;
+
+  const Topics* topics_;
+};
+
+class Messages : private StoreBase {
+ public:
+  // The store over the data folder `root`; `threads` is the store of the messages' threads,
+  // which must outlive it.
+  Messages(std::string root, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
+           const Threads& threads, FileSystem& file_system = posix_file_system())
+      : StoreBase(std::move(root), std::move(clock), std::move(ids), file_system),
+        threads_(&threads) {}
+
+  // Returns the thread's messages, oldest first, ties by id.
+  [[nodiscard]] std::expected<std::vector<domain::Message>, StoreError> list_by_thread(
+      std::string_view thread_id) const;
+  [[nodiscard]] std::expected<domain::Message, StoreError> get_by_id(std::string_view id) const;
+  // Files a new message in the project that holds its thread, with a new id when it has none and
+  // the clock's time as its creation time; body and author are kept as given.
+  [[nodiscard]] std::expected<domain::Message, StoreError> create(domain::Message message) const;
+  // Removes the message's file.
+  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
+
+ private:
+  const Threads* threads_;
+};
+
+}  // namespace tessel::store

@@ -1,0 +1,87 @@
+#include "tessel/store/project_records.hpp"
+
+#include <utility>
+
+#include "tessel/base/expected.hpp"
+#include "tessel/store/kind_orders.hpp"
+#include "tessel/store/project_dirs.hpp"
+#include "tessel/store/record_file.hpp"
+
+namespace tessel::store {
+namespace {
+
+void sort(std::vector<domain::WikiPage>& pages) { order::sort_wiki_pages(pages); }
+void sort(std::vector<domain::MeetingNote>& notes) { order::sort_meetings(notes); }
+void sort(std::vector<domain::Actor>& actors) { order::sort_actors(actors); }
+
+// What an update takes from the stored record rather than from the caller's.
+template <typename Record>
+void keep_stored(Record& stored, Record& record) {
+  record.created_at = stored.created_at;
+  if constexpr (domain::WithNodes<Record>) record.nodes = std::move(stored.nodes);
+}
+
+}  // namespace
+
+template <typename Record>
+std::expected<std::vector<Record>, StoreError> ProjectRecords<Record>::list_by_project(
+    std::string_view project_id) const {
+  const auto guard = lock_.read();
+  TESSEL_TRY(std::vector<Record> records,
+             project_dirs::read_project<Record>(*file_system_, folder_, project_id));
+  if constexpr (domain::WithNodes<Record>) {
+    for (Record& record : records) record.nodes.clear();
+  }
+  sort(records);
+  return records;
+}
+
+template <typename Record>
+std::expected<Record, StoreError> ProjectRecords<Record>::get_by_id(std::string_view id) const {
+  const auto guard = lock_.read();
+  TESSEL_TRY(project_dirs::Found<Record> found,
+             project_dirs::find<Record>(*file_system_, folder_, id));
+  return std::move(found.record);
+}
+
+template <typename Record>
+std::expected<Record, StoreError> ProjectRecords<Record>::create(Record record) const {
+  if (record.id.empty()) record.id = ids_->new_id();
+  record.created_at = clock_->now();
+  record.updated_at = record.created_at;
+  const auto guard = lock_.write();
+  TESSEL_TRY_VOID(project_dirs::write_new(*file_system_, folder_, record));
+  return record;
+}
+
+template <typename Record>
+std::expected<Record, StoreError> ProjectRecords<Record>::update(Record record) const {
+  const auto guard = lock_.write();
+  TESSEL_TRY(const std::string file, project_dirs::caller_path(folder_, record));
+  TESSEL_TRY(Record stored, fs::read_json<Record>(*file_system_, file));
+  keep_stored(stored, record);
+  record.updated_at = clock_->now();
+  TESSEL_TRY_VOID(fs::write_json(*file_system_, file, record));
+  return record;
+}
+
+template <typename Record>
+std::expected<domain::NodeList, StoreError> ProjectRecords<Record>::save_nodes(
+    std::string_view id, domain::NodeList nodes,
+    const std::optional<clock::GoTime>& changed_at) const requires domain::WithNodes<Record> {
+  const auto guard = lock_.write();
+  return project_dirs::save_nodes_found<Record>(*file_system_, folder_, id, std::move(nodes),
+                                                changed_at);
+}
+
+template <typename Record>
+std::expected<void, StoreError> ProjectRecords<Record>::delete_(std::string_view id) const {
+  const auto guard = lock_.write();
+  return project_dirs::remove_found<Record>(*file_system_, folder_, id);
+}
+
+template class ProjectRecords<domain::WikiPage>;
+template class ProjectRecords<domain::MeetingNote>;
+template class ProjectRecords<domain::Actor>;
+
+}  // namespace tessel::store
