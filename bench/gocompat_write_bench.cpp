@@ -53,45 +53,67 @@ struct Document {
 #define BENCH_TRY(expression) \
   if (WriteResult result = (expression); !result) return result
 
-WriteResult write_value(Compact& compact, const CheckItem& item) {
-  Struct object = compact.write_struct();
-  BENCH_TRY(object.field("id", item.id));
-  BENCH_TRY(object.field("text", item.text));
-  BENCH_TRY(object.field("done", item.done));
-  return object.end();
-}
+}  // namespace
 
-WriteResult write_value(Compact& compact, const ContentNode& node) {
-  Struct object = compact.write_struct();
-  BENCH_TRY(object.field("id", node.id));
-  BENCH_TRY(object.field("type", node.type));
-  BENCH_TRY(object.field("content", node.content));
-  BENCH_TRY(object.field("position", node.position));
-  if (!node.children.empty()) BENCH_TRY(object.field("children", node.children));
-  return object.end();
-}
+template <>
+struct tessel::gocompat::json::ValueWriter<CheckItem> {
+  static WriteResult write(Compact& compact, const CheckItem& item) {
+    Struct object = compact.write_struct();
+    BENCH_TRY(object.field("id", item.id));
+    BENCH_TRY(object.field("text", item.text));
+    BENCH_TRY(object.field("done", item.done));
+    return object.end();
+  }
+};
 
-WriteResult write_value(Compact& compact, const TaskRecord& task) {
-  Struct object = compact.write_struct();
-  BENCH_TRY(object.field("id", task.id));
-  BENCH_TRY(object.field("projectId", task.project_id));
-  if (task.group_id) BENCH_TRY(object.field("groupId", task.group_id));
-  BENCH_TRY(object.field("priority", task.priority));
-  if (!task.depends_on.empty()) BENCH_TRY(object.field("dependsOn", task.depends_on));
-  BENCH_TRY(object.field("title", task.title));
-  BENCH_TRY(object.field("position", task.position));
-  if (!task.checklist.empty()) BENCH_TRY(object.field("checklist", task.checklist));
-  if (!task.attributes.empty()) BENCH_TRY(object.field("attributes", task.attributes));
-  if (!task.nodes.empty()) BENCH_TRY(object.field("nodes", task.nodes));
-  BENCH_TRY(object.field("createdAt", task.created_at));
-  return object.end();
-}
+namespace {}  // namespace
 
-WriteResult write_value(Compact& compact, const Document& document) {
-  Struct object = compact.write_struct();
-  BENCH_TRY(object.field("tasks", document.tasks));
-  return object.end();
-}
+template <>
+struct tessel::gocompat::json::ValueWriter<ContentNode> {
+  static WriteResult write(Compact& compact, const ContentNode& node) {
+    Struct object = compact.write_struct();
+    BENCH_TRY(object.field("id", node.id));
+    BENCH_TRY(object.field("type", node.type));
+    BENCH_TRY(object.field("content", node.content));
+    BENCH_TRY(object.field("position", node.position));
+    if (!node.children.empty()) BENCH_TRY(object.field("children", node.children));
+    return object.end();
+  }
+};
+
+namespace {}  // namespace
+
+template <>
+struct tessel::gocompat::json::ValueWriter<TaskRecord> {
+  static WriteResult write(Compact& compact, const TaskRecord& task) {
+    Struct object = compact.write_struct();
+    BENCH_TRY(object.field("id", task.id));
+    BENCH_TRY(object.field("projectId", task.project_id));
+    if (task.group_id) BENCH_TRY(object.field("groupId", task.group_id));
+    BENCH_TRY(object.field("priority", task.priority));
+    if (!task.depends_on.empty()) BENCH_TRY(object.field("dependsOn", task.depends_on));
+    BENCH_TRY(object.field("title", task.title));
+    BENCH_TRY(object.field("position", task.position));
+    if (!task.checklist.empty()) BENCH_TRY(object.field("checklist", task.checklist));
+    if (!task.attributes.empty()) BENCH_TRY(object.field("attributes", task.attributes));
+    if (!task.nodes.empty()) BENCH_TRY(object.field("nodes", task.nodes));
+    BENCH_TRY(object.field("createdAt", task.created_at));
+    return object.end();
+  }
+};
+
+namespace {}  // namespace
+
+template <>
+struct tessel::gocompat::json::ValueWriter<Document> {
+  static WriteResult write(Compact& compact, const Document& document) {
+    Struct object = compact.write_struct();
+    BENCH_TRY(object.field("tasks", document.tasks));
+    return object.end();
+  }
+};
+
+namespace {
 
 std::string id_of(int n) { return "0b7e6c1a-4f2d-4c3e-9a1b-" + std::to_string(100000000000 + n); }
 

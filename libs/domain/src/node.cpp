@@ -103,10 +103,4 @@ bool operator==(const NodeList& a, const NodeList& b) {
   return true;
 }
 
-gocompat::json::WriteResult write_value(gocompat::json::Compact& compact, const NodeList& nodes) {
-  gocompat::json::Seq array = compact.write_seq();
-  for (const std::optional<Node>& entry : nodes) TESSEL_TRY_VOID(array.element(entry));
-  return array.end();
-}
-
 }  // namespace tessel::domain

@@ -76,26 +76,26 @@ bool is_ipv6_address(std::string_view text) {
 }
 
 // Checks the unescaped content of an IP literal's brackets, zone included.
-std::expected<void, std::string> check_ip_literal(std::string_view bytes) {
+std::expected<void, Error> check_ip_literal(std::string_view bytes) {
   const std::string text = strings::from_bytes(bytes);
   const std::string bad_address = "invalid host: ParseAddr(" + quote(text) + ")";
   if (text.find(':') == npos) {
-    if (is_ipv4_address(text)) return std::unexpected(std::string("invalid IP-literal"));
-    return std::unexpected(bad_address);
+    if (is_ipv4_address(text)) return std::unexpected(Error("invalid IP-literal"));
+    return std::unexpected(Error(bad_address));
   }
   const std::size_t percent = text.find('%');
   if (text.ends_with('%') || !is_ipv6_address(std::string_view(text).substr(0, percent))) {
-    return std::unexpected(bad_address);
+    return std::unexpected(Error(bad_address));
   }
   return {};
 }
 
 // Returns the unescaped host (with its ":port") of an authority's host text.
-std::expected<std::string, std::string> parse_host(std::string_view host) {
-  if (host.find('[', 1) != npos) return std::unexpected(std::string("invalid IP-literal"));
+std::expected<std::string, Error> parse_host(std::string_view host) {
+  if (host.find('[', 1) != npos) return std::unexpected(Error("invalid IP-literal"));
   if (host.starts_with('[')) {
     const std::size_t close = host.rfind(']');
-    if (close == npos) return std::unexpected(std::string("missing ']' in host"));
+    if (close == npos) return std::unexpected(Error("missing ']' in host"));
     const std::string_view port_text = host.substr(close + 1);
     TESSEL_TRY_VOID(valid_optional_port(port_text));
     TESSEL_TRY(std::string port, unescape(port_text, EscapeMode::Host));
@@ -122,14 +122,14 @@ bool is_userinfo_byte(char c) {
 }
 
 // Fills the user and host of `url` from the text between "//" and the path.
-std::expected<void, std::string> parse_authority(std::string_view authority, GoUrl& url) {
+std::expected<void, Error> parse_authority(std::string_view authority, GoUrl& url) {
   const std::size_t at = authority.rfind('@');
   TESSEL_TRY(url.host, parse_host(at == npos ? authority : authority.substr(at + 1)));
   if (at == npos) return {};
 
   const std::string_view userinfo = authority.substr(0, at);
   if (!std::all_of(userinfo.begin(), userinfo.end(), is_userinfo_byte)) {
-    return std::unexpected(std::string("net/url: invalid userinfo"));
+    return std::unexpected(Error("net/url: invalid userinfo"));
   }
   Userinfo user;
   const std::size_t colon = userinfo.find(':');
@@ -142,8 +142,8 @@ std::expected<void, std::string> parse_authority(std::string_view authority, GoU
 }
 
 // Splits off the scheme; `scheme` stays empty when the text has none.
-std::expected<void, std::string> split_scheme(std::string_view text, std::string& scheme,
-                                              std::string_view& rest) {
+std::expected<void, Error> split_scheme(std::string_view text, std::string& scheme,
+                                        std::string_view& rest) {
   rest = text;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -153,7 +153,7 @@ std::expected<void, std::string> split_scheme(std::string_view text, std::string
       continue;
     }
     if (c == ':') {
-      if (i == 0) return std::unexpected(std::string("missing protocol scheme"));
+      if (i == 0) return std::unexpected(Error("missing protocol scheme"));
       scheme.assign(text.substr(0, i));
       std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](char letter) {
         return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
@@ -166,10 +166,10 @@ std::expected<void, std::string> split_scheme(std::string_view text, std::string
 }
 
 // Parses everything before the "#".
-std::expected<void, std::string> parse_reference(std::string_view reference, GoUrl& url) {
+std::expected<void, Error> parse_reference(std::string_view reference, GoUrl& url) {
   if (std::any_of(reference.begin(), reference.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
-    return std::unexpected(std::string("net/url: invalid control character in URL"));
+    return std::unexpected(Error("net/url: invalid control character in URL"));
   }
   if (reference == "*") {
     url.path = "*";
@@ -192,7 +192,7 @@ std::expected<void, std::string> parse_reference(std::string_view reference, GoU
       return {};
     }
     if (rest.substr(0, rest.find('/')).find(':') != npos) {
-      return std::unexpected(std::string("first path segment in URL cannot contain colon"));
+      return std::unexpected(Error("first path segment in URL cannot contain colon"));
     }
   }
 
@@ -220,7 +220,7 @@ bool is_valid_encoded(std::string_view raw, EscapeMode mode) {
 
 }  // namespace
 
-std::expected<GoUrl, std::string> GoUrl::parse(std::string_view text) {
+std::expected<GoUrl, Error> GoUrl::parse(std::string_view text) {
   const std::size_t hash = text.find('#');
   GoUrl url;
   TESSEL_TRY_VOID(parse_reference(text.substr(0, hash), url));
@@ -254,7 +254,8 @@ std::string GoUrl::to_go_string() const {
   } else {
     const bool has_authority = !scheme.empty() || !host.empty() || user.has_value();
     const bool host_omitted = omit_host && host.empty() && !user.has_value();
-    if (has_authority && !host_omitted) {
+    const bool writes_authority = has_authority && !host_omitted;
+    if (writes_authority) {
       if (!host.empty() || !path.empty() || user.has_value()) out += "//";
       if (user) {
         out += escape(user->username, EscapeMode::UserPassword);
@@ -266,7 +267,13 @@ std::string GoUrl::to_go_string() const {
       }
       out += escape(host, EscapeMode::Host);
     }
-    const std::string path_text = escaped(path, raw_path, EscapeMode::Path);
+    std::string path_text = escaped(path, raw_path, EscapeMode::Path);
+    // Without an authority, a path that begins with "//" would be read back as one (as parsing
+    // does for every such path after a scheme, and without a scheme unless a third "/" follows):
+    // its second slash is written escaped, which reads back as the same path.
+    const bool read_back_as_authority =
+        path_text.starts_with("//") && (!scheme.empty() || !path_text.starts_with("///"));
+    if (!writes_authority && read_back_as_authority) path_text.replace(1, 1, "%2F");
     if (!path_text.empty() && path_text.front() != '/' && !host.empty()) out += '/';
     if (out.empty()) {
       const std::string_view first_segment =

@@ -94,24 +94,24 @@ std::string escape(std::string_view bytes, EscapeMode mode) {
   return out;
 }
 
-std::expected<std::string, std::string> unescape(std::string_view text, EscapeMode mode) {
+std::expected<std::string, Error> unescape(std::string_view text, EscapeMode mode) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte == '%') {
       if (i + 2 >= text.size() || !is_hex_digit(text[i + 1]) || !is_hex_digit(text[i + 2])) {
-        return std::unexpected(escape_error(text.substr(i, 3)));
+        return std::unexpected(Error(escape_error(text.substr(i, 3))));
       }
       const std::string_view sequence = text.substr(i, 3);
       const auto value =
           static_cast<unsigned char>(hex_value(text[i + 1]) << 4 | hex_value(text[i + 2]));
       if (mode == EscapeMode::Host && hex_value(text[i + 1]) < 8 && sequence != "%25") {
-        return std::unexpected(escape_error(sequence));
+        return std::unexpected(Error(escape_error(sequence)));
       }
       if (mode == EscapeMode::Zone && sequence != "%25" && value != ' ' &&
           should_escape(value, EscapeMode::Host)) {
-        return std::unexpected(escape_error(sequence));
+        return std::unexpected(Error(escape_error(sequence)));
       }
       out.push_back(static_cast<char>(value));
       i += 3;
@@ -119,7 +119,8 @@ std::expected<std::string, std::string> unescape(std::string_view text, EscapeMo
     }
     if ((mode == EscapeMode::Host || mode == EscapeMode::Zone) && byte < 0x80 &&
         should_escape(byte, mode)) {
-      return std::unexpected("invalid character " + quoted(text.substr(i, 1)) + " in host name");
+      return std::unexpected(
+          Error("invalid character " + quoted(text.substr(i, 1)) + " in host name"));
     }
     out.push_back(byte == '+' && mode == EscapeMode::QueryComponent ? ' ' : text[i]);
     ++i;
@@ -127,21 +128,21 @@ std::expected<std::string, std::string> unescape(std::string_view text, EscapeMo
   return out;
 }
 
-std::expected<void, std::string> valid_optional_port(std::string_view text) {
+std::expected<void, Error> valid_optional_port(std::string_view text) {
   if (text.empty()) return {};
   const bool valid = text.front() == ':' && std::all_of(text.begin() + 1, text.end(), [](char c) {
                        return c >= '0' && c <= '9';
                      });
-  if (!valid) return std::unexpected("invalid port " + quoted(text) + " after host");
+  if (!valid) return std::unexpected(Error("invalid port " + quoted(text) + " after host"));
   return {};
 }
 
-std::expected<std::vector<QueryPair>, std::string> parse_query(std::string_view query) {
+std::expected<std::vector<QueryPair>, Error> parse_query(std::string_view query) {
   if (static_cast<std::size_t>(std::count(query.begin(), query.end(), '&')) > kMaxQuerySeparators) {
-    return std::unexpected(std::string("number of URL query parameters exceeded limit"));
+    return std::unexpected(Error("number of URL query parameters exceeded limit"));
   }
   std::vector<QueryPair> pairs;
-  std::optional<std::string> pending_error;
+  std::optional<Error> pending_error;
   std::size_t start = 0;
   while (start <= query.size()) {
     std::size_t end = query.find('&', start);
@@ -150,7 +151,7 @@ std::expected<std::vector<QueryPair>, std::string> parse_query(std::string_view 
     start = end + 1;
 
     if (piece.find(';') != std::string_view::npos) {
-      pending_error = "invalid semicolon separator in query";
+      pending_error = Error("invalid semicolon separator in query");
       continue;
     }
     if (piece.empty()) continue;

@@ -61,6 +61,8 @@ struct RoundTripCase {
   std::string written;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.input); }
+
 class GoAnyRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(GoAnyRoundTrip, ReadsAndWritesAsTheEarlierGeneration) {

@@ -17,17 +17,28 @@ struct Described {
   RawJson description;
 };
 
-WriteResult write_value(Compact& compact, const Described& record) {
-  Struct object = compact.write_struct();
-  if (auto result = object.field("name", record.name); !result) return result;
-  if (auto result = object.field("descriptionNodes", record.description); !result) return result;
-  return object.end();
-}
+}  // namespace
+
+template <>
+struct ValueWriter<Described> {
+  static WriteResult write(Compact& compact, const Described& record) {
+    Struct object = compact.write_struct();
+    if (auto result = object.field("name", record.name); !result) return result;
+    if (auto result = object.field("descriptionNodes", record.description); !result) return result;
+    return object.end();
+  }
+};
+
+namespace {
 
 struct CompactCase {
   std::optional<std::string> text;
   std::string compacted;
 };
+
+void PrintTo(const CompactCase& c, std::ostream* os) {
+  *os << (c.text ? ::testing::PrintToString(*c.text) : "absent");
+}
 
 class CompactRawForms : public testing::TestWithParam<CompactCase> {};
 
@@ -109,7 +120,7 @@ TEST(RawJson, IsWrittenOnlyByTheCompatibleWriter) {
   for (const RawJson& value : {RawJson(), RawJson("[1]")}) {
     std::string out;
     Compact compact(out);
-    const WriteResult result = write_value(compact, value);
+    const WriteResult result = ValueWriter<RawJson>::write(compact, value);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), Error::custom("RawJson is written only by gocompat"));
     EXPECT_EQ(out, "");

@@ -17,7 +17,6 @@
 namespace tessel::gocompat::json::test_records {
 
 using json::field;
-using json::write_value;
 using time::GoTime;
 
 // A word kept exactly as stored.

@@ -243,6 +243,8 @@ struct UnquoteCase {
   std::string text;
 };
 
+void PrintTo(const UnquoteCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.body); }
+
 class Unquote : public testing::TestWithParam<UnquoteCase> {};
 
 TEST_P(Unquote, DecodesBody) { EXPECT_EQ(unquote(GetParam().body), GetParam().text); }

@@ -23,13 +23,20 @@ struct Item {
   bool done = false;
 };
 
-WriteResult write_value(Compact& compact, const Item& item) {
-  Struct object = compact.write_struct();
-  if (auto result = object.field("id", item.id); !result) return result;
-  if (auto result = object.field("text", item.text); !result) return result;
-  if (auto result = object.field("done", item.done); !result) return result;
-  return object.end();
-}
+}  // namespace
+
+template <>
+struct ValueWriter<Item> {
+  static WriteResult write(Compact& compact, const Item& item) {
+    Struct object = compact.write_struct();
+    if (auto result = object.field("id", item.id); !result) return result;
+    if (auto result = object.field("text", item.text); !result) return result;
+    if (auto result = object.field("done", item.done); !result) return result;
+    return object.end();
+  }
+};
+
+namespace {
 
 // A record with a float member that a write can refuse, between two members that are fine.
 struct Positioned {
@@ -38,13 +45,20 @@ struct Positioned {
   std::vector<std::string> tags;
 };
 
-WriteResult write_value(Compact& compact, const Positioned& record) {
-  Struct object = compact.write_struct();
-  if (auto result = object.field("title", record.title); !result) return result;
-  if (auto result = object.field("position", record.position); !result) return result;
-  if (auto result = object.field("tags", record.tags); !result) return result;
-  return object.end();
-}
+}  // namespace
+
+template <>
+struct ValueWriter<Positioned> {
+  static WriteResult write(Compact& compact, const Positioned& record) {
+    Struct object = compact.write_struct();
+    if (auto result = object.field("title", record.title); !result) return result;
+    if (auto result = object.field("position", record.position); !result) return result;
+    if (auto result = object.field("tags", record.tags); !result) return result;
+    return object.end();
+  }
+};
+
+namespace {
 
 std::string pushed(std::string_view text) {
   std::string out;
@@ -56,6 +70,8 @@ struct EscapeCase {
   std::string text;
   std::string written;  // without the surrounding quotation marks
 };
+
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
 
 class PushStringEscapes : public testing::TestWithParam<EscapeCase> {};
 

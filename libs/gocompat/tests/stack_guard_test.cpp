@@ -25,7 +25,7 @@ constexpr int kDepth = 10000;
 // stands in place of the null.
 WriteResult write_nested(Compact& compact, int depth, const RawJson* innermost = nullptr) {
   if (depth == 0) {
-    if (innermost != nullptr) return write_value(compact, *innermost);
+    if (innermost != nullptr) return ValueWriter<RawJson>::write(compact, *innermost);
     compact.write_null();
     return {};
   }

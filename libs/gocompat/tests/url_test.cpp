@@ -68,9 +68,43 @@ TEST(GoUrlParse, SplitsAndWritesBack) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.input);
     const auto parsed = GoUrl::parse(test.input);
-    ASSERT_TRUE(parsed.has_value()) << parsed.error();
+    ASSERT_TRUE(parsed.has_value()) << parsed.error().display();
     EXPECT_EQ(*parsed, test.expected);
     EXPECT_EQ(parsed->to_go_string(), test.written_back);
+    const auto read_back = GoUrl::parse(test.written_back);
+    ASSERT_TRUE(read_back.has_value()) << read_back.error().display();
+    EXPECT_EQ(read_back->host, parsed->host);
+    EXPECT_EQ(read_back->path, parsed->path);
+  }
+}
+
+TEST(GoUrlToGoString, APathBeginningWithTwoSlashesNeverReadsBackWithAHost) {
+  struct Case {
+    GoUrl url;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {GoUrl::parse("http:/%2Fevil.example/a b").value(), "http:/%2Fevil.example/a%20b"},
+      {GoUrl::parse("/%2Fevil.example/a b").value(), "/%2Fevil.example/a%20b"},
+      {GoUrl::parse("file:/%2F%2Fx").value(), "file:/%2F%2Fx"},
+      {GoUrl{.path = "//x"}, "/%2Fx"},
+      {GoUrl{.scheme = "http", .path = "//x/y", .omit_host = true}, "http:/%2Fx/y"},
+      {GoUrl{.scheme = "http", .path = "///x", .omit_host = true}, "http:/%2F/x"},
+      // Without a scheme, a third "/" keeps the path from being read as an authority.
+      {GoUrl{.path = "///x"}, "///x"},
+      // With an authority written, the path's slashes stay as they are.
+      {GoUrl{.scheme = "http", .path = "//x"}, "http:////x"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.written);
+    EXPECT_EQ(test.url.path.substr(0, 2), "//");
+    const std::string written = test.url.to_go_string();
+    EXPECT_EQ(written, test.written);
+    const auto read_back = GoUrl::parse(written);
+    ASSERT_TRUE(read_back.has_value()) << read_back.error().display();
+    EXPECT_EQ(read_back->host, "");
+    EXPECT_EQ(read_back->path, test.url.path);
+    EXPECT_EQ(read_back->to_go_string(), written);
   }
 }
 
@@ -114,7 +148,7 @@ TEST(GoUrlParse, RefusesWithTheEarlierMessages) {
     SCOPED_TRACE(test.input);
     const auto parsed = GoUrl::parse(test.input);
     ASSERT_FALSE(parsed.has_value());
-    EXPECT_EQ(parsed.error(), test.message);
+    EXPECT_EQ(parsed.error().display(), test.message);
   }
 }
 
@@ -176,11 +210,11 @@ TEST(Escape, WritesUpperCaseHexEscapes) {
 struct UnescapeCase {
   std::string text;
   EscapeMode mode;
-  std::expected<std::string, std::string> result;
+  std::expected<std::string, Error> result;
 };
 
 TEST(Unescape, DecodesPerModeAndReportsTheFirstFault) {
-  const auto fails = [](std::string message) { return std::unexpected(std::move(message)); };
+  const auto fails = [](std::string message) { return std::unexpected(Error(std::move(message))); };
   const std::vector<UnescapeCase> cases = {
       {"a+b%20c", EscapeMode::QueryComponent, "a b c"},
       {"a+b", EscapeMode::Path, "a+b"},
@@ -209,9 +243,9 @@ TEST(ValidOptionalPort, AcceptsOnlyAColonAndDigits) {
   for (const char* good : {"", ":", ":80", ":0123", ":99999999"}) {
     EXPECT_TRUE(valid_optional_port(good).has_value()) << good;
   }
-  EXPECT_EQ(valid_optional_port("80").error(), "invalid port \"80\" after host");
-  EXPECT_EQ(valid_optional_port(":8a").error(), "invalid port \":8a\" after host");
-  EXPECT_EQ(valid_optional_port(":-1").error(), "invalid port \":-1\" after host");
+  EXPECT_EQ(valid_optional_port("80").error().display(), "invalid port \"80\" after host");
+  EXPECT_EQ(valid_optional_port(":8a").error().display(), "invalid port \":8a\" after host");
+  EXPECT_EQ(valid_optional_port(":-1").error().display(), "invalid port \":-1\" after host");
 }
 
 TEST(ParseQuery, SplitsPairsInOrder) {
@@ -225,16 +259,16 @@ TEST(ParseQuery, SplitsPairsInOrder) {
 }
 
 TEST(ParseQuery, FailsWholeWithThePrevailingError) {
-  EXPECT_EQ(parse_query("x=%zz&y=1;2").error(), "invalid semicolon separator in query");
-  EXPECT_EQ(parse_query("a;b&x=%zz").error(), "invalid semicolon separator in query");
-  EXPECT_EQ(parse_query("x=%zz&y=%qq").error(), "invalid URL escape \"%zz\"");
-  EXPECT_EQ(parse_query("%zz=%qq").error(), "invalid URL escape \"%zz\"");
-  EXPECT_EQ(parse_query("ok=1&x=%q").error(), "invalid URL escape \"%q\"");
+  EXPECT_EQ(parse_query("x=%zz&y=1;2").error().display(), "invalid semicolon separator in query");
+  EXPECT_EQ(parse_query("a;b&x=%zz").error().display(), "invalid semicolon separator in query");
+  EXPECT_EQ(parse_query("x=%zz&y=%qq").error().display(), "invalid URL escape \"%zz\"");
+  EXPECT_EQ(parse_query("%zz=%qq").error().display(), "invalid URL escape \"%zz\"");
+  EXPECT_EQ(parse_query("ok=1&x=%q").error().display(), "invalid URL escape \"%q\"");
 }
 
 TEST(ParseQuery, LimitsTheNumberOfParameters) {
   EXPECT_TRUE(parse_query(std::string(9999, '&')).has_value());
-  EXPECT_EQ(parse_query(std::string(10000, '&')).error(),
+  EXPECT_EQ(parse_query(std::string(10000, '&')).error().display(),
             "number of URL query parameters exceeded limit");
 }
 

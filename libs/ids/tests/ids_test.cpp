@@ -82,7 +82,7 @@ TEST(SequentialIdsTest, CountsUpInUuidForm) {
   SequentialIds ids;
   EXPECT_EQ(ids.new_id(), "00000000-0000-4000-8000-000000000001");
   EXPECT_EQ(ids.new_id(), "00000000-0000-4000-8000-000000000002");
-  for (int i = 0; i < 300; ++i) ids.new_id();
+  for (int i = 0; i < 300; ++i) (void)ids.new_id();  // ids 3 to 302 are skipped
   const std::string id = ids.new_id();
   EXPECT_EQ(id, "00000000-0000-4000-8000-00000000012f");
   EXPECT_TRUE(is_uuid_v4(id));

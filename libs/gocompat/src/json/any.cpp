@@ -197,7 +197,7 @@ std::expected<GoAny, Error> any_from_raw(Raw value) {
   return root;
 }
 
-WriteResult write_value(Compact& compact, const GoAny& value) {
+WriteResult ValueWriter<GoAny>::write(Compact& compact, const GoAny& value) {
   // An open container and how far it has been written.
   struct Open {
     const GoAny* container;

@@ -9,7 +9,7 @@ std::expected<std::string, Error> RawJson::compact() const {
   return output;
 }
 
-WriteResult write_value(Compact& compact, const RawJson& value) {
+WriteResult ValueWriter<RawJson>::write(Compact& compact, const RawJson& value) {
   if (!in_gocompat()) return std::unexpected(Error::custom("RawJson is written only by gocompat"));
   return compact.write_raw(value.bytes());
 }

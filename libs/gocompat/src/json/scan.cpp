@@ -48,11 +48,11 @@ class Scanner {
  public:
   explicit Scanner(std::string_view input)
       : data_(reinterpret_cast<const unsigned char*>(input.data())), size_(input.size()) {
-    tree_.input_ = input;
+    values_.input = input;
     // Record files hold a value every 20 to 30 bytes; a fair guess saves most regrowth.
     const std::size_t expected_nodes = input.size() / 24 + 4;
-    tree_.nodes_.reserve(expected_nodes);
-    tree_.children_.reserve(expected_nodes);
+    values_.nodes.reserve(expected_nodes);
+    values_.children.reserve(expected_nodes);
     frames_.reserve(16);
     pending_.reserve(64);
   }
@@ -79,8 +79,8 @@ class Scanner {
   }
 
   std::uint32_t add_node(RawKind kind, std::size_t begin, std::size_t end) {
-    tree_.nodes_.push_back(RawTree::Node{begin, end, 0, 0, kind, false});
-    return static_cast<std::uint32_t>(tree_.nodes_.size() - 1);
+    values_.nodes.push_back(internal::ScannedNode{begin, end, 0, 0, kind, false});
+    return static_cast<std::uint32_t>(values_.nodes.size() - 1);
   }
 
   void skip_space() {
@@ -157,7 +157,7 @@ class Scanner {
     if (pos_ == size_) return fail(size_, reason::kExpectedKey);
     if (data_[pos_] != '"') return fail(pos_, reason::kExpectedKey);
     if (!string()) return false;
-    pending_.push_back(static_cast<std::uint32_t>(tree_.nodes_.size() - 1));
+    pending_.push_back(static_cast<std::uint32_t>(values_.nodes.size() - 1));
     skip_space();
     if (pos_ == size_) return fail(size_, reason::kExpectedColon);
     if (data_[pos_] != ':') return fail(pos_ + 1, reason::kExpectedColon);
@@ -199,7 +199,7 @@ class Scanner {
       return fail(pos_, reason::kInvalidLiteral);
     }
     const std::uint32_t node = add_node(kind, pos_, pos_ + word.size());
-    tree_.nodes_[node].bool_value = value;
+    values_.nodes[node].bool_value = value;
     pos_ += word.size();
     return true;
   }
@@ -224,7 +224,7 @@ class Scanner {
         skip_space();
         if (pos_ < size_ && data_[pos_] == (is_object ? '}' : ']')) {
           ++pos_;
-          tree_.nodes_[node].end = pos_;
+          values_.nodes[node].end = pos_;
           value = node;
           return true;
         }
@@ -249,18 +249,18 @@ class Scanner {
         if (!number()) return false;
         break;
     }
-    value = static_cast<std::uint32_t>(tree_.nodes_.size() - 1);
+    value = static_cast<std::uint32_t>(values_.nodes.size() - 1);
     return true;
   }
 
   void close_container(const Frame& frame) {
-    RawTree::Node& node = tree_.nodes_[frame.node];
+    internal::ScannedNode& node = values_.nodes[frame.node];
     node.end = pos_;
-    node.first_child = static_cast<std::uint32_t>(tree_.children_.size());
+    node.first_child = static_cast<std::uint32_t>(values_.children.size());
     const std::size_t count = pending_.size() - frame.pending_start;
     node.child_count = static_cast<std::uint32_t>(frame.is_object ? count / 2 : count);
-    tree_.children_.insert(tree_.children_.end(), pending_.begin() + frame.pending_start,
-                           pending_.end());
+    values_.children.insert(values_.children.end(), pending_.begin() + frame.pending_start,
+                            pending_.end());
     pending_.resize(frame.pending_start);
   }
 
@@ -275,7 +275,7 @@ class Scanner {
         if (frames_.empty()) {
           skip_space();
           if (pos_ < size_) return fail(pos_, reason::kTrailingText);
-          tree_.root_ = value;
+          values_.root = value;
           return true;
         }
         const Frame frame = frames_.back();
@@ -304,6 +304,7 @@ class Scanner {
   std::size_t size_;
   std::size_t pos_ = 0;
   RawTree tree_;
+  internal::ScannedValues& values_ = *tree_.values_;
   std::vector<Frame> frames_;
   std::vector<std::uint32_t> pending_;
   bool too_deep_ = false;

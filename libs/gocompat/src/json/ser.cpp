@@ -228,18 +228,6 @@ WriteResult Map::end() {
   return {};
 }
 
-// ---- Standard types ----
-
-WriteResult write_value(Compact& compact, std::string_view text) {
-  compact.write_str(text);
-  return {};
-}
-
-WriteResult write_value(Compact& compact, std::nullptr_t) {
-  compact.write_null();
-  return {};
-}
-
 // ---- Entry points ----
 
 std::expected<std::string, Error> to_vec_compact_with(

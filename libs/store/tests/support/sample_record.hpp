@@ -10,8 +10,6 @@
 
 namespace tessel::store::testing {
 
-using tessel::gocompat::json::write_value;
-
 struct Sample {
   std::string id{};
   std::string name{};

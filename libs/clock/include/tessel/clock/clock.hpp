@@ -16,7 +16,7 @@ class Clock {
  public:
   virtual ~Clock() = default;
   // Returns the current time with the local zone offset that applies at that instant.
-  virtual GoTime now() const = 0;
+  [[nodiscard]] virtual GoTime now() const = 0;
 };
 
 // For tests: answers a set time, moved on by `step_nanos` after every call (0 keeps it still).
@@ -25,7 +25,7 @@ class FixedClock final : public Clock {
   explicit FixedClock(GoTime start, std::int64_t step_nanos = 0)
       : current_(start), step_nanos_(step_nanos) {}
 
-  GoTime now() const override;
+  [[nodiscard]] GoTime now() const override;
   // Makes `time` the next answer.
   void set(GoTime time);
 

@@ -14,15 +14,15 @@ class SystemClock final : public Clock {
  public:
   // Returns the system time (the epoch when the clock is set before 1970) in the local offset;
   // the zero time when it cannot be represented.
-  GoTime now() const override;
+  [[nodiscard]] GoTime now() const override;
 };
 
 // Returns the instant of Unix `seconds` and `nanos` (seconds not negative) with the local zone's
 // offset at that instant (0 where the zone rules cannot tell); the zero time when the instant
 // cannot be represented.
-GoTime local_time(std::int64_t seconds, std::uint32_t nanos);
+[[nodiscard]] GoTime local_time(std::int64_t seconds, std::uint32_t nanos);
 
 // Returns a file's time stamp with offset 0; the zero time when it cannot be represented.
-GoTime file_time(std::filesystem::file_time_type stamp);
+[[nodiscard]] GoTime file_time(std::filesystem::file_time_type stamp);
 
 }  // namespace tessel::clock

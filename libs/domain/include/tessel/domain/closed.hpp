@@ -32,10 +32,10 @@ struct TaskPriorityWords {
                                                              "none"};
 
   // Returns whether `word` is one of the five priority words.
-  static bool valid_stored(std::string_view word);
+  [[nodiscard]] static bool valid_stored(std::string_view word);
   // Returns the priority named by `word`, or the refusal "unknown priority {}" with the word
   // quoted.
-  static std::expected<ClosedWordSet<TaskPriorityWords>, Refusal> parse_or_refuse(
+  [[nodiscard]] static std::expected<ClosedWordSet<TaskPriorityWords>, Refusal> parse_or_refuse(
       std::string_view word);
 };
 
@@ -77,11 +77,11 @@ class ClosedWordSet : public Words {
   // Returns the member's position in its set.
   constexpr Value value() const { return value_; }
   // Returns the member's canonical word.
-  constexpr std::string_view word() const {
+  [[nodiscard]] constexpr std::string_view word() const {
     return Words::kWords[static_cast<std::size_t>(value_)];
   }
   // Returns the member whose word equals `word` byte for byte (case-sensitive, untrimmed), or none.
-  static constexpr std::optional<ClosedWordSet> parse(std::string_view word) {
+  [[nodiscard]] static constexpr std::optional<ClosedWordSet> parse(std::string_view word) {
     for (std::size_t index = 0; index < Words::kWords.size(); ++index) {
       if (Words::kWords[index] == word) return ClosedWordSet(static_cast<Value>(index));
     }
@@ -122,7 +122,7 @@ class Closed {
   static Closed from(T member) { return Closed(std::string(member.word())); }
 
   // Returns the member of the stored word, or none for a word the set does not know.
-  std::optional<T> kind() const { return T::parse(word_); }
+  [[nodiscard]] std::optional<T> kind() const { return T::parse(word_); }
 
   // Returns the stored word, unchanged.
   const std::string& text() const { return word_; }
@@ -135,7 +135,8 @@ class Closed {
 };
 
 // Returns the known sections among `words`, each once, in member order; other words are dropped.
-std::vector<ProjectSection> normalise_sections(std::span<const Closed<ProjectSection>> words);
+[[nodiscard]] std::vector<ProjectSection> normalise_sections(
+    std::span<const Closed<ProjectSection>> words);
 
 }  // namespace tessel::domain
 

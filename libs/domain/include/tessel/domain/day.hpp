@@ -22,14 +22,14 @@ class Day {
 
   // Returns `text` as a day if it is a real calendar day in the form YYYY-MM-DD (years 0000 to
   // 9999), else the refusal "not a calendar day: {quoted text}".
-  static std::expected<Day, Refusal> parse(std::string_view text);
+  [[nodiscard]] static std::expected<Day, Refusal> parse(std::string_view text);
 
   // Returns the calendar day of `time` in the time's own offset; a year beyond 9999 gives more
   // than four year digits, a negative year a leading "-".
-  static Day of(const time::GoTime& time);
+  [[nodiscard]] static Day of(const time::GoTime& time);
 
   // Returns `text` as a day without checking it, as a stored record holds it.
-  static Day unchecked(std::string text) { return Day(std::move(text)); }
+  [[nodiscard]] static Day unchecked(std::string text) { return Day(std::move(text)); }
 
   // Returns the day's text.
   const std::string& text() const { return text_; }
@@ -49,7 +49,7 @@ class Day {
 // Returns success when a standup may be written for `day` while the current day is `today`
 // (every day from 1000-01-01 up to today), else the refusal "{day} is not a day a standup can be
 // written for" or "{day} has not happened yet".
-std::expected<void, Refusal> check_standup_day(const Day& day, const Day& today);
+[[nodiscard]] std::expected<void, Refusal> check_standup_day(const Day& day, const Day& today);
 
 }  // namespace tessel::domain
 

@@ -24,7 +24,6 @@
 
 namespace tessel::domain {
 
-using gocompat::json::write_value;
 using time::GoTime;
 
 // Free-form values under text keys, kept and written in key byte order.
@@ -77,15 +76,14 @@ struct Node {
   }
 };
 
-// Writes the list as an array, an absent entry as null.
-gocompat::json::WriteResult write_value(gocompat::json::Compact& compact, const NodeList& nodes);
-
 }  // namespace tessel::domain
 
 namespace tessel::gocompat::json {
 
-// A node list is read as a list of optional nodes.
+// A node list is read and written as a list of optional nodes; an absent entry is null.
 template <>
 struct ValueReader<domain::NodeList> : ValueReader<std::vector<std::optional<domain::Node>>> {};
+template <>
+struct ValueWriter<domain::NodeList> : ValueWriter<std::vector<std::optional<domain::Node>>> {};
 
 }  // namespace tessel::gocompat::json

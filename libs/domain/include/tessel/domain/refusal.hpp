@@ -7,14 +7,14 @@
 
 namespace tessel::domain {
 
-class Refusal {
+class [[nodiscard]] Refusal {
  public:
   explicit Refusal(std::string text) : text_(std::move(text)) {}
 
   // Returns the message.
   const std::string& text() const { return text_; }
   // Returns the display form, which is the message unchanged.
-  std::string display() const;
+  [[nodiscard]] std::string display() const;
 
   bool operator==(const Refusal&) const = default;
 

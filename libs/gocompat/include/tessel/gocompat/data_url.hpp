@@ -7,9 +7,9 @@
 namespace tessel::gocompat::data_url {
 
 // Returns "data:" + media_type + ";base64," + the standard, padded Base64 form of `data`.
-std::string data_url(std::string_view media_type, std::string_view data);
+[[nodiscard]] std::string data_url(std::string_view media_type, std::string_view data);
 
 // Returns the standard Base64 form of `data`, padded with "=".
-std::string base64(std::string_view data);
+[[nodiscard]] std::string base64(std::string_view data);
 
 }  // namespace tessel::gocompat::data_url

@@ -19,23 +19,23 @@ class PathRule {
   static const PathRule Windows;
 
   // Returns whether `c` separates path elements under this rule.
-  bool is_separator(char c) const;
+  [[nodiscard]] bool is_separator(char c) const;
 
   // Returns the byte length of the path's leading volume name (0 when it has none).
-  std::size_t volume_len(std::string_view path) const;
+  [[nodiscard]] std::size_t volume_len(std::string_view path) const;
 
   // Returns whether the path is absolute.
-  bool is_abs(std::string_view path) const;
+  [[nodiscard]] bool is_abs(std::string_view path) const;
 
   // Returns whether `name` is exactly one ordinary path element (not empty, ".", ".." or holding
   // a separator).
-  bool one_segment(std::string_view name) const;
+  [[nodiscard]] bool one_segment(std::string_view name) const;
 
   // Returns whether a file may bear `name`.
-  bool allows_name(std::string_view name) const;
+  [[nodiscard]] bool allows_name(std::string_view name) const;
 
   // Returns the key under which two names count as the same name: equal keys, same name.
-  std::string name_key(std::string_view name) const;
+  [[nodiscard]] std::string name_key(std::string_view name) const;
 
   bool operator==(const PathRule&) const = default;
 
@@ -51,25 +51,25 @@ inline constexpr PathRule PathRule::Windows{PathRule::Kind::kWindows};
 namespace filepath {
 
 // Returns the non-empty elements joined with "/" and cleaned; "" when all are empty.
-std::string join(std::initializer_list<std::string_view> elements);
-std::string join(std::span<const std::string_view> elements);
-std::string join(std::span<const std::string> elements);
+[[nodiscard]] std::string join(std::initializer_list<std::string_view> elements);
+[[nodiscard]] std::string join(std::span<const std::string_view> elements);
+[[nodiscard]] std::string join(std::span<const std::string> elements);
 
 // Returns the shortest path equivalent to `path` by purely lexical rules ("/" separators).
-std::string clean(std::string_view path);
+[[nodiscard]] std::string clean(std::string_view path);
 
 // Returns the last element of the path under `rule`: a view into `path`, or "." for an empty
 // path, or the rule's separator for a path of separators only.
-std::string_view base_in(PathRule rule, std::string_view path);
+[[nodiscard]] std::string_view base_in(PathRule rule, std::string_view path);
 
 // Returns base_in under PathRule::Unix.
-std::string_view base(std::string_view path);
+[[nodiscard]] std::string_view base(std::string_view path);
 
 // Returns the extension of the path's last element from its last "." on, or "" when it has none.
-std::string_view ext_in(PathRule rule, std::string_view path);
+[[nodiscard]] std::string_view ext_in(PathRule rule, std::string_view path);
 
 // Returns ext_in under PathRule::Unix.
-std::string_view ext(std::string_view path);
+[[nodiscard]] std::string_view ext(std::string_view path);
 
 }  // namespace filepath
 }  // namespace tessel::gocompat

@@ -29,15 +29,15 @@ class MimeTable {
   // Returns the built-in table extended from the first readable file of `glob_files` or, when
   // none can be read, from every readable file of `mime_types_files`. Unreadable files and
   // malformed lines are skipped.
-  static MimeTable load(std::span<const std::filesystem::path> glob_files,
-                        std::span<const std::filesystem::path> mime_types_files);
+  [[nodiscard]] static MimeTable load(std::span<const std::filesystem::path> glob_files,
+                                      std::span<const std::filesystem::path> mime_types_files);
 
   // Registers `media_type` for `extension`; a media type that is not a bare type/subtype pair of
   // tokens leaves the table unchanged. Text types are lower-cased and given "; charset=utf-8".
   void set(std::string_view extension, std::string_view media_type);
 
   // Returns the media type registered for `extension` exactly, else for its lower-case form.
-  std::optional<std::string> lookup(std::string_view extension) const;
+  [[nodiscard]] std::optional<std::string> lookup(std::string_view extension) const;
 
  private:
   MimeTable();
@@ -48,6 +48,6 @@ class MimeTable {
 
 // Returns the media type of `extension` in the process-wide table, built from the system files
 // on the first call.
-std::optional<std::string> type_by_extension(std::string_view extension);
+[[nodiscard]] std::optional<std::string> type_by_extension(std::string_view extension);
 
 }  // namespace tessel::gocompat::mime

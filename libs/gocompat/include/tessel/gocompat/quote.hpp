@@ -9,10 +9,10 @@
 namespace tessel::gocompat {
 
 // Returns `text` (valid UTF-8) in double quotes with the escapes described above.
-std::string quote(std::string_view text);
+[[nodiscard]] std::string quote(std::string_view text);
 
 // Whether the code point is printable in the sense of `quote` (false for controls, format
 // characters, private use and separators other than U+0020).
-bool is_printable(char32_t code_point);
+[[nodiscard]] bool is_printable(char32_t code_point);
 
 }  // namespace tessel::gocompat

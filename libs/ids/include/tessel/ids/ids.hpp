@@ -14,7 +14,7 @@ class Ids {
  public:
   virtual ~Ids() = default;
   // Returns a new id.
-  virtual std::string new_id() = 0;
+  [[nodiscard]] virtual std::string new_id() = 0;
 };
 
 // Reads exactly `length` bytes from a secure random source into `buffer`, with the contract of
@@ -30,7 +30,7 @@ long system_random_bytes(void* buffer, std::size_t length);
 class RandomIds final : public Ids {
  public:
   explicit RandomIds(RandomSource source = system_random_bytes) : source_(source) {}
-  std::string new_id() override;
+  [[nodiscard]] std::string new_id() override;
 
  private:
   RandomSource source_;
@@ -38,13 +38,13 @@ class RandomIds final : public Ids {
 
 // Returns the canonical text of the UUID with these 16 bytes, after setting the version 4 and
 // RFC 9562 variant bits.
-std::string format_uuid_v4(const std::uint8_t (&bytes)[16]);
+[[nodiscard]] std::string format_uuid_v4(const std::uint8_t (&bytes)[16]);
 
 // For tests: version 4 shaped ids counting up from 1, "00000000-0000-4000-8000-000000000001",
 // "...-000000000002", and so on.
 class SequentialIds final : public Ids {
  public:
-  std::string new_id() override;
+  [[nodiscard]] std::string new_id() override;
 
  private:
   std::atomic<std::uint64_t> next_{1};

@@ -13,8 +13,6 @@
 
 namespace tessel::settings {
 
-using gocompat::json::write_value;
-
 // The overview page's filter choices.
 struct OverviewFilters {
   std::string project_filter;

@@ -33,16 +33,18 @@ class GoAny {
   // Null.
   GoAny() noexcept = default;
 
-  static GoAny null() { return GoAny(); }
-  static GoAny boolean(bool value) { return GoAny(std::in_place_type<bool>, value); }
-  static GoAny number(double value) { return GoAny(std::in_place_type<double>, value); }
-  static GoAny string(std::string value) {
+  [[nodiscard]] static GoAny null() { return GoAny(); }
+  [[nodiscard]] static GoAny boolean(bool value) { return GoAny(std::in_place_type<bool>, value); }
+  [[nodiscard]] static GoAny number(double value) {
+    return GoAny(std::in_place_type<double>, value);
+  }
+  [[nodiscard]] static GoAny string(std::string value) {
     return GoAny(std::in_place_type<std::string>, std::move(value));
   }
-  static GoAny array(Array elements = {}) {
+  [[nodiscard]] static GoAny array(Array elements = {}) {
     return GoAny(std::in_place_type<Array>, std::move(elements));
   }
-  static GoAny object(Object members = {}) {
+  [[nodiscard]] static GoAny object(Object members = {}) {
     return GoAny(std::in_place_type<Object>, std::move(members));
   }
 
@@ -55,11 +57,11 @@ class GoAny {
   ~GoAny();
 
   Kind kind() const { return static_cast<Kind>(value_.index()); }
-  bool is_null() const { return kind() == Kind::Null; }
+  [[nodiscard]] bool is_null() const { return kind() == Kind::Null; }
 
   // Each accessor returns the value of its kind, or none (a null pointer) for another kind.
-  std::optional<bool> as_bool() const;
-  std::optional<double> as_number() const;
+  [[nodiscard]] std::optional<bool> as_bool() const;
+  [[nodiscard]] std::optional<double> as_number() const;
   const std::string* as_string() const { return std::get_if<std::string>(&value_); }
   std::string* as_string() { return std::get_if<std::string>(&value_); }
   const Array* as_array() const { return std::get_if<Array>(&value_); }
@@ -77,7 +79,7 @@ class GoAny {
   GoAny(std::in_place_type_t<Alternative> alternative, Content&& content)
       : value_(alternative, std::forward<Content>(content)) {}
 
-  static GoAny deep_copy(const GoAny& source);
+  [[nodiscard]] static GoAny deep_copy(const GoAny& source);
 
   Value value_;
 };
@@ -86,10 +88,13 @@ class GoAny {
 // untyped target: numbers parsed as float64 (one that rounds to an infinity fails with
 // "cannot read number {} into float64", the first such number in document order), strings and
 // keys unescaped, and of a key repeated in one object the later value, under the first key.
-std::expected<GoAny, Error> any_from_raw(Raw value);
+[[nodiscard]] std::expected<GoAny, Error> any_from_raw(Raw value);
 
 // Writes the value's compact text: numbers by the float text, strings escaped, arrays in order,
 // objects in key byte order. A NaN or an infinity fails with Error::Unsupported.
-WriteResult write_value(Compact& compact, const GoAny& value);
+template <>
+struct ValueWriter<GoAny> {
+  [[nodiscard]] static WriteResult write(Compact& compact, const GoAny& value);
+};
 
 }  // namespace tessel::gocompat::json

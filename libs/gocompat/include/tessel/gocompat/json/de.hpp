@@ -46,73 +46,77 @@ concept Readable = requires(internal::History history, T& out) {
 // ---- Scalars: every non-null occurrence must have the right kind; the last one gives the value.
 
 // Returns the type error of the first non-null occurrence that is not a string.
-std::expected<void, Error> check_string(internal::History history);
+[[nodiscard]] std::expected<void, Error> check_string(internal::History history);
 // Sets `out` to the text of the last non-null occurrence (empty when none), or returns the error
 // of check_string.
-std::expected<void, Error> read_string(internal::History history, std::string& out);
+[[nodiscard]] std::expected<void, Error> read_string(internal::History history, std::string& out);
 
 // Returns the type error of the first non-null occurrence that is not a boolean.
-std::expected<void, Error> check_bool(internal::History history);
+[[nodiscard]] std::expected<void, Error> check_bool(internal::History history);
 // Sets `out` to the last non-null occurrence (false when none), or returns check_bool's error.
-std::expected<void, Error> read_bool(internal::History history, bool& out);
+[[nodiscard]] std::expected<void, Error> read_bool(internal::History history, bool& out);
 
 // Sets `out` to the last non-null occurrence (0 when none); every non-null occurrence must be a
 // number that parses as an "int", and the first that does not gives the error, in document order.
-std::expected<void, Error> read_int(internal::History history, std::int64_t& out);
+[[nodiscard]] std::expected<void, Error> read_int(internal::History history, std::int64_t& out);
 // The same with float64 numbers.
-std::expected<void, Error> read_float(internal::History history, double& out);
+[[nodiscard]] std::expected<void, Error> read_float(internal::History history, double& out);
 
 // Ok when every number inside `value`, at any depth, parses as a float64; otherwise the number
 // error of the first failure met by a last-in, first-out walk (so the last bad number in
 // document order of any one container). Uses no recursion.
-std::expected<void, Error> check_any(Raw value);
+[[nodiscard]] std::expected<void, Error> check_any(Raw value);
 
 template <>
 struct ValueReader<std::string> {
-  static std::expected<void, Error> check(internal::History history) {
+  [[nodiscard]] static std::expected<void, Error> check(internal::History history) {
     return check_string(history);
   }
-  static std::expected<void, Error> read(internal::History history, std::string& out) {
+  [[nodiscard]] static std::expected<void, Error> read(internal::History history,
+                                                       std::string& out) {
     return read_string(history, out);
   }
 };
 
 template <StoredAsText T>
 struct ValueReader<T> {
-  static std::expected<void, Error> check(internal::History history) {
+  [[nodiscard]] static std::expected<void, Error> check(internal::History history) {
     return check_string(history);
   }
-  static std::expected<void, Error> read(internal::History history, T& out) {
+  [[nodiscard]] static std::expected<void, Error> read(internal::History history, T& out) {
     return read_string(history, out.text());
   }
 };
 
 template <>
 struct ValueReader<bool> {
-  static std::expected<void, Error> check(internal::History history) { return check_bool(history); }
-  static std::expected<void, Error> read(internal::History history, bool& out) {
+  [[nodiscard]] static std::expected<void, Error> check(internal::History history) {
+    return check_bool(history);
+  }
+  [[nodiscard]] static std::expected<void, Error> read(internal::History history, bool& out) {
     return read_bool(history, out);
   }
 };
 
 template <>
 struct ValueReader<std::int64_t> {
-  static std::expected<void, Error> check(internal::History history) {
+  [[nodiscard]] static std::expected<void, Error> check(internal::History history) {
     std::int64_t ignored = 0;
     return read_int(history, ignored);
   }
-  static std::expected<void, Error> read(internal::History history, std::int64_t& out) {
+  [[nodiscard]] static std::expected<void, Error> read(internal::History history,
+                                                       std::int64_t& out) {
     return read_int(history, out);
   }
 };
 
 template <>
 struct ValueReader<double> {
-  static std::expected<void, Error> check(internal::History history) {
+  [[nodiscard]] static std::expected<void, Error> check(internal::History history) {
     double ignored = 0;
     return read_float(history, ignored);
   }
-  static std::expected<void, Error> read(internal::History history, double& out) {
+  [[nodiscard]] static std::expected<void, Error> read(internal::History history, double& out) {
     return read_float(history, out);
   }
 };
@@ -121,10 +125,11 @@ struct ValueReader<double> {
 // value, so a null never clears a time; none gives the zero time.
 template <>
 struct ValueReader<time::GoTime> {
-  static std::expected<void, Error> check(internal::History history) {
+  [[nodiscard]] static std::expected<void, Error> check(internal::History history) {
     return internal::check_time_field(history.occurrences());
   }
-  static std::expected<void, Error> read(internal::History history, time::GoTime& out) {
+  [[nodiscard]] static std::expected<void, Error> read(internal::History history,
+                                                       time::GoTime& out) {
     TESSEL_TRY(out, internal::read_time_field(history.occurrences()));
     return {};
   }
@@ -134,11 +139,11 @@ struct ValueReader<time::GoTime> {
 // occurrence, null included, gives the value.
 template <>
 struct ValueReader<GoAny> {
-  static std::expected<void, Error> check(internal::History history) {
+  [[nodiscard]] static std::expected<void, Error> check(internal::History history) {
     for (const Raw& occurrence : history.occurrences()) TESSEL_TRY_VOID(check_any(occurrence));
     return {};
   }
-  static std::expected<void, Error> read(internal::History history, GoAny& out) {
+  [[nodiscard]] static std::expected<void, Error> read(internal::History history, GoAny& out) {
     TESSEL_TRY(out, any_from_raw(history.occurrences().back()));
     return {};
   }
@@ -147,8 +152,8 @@ struct ValueReader<GoAny> {
 // Raw JSON: the source text of the last occurrence, null included, byte for byte.
 template <>
 struct ValueReader<RawJson> {
-  static std::expected<void, Error> check(internal::History) { return {}; }
-  static std::expected<void, Error> read(internal::History history, RawJson& out) {
+  [[nodiscard]] static std::expected<void, Error> check(internal::History) { return {}; }
+  [[nodiscard]] static std::expected<void, Error> read(internal::History history, RawJson& out) {
     out = RawJson::from_raw(history.occurrences().back());
     return {};
   }
@@ -159,12 +164,13 @@ struct ValueReader<RawJson> {
 // later null discards.
 template <typename T>
 struct ValueReader<std::optional<T>> {
-  static std::expected<void, Error> check(internal::History history) {
+  [[nodiscard]] static std::expected<void, Error> check(internal::History history) {
     if (!history.has_non_null()) return {};
     // Null occurrences add nothing to any inner check, so the whole history can be handed on.
     return internal::with_stack_guard([&] { return ValueReader<T>::check(history); });
   }
-  static std::expected<void, Error> read(internal::History history, std::optional<T>& out) {
+  [[nodiscard]] static std::expected<void, Error> read(internal::History history,
+                                                       std::optional<T>& out) {
     internal::History counted = history.after_last_null();
     if (counted.empty()) {
       out.reset();
@@ -184,7 +190,7 @@ struct ValueReader<std::optional<T>> {
 // of every occurrence, position by position.
 template <typename T>
 struct ValueReader<std::vector<T>> {
-  static std::expected<void, Error> check(internal::History history) {
+  [[nodiscard]] static std::expected<void, Error> check(internal::History history) {
     TESSEL_TRY_VOID(history.expect(RawKind::Array, kTargetSlice));
     return internal::with_stack_guard([&]() -> std::expected<void, Error> {
       std::size_t length = internal::longest_array(history.occurrences());
@@ -195,7 +201,8 @@ struct ValueReader<std::vector<T>> {
       return {};
     });
   }
-  static std::expected<void, Error> read(internal::History history, std::vector<T>& out) {
+  [[nodiscard]] static std::expected<void, Error> read(internal::History history,
+                                                       std::vector<T>& out) {
     TESSEL_TRY_VOID(history.expect(RawKind::Array, kTargetSlice));
     return internal::with_stack_guard([&]() -> std::expected<void, Error> {
       internal::ListOccurrences counted = internal::counted_list_occurrences(history);
@@ -233,7 +240,7 @@ template <TextKeyedMap M>
 struct ValueReader<M> {
   using Value = typename M::mapped_type;
 
-  static std::expected<void, Error> check(internal::History history) {
+  [[nodiscard]] static std::expected<void, Error> check(internal::History history) {
     TESSEL_TRY_VOID(history.expect(RawKind::Object, kTargetMap));
     return internal::with_stack_guard([&]() -> std::expected<void, Error> {
       for (const Raw& occurrence : history.occurrences()) {
@@ -246,7 +253,7 @@ struct ValueReader<M> {
       return {};
     });
   }
-  static std::expected<void, Error> read(internal::History history, M& out) {
+  [[nodiscard]] static std::expected<void, Error> read(internal::History history, M& out) {
     TESSEL_TRY_VOID(history.expect(RawKind::Object, kTargetMap));
     return internal::with_stack_guard([&]() -> std::expected<void, Error> {
       out.clear();

@@ -45,7 +45,7 @@ inline constexpr std::string_view kInvalidEscape = "invalid escape";
 inline constexpr std::string_view kInvalidUnicodeEscape = "invalid \\u escape";
 }  // namespace reason
 
-class Error {
+class [[nodiscard]] Error {
  public:
   struct Syntax {
     std::size_t offset;
@@ -80,26 +80,30 @@ class Error {
   };
   using Variant = std::variant<Syntax, TooDeep, Type, Number, Time, Unsupported, Custom>;
 
-  static Error syntax(std::size_t offset, std::string_view reason) {
+  [[nodiscard]] static Error syntax(std::size_t offset, std::string_view reason) {
     return Error(Syntax{offset, reason});
   }
-  static Error too_deep() { return Error(TooDeep{}); }
-  static Error type(std::string_view expected, std::string_view found) {
+  [[nodiscard]] static Error too_deep() { return Error(TooDeep{}); }
+  [[nodiscard]] static Error type(std::string_view expected, std::string_view found) {
     return Error(Type{expected, found});
   }
-  static Error number(std::string literal, std::string_view into) {
+  [[nodiscard]] static Error number(std::string literal, std::string_view into) {
     return Error(Number{std::move(literal), into});
   }
-  static Error time(time::Error error) { return Error(Time{std::move(error)}); }
-  static Error unsupported(std::string text) { return Error(Unsupported{std::move(text)}); }
+  [[nodiscard]] static Error time(time::Error error) { return Error(Time{std::move(error)}); }
+  [[nodiscard]] static Error unsupported(std::string text) {
+    return Error(Unsupported{std::move(text)});
+  }
   // The framework's error hook: a Custom error holding the message's display text.
-  static Error custom(std::string message) { return Error(Custom{std::move(message)}); }
+  [[nodiscard]] static Error custom(std::string message) {
+    return Error(Custom{std::move(message)});
+  }
 
   explicit Error(Variant value) : value_(std::move(value)) {}
 
   const Variant& value() const { return value_; }
   template <typename Case>
-  bool is() const {
+  [[nodiscard]] bool is() const {
     return std::holds_alternative<Case>(value_);
   }
   template <typename Case>
@@ -108,10 +112,10 @@ class Error {
   }
 
   // The user-visible text, for example "invalid JSON at byte 0: expected a value".
-  std::string display() const;
+  [[nodiscard]] std::string display() const;
   // The developer form: the variant name and its fields, for example
   // `Type { expected: "int", found: "string" }`.
-  std::string debug() const;
+  [[nodiscard]] std::string debug() const;
 
   bool operator==(const Error&) const = default;
 

@@ -16,7 +16,7 @@ namespace tessel::gocompat::json {
 
 // Returns the T that `input` holds, read as the earlier generation read it, or the first error.
 template <Readable T>
-std::expected<T, Error> from_slice(std::string_view input) {
+[[nodiscard]] std::expected<T, Error> from_slice(std::string_view input) {
   TESSEL_TRY(RawTree tree, scan(input));
   Raw root = tree.root();
   internal::History history(std::span<const Raw>(&root, 1));

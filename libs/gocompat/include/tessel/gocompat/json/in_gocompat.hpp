@@ -5,7 +5,7 @@
 namespace tessel::gocompat::json {
 
 // Returns whether some to_vec_indent (or to_vec_compact) call is running on this thread.
-bool in_gocompat();
+[[nodiscard]] bool in_gocompat();
 
 // Sets the flag for its lifetime and then puts the earlier value back, so guards nest.
 class InGocompat {

@@ -11,6 +11,6 @@ namespace tessel::gocompat::json {
 // spaces per level before every member and element and before every closing bracket of a
 // non-empty container, and a space after every colon. "[]" and "{}" stay as they are, strings
 // are copied untouched, and no line end follows the last bracket.
-std::string indent(std::string_view compact);
+[[nodiscard]] std::string indent(std::string_view compact);
 
 }  // namespace tessel::gocompat::json

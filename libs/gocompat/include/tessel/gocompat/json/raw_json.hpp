@@ -27,18 +27,18 @@ class RawJson {
   static RawJson from_raw(Raw value) { return RawJson(std::string(value.slice())); }
 
   // Returns whether a text is present.
-  bool has_value() const { return text_.has_value(); }
+  [[nodiscard]] bool has_value() const { return text_.has_value(); }
   // Returns the text, or none when absent.
   const std::optional<std::string>& text() const { return text_; }
   // Returns the text as bytes for the writer, or none when absent.
-  std::optional<std::string_view> bytes() const {
+  [[nodiscard]] std::optional<std::string_view> bytes() const {
     if (!text_) return std::nullopt;
     return std::string_view(*text_);
   }
 
   // Returns the compacted text (compact_raw): "null" when absent, Error::Unsupported
   // "RawMessage is not JSON (...)" when the text is not exactly one JSON value.
-  std::expected<std::string, Error> compact() const;
+  [[nodiscard]] std::expected<std::string, Error> compact() const;
 
   bool operator==(const RawJson&) const = default;
 
@@ -48,6 +48,9 @@ class RawJson {
 
 // Writes the compacted text (absent: null). Outside to_vec_indent on this thread it fails with
 // Error::Custom "RawJson is written only by gocompat" and writes nothing.
-WriteResult write_value(Compact& compact, const RawJson& value);
+template <>
+struct ValueWriter<RawJson> {
+  [[nodiscard]] static WriteResult write(Compact& compact, const RawJson& value);
+};
 
 }  // namespace tessel::gocompat::json

@@ -80,7 +80,7 @@ concept JsonRecord = requires {
 
 // Returns whether no two keys are equal and no two fold to the same text, as a key list needs.
 template <std::size_t N>
-constexpr bool keys_are_distinct(const std::array<std::string_view, N>& keys) {
+[[nodiscard]] constexpr bool keys_are_distinct(const std::array<std::string_view, N>& keys) {
   for (std::size_t i = 0; i < N; ++i) {
     for (std::size_t j = i + 1; j < N; ++j) {
       if (internal::fold_equal(keys[i], keys[j])) return false;

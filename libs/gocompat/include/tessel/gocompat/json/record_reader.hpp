@@ -25,7 +25,7 @@ struct ValueReader<R> {
   static_assert(keys_are_distinct(kFields.keys),
                 "a record's keys must differ, also after case folding");
 
-  static std::expected<void, Error> check(internal::History history) {
+  [[nodiscard]] static std::expected<void, Error> check(internal::History history) {
     TESSEL_TRY_VOID(history.expect(RawKind::Object, kTargetStruct));
     return internal::with_stack_guard([&]() -> std::expected<void, Error> {
       static constexpr auto kCheckers = checkers(std::make_index_sequence<kCount>());
@@ -37,7 +37,7 @@ struct ValueReader<R> {
     });
   }
 
-  static std::expected<void, Error> read(internal::History history, R& out) {
+  [[nodiscard]] static std::expected<void, Error> read(internal::History history, R& out) {
     TESSEL_TRY_VOID(history.expect(RawKind::Object, kTargetStruct));
     return internal::with_stack_guard([&]() -> std::expected<void, Error> {
       static constexpr auto kReaders = readers(std::make_index_sequence<kCount>());
@@ -55,11 +55,11 @@ struct ValueReader<R> {
   using Member = typename Declaration::template MemberAt<I>;
 
   template <std::size_t I>
-  static std::expected<void, Error> check_field(internal::History history) {
+  [[nodiscard]] static std::expected<void, Error> check_field(internal::History history) {
     return ValueReader<Member<I>>::check(history);
   }
   template <std::size_t I>
-  static std::expected<void, Error> read_field(internal::History history, R& out) {
+  [[nodiscard]] static std::expected<void, Error> read_field(internal::History history, R& out) {
     return ValueReader<Member<I>>::read(history, out.*(std::get<I>(kFields.fields).member));
   }
 

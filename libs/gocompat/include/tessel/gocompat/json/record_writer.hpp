@@ -1,10 +1,6 @@
 // The one record writer: every record type that declares its fields (record_fields.hpp) is
 // written as an object whose members follow the declaration order, each left out or written as
-// its writing rule says for the current value. Values are written by their own write_value.
-//
-// The writer finds a record's write_value by argument-dependent lookup, so a namespace that
-// declares records makes this codec's writers visible there once, after including this header:
-//   namespace tessel::domain { using tessel::gocompat::json::write_value; }
+// its writing rule says for the current value. Values are written by their own ValueWriter.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +31,7 @@ concept CanBeEmpty = std::same_as<T, RawJson> || StoredAsText<T> || requires(con
 // Returns whether `value` counts as empty for the rule kOmitWhenEmpty: no characters, no entries,
 // or (for raw JSON) no text or an empty one.
 template <CanBeEmpty T>
-bool is_empty_member(const T& value) {
+[[nodiscard]] bool is_empty_member(const T& value) {
   if constexpr (std::same_as<T, RawJson>) {
     return !value.has_value() || value.text()->empty();
   } else if constexpr (StoredAsText<T>) {
@@ -47,15 +43,17 @@ bool is_empty_member(const T& value) {
 
 // Writes a stored word or day as its text.
 template <StoredAsText T>
-WriteResult write_value(Compact& compact, const T& value) {
-  compact.write_str(value.text());
-  return {};
-}
+struct ValueWriter<T> {
+  [[nodiscard]] static WriteResult write(Compact& compact, const T& value) {
+    compact.write_str(value.text());
+    return {};
+  }
+};
 
-namespace detail {
+namespace internal {
 
 template <JsonRecord R, std::size_t I>
-WriteResult write_record_member(Struct& object, const R& record) {
+[[nodiscard]] WriteResult write_record_member(Struct& object, const R& record) {
   static constexpr auto kFields = R::json_fields();
   static constexpr auto kSpec = std::get<I>(kFields.fields);
   using Member = typename decltype(kSpec)::MemberType;
@@ -73,24 +71,27 @@ WriteResult write_record_member(Struct& object, const R& record) {
 }
 
 template <JsonRecord R, std::size_t... I>
-WriteResult write_record_members(Struct& object, const R& record, std::index_sequence<I...>) {
+[[nodiscard]] WriteResult write_record_members(Struct& object, const R& record,
+                                               std::index_sequence<I...>) {
   WriteResult result;
   // Stops at the first member that fails.
   (void)((result = write_record_member<R, I>(object, record), result.has_value()) && ...);
   return result;
 }
 
-}  // namespace detail
+}  // namespace internal
 
-// Writes `record` as an object: its members in declaration order, by their writing rules.
+// Writes a record as an object: its members in declaration order, by their writing rules.
 template <JsonRecord R>
-WriteResult write_value(Compact& compact, const R& record) {
-  constexpr std::size_t kCount = decltype(R::json_fields())::kCount;
-  Struct object = compact.write_struct();
-  WriteResult result =
-      detail::write_record_members(object, record, std::make_index_sequence<kCount>());
-  if (!result) return result;
-  return object.end();
-}
+struct ValueWriter<R> {
+  [[nodiscard]] static WriteResult write(Compact& compact, const R& record) {
+    constexpr std::size_t kCount = decltype(R::json_fields())::kCount;
+    Struct object = compact.write_struct();
+    WriteResult result =
+        internal::write_record_members(object, record, std::make_index_sequence<kCount>());
+    if (!result) return result;
+    return object.end();
+  }
+};
 
 }  // namespace tessel::gocompat::json

@@ -5,10 +5,11 @@
 // element (Seq) and string-keyed maps entry by entry (Map); every member, element and map value
 // is written under the stack guard, so no nesting depth exhausts the stack.
 //
-// A type joins the writer by declaring, in its own namespace,
-//     WriteResult write_value(Compact&, const T&);
-// which the writer finds by argument-dependent lookup. The first failure ends the whole write and
-// is passed back unchanged.
+// A type joins the writer the way it joins the reader: by specialising ValueWriter<T> beside
+// ValueReader<T> (de.hpp), with a static `WriteResult write(Compact&, const T&)`. Records that
+// declare their fields, stored words and days, times, dynamic values and raw JSON are written by
+// the specialisations the codec provides. The first failure ends the whole write and is passed
+// back unchanged.
 #pragma once
 
 #include <algorithm>
@@ -42,16 +43,20 @@ class Struct;
 class Seq;
 class Map;
 
-// Something that writes one value: callable as writer(compact) giving a WriteResult.
-template <typename Writer>
-concept ValueWriter = std::invocable<Writer&, Compact&> &&
-    std::same_as<std::invoke_result_t<Writer&, Compact&>, WriteResult>;
+// How values of type T are written; specialised per type (see the top of this file).
+template <typename T>
+struct ValueWriter;
 
-// A type the writer knows: some write_value(Compact&, const T&) is found for it.
+// A type the writer knows: ValueWriter is specialised for it.
 template <typename T>
 concept Writable = requires(Compact& compact, const T& value) {
-  { write_value(compact, value) } -> std::same_as<WriteResult>;
+  { ValueWriter<T>::write(compact, value) } -> std::same_as<WriteResult>;
 };
+
+// Something that writes one value in place: callable as writer(compact) giving a WriteResult.
+template <typename Writer>
+concept WriterFunction = std::invocable<Writer&, Compact&> &&
+    std::same_as<std::invoke_result_t<Writer&, Compact&>, WriteResult>;
 
 // ---- Text pieces ----
 
@@ -68,7 +73,7 @@ void push_unicode_escape(std::string& output, char32_t code);
 // JSON value gives Error::Unsupported "RawMessage is not JSON ({scanner message})" and nothing is
 // appended. Whitespace outside strings is dropped, and & < > U+2028 U+2029 are escaped wherever
 // they stand; every other byte is kept.
-WriteResult compact_raw(std::optional<std::string_view> bytes, std::string& output);
+[[nodiscard]] WriteResult compact_raw(std::optional<std::string_view> bytes, std::string& output);
 
 // ---- The compact writer ----
 
@@ -94,16 +99,16 @@ class Compact {
   [[nodiscard]] WriteResult write_raw(std::optional<std::string_view> bytes);
 
   // Writes "{" and returns the writer of the object's members.
-  Struct write_struct();
+  [[nodiscard]] Struct write_struct();
   // Writes "[" and returns the writer of the array's elements.
-  Seq write_seq();
+  [[nodiscard]] Seq write_seq();
   // Returns a writer of a string-keyed map; its text is written by Map::end in key byte order.
-  Map write_map();
+  [[nodiscard]] Map write_map();
 
-  // Writes `value` by its own write_value.
+  // Writes `value` by its ValueWriter.
   template <Writable T>
   [[nodiscard]] WriteResult write(const T& value) {
-    return write_value(*this, value);
+    return ValueWriter<T>::write(*this, value);
   }
 
   // Writes every item of a range as an array.
@@ -126,11 +131,12 @@ class Struct {
   // Writes `key` and `value` as the next member.
   template <Writable T>
   [[nodiscard]] WriteResult field(std::string_view key, const T& value) {
-    return field_with(key, [&value](Compact& compact) { return write_value(compact, value); });
+    return field_with(key,
+                      [&value](Compact& compact) { return ValueWriter<T>::write(compact, value); });
   }
 
   // Writes `key` and the value that `writer` writes as the next member.
-  template <ValueWriter Writer>
+  template <WriterFunction Writer>
   [[nodiscard]] WriteResult field_with(std::string_view key, Writer&& writer) {
     open_member(key);
     Compact& compact = compact_;
@@ -155,11 +161,12 @@ class Seq {
   // Writes `value` as the next element.
   template <Writable T>
   [[nodiscard]] WriteResult element(const T& value) {
-    return element_with([&value](Compact& compact) { return write_value(compact, value); });
+    return element_with(
+        [&value](Compact& compact) { return ValueWriter<T>::write(compact, value); });
   }
 
   // Writes the value that `writer` writes as the next element.
-  template <ValueWriter Writer>
+  template <WriterFunction Writer>
   [[nodiscard]] WriteResult element_with(Writer&& writer) {
     if (!first_) compact_.output().push_back(',');
     first_ = false;
@@ -187,11 +194,11 @@ class Map {
   template <Writable T>
   [[nodiscard]] WriteResult entry(std::string key, const T& value) {
     return entry_with(std::move(key),
-                      [&value](Compact& compact) { return write_value(compact, value); });
+                      [&value](Compact& compact) { return ValueWriter<T>::write(compact, value); });
   }
 
   // Renders the value that `writer` writes as the value of `key`.
-  template <ValueWriter Writer>
+  template <WriterFunction Writer>
   [[nodiscard]] WriteResult entry_with(std::string key, Writer&& writer) {
     std::string rendered;
     Compact compact(rendered);
@@ -214,69 +221,97 @@ class Map {
 
 // ---- Writers of the standard types ----
 
-WriteResult write_value(Compact& compact, std::string_view text);
-WriteResult write_value(Compact& compact, std::nullptr_t);
-
-template <std::same_as<bool> Bool>
-WriteResult write_value(Compact& compact, Bool value) {
-  compact.write_bool(value);
-  return {};
-}
-
-template <std::integral Integer>
-requires(!std::same_as<Integer, bool> && !std::same_as<Integer, char>) WriteResult
-    write_value(Compact& compact, Integer value) {
-  if constexpr (std::signed_integral<Integer>) {
-    compact.write_i64(value);
-  } else {
-    compact.write_u64(value);
+// Texts: a std::string, a view, a C string or a string literal.
+template <typename Text>
+requires std::convertible_to<const Text&, std::string_view>
+struct ValueWriter<Text> {
+  [[nodiscard]] static WriteResult write(Compact& compact, std::string_view text) {
+    compact.write_str(text);
+    return {};
   }
-  return {};
-}
+};
 
-template <std::floating_point Float>
-WriteResult write_value(Compact& compact, Float value) {
-  return compact.write_f64(static_cast<double>(value));
-}
-
-// An absent optional is null; a present one is its value.
-template <Writable T>
-WriteResult write_value(Compact& compact, const std::optional<T>& value) {
-  if (!value) {
+template <>
+struct ValueWriter<std::nullptr_t> {
+  [[nodiscard]] static WriteResult write(Compact& compact, std::nullptr_t) {
     compact.write_null();
     return {};
   }
-  return write_value(compact, *value);
-}
+};
+
+template <>
+struct ValueWriter<bool> {
+  [[nodiscard]] static WriteResult write(Compact& compact, bool value) {
+    compact.write_bool(value);
+    return {};
+  }
+};
+
+template <std::integral Integer>
+requires(!std::same_as<Integer, bool> && !std::same_as<Integer, char>) struct ValueWriter<Integer> {
+  [[nodiscard]] static WriteResult write(Compact& compact, Integer value) {
+    if constexpr (std::signed_integral<Integer>) {
+      compact.write_i64(value);
+    } else {
+      compact.write_u64(value);
+    }
+    return {};
+  }
+};
+
+template <std::floating_point Float>
+struct ValueWriter<Float> {
+  [[nodiscard]] static WriteResult write(Compact& compact, Float value) {
+    return compact.write_f64(static_cast<double>(value));
+  }
+};
+
+// An absent optional is null; a present one is its value.
+template <Writable T>
+struct ValueWriter<std::optional<T>> {
+  [[nodiscard]] static WriteResult write(Compact& compact, const std::optional<T>& value) {
+    if (!value) {
+      compact.write_null();
+      return {};
+    }
+    return ValueWriter<T>::write(compact, *value);
+  }
+};
 
 template <Writable T, typename Allocator>
-WriteResult write_value(Compact& compact, const std::vector<T, Allocator>& items) {
-  return compact.collect_seq(items);
-}
+struct ValueWriter<std::vector<T, Allocator>> {
+  [[nodiscard]] static WriteResult write(Compact& compact, const std::vector<T, Allocator>& items) {
+    return compact.collect_seq(items);
+  }
+};
 
 // A std::map whose keys are already in byte order is written in its own order; any other key
 // order goes through Map.
 template <Writable T, typename Compare, typename Allocator>
-WriteResult write_value(Compact& compact,
-                        const std::map<std::string, T, Compare, Allocator>& entries) {
-  if constexpr (std::same_as<Compare, std::less<>> ||
-                std::same_as<Compare, std::less<std::string>>) {
-    Struct object = compact.write_struct();
-    for (const auto& [key, value] : entries) {
-      WriteResult result = object.field(key, value);
-      if (!result) return result;
+struct ValueWriter<std::map<std::string, T, Compare, Allocator>> {
+  [[nodiscard]] static WriteResult write(
+      Compact& compact, const std::map<std::string, T, Compare, Allocator>& entries) {
+    if constexpr (std::same_as<Compare, std::less<>> ||
+                  std::same_as<Compare, std::less<std::string>>) {
+      Struct object = compact.write_struct();
+      for (const auto& [key, value] : entries) {
+        WriteResult result = object.field(key, value);
+        if (!result) return result;
+      }
+      return object.end();
+    } else {
+      return compact.collect_map(entries);
     }
-    return object.end();
-  } else {
-    return compact.collect_map(entries);
   }
-}
+};
 
 template <Writable T, typename Hash, typename Equal, typename Allocator>
-WriteResult write_value(Compact& compact,
-                        const std::unordered_map<std::string, T, Hash, Equal, Allocator>& entries) {
-  return compact.collect_map(entries);
-}
+struct ValueWriter<std::unordered_map<std::string, T, Hash, Equal, Allocator>> {
+  [[nodiscard]] static WriteResult write(
+      Compact& compact, const std::unordered_map<std::string, T, Hash, Equal, Allocator>& entries) {
+    return compact.collect_map(entries);
+  }
+};
 
 // ---- Compact's templates ----
 
@@ -292,7 +327,7 @@ Compact::collect_seq(const Items& items) {
 }
 
 template <std::ranges::input_range Pairs>
-WriteResult Compact::collect_map(const Pairs& pairs) {
+[[nodiscard]] WriteResult Compact::collect_map(const Pairs& pairs) {
   Map map = write_map();
   for (const auto& [key, value] : pairs) {
     WriteResult result = map.entry(std::string(key), value);
@@ -304,24 +339,26 @@ WriteResult Compact::collect_map(const Pairs& pairs) {
 // ---- Entry points ----
 
 // Returns the compact text of `writer`'s value, written with the writer flag set on this thread.
-std::expected<std::string, Error> to_vec_compact_with(
+[[nodiscard]] std::expected<std::string, Error> to_vec_compact_with(
     const std::function<WriteResult(Compact&)>& writer);
 
 // Returns the bytes of a data file holding `writer`'s value: the compact text indented with two
 // spaces per level, no line end after the last line. On failure nothing of the text is kept.
-std::expected<std::string, Error> to_vec_indent_with(
+[[nodiscard]] std::expected<std::string, Error> to_vec_indent_with(
     const std::function<WriteResult(Compact&)>& writer);
 
 // Returns the compact text of `value` (as to_vec_indent, without the indentation).
 template <Writable T>
-std::expected<std::string, Error> to_vec_compact(const T& value) {
-  return to_vec_compact_with([&value](Compact& compact) { return write_value(compact, value); });
+[[nodiscard]] std::expected<std::string, Error> to_vec_compact(const T& value) {
+  return to_vec_compact_with(
+      [&value](Compact& compact) { return ValueWriter<T>::write(compact, value); });
 }
 
 // Returns the bytes of a data file holding `value`: two-space indentation, no final line end.
 template <Writable T>
-std::expected<std::string, Error> to_vec_indent(const T& value) {
-  return to_vec_indent_with([&value](Compact& compact) { return write_value(compact, value); });
+[[nodiscard]] std::expected<std::string, Error> to_vec_indent(const T& value) {
+  return to_vec_indent_with(
+      [&value](Compact& compact) { return ValueWriter<T>::write(compact, value); });
 }
 
 }  // namespace tessel::gocompat::json

@@ -9,8 +9,11 @@ namespace tessel::gocompat::json {
 
 // Writes the time's stored text as a JSON string; a time that cannot be written (a year outside
 // 0 to 9999, zone hours of 24 or more) gives Error::Custom with the time error's text.
-inline WriteResult write_value(Compact& compact, const time::GoTime& time) {
-  return internal::append_time_json(compact.output(), time);
-}
+template <>
+struct ValueWriter<time::GoTime> {
+  [[nodiscard]] static WriteResult write(Compact& compact, const time::GoTime& time) {
+    return internal::append_time_json(compact.output(), time);
+  }
+};
 
 }  // namespace tessel::gocompat::json

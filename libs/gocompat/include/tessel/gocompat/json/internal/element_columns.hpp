@@ -48,7 +48,7 @@ class ElementColumns {
 
 // Returns the number of positions of the list read from `arrays` in the checking pass: every
 // element of every occurrence is examined, nothing is reset.
-std::size_t longest_array(std::span<const Raw> arrays);
+[[nodiscard]] std::size_t longest_array(std::span<const Raw> arrays);
 
 // The occurrences that count in the building pass (after the last null or empty array, which
 // start the list afresh) and the length of the list (that of the last occurrence).
@@ -57,6 +57,6 @@ struct ListOccurrences {
   std::size_t length;
 };
 // Returns the occurrences of a list that count in the building pass, and the list's length.
-ListOccurrences counted_list_occurrences(History history);
+[[nodiscard]] ListOccurrences counted_list_occurrences(History history);
 
 }  // namespace tessel::gocompat::json::internal

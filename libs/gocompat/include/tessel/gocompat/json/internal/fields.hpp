@@ -33,7 +33,7 @@ class Fields {
 
   // Returns the next group in first-seen order, or none when all were handed out. Its history
   // stays valid until the next call.
-  std::optional<Group> next();
+  [[nodiscard]] std::optional<Group> next();
 
  private:
   struct Slot {

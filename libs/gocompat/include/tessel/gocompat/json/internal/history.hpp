@@ -20,10 +20,10 @@ class History {
   explicit History(std::span<const Raw> occurrences) : occurrences_(occurrences) {}
 
   std::span<const Raw> occurrences() const { return occurrences_; }
-  bool empty() const { return occurrences_.empty(); }
+  [[nodiscard]] bool empty() const { return occurrences_.empty(); }
 
   // The last occurrence whose kind is not null, or none.
-  std::optional<Raw> last_non_null() const {
+  [[nodiscard]] std::optional<Raw> last_non_null() const {
     for (std::size_t i = occurrences_.size(); i > 0; --i) {
       if (!occurrences_[i - 1].is_null()) return occurrences_[i - 1];
     }
@@ -31,7 +31,7 @@ class History {
   }
 
   // Whether some occurrence is not null.
-  bool has_non_null() const { return last_non_null().has_value(); }
+  [[nodiscard]] bool has_non_null() const { return last_non_null().has_value(); }
 
   // The occurrences after the last null one: all when none is null, none when the last is null.
   History after_last_null() const {
@@ -42,7 +42,7 @@ class History {
 
   // Ok when every non-null occurrence has `kind`; otherwise the type error naming `target` and
   // the kind of the first occurrence, in document order, that has not.
-  std::expected<void, Error> expect(RawKind kind, std::string_view target) const {
+  [[nodiscard]] std::expected<void, Error> expect(RawKind kind, std::string_view target) const {
     for (const Raw& occurrence : occurrences_) {
       RawKind found = occurrence.kind();
       if (found != kind && found != RawKind::Null) {

@@ -23,8 +23,13 @@ class InlineVector {
   ~InlineVector() = default;
 
   void push_back(const T& value) {
-    if (size_ == capacity_) grow();
-    std::memcpy(static_cast<void*>(data() + size_), &value, sizeof(T));
+    if (size_ == capacity_) [[unlikely]] {
+      const T copy = value;  // `value` may be one of our own entries, which growing frees
+      grow();
+      std::memcpy(static_cast<void*>(data() + size_), &copy, sizeof(T));
+    } else {
+      std::memcpy(static_cast<void*>(data() + size_), &value, sizeof(T));
+    }
     ++size_;
   }
   void pop_back() { --size_; }
@@ -32,8 +37,8 @@ class InlineVector {
   void truncate(std::size_t size) { size_ = size; }
   void clear() { size_ = 0; }
 
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] bool empty() const { return size_ == 0; }
   T* data() { return heap_ ? heap_.get() : reinterpret_cast<T*>(inline_); }
   const T* data() const { return heap_ ? heap_.get() : reinterpret_cast<const T*>(inline_); }
   T& operator[](std::size_t i) { return data()[i]; }

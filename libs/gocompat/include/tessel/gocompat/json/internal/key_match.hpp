@@ -16,7 +16,7 @@ class FoldedBytes {
  public:
   constexpr explicit FoldedBytes(std::string_view text) : text_(text) {}
 
-  constexpr bool done() const { return position_ == text_.size(); }
+  [[nodiscard]] constexpr bool done() const { return position_ == text_.size(); }
 
   constexpr char next() {
     auto at = [&](std::size_t i) { return static_cast<unsigned char>(text_[i]); };
@@ -42,10 +42,10 @@ class FoldedBytes {
 
 // Returns `text` with a-z turned into A-Z, U+017F (long s) into "S" and U+212A (Kelvin sign) into
 // "K"; every other character stays as it is.
-std::string fold(std::string_view text);
+[[nodiscard]] std::string fold(std::string_view text);
 
 // Returns whether fold(a) == fold(b), without building either.
-constexpr bool fold_equal(std::string_view a, std::string_view b) {
+[[nodiscard]] constexpr bool fold_equal(std::string_view a, std::string_view b) {
   FoldedBytes left(a);
   FoldedBytes right(b);
   while (!left.done() && !right.done()) {
@@ -57,7 +57,7 @@ constexpr bool fold_equal(std::string_view a, std::string_view b) {
 // Returns the position in `declared` of the key that `key` (already unescaped) fills: the key
 // equal byte for byte, else the first key in declaration order whose fold equals the key's fold,
 // else none. `hint` is where an exact match is tried first; it never changes the answer.
-std::optional<std::size_t> match_field(std::span<const std::string_view> declared,
-                                       std::string_view key, std::size_t hint = 0);
+[[nodiscard]] std::optional<std::size_t> match_field(std::span<const std::string_view> declared,
+                                                     std::string_view key, std::size_t hint = 0);
 
 }  // namespace tessel::gocompat::json::internal

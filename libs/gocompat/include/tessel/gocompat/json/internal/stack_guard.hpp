@@ -26,23 +26,23 @@ inline constexpr std::size_t kStackSegmentSize = 4 * 1024 * 1024;
 
 // Returns the bytes of stack left below the caller on this thread, or none when they cannot be
 // told.
-std::optional<std::size_t> remaining_stack();
+[[nodiscard]] std::optional<std::size_t> remaining_stack();
 
 // Returns whether at least kStackGuardThreshold bytes of stack are known to remain.
-bool enough_stack();
+[[nodiscard]] bool enough_stack();
 
 // Returns how many fresh stack segments this process has made so far.
-std::uint64_t fresh_segment_count();
+[[nodiscard]] std::uint64_t fresh_segment_count();
 
 namespace detail {
 
 // Runs `step(context)` on a new thread with a kStackSegmentSize stack, carrying the writer flag,
 // and waits for it. An exception thrown by the step is rethrown here. Returns 0, or the error
 // number when no segment could be made (the step has then not run).
-int run_on_fresh_segment(void (*step)(void*), void* context);
+[[nodiscard]] int run_on_fresh_segment(void (*step)(void*), void* context);
 
 // The error of a step that needed a fresh segment and could not get one.
-Error no_stack_segment(int error_number);
+[[nodiscard]] Error no_stack_segment(int error_number);
 
 }  // namespace detail
 
