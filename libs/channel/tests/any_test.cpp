@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
+#include "tessel/gocompat/json/scan.hpp"
 #include "tessel/gocompat/json/ser.hpp"
 #include "tessel/test_support/small_stack.hpp"
 
@@ -13,19 +15,6 @@ namespace {
 
 using gocompat::json::GoAny;
 using gocompat::json::to_vec_compact;
-
-GoAny deep_value(int depth, GoAny::Kind kind) {
-  GoAny root = kind == GoAny::Kind::Array ? GoAny::array() : GoAny::object();
-  GoAny* innermost = &root;
-  for (int level = 1; level < depth; ++level) {
-    if (kind == GoAny::Kind::Array) {
-      innermost = &innermost->as_array()->emplace_back(GoAny::array());
-    } else {
-      innermost = &innermost->as_object()->emplace("a", GoAny::object()).first->second;
-    }
-  }
-  return root;
-}
 
 TEST(GoAnyChannel, ConvertsFromThePagesValues) {
   const auto parsed = nlohmann::json::parse(
@@ -46,9 +35,16 @@ TEST(GoAnyChannel, ConvertsToThePagesValues) {
 }
 
 TEST(GoAnyChannel, TenThousandLevelsConvertOnASmallStack) {
-  for (const GoAny::Kind kind : {GoAny::Kind::Array, GoAny::Kind::Object}) {
-    test_support::run_on_small_stack([kind] {
-      const GoAny value = deep_value(10000, kind);
+  // The page's JSON holds at most as many levels as the data files.
+  for (const auto& [open, close] : {std::pair{"[", "]"}, std::pair{R"({"a":)", "}"}}) {
+    std::string text;
+    for (int level = 0; level < 10000; ++level) text += open;
+    text += "null";
+    for (int level = 0; level < 10000; ++level) text += close;
+    test_support::run_on_small_stack([&text] {
+      const auto tree = gocompat::json::scan(text);
+      ASSERT_TRUE(tree.has_value());
+      const GoAny value = gocompat::json::any_from_raw(tree->root()).value();
       const nlohmann::json channel = to_channel_json(value);
       EXPECT_TRUE(from_channel_json(channel) == value);
       // Every value, the channel's included, is released here on the small stack.
