@@ -90,3 +90,20 @@ struct BacklinkDto {
 WriteResult write_value(Compact& compact, const BacklinkDto& backlink);
 
 }  // namespace tessel::dto::content
+
+// The codec writes these through the writers declared above.
+template <>
+struct tessel::gocompat::json::ValueWriter<tessel::dto::content::TaskProjectDto> {
+  [[nodiscard]] static WriteResult write(Compact& compact,
+                                         const tessel::dto::content::TaskProjectDto& value) {
+    return tessel::dto::content::write_value(compact, value);
+  }
+};
+
+template <>
+struct tessel::gocompat::json::ValueWriter<tessel::dto::content::BacklinkDto> {
+  [[nodiscard]] static WriteResult write(Compact& compact,
+                                         const tessel::dto::content::BacklinkDto& value) {
+    return tessel::dto::content::write_value(compact, value);
+  }
+};

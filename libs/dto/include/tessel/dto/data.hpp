@@ -86,3 +86,12 @@ struct MigrationEventDto {
 WriteResult write_value(Compact& compact, const MigrationEventDto& event);
 
 }  // namespace tessel::dto::data
+
+// The codec writes these through the writers declared above.
+template <>
+struct tessel::gocompat::json::ValueWriter<tessel::dto::data::MigrationEventDto> {
+  [[nodiscard]] static WriteResult write(Compact& compact,
+                                         const tessel::dto::data::MigrationEventDto& value) {
+    return tessel::dto::data::write_value(compact, value);
+  }
+};

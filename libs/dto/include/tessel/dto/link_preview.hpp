@@ -37,3 +37,12 @@ struct LinkPreviewDto {
 };
 
 }  // namespace tessel::dto::atlassian
+
+// The codec writes these through the writers declared above.
+template <>
+struct tessel::gocompat::json::ValueWriter<tessel::dto::atlassian::PreviewType> {
+  [[nodiscard]] static WriteResult write(Compact& compact,
+                                         const tessel::dto::atlassian::PreviewType& value) {
+    return tessel::dto::atlassian::write_value(compact, value);
+  }
+};

@@ -66,3 +66,12 @@ NodeDtoList nodes(domain::NodeList list);
 WriteResult write_value(Compact& compact, const NodeDtoList& list);
 
 }  // namespace tessel::dto::content
+
+// The codec writes these through the writers declared above.
+template <>
+struct tessel::gocompat::json::ValueWriter<tessel::dto::content::NodeDtoList> {
+  [[nodiscard]] static WriteResult write(Compact& compact,
+                                         const tessel::dto::content::NodeDtoList& value) {
+    return tessel::dto::content::write_value(compact, value);
+  }
+};

@@ -24,7 +24,6 @@ namespace tessel::dto {
 
 using gocompat::json::Compact;
 using gocompat::json::GoAny;
-using gocompat::json::write_value;
 using gocompat::json::WriteResult;
 using time::GoTime;
 
@@ -95,3 +94,32 @@ std::vector<Dto> from_each(std::vector<Record> records) {
 }
 
 }  // namespace tessel::dto
+
+// The codec writes these through the writers declared above.
+template <>
+struct tessel::gocompat::json::ValueWriter<tessel::dto::Text> {
+  [[nodiscard]] static WriteResult write(Compact& compact, const tessel::dto::Text& value) {
+    return tessel::dto::write_value(compact, value);
+  }
+};
+
+template <>
+struct tessel::gocompat::json::ValueWriter<tessel::dto::Float> {
+  [[nodiscard]] static WriteResult write(Compact& compact, const tessel::dto::Float& value) {
+    return tessel::dto::write_value(compact, value);
+  }
+};
+
+template <>
+struct tessel::gocompat::json::ValueWriter<tessel::dto::FreeFormMap> {
+  [[nodiscard]] static WriteResult write(Compact& compact, const tessel::dto::FreeFormMap& value) {
+    return tessel::dto::write_value(compact, value);
+  }
+};
+
+template <>
+struct tessel::gocompat::json::ValueWriter<tessel::dto::RawValue> {
+  [[nodiscard]] static WriteResult write(Compact& compact, const tessel::dto::RawValue& value) {
+    return tessel::dto::write_value(compact, value);
+  }
+};
