@@ -11,7 +11,7 @@ TEST(Repositories, EachAccessorGivesTheSameStoreEveryTime) {
   Workspace workspace;
   const Repositories& repositories = *workspace.repositories;
   EXPECT_EQ(&repositories.tasks(), &repositories.tasks());
-  EXPECT_EQ(&repositories.reminders(), &repositories.reminders());
+  EXPECT_EQ(&repositories.deadlines(), &repositories.deadlines());
   domain::Task task;
   task.title = "Seen";
   const domain::Task made = repositories.tasks().create(task).value();

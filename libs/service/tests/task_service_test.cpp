@@ -126,6 +126,39 @@ TEST_F(TaskServiceTest, SetProjectDropsADanglingGroupSilently) {
   EXPECT_EQ(stored(task.id).group_id, std::nullopt);
 }
 
+TEST_F(TaskServiceTest, ADeadlineMustBelongToTheTasksProject) {
+  const domain::Deadline own = deadline("p1");
+  const domain::Deadline other = deadline("p2");
+  const domain::Task task = create("p1");
+  ASSERT_TRUE(service().set_deadline(task.id, own.id));
+  EXPECT_EQ(stored(task.id).deadline_id, own.id);
+  const std::string before = file_of(task);
+  EXPECT_EQ(error_text(service().set_deadline(task.id, other.id)),
+            "deadline belongs to a different project");
+  EXPECT_EQ(error_text(service().set_deadline(task.id, "missing")), "not found");
+  EXPECT_EQ(file_of(task), before);
+  ASSERT_TRUE(service().set_deadline(task.id, ""));
+  EXPECT_EQ(stored(task.id).deadline_id, std::nullopt);
+}
+
+TEST_F(TaskServiceTest, SetProjectKeepsADeadlineOnlyInItsOwnProject) {
+  const domain::Deadline in_p1 = deadline("p1");
+  const domain::Deadline in_p2 = deadline("p2");
+  domain::Task task = create("p1");
+  ASSERT_TRUE(service().set_deadline(task.id, in_p1.id));
+  ASSERT_TRUE(service().set_project(task.id, "p2"));
+  EXPECT_EQ(stored(task.id).deadline_id, std::nullopt);
+
+  ASSERT_TRUE(service().set_deadline(task.id, in_p2.id));
+  task = stored(task.id);
+  task.project_id = "p3";  // stored data may name a deadline of the project it moves to
+  ASSERT_TRUE(tasks().update(task));
+  ASSERT_TRUE(service().set_project(task.id, "p2"));
+  EXPECT_EQ(stored(task.id).deadline_id, in_p2.id);
+  ASSERT_TRUE(service().set_project(task.id, ""));
+  EXPECT_EQ(stored(task.id).deadline_id, std::nullopt);
+}
+
 TEST_F(TaskServiceTest, DetachMovesEveryTaskOfTheProjectToNoProject) {
   const domain::Task a = create("p1");
   const domain::Task b = create("p1");

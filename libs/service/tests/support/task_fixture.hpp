@@ -35,6 +35,12 @@ class TaskServiceTest : public ::testing::Test {
         .value();
   }
 
+  domain::Deadline deadline(std::string project_id) {
+    domain::Deadline made;
+    made.project_id = std::move(project_id);
+    return workspace.repositories->deadlines().create(std::move(made)).value();
+  }
+
   Workspace workspace;
 };
 
