@@ -1,0 +1,55 @@
+#include "tessel/service/markdown_files.hpp"
+
+#include <fmt/format.h>
+
+#include "tessel/base/expected.hpp"
+#include "tessel/gocompat/filepath.hpp"
+#include "tessel/gocompat/quote.hpp"
+#include "tessel/gocompat/strings.hpp"
+#include "tessel/store/file_system.hpp"
+
+namespace tessel::service::markdown_files {
+namespace {
+
+ServiceError cannot_read(std::string_view path, const store::OsError& error) {
+  return ServiceError::invalid(fmt::format("cannot read {}: {}", path, error.display()));
+}
+
+}  // namespace
+
+std::expected<void, ServiceError> check(std::string_view path) {
+  if (!gocompat::PathRule::Unix.is_abs(path)) {
+    return std::unexpected(ServiceError::invalid(
+        fmt::format("the link is not a full path: {}", gocompat::quote(path))));
+  }
+  const std::string extension = gocompat::strings::to_lower(gocompat::filepath::ext(path));
+  if (extension != ".md" && extension != ".markdown") {
+    return std::unexpected(ServiceError::invalid(
+        fmt::format("not a markdown file: {}", gocompat::filepath::base(path))));
+  }
+  const auto status = store::posix_file_system().status(path, store::Links::kFollow);
+  if (!status) {
+    if (status.error().is_not_found()) {
+      return std::unexpected(ServiceError::invalid(fmt::format("file not found: {}", path)));
+    }
+    return std::unexpected(cannot_read(path, status.error()));
+  }
+  if (status->type != store::FileType::kRegular) {
+    return std::unexpected(ServiceError::invalid(fmt::format("not a regular file: {}", path)));
+  }
+  return {};
+}
+
+std::expected<std::string, ServiceError> read(std::string_view path) {
+  TESSEL_TRY_VOID(check(path));
+  auto bytes = store::posix_file_system().read_file(path, kMaxBytes + 1);
+  if (!bytes) return std::unexpected(cannot_read(path, bytes.error()));
+  if (bytes->size() > kMaxBytes) {
+    return std::unexpected(
+        ServiceError::invalid(fmt::format("the file is larger than {}: {}", fmt::format("{} MB", 1),
+                                          gocompat::filepath::base(path))));
+  }
+  return gocompat::strings::from_bytes(*bytes);
+}
+
+}  // namespace tessel::service::markdown_files

@@ -1,0 +1,54 @@
+#include "tessel/service/standups.hpp"
+
+#include <utility>
+
+#include "tessel/base/expected.hpp"
+
+namespace tessel::service {
+namespace {
+
+std::expected<void, ServiceError> require_project(std::string_view project_id) {
+  if (project_id.empty()) {
+    return std::unexpected(ServiceError::invalid("a standup belongs to a project"));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::vector<domain::Standup>, ServiceError> StandupService::list(
+    std::string_view project_id) const {
+  TESSEL_TRY(std::vector<domain::Standup> standups,
+             services_.repositories().standups().list_by_project(project_id));
+  return standups;
+}
+
+std::expected<domain::Standup, ServiceError> StandupService::day(std::string_view project_id,
+                                                                 const domain::Day& day) const {
+  TESSEL_TRY_VOID(require_project(project_id));
+  TESSEL_TRY(domain::Standup standup,
+             services_.repositories().standups().get_by_day(project_id, day));
+  return standup;
+}
+
+std::expected<domain::Standup, ServiceError> StandupService::create(std::string_view project_id,
+                                                                    const domain::Day& day) const {
+  TESSEL_TRY_VOID(require_project(project_id));
+  const domain::Day today = domain::Day::of(services_.clock().now());
+  if (auto allowed = domain::check_standup_day(day, today); !allowed) {
+    return std::unexpected(ServiceError::invalid(allowed.error().text()));
+  }
+  domain::Standup standup;
+  standup.project_id = std::string(project_id);
+  standup.day = day;
+  TESSEL_TRY(domain::Standup stored,
+             services_.repositories().standups().create(std::move(standup)));
+  return stored;
+}
+
+std::expected<void, ServiceError> StandupService::delete_(std::string_view id) const {
+  TESSEL_TRY_VOID(services_.repositories().standups().delete_(id));
+  return {};
+}
+
+}  // namespace tessel::service
