@@ -14,13 +14,17 @@
 #include "tessel/attachments/filestore.hpp"
 #include "tessel/clock/clock.hpp"
 #include "tessel/ids/ids.hpp"
+#include "tessel/service/services.hpp"
 #include "tessel/settings/store.hpp"
+#include "tessel/store/stores.hpp"
 
 namespace tessel::state {
 
 class AppState {
  public:
-  // Opens the state on `data_dir`; fails with the text of the store that cannot be opened.
+  // Opens the record stores on `data_dir` (creating it and the global record folders when
+  // missing), then the attachment store, then the services with the attachment store as their
+  // reconciler; fails with the text of the store that cannot be opened. Reads no record.
   [[nodiscard]] static std::expected<std::unique_ptr<AppState>, std::string> open(
       settings::Store settings, std::string data_dir, std::shared_ptr<clock::Clock> clock,
       std::shared_ptr<ids::Ids> ids);
@@ -33,6 +37,10 @@ class AppState {
   const std::string& data_dir() const { return data_dir_; }
   const std::shared_ptr<clock::Clock>& clock() const { return clock_; }
   const std::shared_ptr<ids::Ids>& ids() const { return ids_; }
+  // The record stores; the same handle sits inside the services as their repositories.
+  const std::shared_ptr<store::Stores>& stores() const { return stores_; }
+  // The workspace services: every command that works on records takes its service from here.
+  const service::Services& services() const { return services_; }
   // The attachment store, rooted at the data folder.
   const std::shared_ptr<attachments::FileStore>& files() const { return files_; }
   // Held by a data migration for its whole run, so that one runs at a time.
@@ -45,10 +53,13 @@ class AppState {
 
  private:
   AppState(settings::Store settings, std::string data_dir, std::shared_ptr<clock::Clock> clock,
+           std::shared_ptr<store::Stores> stores, service::Services services,
            std::shared_ptr<attachments::FileStore> files, std::shared_ptr<ids::Ids> ids)
       : settings_(std::move(settings)),
         data_dir_(std::move(data_dir)),
         clock_(std::move(clock)),
+        stores_(std::move(stores)),
+        services_(std::move(services)),
         files_(std::move(files)),
         ids_(std::move(ids)) {}
 
@@ -56,6 +67,8 @@ class AppState {
   std::string data_dir_;
   std::shared_ptr<clock::Clock> clock_;
   std::mutex migration_lock_;
+  std::shared_ptr<store::Stores> stores_;
+  service::Services services_;
   std::shared_ptr<attachments::FileStore> files_;
   std::shared_ptr<ids::Ids> ids_;
 };
