@@ -5,11 +5,13 @@
 
 #include "commands/atlassian.hpp"
 #include "commands/not_built.hpp"
+#include "commands/projects.hpp"
 
 namespace tessel::command_registry {
 namespace {
 
 using commands::not_built_yet;
+namespace projects = commands::projects;
 
 // Registration order; the command descriptions follow it too.
 constexpr std::array<CommandEntry, kCommandCount> kTable = {{
@@ -36,13 +38,13 @@ constexpr std::array<CommandEntry, kCommandCount> kTable = {{
     {"restore_backup", "backups", not_built_yet},
     {"pick_backups_folder", "backups", not_built_yet},
     {"save_backups_dir", "backups", not_built_yet},
-    {"list_projects", "projects", not_built_yet},
-    {"create_project", "projects", not_built_yet},
-    {"rename_project", "projects", not_built_yet},
-    {"pick_and_set_project_image", "projects", not_built_yet},
-    {"clear_project_image", "projects", not_built_yet},
-    {"set_project_deadline", "projects", not_built_yet},
-    {"set_project_sections", "projects", not_built_yet},
+    {"list_projects", "projects", projects::list_projects},
+    {"create_project", "projects", projects::create_project},
+    {"rename_project", "projects", projects::rename_project},
+    {"pick_and_set_project_image", "projects", projects::pick_and_set_project_image},
+    {"clear_project_image", "projects", projects::clear_project_image},
+    {"set_project_deadline", "projects", projects::set_project_deadline},
+    {"set_project_sections", "projects", projects::set_project_sections},
     {"get_node_tree", "nodes", not_built_yet},
     {"get_node_definitions", "nodes", not_built_yet},
     {"ensure_node_context", "nodes", not_built_yet},
@@ -68,7 +70,7 @@ constexpr std::array<CommandEntry, kCommandCount> kTable = {{
     {"create_actor", "actors", not_built_yet},
     {"update_actor", "actors", not_built_yet},
     {"delete_actor", "actors", not_built_yet},
-    {"delete_project", "projects", not_built_yet},
+    {"delete_project", "projects", projects::delete_project},
     {"list_tasks", "tasks", not_built_yet},
     {"create_task", "tasks", not_built_yet},
     {"update_task_title", "tasks", not_built_yet},

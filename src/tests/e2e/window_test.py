@@ -86,15 +86,50 @@ def main():
         data_dir = os.path.join(home, "Library", "Application Support", "hearthdesk")
         check(os.path.isdir(data_dir), "start-up made the data folder")
 
-        # A rejected command shows its text on the page: the project list is not built yet.
+        # Loading the page changes no data: a reload leaves every file as it was.
+        session.wait_for("return !document.getElementById('projects-empty').hidden")
+        before = snapshot(home)
+        session.execute("window.__reloaded = true; location.reload();")
+        session.wait_for("return document.readyState === 'complete' && !!window.tessel"
+                         " && !window.__reloaded"
+                         " && !document.getElementById('projects-empty').hidden")
+        check(snapshot(home) == before, "loading the page changes no file")
+
+        # A project created by clicking appears in the list and on disk.
+        session.type(session.find("#new-project-name"), "  Launch plan  ")
+        session.click(session.find("#create-project"))
+        name = session.wait_for(
+            "const n = document.querySelector('#project-list .project-name');"
+            "return n && n.textContent;")
+        check(name == "Launch plan", f"the new project is listed by its trimmed name ({name!r})")
+        project_id = session.execute(
+            "return document.querySelector('#project-list .project').dataset.id")
+        project_file = os.path.join(data_dir, project_id, "project.json")
+        check(os.path.isfile(project_file), "the new project is on disk")
+        if os.path.isfile(project_file):
+            with open(project_file) as stored:
+                record = json.load(stored)
+            check(record.get("name") == "Launch plan" and record.get("sections") == ["wiki"],
+                  "the stored project has the trimmed name and the wiki section")
+
+        # Commands through the page's bridge: an answer, and rejections as Errors.
+        listed = session.execute_async(INVOKE, "list_projects", {})
+        check(listed["resolved"] and [p["id"] for p in listed["value"]] == [project_id],
+              "list_projects answers the one project")
+        refused = session.execute_async(INVOKE, "create_project", {"name": 7})
+        check(not refused["resolved"] and refused["error"] and refused["message"] ==
+              "invalid args `name` for command `create_project`: invalid type: integer `7`, "
+              "expected a string", "a bad argument rejects with an Error carrying the text")
+        unknown = session.execute_async(INVOKE, "no_such_command", {})
+        check(not unknown["resolved"] and unknown["message"] == "Command no_such_command not found",
+              "an unknown command is refused by name")
+
+        # A rejected command shows its text on the page.
+        session.click(session.find("#create-project"))
         shown = session.wait_for(
             "const b = document.getElementById('error');"
             "return !b.hidden && document.getElementById('error-text').textContent;")
-        check(shown == "list_projects is not built yet", f"the rejection is shown ({shown!r})")
-        unknown = session.execute_async(INVOKE, "no_such_command", {})
-        check(not unknown["resolved"] and unknown["error"]
-              and unknown["message"] == "Command no_such_command not found",
-              "an unknown command rejects with an Error carrying its text")
+        check(shown == "project name cannot be empty", f"the rejection is shown ({shown!r})")
         session.click(session.find("#error-dismiss"))
 
         # Arguments nested past the limit are refused, and deeper ones fail without a hang.

@@ -4,6 +4,7 @@
 
 #include <future>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ struct Answer {
 
   bool operator==(const Answer&) const = default;
 };
+
+inline void PrintTo(const Answer& answer, std::ostream* out) {
+  *out << (answer.resolved ? "resolved " : "rejected ") << answer.text.substr(0, 300);
+}
 
 inline Answer resolved(std::string json) { return {true, std::move(json)}; }
 inline Answer rejected(std::string text) { return {false, std::move(text)}; }

@@ -1,0 +1,67 @@
+#include "projects_api.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "message.hpp"
+#include "tessel/domain/closed.hpp"
+#include "tessel/gocompat/quote.hpp"
+#include "tessel/service/projects.hpp"
+
+namespace tessel::projects_api {
+namespace {
+
+service::ProjectService projects(const state::AppState& state) {
+  return service::ProjectService(state.services());
+}
+
+template <typename T>
+std::expected<T, std::string> or_message(std::expected<T, service::ServiceError> outcome) {
+  if (!outcome) return std::unexpected(message(std::move(outcome).error()));
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(*outcome);
+  }
+}
+
+std::expected<ProjectDto, std::string> as_dto(std::expected<domain::Project, std::string> project) {
+  if (!project) return std::unexpected(std::move(project).error());
+  return ProjectDto::from(std::move(*project));
+}
+
+}  // namespace
+
+std::expected<ProjectDto, std::string> create(state::AppState& state, std::string name) {
+  return as_dto(or_message(projects(state).create(name)));
+}
+
+std::expected<void, std::string> rename(state::AppState& state, std::string id, std::string name) {
+  return or_message(projects(state).rename(id, name));
+}
+
+std::expected<void, std::string> set_deadline(state::AppState& state, std::string id,
+                                              std::string deadline_id) {
+  std::optional<std::string> deadline;
+  if (!deadline_id.empty()) deadline = std::move(deadline_id);
+  return or_message(projects(state).set_deadline(id, deadline));
+}
+
+std::expected<ProjectDto, std::string> set_sections(state::AppState& state, std::string id,
+                                                    std::vector<std::string> sections) {
+  for (const std::string& word : sections) {
+    if (!domain::ProjectSection::parse(word)) {
+      return std::unexpected("unknown project section " + gocompat::quote(word));
+    }
+  }
+  auto project = or_message(projects(state).set_sections(id, sections));
+  if (project) project->nodes.clear();
+  return as_dto(std::move(project));
+}
+
+std::expected<ProjectDto, std::string> set_image_from_file(state::AppState& state, std::string id,
+                                                           std::string path) {
+  return as_dto(or_message(projects(state).set_image_from_file(id, path)));
+}
+
+}  // namespace tessel::projects_api
