@@ -3,9 +3,15 @@
 #include <array>
 #include <vector>
 
+#include "commands/actors.hpp"
 #include "commands/atlassian.hpp"
+#include "commands/attachments.hpp"
+#include "commands/data.hpp"
+#include "commands/links.hpp"
+#include "commands/meetings.hpp"
 #include "commands/not_built.hpp"
 #include "commands/projects.hpp"
+#include "commands/settings.hpp"
 
 namespace tessel::command_registry {
 namespace {
@@ -15,20 +21,20 @@ namespace projects = commands::projects;
 
 // Registration order; the command descriptions follow it too.
 constexpr std::array<CommandEntry, kCommandCount> kTable = {{
-    {"get_info", "settings", not_built_yet},
-    {"save_config", "settings", not_built_yet},
-    {"save_atlassian_config", "settings", not_built_yet},
-    {"pick_folder", "settings", not_built_yet},
-    {"get_overview_filters", "settings", not_built_yet},
-    {"save_overview_filters", "settings", not_built_yet},
-    {"get_due_windows", "settings", not_built_yet},
-    {"save_due_windows", "settings", not_built_yet},
-    {"get_reminder_panel_project", "settings", not_built_yet},
-    {"save_reminder_panel_project", "settings", not_built_yet},
-    {"get_theme", "settings", not_built_yet},
-    {"set_theme", "settings", not_built_yet},
-    {"reveal_folder", "settings", not_built_yet},
-    {"open_url", "shell", not_built_yet},
+    {"get_info", "settings", commands::settings::get_info},
+    {"save_config", "settings", commands::settings::save_config},
+    {"save_atlassian_config", "settings", commands::settings::save_atlassian_config},
+    {"pick_folder", "settings", commands::settings::pick_folder},
+    {"get_overview_filters", "settings", commands::settings::get_overview_filters},
+    {"save_overview_filters", "settings", commands::settings::save_overview_filters},
+    {"get_due_windows", "settings", commands::settings::get_due_windows},
+    {"save_due_windows", "settings", commands::settings::save_due_windows},
+    {"get_reminder_panel_project", "settings", commands::settings::get_reminder_panel_project},
+    {"save_reminder_panel_project", "settings", commands::settings::save_reminder_panel_project},
+    {"get_theme", "settings", commands::settings::get_theme},
+    {"set_theme", "settings", commands::settings::set_theme},
+    {"reveal_folder", "settings", commands::settings::reveal_folder},
+    {"open_url", "shell", commands::shell::open_url},
     {"needs_migration", "migration", not_built_yet},
     {"run_migration", "migration", not_built_yet},
     {"create_backup", "backups", not_built_yet},
@@ -60,16 +66,16 @@ constexpr std::array<CommandEntry, kCommandCount> kTable = {{
     {"create_wiki_page", "wiki", not_built_yet},
     {"rename_wiki_page", "wiki", not_built_yet},
     {"delete_wiki_page", "wiki", not_built_yet},
-    {"list_meetings", "meetings", not_built_yet},
-    {"get_meeting", "meetings", not_built_yet},
-    {"create_meeting", "meetings", not_built_yet},
-    {"update_meeting", "meetings", not_built_yet},
-    {"delete_meeting", "meetings", not_built_yet},
-    {"list_actors", "actors", not_built_yet},
-    {"get_actor", "actors", not_built_yet},
-    {"create_actor", "actors", not_built_yet},
-    {"update_actor", "actors", not_built_yet},
-    {"delete_actor", "actors", not_built_yet},
+    {"list_meetings", "meetings", commands::meetings::list_meetings},
+    {"get_meeting", "meetings", commands::meetings::get_meeting},
+    {"create_meeting", "meetings", commands::meetings::create_meeting},
+    {"update_meeting", "meetings", commands::meetings::update_meeting},
+    {"delete_meeting", "meetings", commands::meetings::delete_meeting},
+    {"list_actors", "actors", commands::actors::list_actors},
+    {"get_actor", "actors", commands::actors::get_actor},
+    {"create_actor", "actors", commands::actors::create_actor},
+    {"update_actor", "actors", commands::actors::update_actor},
+    {"delete_actor", "actors", commands::actors::delete_actor},
     {"delete_project", "projects", projects::delete_project},
     {"list_tasks", "tasks", not_built_yet},
     {"create_task", "tasks", not_built_yet},
@@ -137,23 +143,27 @@ constexpr std::array<CommandEntry, kCommandCount> kTable = {{
     {"list_messages", "threads", not_built_yet},
     {"add_message", "threads", not_built_yet},
     {"delete_message", "threads", not_built_yet},
-    {"pick_markdown_file", "files", not_built_yet},
-    {"read_markdown_file", "files", not_built_yet},
-    {"open_markdown_file", "files", not_built_yet},
-    {"open_link", "files", not_built_yet},
-    {"upload_attachment", "attachments", not_built_yet},
-    {"pick_and_upload_attachment", "attachments", not_built_yet},
-    {"get_attachment_data_url", "attachments", not_built_yet},
-    {"get_attachment_path", "attachments", not_built_yet},
-    {"delete_attachment", "attachments", not_built_yet},
-    {"list_attachments", "attachments", not_built_yet},
-    {"add_attachment_reference", "attachments", not_built_yet},
-    {"remove_attachment_reference", "attachments", not_built_yet},
-    {"count_attachment_references", "attachments", not_built_yet},
-    {"list_attachment_references", "attachments", not_built_yet},
+    {"pick_markdown_file", "files", commands::files::pick_markdown_file},
+    {"read_markdown_file", "files", commands::files::read_markdown_file},
+    {"open_markdown_file", "files", commands::files::open_markdown_file},
+    {"open_link", "files", commands::files::open_link},
+    {"upload_attachment", "attachments", commands::attachments::upload_attachment},
+    {"pick_and_upload_attachment", "attachments",
+     commands::attachments::pick_and_upload_attachment},
+    {"get_attachment_data_url", "attachments", commands::attachments::get_attachment_data_url},
+    {"get_attachment_path", "attachments", commands::attachments::get_attachment_path},
+    {"delete_attachment", "attachments", commands::attachments::delete_attachment},
+    {"list_attachments", "attachments", commands::attachments::list_attachments},
+    {"add_attachment_reference", "attachments", commands::attachments::add_attachment_reference},
+    {"remove_attachment_reference", "attachments",
+     commands::attachments::remove_attachment_reference},
+    {"count_attachment_references", "attachments",
+     commands::attachments::count_attachment_references},
+    {"list_attachment_references", "attachments",
+     commands::attachments::list_attachment_references},
     {"fetch_link_preview", "atlassian", commands::atlassian::fetch_link_preview},
     {"seed_demo_data", "settings", not_built_yet},
-    {"purge_all_data", "settings", not_built_yet},
+    {"purge_all_data", "settings", commands::data::purge_all_data},
 }};
 
 // The table's positions grouped by name length, so that a lookup compares only the names of the

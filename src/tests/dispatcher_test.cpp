@@ -71,13 +71,14 @@ TEST(Dispatcher, StartsTheBodyAsATaskAndReturnsWithoutWaiting) {
   HeldRunner runner;
   std::promise<testing::Answer> promise;
   std::future<testing::Answer> answer = promise.get_future();
-  CommandRequest request("get_theme", nlohmann::json::object(),
+  CommandRequest request("open_url", nlohmann::json::object(),
                          std::make_unique<testing::RecordingResponder>(std::move(promise)), {});
   EXPECT_TRUE(command_registry::dispatch(request, runner));
   ASSERT_EQ(runner.tasks.size(), 1u);
   EXPECT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   runner.tasks.front()();
-  EXPECT_EQ(answer.get(), rejected("get_theme is not built yet"));
+  EXPECT_EQ(answer.get(), rejected("invalid args `url` for command `open_url`: command open_url "
+                                   "missing required key url"));
 }
 
 TEST(Dispatcher, LeavesAnUnknownRequestUnansweredForTheShell) {

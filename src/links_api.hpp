@@ -1,0 +1,43 @@
+// Handing links, Markdown files and folders to the desktop's opener, and reading a linked Markdown
+// file. Each operation checks its target first and refuses with one text; only a target that
+// passes reaches the opener, which starts its program directly with the target as its one
+// argument and watches it for a short time. None of these touches the data folder or the settings.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "tessel/osopen/opener.hpp"
+
+namespace tessel::links_api {
+
+// Opens the canonical text of `url` after these checks, in order, the first failing one giving
+// the text: a NUL byte; a text the URL parser refuses; no scheme or one of "ftp", "data", "file",
+// "javascript"; "http" or "https" without a host; then, on the canonical text, a control
+// character, a shell metacharacter, an invisible or unusual space character.
+[[nodiscard]] std::expected<void, std::string> open_url(
+    std::string url, const osopen::Opener& opener = osopen::Opener::for_os());
+
+// Opens `url` unchanged when it is a web link with a host or a plain mail link.
+[[nodiscard]] std::expected<void, std::string> open_link(
+    std::string url, const osopen::Opener& opener = osopen::Opener::for_os());
+
+// Opens `path` unchanged when it is the full path of an existing Markdown file.
+[[nodiscard]] std::expected<void, std::string> open_markdown_file(
+    std::string path, const osopen::Opener& opener = osopen::Opener::for_os());
+
+// Returns the text of the Markdown file at `path` (at most 1,048,576 bytes), invalid UTF-8
+// replaced by U+FFFD.
+[[nodiscard]] std::expected<std::string, std::string> read_markdown_file(std::string path);
+
+// Returns the extensions offered by the Markdown file picker: "md", "MD", "markdown", "MARKDOWN".
+[[nodiscard]] std::vector<std::string> markdown_filter();
+
+// Opens `path` in the file browser when it is the full path of an existing folder (links
+// followed); refuses anything else with "the folder is not a full path: {quoted path}",
+// "folder not found: {path}", "not a folder: {path}" or "cannot read {path}: {cause}".
+[[nodiscard]] std::expected<void, std::string> reveal_folder(
+    std::string path, const osopen::Opener& opener = osopen::Opener::for_os());
+
+}  // namespace tessel::links_api
