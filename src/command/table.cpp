@@ -6,9 +6,11 @@
 #include "commands/actors.hpp"
 #include "commands/atlassian.hpp"
 #include "commands/attachments.hpp"
+#include "commands/backups.hpp"
 #include "commands/data.hpp"
 #include "commands/links.hpp"
 #include "commands/meetings.hpp"
+#include "commands/migration.hpp"
 #include "commands/not_built.hpp"
 #include "commands/projects.hpp"
 #include "commands/settings.hpp"
@@ -35,15 +37,15 @@ constexpr std::array<CommandEntry, kCommandCount> kTable = {{
     {"set_theme", "settings", commands::settings::set_theme},
     {"reveal_folder", "settings", commands::settings::reveal_folder},
     {"open_url", "shell", commands::shell::open_url},
-    {"needs_migration", "migration", not_built_yet},
-    {"run_migration", "migration", not_built_yet},
-    {"create_backup", "backups", not_built_yet},
-    {"list_backups", "backups", not_built_yet},
-    {"delete_backup", "backups", not_built_yet},
-    {"rename_backup", "backups", not_built_yet},
-    {"restore_backup", "backups", not_built_yet},
-    {"pick_backups_folder", "backups", not_built_yet},
-    {"save_backups_dir", "backups", not_built_yet},
+    {"needs_migration", "migration", commands::migration::needs_migration},
+    {"run_migration", "migration", commands::migration::run_migration},
+    {"create_backup", "backups", commands::backups::create_backup},
+    {"list_backups", "backups", commands::backups::list_backups},
+    {"delete_backup", "backups", commands::backups::delete_backup},
+    {"rename_backup", "backups", commands::backups::rename_backup},
+    {"restore_backup", "backups", commands::backups::restore_backup},
+    {"pick_backups_folder", "backups", commands::backups::pick_backups_folder},
+    {"save_backups_dir", "backups", commands::backups::save_backups_dir},
     {"list_projects", "projects", projects::list_projects},
     {"create_project", "projects", projects::create_project},
     {"rename_project", "projects", projects::rename_project},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command/table.hpp"
+#include "commands/not_built.hpp"
 #include "support/command_harness.hpp"
 
 namespace tessel {
@@ -15,6 +16,14 @@ namespace {
 using testing::call;
 using testing::InlineRunner;
 using testing::rejected;
+
+// Returns the name of a command whose work is not built yet ("" once every command is built).
+std::string a_command_not_built() {
+  for (const auto& entry : command_registry::command_table()) {
+    if (entry.body == commands::not_built_yet) return std::string(entry.name);
+  }
+  return "";
+}
 
 TEST(CommandTable, HoldsEveryCommandOnceWithinTheNameLengths) {
   const auto table = command_registry::command_table();
@@ -55,9 +64,10 @@ TEST(Dispatcher, RejectsAnUnknownNameWithItsText) {
 }
 
 TEST(Dispatcher, AnswersACommandNotYetBuiltWithItsOwnText) {
+  const std::string name = a_command_not_built();
+  if (name.empty()) GTEST_SKIP() << "every command is built";
   InlineRunner runner;
-  EXPECT_EQ(call(runner, {}, "needs_migration", nlohmann::json::object()),
-            rejected("needs_migration is not built yet"));
+  EXPECT_EQ(call(runner, {}, name, nlohmann::json::object()), rejected(name + " is not built yet"));
 }
 
 // A runner that keeps its tasks, to show that dispatch hands the body over and returns.
@@ -92,10 +102,11 @@ TEST(Dispatcher, LeavesAnUnknownRequestUnansweredForTheShell) {
 }
 
 TEST(Dispatcher, RunsCommandsOnTheWorkerPool) {
+  const std::string name = a_command_not_built();
+  if (name.empty()) GTEST_SKIP() << "every command is built";
   WorkerPool pool(4);
   for (int i = 0; i < 32; ++i) {
-    EXPECT_EQ(call(pool, {}, "list_backups", nlohmann::json::object()),
-              rejected("list_backups is not built yet"));
+    EXPECT_EQ(call(pool, {}, name, nlohmann::json::object()), rejected(name + " is not built yet"));
   }
 }
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
-#include "support/zip_fixtures.hpp"
 
 namespace tessel::migration {
 namespace {

@@ -9,8 +9,8 @@
 
 #include <filesystem>
 
+#include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
-#include "support/zip_fixtures.hpp"
 #include "tessel/clock/clock.hpp"
 #include "tessel/migration/archive.hpp"
 
@@ -18,7 +18,6 @@ namespace tessel::migration::backup {
 namespace {
 
 using gocompat::json::GoAny;
-using time::GoTime;
 using store::testing::exists;
 using store::testing::make_folder;
 using store::testing::mode_of;
@@ -29,6 +28,7 @@ using testing::directory_of;
 using testing::unzip_entry;
 using testing::unzip_test;
 using testing::write_zip;
+using time::GoTime;
 
 // 11 March 2026, 09:15:02 at UTC+01:00.
 const GoTime kMorning = time::at(2026, 3, 11, 9, 15, 2, 0, 3600);
@@ -166,8 +166,7 @@ TEST_F(BackupTest, ATargetInsideTheDataFolderNeverTakesInTheArchiveBeingWritten)
 
 TEST_F(BackupTest, NamesFollowTheClockInItsOwnOffset) {
   EXPECT_EQ(archive_name(kMorning), "backup-20260311-091502.zip");
-  EXPECT_EQ(archive_name(time::at(987, 12, 1, 23, 59, 59, 0, -7200)),
-            "backup-09871201-235959.zip");
+  EXPECT_EQ(archive_name(time::at(987, 12, 1, 23, 59, 59, 0, -7200)), "backup-09871201-235959.zip");
   EXPECT_EQ(safety_backup_dir("/data"), "/data/_backup");
 }
 

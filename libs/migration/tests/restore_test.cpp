@@ -12,14 +12,13 @@
 #include <map>
 
 #include "data_folder.hpp"
+#include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
-#include "support/zip_fixtures.hpp"
 #include "tessel/clock/clock.hpp"
 
 namespace tessel::migration::backup {
 namespace {
 
-using time::GoTime;
 using store::testing::exists;
 using store::testing::make_folder;
 using store::testing::mode_of;
@@ -28,6 +27,7 @@ using store::testing::TempFolder;
 using store::testing::write_file;
 using testing::patch_file;
 using testing::write_zip;
+using time::GoTime;
 
 const GoTime kNoon = time::at(2026, 3, 11, 12, 0, 0, 0, 0);
 

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "support/data_folder.hpp"
+#include "shared/data_folder.hpp"
 #include "support/temp_folder.hpp"
 
 namespace tessel::migration::runner {

@@ -1,4 +1,4 @@
-#include "support/zip_fixtures.hpp"
+#include "shared/zip_fixtures.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

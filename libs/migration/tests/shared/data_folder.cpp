@@ -1,4 +1,4 @@
-#include "support/data_folder.hpp"
+#include "shared/data_folder.hpp"
 
 #include <filesystem>
 
