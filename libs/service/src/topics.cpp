@@ -1,0 +1,124 @@
+#include "tessel/service/topics.hpp"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "record_edit.hpp"
+#include "tessel/base/expected.hpp"
+#include "tessel/service/names.hpp"
+#include "tessel/service/trim.hpp"
+
+namespace tessel::service {
+namespace {
+
+using domain::TopicState;
+
+constexpr std::string_view kEmptyTopicName = "topic name cannot be empty";
+
+}  // namespace
+
+std::expected<std::vector<domain::Topic>, ServiceError> TopicService::list_by_project(
+    std::string_view project_id) const {
+  TESSEL_TRY(std::vector<domain::Topic> topics,
+             services_.repositories().topics().list_by_project(project_id));
+  return topics;
+}
+
+std::expected<domain::Topic, ServiceError> TopicService::get_by_id(std::string_view id) const {
+  TESSEL_TRY(domain::Topic topic, services_.repositories().topics().get_by_id(id));
+  return topic;
+}
+
+std::expected<domain::Topic, ServiceError> TopicService::create(
+    std::string_view project_id, std::string_view name, std::string_view description) const {
+  TESSEL_TRY(std::string trimmed, required_name(name, kEmptyTopicName));
+  domain::Topic topic;
+  topic.id = services_.ids().new_id();
+  topic.project_id = std::string(project_id);
+  topic.name = std::move(trimmed);
+  topic.description = std::string(trim_white_space(description));
+  topic.state = domain::Closed<TopicState>::from(TopicState::kOpen);
+  topic.created_at = services_.clock().now();
+  topic.updated_at = topic.created_at;
+  TESSEL_TRY(domain::Topic stored, services_.repositories().topics().create(std::move(topic)));
+  return stored;
+}
+
+std::expected<domain::Topic, ServiceError> TopicService::update(
+    std::string_view id, std::string_view name, std::string_view description) const {
+  TESSEL_TRY(std::string trimmed, required_name(name, kEmptyTopicName));
+  return edit_record(services_, kLockKind, services_.repositories().topics(), id,
+                     [&](domain::Topic& topic) {
+                       topic.name = std::move(trimmed);
+                       topic.description = std::string(trim_white_space(description));
+                       topic.updated_at = services_.clock().now();
+                     });
+}
+
+std::expected<void, ServiceError> TopicService::close(std::string_view id,
+                                                      std::string_view resolution) const {
+  TESSEL_TRY_VOID(edit_record(services_, kLockKind, services_.repositories().topics(), id,
+                              [&](domain::Topic& topic) {
+                                topic.state = domain::Closed<TopicState>::from(TopicState::kClosed);
+                                topic.resolution = std::string(resolution);
+                                topic.updated_at = services_.clock().now();
+                              }));
+  return {};
+}
+
+std::expected<void, ServiceError> TopicService::reopen(std::string_view id) const {
+  TESSEL_TRY_VOID(edit_record(services_, kLockKind, services_.repositories().topics(), id,
+                              [&](domain::Topic& topic) {
+                                topic.state = domain::Closed<TopicState>::from(TopicState::kOpen);
+                                topic.updated_at = services_.clock().now();
+                              }));
+  return {};
+}
+
+std::expected<void, ServiceError> TopicService::set_resolution(std::string_view id,
+                                                               std::string_view resolution) const {
+  TESSEL_TRY_VOID(edit_record(services_, kLockKind, services_.repositories().topics(), id,
+                              [&](domain::Topic& topic) {
+                                topic.resolution = std::string(resolution);
+                                topic.updated_at = services_.clock().now();
+                              }));
+  return {};
+}
+
+std::expected<domain::TopicLink, ServiceError> TopicService::add_link(
+    std::string_view topic_id, std::string_view resource_id, std::string_view resource_type,
+    std::string_view resource_title) const {
+  const auto type = domain::TopicLinkType::parse(resource_type);
+  if (!type) {
+    return std::unexpected(
+        ServiceError::invalid(fmt::format("invalid resource type: {}", resource_type)));
+  }
+  domain::TopicLink link{.id = services_.ids().new_id(),
+                         .topic_id = std::string(topic_id),
+                         .resource_id = std::string(resource_id),
+                         .resource_type = domain::Closed<domain::TopicLinkType>::from(*type),
+                         .resource_title = std::string(resource_title)};
+  TESSEL_TRY_VOID(services_.repositories().topics().add_link(link));
+  return link;
+}
+
+std::expected<void, ServiceError> TopicService::remove_link(std::string_view topic_id,
+                                                            std::string_view link_id) const {
+  TESSEL_TRY_VOID(services_.repositories().topics().remove_link(topic_id, link_id));
+  return {};
+}
+
+std::expected<void, ServiceError> TopicService::save_description_nodes(
+    std::string_view id, gocompat::json::RawJson description_nodes) const {
+  TESSEL_TRY_VOID(
+      services_.repositories().topics().save_description_nodes(id, std::move(description_nodes)));
+  return {};
+}
+
+std::expected<void, ServiceError> TopicService::delete_(std::string_view id) const {
+  TESSEL_TRY_VOID(services_.repositories().topics().delete_(id));
+  return {};
+}
+
+}  // namespace tessel::service
