@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "position_after.hpp"
 #include "tessel/base/expected.hpp"
 #include "tessel/service/attachments.hpp"
 #include "tessel/service/subtree.hpp"
@@ -124,12 +125,13 @@ std::expected<Node, ServiceError> NodeService::create(CreateNodeRequest request)
   if (!content) content = definition->default_content;
   std::int64_t position = request.position;
   if (position < 0) {
-    position = 0;
+    std::optional<std::int64_t> greatest;
     for (const Node& sibling : nodes) {
-      if (same_parent(sibling, request.parent_id) && sibling.position >= position) {
-        position = sibling.position + 1;
+      if (same_parent(sibling, request.parent_id) && (!greatest || sibling.position > *greatest)) {
+        greatest = sibling.position;
       }
     }
+    position = greatest ? position_after(*greatest) : 0;
   }
 
   nodes.push_back(new_node(request.node_type, std::move(request.parent_id), request.context_id,
@@ -150,13 +152,15 @@ std::expected<Node, ServiceError> NodeService::create_after(std::string_view con
   if (anchor == nullptr) {
     return std::unexpected(ServiceError::invalid(fmt::format("node not found: {}", after_id)));
   }
-  const std::int64_t position = anchor->position + 1;
+  const std::int64_t position = position_after(anchor->position);
   std::optional<std::string> parent_id = anchor->parent_id;
   if (!parent_id && !registry::allows_root(*definition, context)) {
     return std::unexpected(not_a_root(node_type, context));
   }
   for (Node& sibling : nodes) {
-    if (same_parent(sibling, parent_id) && sibling.position >= position) ++sibling.position;
+    if (same_parent(sibling, parent_id) && sibling.position >= position) {
+      sibling.position = position_after(sibling.position);
+    }
   }
 
   nodes.push_back(new_node(node_type, std::move(parent_id), context_id, context,

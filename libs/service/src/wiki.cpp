@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "position_after.hpp"
 #include "record_edit.hpp"
 #include "tessel/base/expected.hpp"
 #include "tessel/service/names.hpp"
@@ -44,7 +45,7 @@ std::expected<domain::WikiPage, ServiceError> WikiService::create(
   std::int64_t position = 0;
   for (const domain::WikiPage& sibling : pages) {
     if (sibling.parent_page_id == parent_page_id && sibling.position >= position) {
-      position = sibling.position + 1;
+      position = position_after(sibling.position);
     }
   }
 

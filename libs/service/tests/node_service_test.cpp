@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <thread>
 
@@ -138,6 +139,20 @@ TEST_F(NodeServiceTest, CreatePlacesAfterTheLastSiblingOrWhereAsked) {
   EXPECT_EQ(create("urn:hd:node:text", parent.id, 5).position, 5);
   // Roots are siblings of their own.
   EXPECT_EQ(create("urn:hd:node:text").position, 1);
+
+  // Only siblings moved below zero can be there: the next one goes just after them.
+  const Node below_zero = create("urn:hd:node:text");
+  ASSERT_TRUE(nodes().move_node(kProject, ContextType::kProject,
+                                create("urn:hd:node:text", below_zero.id).id, below_zero.id, -5));
+  EXPECT_EQ(create("urn:hd:node:text", below_zero.id).position, -4);
+
+  // The greatest position is kept rather than overflowing.
+  const Node top = create("urn:hd:node:text");
+  const Node last = create("urn:hd:node:text", top.id, std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(create("urn:hd:node:text", top.id).position, std::numeric_limits<std::int64_t>::max());
+  auto after = nodes().create_after(kProject, ContextType::kProject, last.id, "urn:hd:node:text");
+  ASSERT_TRUE(after.has_value()) << error_text(after);
+  EXPECT_EQ(after->position, std::numeric_limits<std::int64_t>::max());
 }
 
 TEST_F(NodeServiceTest, CreateAfterMakesRoomDirectlyBehindTheAnchor) {
