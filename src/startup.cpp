@@ -7,13 +7,18 @@
 
 #include "message.hpp"
 #include "tessel/clock/system.hpp"
-#include "tessel/settings/theme.hpp"
 
 namespace tessel {
 
-config::Rgb theme_colour(std::string_view theme) {
-  if (theme == "neon") return {0x0B, 0x08, 0x20};
-  if (theme == "paper") return {0xF7, 0xF6, 0xF3};
+config::Rgb theme_colour(settings::Theme theme) {
+  switch (theme.value()) {
+    case settings::ThemeWords::kNeon:
+      return {0x0B, 0x08, 0x20};
+    case settings::ThemeWords::kPaper:
+      return {0xF7, 0xF6, 0xF3};
+    case settings::ThemeWords::kDefault:
+      break;
+  }
   return {0x13, 0x13, 0x15};
 }
 
@@ -23,7 +28,7 @@ std::expected<Startup, std::string> prepare_startup() {
   for (settings::SettingsError& warning : loaded.warnings) {
     fmt::print(stderr, "settings: {} (using defaults where needed)\n", message(std::move(warning)));
   }
-  const config::Rgb colour = theme_colour(settings::ThemeWords::resolve(loaded.config).word());
+  const config::Rgb colour = theme_colour(settings::ThemeWords::resolve(loaded.config));
   std::string data_dir = loaded.config.json_data_dir;
   auto clock = std::make_shared<clock::SystemClock>();
   auto ids = std::make_shared<ids::RandomIds>();

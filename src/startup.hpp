@@ -9,6 +9,7 @@
 
 #include "config/app_config.hpp"
 #include "state/app_state.hpp"
+#include "tessel/settings/theme.hpp"
 
 namespace tessel {
 
@@ -20,8 +21,7 @@ struct Startup {
 // Runs the steps above; fails with "storage: {reason}" when the state cannot be opened.
 [[nodiscard]] std::expected<Startup, std::string> prepare_startup();
 
-// Returns the window colour of a theme name: "neon" #0B0820, "paper" #F7F6F3, anything else
-// (names are matched exactly) #131315.
-config::Rgb theme_colour(std::string_view theme);
+// Returns the window colour of a theme: "neon" #0B0820, "paper" #F7F6F3, "default" #131315.
+[[nodiscard]] config::Rgb theme_colour(settings::Theme theme);
 
 }  // namespace tessel

@@ -17,10 +17,14 @@ def check(condition, what):
         failures.append(what)
 
 
-def run(binary, home, timeout=60):
-    env = dict(os.environ, HOME=home, GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
-    done = subprocess.run([binary], env=env, stdin=subprocess.DEVNULL, capture_output=True,
-                          timeout=timeout)
+def run(binary, home, timeout=60, cwd=None):
+    """Runs `binary` with HOME set to `home` (left unset when `home` is None)."""
+    env = dict(os.environ, GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
+    env.pop("HOME", None)
+    if home is not None:
+        env["HOME"] = home
+    done = subprocess.run([binary], env=env, cwd=cwd, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=timeout)
     return done.returncode, done.stderr.decode()
 
 
@@ -53,6 +57,17 @@ def main():
                   and "no window" in line for line in lines)
               and "Tessel could not start" not in errors,
               f"the set-up failure is reported: {errors!r}")
+
+    for home in ("", None):
+        # Without a home folder the settings folder, and so the default data folder, is taken
+        # relative to the working folder; start-up goes on to the window step.
+        with tempfile.TemporaryDirectory() as work:
+            status, errors = run(without_main, home, cwd=work)
+            what = "an empty HOME" if home == "" else "no HOME"
+            check(status == 101, f"with {what} start-up goes on (got {status}: {errors!r})")
+            check(os.path.isdir(os.path.join(work, "Library", "Application Support", "hearthdesk",
+                                             "tasks")),
+                  f"with {what} the data folder is made under the working folder")
 
     return 1 if failures else 0
 
