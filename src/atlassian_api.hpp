@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "dto/atlassian.hpp"
 #include "state/app_state.hpp"
 #include "tessel/atlassian/http.hpp"
+#include "tessel/dto/link_preview.hpp"
 #include "tessel/settings/store.hpp"
 
 namespace tessel::atlassian_api {
