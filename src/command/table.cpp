@@ -8,17 +8,29 @@
 #include "commands/attachments.hpp"
 #include "commands/backups.hpp"
 #include "commands/data.hpp"
+#include "commands/deadlines.hpp"
 #include "commands/links.hpp"
 #include "commands/meetings.hpp"
 #include "commands/migration.hpp"
 #include "commands/not_built.hpp"
 #include "commands/projects.hpp"
+#include "commands/reminders.hpp"
 #include "commands/settings.hpp"
+#include "commands/standups.hpp"
+#include "commands/statuses.hpp"
+#include "commands/task_groups.hpp"
+#include "commands/tasks.hpp"
 
 namespace tessel::command_registry {
 namespace {
 
 using commands::not_built_yet;
+namespace deadlines = commands::deadlines;
+namespace reminders = commands::reminders;
+namespace standups = commands::standups;
+namespace statuses = commands::statuses;
+namespace task_groups = commands::task_groups;
+namespace tasks = commands::tasks;
 namespace projects = commands::projects;
 
 // Registration order; the command descriptions follow it too.
@@ -79,54 +91,54 @@ constexpr std::array<CommandEntry, kCommandCount> kTable = {{
     {"update_actor", "actors", commands::actors::update_actor},
     {"delete_actor", "actors", commands::actors::delete_actor},
     {"delete_project", "projects", projects::delete_project},
-    {"list_tasks", "tasks", not_built_yet},
-    {"create_task", "tasks", not_built_yet},
-    {"update_task_title", "tasks", not_built_yet},
-    {"add_checklist_item", "tasks", not_built_yet},
-    {"rename_checklist_item", "tasks", not_built_yet},
-    {"set_checklist_item_done", "tasks", not_built_yet},
-    {"delete_checklist_item", "tasks", not_built_yet},
-    {"move_checklist_item", "tasks", not_built_yet},
-    {"move_task", "tasks", not_built_yet},
-    {"set_task_started_at", "tasks", not_built_yet},
-    {"set_task_done_at", "tasks", not_built_yet},
-    {"set_task_project", "tasks", not_built_yet},
-    {"set_task_priority", "tasks", not_built_yet},
-    {"add_task_dependency", "tasks", not_built_yet},
-    {"remove_task_dependency", "tasks", not_built_yet},
-    {"set_task_deadline", "tasks", not_built_yet},
-    {"set_task_group", "tasks", not_built_yet},
-    {"set_task_status", "tasks", not_built_yet},
-    {"set_task_builtin_status", "tasks", not_built_yet},
-    {"set_task_attributes", "tasks", not_built_yet},
-    {"delete_task", "tasks", not_built_yet},
-    {"list_task_groups", "task_groups", not_built_yet},
-    {"list_all_task_groups", "task_groups", not_built_yet},
-    {"create_task_group", "task_groups", not_built_yet},
-    {"rename_task_group", "task_groups", not_built_yet},
-    {"delete_task_group", "task_groups", not_built_yet},
-    {"list_statuses", "statuses", not_built_yet},
-    {"create_status", "statuses", not_built_yet},
-    {"rename_status", "statuses", not_built_yet},
-    {"delete_status", "statuses", not_built_yet},
-    {"list_deadlines", "deadlines", not_built_yet},
-    {"list_all_deadlines", "deadlines", not_built_yet},
-    {"create_deadline", "deadlines", not_built_yet},
-    {"update_deadline", "deadlines", not_built_yet},
-    {"set_deadline_done", "deadlines", not_built_yet},
-    {"delete_deadline", "deadlines", not_built_yet},
+    {"list_tasks", "tasks", tasks::list_tasks},
+    {"create_task", "tasks", tasks::create_task},
+    {"update_task_title", "tasks", tasks::update_task_title},
+    {"add_checklist_item", "tasks", tasks::add_checklist_item},
+    {"rename_checklist_item", "tasks", tasks::rename_checklist_item},
+    {"set_checklist_item_done", "tasks", tasks::set_checklist_item_done},
+    {"delete_checklist_item", "tasks", tasks::delete_checklist_item},
+    {"move_checklist_item", "tasks", tasks::move_checklist_item},
+    {"move_task", "tasks", tasks::move_task},
+    {"set_task_started_at", "tasks", tasks::set_task_started_at},
+    {"set_task_done_at", "tasks", tasks::set_task_done_at},
+    {"set_task_project", "tasks", tasks::set_task_project},
+    {"set_task_priority", "tasks", tasks::set_task_priority},
+    {"add_task_dependency", "tasks", tasks::add_task_dependency},
+    {"remove_task_dependency", "tasks", tasks::remove_task_dependency},
+    {"set_task_deadline", "tasks", tasks::set_task_deadline},
+    {"set_task_group", "tasks", tasks::set_task_group},
+    {"set_task_status", "tasks", tasks::set_task_status},
+    {"set_task_builtin_status", "tasks", tasks::set_task_builtin_status},
+    {"set_task_attributes", "tasks", tasks::set_task_attributes},
+    {"delete_task", "tasks", tasks::delete_task},
+    {"list_task_groups", "task_groups", task_groups::list_task_groups},
+    {"list_all_task_groups", "task_groups", task_groups::list_all_task_groups},
+    {"create_task_group", "task_groups", task_groups::create_task_group},
+    {"rename_task_group", "task_groups", task_groups::rename_task_group},
+    {"delete_task_group", "task_groups", task_groups::delete_task_group},
+    {"list_statuses", "statuses", statuses::list_statuses},
+    {"create_status", "statuses", statuses::create_status},
+    {"rename_status", "statuses", statuses::rename_status},
+    {"delete_status", "statuses", statuses::delete_status},
+    {"list_deadlines", "deadlines", deadlines::list_deadlines},
+    {"list_all_deadlines", "deadlines", deadlines::list_all_deadlines},
+    {"create_deadline", "deadlines", deadlines::create_deadline},
+    {"update_deadline", "deadlines", deadlines::update_deadline},
+    {"set_deadline_done", "deadlines", deadlines::set_deadline_done},
+    {"delete_deadline", "deadlines", deadlines::delete_deadline},
     {"find_deadline_references", "deadlines", not_built_yet},
-    {"create_reminder", "reminders", not_built_yet},
-    {"update_reminder", "reminders", not_built_yet},
-    {"get_reminder", "reminders", not_built_yet},
-    {"list_reminders", "reminders", not_built_yet},
-    {"dismiss_reminder", "reminders", not_built_yet},
-    {"undismiss_reminder", "reminders", not_built_yet},
-    {"delete_reminder", "reminders", not_built_yet},
-    {"get_standup_day", "standups", not_built_yet},
-    {"create_standup", "standups", not_built_yet},
-    {"delete_standup", "standups", not_built_yet},
-    {"list_standups", "standups", not_built_yet},
+    {"create_reminder", "reminders", reminders::create_reminder},
+    {"update_reminder", "reminders", reminders::update_reminder},
+    {"get_reminder", "reminders", reminders::get_reminder},
+    {"list_reminders", "reminders", reminders::list_reminders},
+    {"dismiss_reminder", "reminders", reminders::dismiss_reminder},
+    {"undismiss_reminder", "reminders", reminders::undismiss_reminder},
+    {"delete_reminder", "reminders", reminders::delete_reminder},
+    {"get_standup_day", "standups", standups::get_standup_day},
+    {"create_standup", "standups", standups::create_standup},
+    {"delete_standup", "standups", standups::delete_standup},
+    {"list_standups", "standups", standups::list_standups},
     {"list_topics", "topics", not_built_yet},
     {"get_topic", "topics", not_built_yet},
     {"create_topic", "topics", not_built_yet},
