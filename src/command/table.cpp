@@ -127,7 +127,7 @@ constexpr std::array<CommandEntry, kCommandCount> kTable = {{
     {"update_deadline", "deadlines", deadlines::update_deadline},
     {"set_deadline_done", "deadlines", deadlines::set_deadline_done},
     {"delete_deadline", "deadlines", deadlines::delete_deadline},
-    {"find_deadline_references", "deadlines", not_built_yet},
+    {"find_deadline_references", "deadlines", deadlines::find_deadline_references},
     {"create_reminder", "reminders", reminders::create_reminder},
     {"update_reminder", "reminders", reminders::update_reminder},
     {"get_reminder", "reminders", reminders::get_reminder},

@@ -48,4 +48,8 @@ void delete_deadline(CommandRequest request) {
   });
 }
 
+void find_deadline_references(CommandRequest request) {
+  run_with_arguments<string>(request, {"id"}, deadlines_api::find_references);
+}
+
 }  // namespace tessel::commands::deadlines

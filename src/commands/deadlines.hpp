@@ -1,5 +1,5 @@
 // The deadline commands: create, change, mark done, delete and list the dated milestones of
-// projects.
+// projects, and find the records whose rich text mentions one.
 #pragma once
 
 #include "command/request.hpp"
@@ -12,5 +12,6 @@ void create_deadline(CommandRequest request);
 void update_deadline(CommandRequest request);
 void set_deadline_done(CommandRequest request);
 void delete_deadline(CommandRequest request);
+void find_deadline_references(CommandRequest request);
 
 }  // namespace tessel::commands::deadlines
