@@ -204,6 +204,10 @@ std::expected<void, ServiceError> NodeService::move_node(std::string_view contex
   Node* node = find_node(nodes, id);
   if (node == nullptr) return std::unexpected(ServiceError(store::StoreError::not_found()));
   if (new_parent_id) {
+    if (find_node(nodes, *new_parent_id) == nullptr) {
+      return std::unexpected(
+          ServiceError::invalid(fmt::format("parent node not found: {}", *new_parent_id)));
+    }
     const std::vector<std::string> own_subtree =
         subtree(node->id, subtree_items(std::span<const Node>(nodes), &Node::parent_id));
     if (std::ranges::find(own_subtree, *new_parent_id) != own_subtree.end()) {

@@ -219,7 +219,7 @@ TEST_F(NodeServiceTest, TreeNestsByPositionAndLeavesOutWhatNoRootReaches) {
   EXPECT_EQ(nodes().tree("no-such-project", ContextType::kProject).value(), std::vector<Node>{});
 }
 
-TEST_F(NodeServiceTest, MoveNeverPutsANodeUnderItselfOrItsDescendants) {
+TEST_F(NodeServiceTest, MoveNeverPutsANodeUnderAMissingParentItselfOrItsDescendants) {
   const Node top = create("urn:hd:node:text");
   const Node middle = create("urn:hd:node:text", top.id);
   const Node bottom = create("urn:hd:node:text", middle.id);
@@ -230,6 +230,8 @@ TEST_F(NodeServiceTest, MoveNeverPutsANodeUnderItselfOrItsDescendants) {
     EXPECT_EQ(error_text(nodes().move_node(kProject, ContextType::kProject, top.id, target, 0)),
               "cannot move node " + top.id + " under itself or one of its descendants");
   }
+  EXPECT_EQ(error_text(nodes().move_node(kProject, ContextType::kProject, bottom.id, "nowhere", 0)),
+            "parent node not found: nowhere");
   EXPECT_EQ(project_file(), before);
 
   workspace.clock->set(testing::at(1'900'000'000));
@@ -241,9 +243,8 @@ TEST_F(NodeServiceTest, MoveNeverPutsANodeUnderItselfOrItsDescendants) {
   EXPECT_EQ(tree[1].children[0]->id, middle.id);
   EXPECT_EQ(tree[1].children[0]->position, 9);
   EXPECT_EQ(tree[1].children[0]->updated_at, testing::at(1'900'000'000));
-  // A root again; the parent is not checked.
+  // A root again.
   EXPECT_TRUE(nodes().move_node(kProject, ContextType::kProject, middle.id, std::nullopt, 0));
-  EXPECT_TRUE(nodes().move_node(kProject, ContextType::kProject, bottom.id, "nowhere", 0));
   EXPECT_EQ(error_text(nodes().move_node(kProject, ContextType::kProject, "nope", std::nullopt, 0)),
             "not found");
 }

@@ -68,8 +68,10 @@ class NodeService {
       std::string_view context_id, domain::ContextType context, std::string_view id,
       std::optional<domain::AttributeMap> content) const;
 
-  // Gives the node a new parent (absent: a root) and position. Refuses a parent that is the node
-  // itself or one of its descendants; nothing else is checked and no sibling moves.
+  // Gives the node a new parent (absent: a root) and position. Refuses a parent that is not in
+  // the context ("parent node not found: {id}") and one that is the node itself or one of its
+  // descendants, as either would drop the node out of the tree; the parent's accepted child types
+  // are not checked and no sibling moves.
   [[nodiscard]] std::expected<void, ServiceError> move_node(
       std::string_view context_id, domain::ContextType context, std::string_view id,
       std::optional<std::string> new_parent_id, std::int64_t position) const;
