@@ -12,6 +12,7 @@
 #include "commands/links.hpp"
 #include "commands/meetings.hpp"
 #include "commands/migration.hpp"
+#include "commands/nodes.hpp"
 #include "commands/not_built.hpp"
 #include "commands/projects.hpp"
 #include "commands/reminders.hpp"
@@ -20,6 +21,9 @@
 #include "commands/statuses.hpp"
 #include "commands/task_groups.hpp"
 #include "commands/tasks.hpp"
+#include "commands/threads.hpp"
+#include "commands/topics.hpp"
+#include "commands/wiki.hpp"
 
 namespace tessel::command_registry {
 namespace {
@@ -65,21 +69,21 @@ constexpr std::array<CommandEntry, kCommandCount> kTable = {{
     {"clear_project_image", "projects", projects::clear_project_image},
     {"set_project_deadline", "projects", projects::set_project_deadline},
     {"set_project_sections", "projects", projects::set_project_sections},
-    {"get_node_tree", "nodes", not_built_yet},
-    {"get_node_definitions", "nodes", not_built_yet},
-    {"ensure_node_context", "nodes", not_built_yet},
-    {"create_node", "nodes", not_built_yet},
-    {"create_node_after", "nodes", not_built_yet},
-    {"update_node_content", "nodes", not_built_yet},
-    {"move_node", "nodes", not_built_yet},
-    {"delete_node", "nodes", not_built_yet},
-    {"list_wiki_pages", "wiki", not_built_yet},
-    {"list_wiki_pages_with_nodes", "wiki", not_built_yet},
-    {"get_wiki_page", "wiki", not_built_yet},
-    {"find_wiki_backlinks", "wiki", not_built_yet},
-    {"create_wiki_page", "wiki", not_built_yet},
-    {"rename_wiki_page", "wiki", not_built_yet},
-    {"delete_wiki_page", "wiki", not_built_yet},
+    {"get_node_tree", "nodes", commands::nodes::get_node_tree},
+    {"get_node_definitions", "nodes", commands::nodes::get_node_definitions},
+    {"ensure_node_context", "nodes", commands::nodes::ensure_node_context},
+    {"create_node", "nodes", commands::nodes::create_node},
+    {"create_node_after", "nodes", commands::nodes::create_node_after},
+    {"update_node_content", "nodes", commands::nodes::update_node_content},
+    {"move_node", "nodes", commands::nodes::move_node},
+    {"delete_node", "nodes", commands::nodes::delete_node},
+    {"list_wiki_pages", "wiki", commands::wiki::list_wiki_pages},
+    {"list_wiki_pages_with_nodes", "wiki", commands::wiki::list_wiki_pages_with_nodes},
+    {"get_wiki_page", "wiki", commands::wiki::get_wiki_page},
+    {"find_wiki_backlinks", "wiki", commands::wiki::find_wiki_backlinks},
+    {"create_wiki_page", "wiki", commands::wiki::create_wiki_page},
+    {"rename_wiki_page", "wiki", commands::wiki::rename_wiki_page},
+    {"delete_wiki_page", "wiki", commands::wiki::delete_wiki_page},
     {"list_meetings", "meetings", commands::meetings::list_meetings},
     {"get_meeting", "meetings", commands::meetings::get_meeting},
     {"create_meeting", "meetings", commands::meetings::create_meeting},
@@ -139,24 +143,24 @@ constexpr std::array<CommandEntry, kCommandCount> kTable = {{
     {"create_standup", "standups", standups::create_standup},
     {"delete_standup", "standups", standups::delete_standup},
     {"list_standups", "standups", standups::list_standups},
-    {"list_topics", "topics", not_built_yet},
-    {"get_topic", "topics", not_built_yet},
-    {"create_topic", "topics", not_built_yet},
-    {"update_topic", "topics", not_built_yet},
-    {"delete_topic", "topics", not_built_yet},
-    {"close_topic", "topics", not_built_yet},
-    {"reopen_topic", "topics", not_built_yet},
-    {"set_topic_resolution", "topics", not_built_yet},
-    {"add_topic_link", "topics", not_built_yet},
-    {"remove_topic_link", "topics", not_built_yet},
-    {"save_topic_description_nodes", "topics", not_built_yet},
-    {"list_threads", "threads", not_built_yet},
-    {"create_thread", "threads", not_built_yet},
-    {"rename_thread", "threads", not_built_yet},
-    {"delete_thread", "threads", not_built_yet},
-    {"list_messages", "threads", not_built_yet},
-    {"add_message", "threads", not_built_yet},
-    {"delete_message", "threads", not_built_yet},
+    {"list_topics", "topics", commands::topics::list_topics},
+    {"get_topic", "topics", commands::topics::get_topic},
+    {"create_topic", "topics", commands::topics::create_topic},
+    {"update_topic", "topics", commands::topics::update_topic},
+    {"delete_topic", "topics", commands::topics::delete_topic},
+    {"close_topic", "topics", commands::topics::close_topic},
+    {"reopen_topic", "topics", commands::topics::reopen_topic},
+    {"set_topic_resolution", "topics", commands::topics::set_topic_resolution},
+    {"add_topic_link", "topics", commands::topics::add_topic_link},
+    {"remove_topic_link", "topics", commands::topics::remove_topic_link},
+    {"save_topic_description_nodes", "topics", commands::topics::save_topic_description_nodes},
+    {"list_threads", "threads", commands::threads::list_threads},
+    {"create_thread", "threads", commands::threads::create_thread},
+    {"rename_thread", "threads", commands::threads::rename_thread},
+    {"delete_thread", "threads", commands::threads::delete_thread},
+    {"list_messages", "threads", commands::threads::list_messages},
+    {"add_message", "threads", commands::threads::add_message},
+    {"delete_message", "threads", commands::threads::delete_message},
     {"pick_markdown_file", "files", commands::files::pick_markdown_file},
     {"read_markdown_file", "files", commands::files::read_markdown_file},
     {"open_markdown_file", "files", commands::files::open_markdown_file},

@@ -1,0 +1,30 @@
+// The command fixture with what the tests of the content and discussion commands add: calls whose
+// arguments are built as JSON values and whose answers are read back as JSON values, moving the
+// clock, and many concurrent edits of one wiki page.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "support/command_fixture.hpp"
+
+namespace tessel::testing {
+
+// Returns the JSON value of a resolved answer (a test failure and null for a rejected one).
+[[nodiscard]] nlohmann::json answer_json(const Answer& answer);
+
+class ContentCommands : public CommandFixture {
+ public:
+  // Calls command `name` with `arguments` and returns the JSON value it resolved with.
+  nlohmann::json call_value(std::string_view name, const nlohmann::json& arguments);
+
+  // Makes `rfc3339` the clock's time from now on.
+  void set_clock(std::string_view rfc3339);
+
+  // Has `writers` threads each replace the content of its own node of one wiki page `edits` times,
+  // all at once on as many workers, and checks that the page's file then holds every node's last
+  // content.
+  void expect_concurrent_edits_kept(int writers, int edits);
+};
+
+}  // namespace tessel::testing
