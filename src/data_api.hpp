@@ -1,5 +1,5 @@
-// The whole-workspace data operation behind purge_all_data: every task and every project folder
-// goes, straight through the record stores.
+// The whole-workspace data operations: seeding the two demonstration projects and purging every
+// project and task, both straight through the record stores.
 #pragma once
 
 #include <expected>
@@ -14,5 +14,9 @@ namespace tessel::data_api {
 // before any project is touched; a project folder that cannot be removed does not stop the others,
 // and the first such failure is reported once all were tried.
 [[nodiscard]] std::expected<void, std::string> purge_all_data(const state::AppState& state);
+
+// Writes the two demonstration projects with all their records, every date whole days from the
+// clock's one reading; a second run rewrites them. Records written before a failure stay.
+[[nodiscard]] std::expected<void, std::string> seed_demo_data(const state::AppState& state);
 
 }  // namespace tessel::data_api

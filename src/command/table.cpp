@@ -180,7 +180,7 @@ constexpr std::array<CommandEntry, kCommandCount> kTable = {{
     {"list_attachment_references", "attachments",
      commands::attachments::list_attachment_references},
     {"fetch_link_preview", "atlassian", commands::atlassian::fetch_link_preview},
-    {"seed_demo_data", "settings", not_built_yet},
+    {"seed_demo_data", "settings", commands::data::seed_demo_data},
     {"purge_all_data", "settings", commands::data::purge_all_data},
 }};
 

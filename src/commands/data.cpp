@@ -5,6 +5,10 @@
 
 namespace tessel::commands::data {
 
+void seed_demo_data(CommandRequest request) {
+  answer(request, data_api::seed_demo_data(request.state()));
+}
+
 void purge_all_data(CommandRequest request) {
   answer(request, data_api::purge_all_data(request.state()));
 }

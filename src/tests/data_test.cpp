@@ -1,5 +1,6 @@
-// purge_all_data through the dispatcher against a real data folder: projects and tasks go, every
-// other record and file stays, and a failure is reported, never swallowed.
+// The data commands through the dispatcher against a real data folder: the demonstration projects
+// seeded into an empty folder; a purge removes projects and tasks, keeps every other record and
+// file, and reports a failure, never swallows it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,19 @@ using testing::sequential_id;
 using testing::write_file;
 
 class DataCommands : public testing::CommandFixture {};
+
+TEST_F(DataCommands, SeedWritesTheTwoDemonstrationProjectsIntoAnEmptyFolder) {
+  EXPECT_EQ(call("seed_demo_data"), resolved("null"));
+  const testing::Answer projects = call("list_projects");
+  ASSERT_TRUE(projects.resolved) << projects.text;
+  EXPECT_NE(projects.text.find(R"("id":"demo-proj-korvanel-mobile")"), std::string::npos);
+  EXPECT_NE(projects.text.find(R"("id":"demo-proj-korvanel-marketing")"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(data("tasks/demo-task-oauth.json")));
+  EXPECT_NE(call("list_actors", R"({"projectId": "demo-proj-korvanel-mobile"})").text, "[]");
+  // A second run rewrites the same records.
+  EXPECT_EQ(call("seed_demo_data"), resolved("null"));
+  EXPECT_EQ(call("list_projects"), projects);
+}
 
 TEST_F(DataCommands, PurgeRemovesProjectsAndTasksAndKeepsEverythingElse) {
   EXPECT_EQ(call("purge_all_data"), resolved("null"));
