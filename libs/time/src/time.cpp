@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "day_count.hpp"
+#include "tessel/base/expected.hpp"
 
 namespace tessel::time {
 namespace {
@@ -23,9 +24,76 @@ WallReading wall_reading(const GoTime& time) {
   return {days, wall - days * kSecondsPerDay};
 }
 
-void push_two_digits(std::string& out, int value) {
-  out += static_cast<char>('0' + value / 10);
-  out += static_cast<char>('0' + value % 10);
+// Room for the longest text: a year of up to 19 digits with its sign, the fixed fields, nine
+// fraction digits and a zone of up to five hour digits.
+constexpr std::size_t kLongestText = 64;
+
+// Writes the decimal digits of `magnitude`, zero-padded to `width`, at `out`; returns the end.
+char* write_padded(char* out, std::uint64_t magnitude, int width) {
+  char digits[20];
+  int length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  for (int pad = length; pad < width; ++pad) *out++ = '0';
+  while (length > 0) *out++ = digits[--length];
+  return out;
+}
+
+char* write_two_digits(char* out, int value) {
+  out[0] = static_cast<char>('0' + value / 10);
+  out[1] = static_cast<char>('0' + value % 10);
+  return out + 2;
+}
+
+struct LayoutFlags {
+  std::size_t length;
+  bool year_fits;
+  bool zone_fits;
+};
+
+// Writes the text form of `time` into `buffer` (at least kLongestText bytes).
+LayoutFlags write_layout(const GoTime& time, bool with_fraction, char* buffer) {
+  const WallReading wall = wall_reading(time);
+  const CivilDate civil = civil_from_days(wall.days);
+  const auto second_of_day = static_cast<int>(wall.second_of_day);
+  char* out = buffer;
+  if (civil.year < 0) *out++ = '-';
+  out = write_padded(out,
+                     civil.year < 0 ? 0 - static_cast<std::uint64_t>(civil.year)
+                                    : static_cast<std::uint64_t>(civil.year),
+                     4);
+  const bool year_fits = out - buffer == 4;
+  *out++ = '-';
+  out = write_two_digits(out, civil.month);
+  *out++ = '-';
+  out = write_two_digits(out, civil.day);
+  *out++ = 'T';
+  out = write_two_digits(out, second_of_day / 3600);
+  *out++ = ':';
+  out = write_two_digits(out, second_of_day % 3600 / 60);
+  *out++ = ':';
+  out = write_two_digits(out, second_of_day % 60);
+
+  if (with_fraction && time.nanos != 0) {
+    *out++ = '.';
+    char* fraction = out;
+    out = write_padded(out, time.nanos, 9);
+    while (out > fraction && out[-1] == '0') --out;
+  }
+
+  if (time.offset == 0) {
+    *out++ = 'Z';
+    return {static_cast<std::size_t>(out - buffer), year_fits, true};
+  }
+  const std::int32_t minutes = time.offset / 60;  // truncated toward zero
+  *out++ = time.offset < -59 ? '-' : '+';
+  const std::int32_t absolute_minutes = minutes < 0 ? -minutes : minutes;
+  out = write_padded(out, static_cast<std::uint64_t>(absolute_minutes / 60), 2);
+  *out++ = ':';
+  out = write_two_digits(out, absolute_minutes % 60);
+  return {static_cast<std::size_t>(out - buffer), year_fits, absolute_minutes < 1440};
 }
 
 }  // namespace
@@ -52,62 +120,26 @@ TimeOfDay GoTime::clock() const {
 }
 
 TimeText GoTime::layout(bool with_fraction) const {
-  TimeText result{std::string(), false, false};
-  std::string& out = result.text;
-  out.reserve(35);
-
-  const CivilDate civil = date();
-  const TimeOfDay time_of_day = clock();
-  push_int(out, civil.year, 4);
-  result.year_fits = out.size() == 4;
-  out += '-';
-  push_two_digits(out, civil.month);
-  out += '-';
-  push_two_digits(out, civil.day);
-  out += 'T';
-  push_two_digits(out, time_of_day.hour);
-  out += ':';
-  push_two_digits(out, time_of_day.minute);
-  out += ':';
-  push_two_digits(out, time_of_day.second);
-
-  if (with_fraction && nanos != 0) {
-    char digits[9];
-    std::uint32_t rest = nanos;
-    for (int i = 8; i >= 0; --i) {
-      digits[i] = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    }
-    int length = 9;
-    while (digits[length - 1] == '0') --length;
-    out += '.';
-    out.append(digits, static_cast<std::size_t>(length));
-  }
-
-  if (offset == 0) {
-    out += 'Z';
-    result.zone_fits = true;
-    return result;
-  }
-  const std::int32_t minutes = offset / 60;  // truncated toward zero
-  out += offset < -59 ? '-' : '+';
-  const std::int32_t absolute_minutes = minutes < 0 ? -minutes : minutes;
-  push_int(out, absolute_minutes / 60, 2);
-  out += ':';
-  push_two_digits(out, absolute_minutes % 60);
-  result.zone_fits = absolute_minutes < 1440;
-  return result;
+  char buffer[kLongestText];
+  const LayoutFlags flags = write_layout(*this, with_fraction, buffer);
+  return TimeText{std::string(buffer, flags.length), flags.year_fits, flags.zone_fits};
 }
 
 std::string GoTime::format_rfc3339() const { return layout(false).text; }
 
 std::expected<std::string, Error> GoTime::to_rfc3339_nano() const {
-  TimeText text = layout(true);
-  if (!text.year_fits) return std::unexpected(Error(Error::YearOutOfRange{}));
-  if (!text.zone_fits) {
-    return std::unexpected(Error(Error::ZoneHourOutOfRange{}));
-  }
-  return std::move(text.text);
+  std::string text;
+  TESSEL_TRY_VOID(append_rfc3339_nano(text));
+  return text;
+}
+
+std::expected<void, Error> GoTime::append_rfc3339_nano(std::string& out) const {
+  char buffer[kLongestText];
+  const LayoutFlags flags = write_layout(*this, true, buffer);
+  if (!flags.year_fits) return std::unexpected(Error(Error::YearOutOfRange{}));
+  if (!flags.zone_fits) return std::unexpected(Error(Error::ZoneHourOutOfRange{}));
+  out.append(buffer, flags.length);
+  return {};
 }
 
 std::strong_ordering compare_instants(const GoTime& a, const GoTime& b) {

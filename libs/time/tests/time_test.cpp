@@ -51,6 +51,9 @@ TEST(GoTimeTest, WritesFractionAndZoneAsStored) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.time.to_rfc3339_nano().value(), c.text);
+    std::string appended = "\"";
+    ASSERT_TRUE(c.time.append_rfc3339_nano(appended).has_value());
+    EXPECT_EQ(appended, "\"" + std::string(c.text));
   }
 }
 
@@ -78,6 +81,11 @@ TEST(GoTimeTest, RefusesToWriteYearsAndZoneHoursOutOfRange) {
     ASSERT_FALSE(text.has_value()) << c.unchecked;
     EXPECT_EQ(text.error().display(), c.display);
     EXPECT_EQ(c.time.format_rfc3339(), c.unchecked);
+    std::string appended = "\"";
+    auto refused = c.time.append_rfc3339_nano(appended);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().display(), c.display);
+    EXPECT_EQ(appended, "\"");
   }
 }
 

@@ -58,6 +58,8 @@ struct GoTime {
   // YearOutOfRange for a year outside 0 to 9999, then ZoneHourOutOfRange for zone hours of 24 or
   // more.
   [[nodiscard]] std::expected<std::string, Error> to_rfc3339_nano() const;
+  // Appends the text of to_rfc3339_nano to `out`, or returns its error and appends nothing.
+  [[nodiscard]] std::expected<void, Error> append_rfc3339_nano(std::string& out) const;
   // Returns the text form shared by the two above, with its two range flags.
   [[nodiscard]] TimeText layout(bool with_fraction) const;
 
