@@ -50,6 +50,8 @@ GoAny from_channel_json(const nlohmann::json& value) {
       case nlohmann::json::value_t::object: {
         *to = GoAny::object();
         GoAny::Object& members = *to->as_object();
+        // Room for every member first, so that the slots handed to `work` never move.
+        members.reserve(from->size());
         for (auto member = from->begin(); member != from->end(); ++member) {
           auto [slot, inserted] = members.try_emplace(member.key());
           work.emplace_back(&member.value(), &slot->second);

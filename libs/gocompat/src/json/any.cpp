@@ -2,9 +2,14 @@
 
 #include <utility>
 
+#include "tessel/base/expected.hpp"
+#include "tessel/gocompat/json/internal/inline_vector.hpp"
 #include "tessel/gocompat/json/number.hpp"
 
 namespace tessel::gocompat::json {
+
+using internal::InlineVector;
+
 namespace {
 
 bool has_children(const GoAny& value) {
@@ -56,10 +61,12 @@ GoAny GoAny::deep_copy(const GoAny& source) {
         break;
       }
       case GoAny::Kind::Object: {
+        const GoAny::Object& members = std::get<GoAny::Object>(from->value_);
         GoAny::Object& copies = to->value_.emplace<GoAny::Object>();
-        for (const auto& [key, member] : std::get<GoAny::Object>(from->value_)) {
-          auto copy = copies.emplace_hint(copies.end(), key, GoAny());
-          work.emplace_back(&member, &copy->second);
+        // Room for all at once: the copies taken below never move.
+        copies.reserve(members.size());
+        for (const auto& [key, member] : members) {
+          work.emplace_back(&member, &copies.try_emplace(key).first->second);
         }
         break;
       }
@@ -139,95 +146,123 @@ bool operator==(const GoAny& a, const GoAny& b) {
   return true;
 }
 
+namespace {
+
+// Sets `target` to the value of a scanned scalar (not an array or object).
+std::expected<void, Error> read_scalar(Raw raw, GoAny& target) {
+  switch (raw.kind()) {
+    case RawKind::Bool:
+      target = GoAny::boolean(raw.bool_value());
+      break;
+    case RawKind::Number: {
+      std::expected<double, Error> number = parse_float(raw.slice(), kTargetFloat64);
+      if (!number) return std::unexpected(std::move(number).error());
+      target = GoAny::number(*number);
+      break;
+    }
+    case RawKind::String:
+      target = GoAny::string(string_text(raw));
+      break;
+    default:
+      target = GoAny();
+      break;
+  }
+  return {};
+}
+
+// Makes `target` an empty array or object with room for what `raw` holds.
+void open_container(Raw raw, GoAny& target) {
+  if (raw.kind() == RawKind::Array) {
+    target = GoAny::array(GoAny::Array(raw.size()));
+  } else {
+    target = GoAny::object();
+    target.as_object()->reserve(raw.size());
+  }
+}
+
+bool is_container(Raw raw) { return raw.kind() == RawKind::Array || raw.kind() == RawKind::Object; }
+
+}  // namespace
+
 std::expected<GoAny, Error> any_from_raw(Raw value) {
-  // One scanned value still to read, and where its result goes: `target`, or for an object
-  // member the slot of its key in `object`, found only when the member is read so that a later
-  // duplicate replaces the value of an earlier one that has been read in full.
-  struct Pending {
-    Raw value;
-    GoAny* target;
-    GoAny::Object* object;
-    std::optional<Raw> key;
-  };
   GoAny root;
-  std::vector<Pending> work{{value, &root, nullptr, std::nullopt}};
-  while (!work.empty()) {
-    Pending pending = work.back();
-    work.pop_back();
-    GoAny* target = pending.target;
-    if (pending.object != nullptr) {
-      auto [slot, inserted] = pending.object->try_emplace(unquote(pending.key->string_body()));
-      if (!inserted) slot->second = GoAny();
-      target = &slot->second;
+  if (!is_container(value)) {
+    TESSEL_TRY_VOID(read_scalar(value, root));
+    return root;
+  }
+  // The open containers, outermost first, each with the value it fills and how many of its
+  // elements or members are read. Values are read in document order, each container in full
+  // before its next sibling, so an object member's slot, found when the member is read, lets a
+  // later duplicate replace the whole earlier value; and a slot that a later member moves is never
+  // still being filled.
+  struct Open {
+    Raw raw;
+    GoAny* target;
+    std::size_t read;
+  };
+  InlineVector<Open, 32> open;
+  open_container(value, root);
+  open.push_back({value, &root, 0});
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.read == top.raw.size()) {
+      open.pop_back();
+      continue;
     }
-    const Raw& raw = pending.value;
-    switch (raw.kind()) {
-      case RawKind::Null:
-        break;
-      case RawKind::Bool:
-        *target = GoAny::boolean(raw.bool_value());
-        break;
-      case RawKind::Number: {
-        std::expected<double, Error> number = parse_float(raw.slice(), kTargetFloat64);
-        if (!number) return std::unexpected(std::move(number).error());
-        *target = GoAny::number(*number);
-        break;
-      }
-      case RawKind::String:
-        *target = GoAny::string(unquote(raw.string_body()));
-        break;
-      case RawKind::Array: {
-        *target = GoAny::array(GoAny::Array(raw.size()));
-        GoAny::Array& elements = *target->as_array();
-        for (std::size_t i = raw.size(); i > 0; --i) {
-          work.push_back({raw.element(i - 1), &elements[i - 1], nullptr, std::nullopt});
-        }
-        break;
-      }
-      case RawKind::Object: {
-        *target = GoAny::object();
-        GoAny::Object* members = target->as_object();
-        for (std::size_t i = raw.size(); i > 0; --i) {
-          work.push_back({raw.member_value(i - 1), nullptr, members, raw.member_key(i - 1)});
-        }
-        break;
-      }
+    const std::size_t index = top.read++;
+    GoAny* slot;
+    Raw child = top.raw;
+    if (GoAny::Array* elements = top.target->as_array()) {
+      child = top.raw.element(index);
+      slot = &(*elements)[index];
+    } else {
+      child = top.raw.member_value(index);
+      auto [member, inserted] =
+          top.target->as_object()->try_emplace(string_text(top.raw.member_key(index)));
+      slot = &member->second;
+      if (!inserted) *slot = GoAny();
     }
+    if (!is_container(child)) {
+      TESSEL_TRY_VOID(read_scalar(child, *slot));
+      continue;
+    }
+    open_container(child, *slot);
+    open.push_back({child, slot, 0});
   }
   return root;
 }
 
 WriteResult ValueWriter<GoAny>::write(Compact& compact, const GoAny& value) {
-  // An open container and how far it has been written.
+  // An open container, the writer of what it holds and how far it has been written.
   struct Open {
     const GoAny* container;
+    Compact inner;
     std::size_t written;
-    GoAny::Object::const_iterator next_member;
   };
-  std::string& output = compact.output();
-  std::vector<Open> open;
+  InlineVector<Open, 16> open;
+  Compact writer = compact;
   const GoAny* current = &value;
   while (current != nullptr) {
     switch (current->kind()) {
       case GoAny::Kind::Null:
-        compact.write_null();
+        writer.write_null();
         break;
       case GoAny::Kind::Bool:
-        compact.write_bool(*current->as_bool());
+        writer.write_bool(*current->as_bool());
         break;
       case GoAny::Kind::Number:
-        if (WriteResult result = compact.write_f64(*current->as_number()); !result) return result;
+        if (WriteResult result = writer.write_f64(*current->as_number()); !result) return result;
         break;
       case GoAny::Kind::String:
-        compact.write_str(*current->as_string());
+        writer.write_str(*current->as_string());
         break;
       case GoAny::Kind::Array:
-        output.push_back('[');
-        open.push_back({current, 0, {}});
+        writer.output().push_back('[');
+        open.push_back({current, writer.inner(), 0});
         break;
       case GoAny::Kind::Object:
-        output.push_back('{');
-        open.push_back({current, 0, current->as_object()->begin()});
+        writer.output().push_back('{');
+        open.push_back({current, writer.inner(), 0});
         break;
     }
     current = nullptr;
@@ -235,25 +270,26 @@ WriteResult ValueWriter<GoAny>::write(Compact& compact, const GoAny& value) {
       Open& top = open.back();
       if (const GoAny::Array* elements = top.container->as_array()) {
         if (top.written == elements->size()) {
-          output.push_back(']');
+          top.inner.end_container(']', elements->empty());
           open.pop_back();
           continue;
         }
-        if (top.written > 0) output.push_back(',');
+        top.inner.begin_item(top.written == 0);
         current = &(*elements)[top.written++];
       } else {
-        if (top.next_member == top.container->as_object()->end()) {
-          output.push_back('}');
+        const GoAny::Object& members = *top.container->as_object();
+        if (top.written == members.size()) {
+          top.inner.end_container('}', members.empty());
           open.pop_back();
           continue;
         }
-        if (top.written > 0) output.push_back(',');
-        push_string(output, top.next_member->first);
-        output.push_back(':');
-        current = &top.next_member->second;
-        ++top.next_member;
+        const auto& [key, member] = *(members.begin() + static_cast<std::ptrdiff_t>(top.written));
+        top.inner.begin_item(top.written == 0);
+        top.inner.write_key(key);
+        current = &member;
         ++top.written;
       }
+      writer = top.inner;
     }
   }
   return {};

@@ -24,7 +24,7 @@ std::expected<void, Error> check_string(History history) {
 std::expected<void, Error> read_string(History history, std::string& out) {
   TESSEL_TRY_VOID(history.expect(RawKind::String, kTargetString));
   out.clear();
-  if (std::optional<Raw> last = history.last_non_null()) unquote_into(out, last->string_body());
+  if (std::optional<Raw> last = history.last_non_null()) append_string_text(out, *last);
   return {};
 }
 

@@ -3,18 +3,6 @@
 #include "tessel/gocompat/json/internal/key_match.hpp"
 
 namespace tessel::gocompat::json::internal {
-namespace {
-
-// Whether a key body needs unquote to become its text: it holds an escape, or bytes that are not
-// ASCII (which unquote would check for valid UTF-8).
-bool needs_decoding(std::string_view body) {
-  for (char c : body) {
-    if (c == '\\' || static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 Fields::Fields(History record, std::span<const std::string_view> declared_keys) {
   for (std::size_t i = 0; i < declared_keys.size(); ++i) slots_.push_back(Slot{kUnseen, 0});
@@ -26,8 +14,9 @@ Fields::Fields(History record, std::span<const std::string_view> declared_keys) 
     if (occurrence.kind() != RawKind::Object) continue;
     std::size_t members = occurrence.size();
     for (std::size_t m = 0; m < members; ++m) {
-      std::string_view key = occurrence.member_key(m).string_body();
-      if (needs_decoding(key)) {
+      const Raw key_string = occurrence.member_key(m);
+      std::string_view key = key_string.string_body();
+      if (!key_string.is_plain_string()) {
         decoded.clear();
         unquote_into(decoded, key);
         key = decoded;

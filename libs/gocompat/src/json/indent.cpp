@@ -5,10 +5,10 @@
 namespace tessel::gocompat::json {
 namespace {
 
-void new_line(std::string& out, std::size_t depth) {
-  out.push_back('\n');
-  out.append(2 * depth, ' ');
-}
+// A line break and the indentation of the first levels, appended in one piece.
+constexpr std::string_view kLineBreak =
+    "\n                                                                "
+    "                                                                ";
 
 // Returns the position just after the string that opens at `start`, or the end of the text.
 std::size_t string_end(std::string_view text, std::size_t start) {
@@ -23,10 +23,25 @@ std::size_t string_end(std::string_view text, std::size_t start) {
 
 }  // namespace
 
+void append_line_break(std::string& out, std::size_t depth) {
+  const std::size_t spaces = 2 * depth;
+  if (spaces < kLineBreak.size()) {
+    out.append(kLineBreak.data(), spaces + 1);
+    return;
+  }
+  out.push_back('\n');
+  out.append(spaces, ' ');
+}
+
 std::string indent(std::string_view compact) {
   std::string out;
   out.reserve(2 * compact.size());
-  std::size_t depth = 0;
+  indent_into(out, compact, 0);
+  return out;
+}
+
+void indent_into(std::string& out, std::string_view compact, std::size_t depth) {
+  const std::size_t base = depth;
   bool just_opened = false;
   for (std::size_t i = 0; i < compact.size(); ++i) {
     const char c = compact[i];
@@ -37,7 +52,7 @@ std::string indent(std::string_view compact) {
         continue;
       }
       ++depth;
-      new_line(out, depth);
+      append_line_break(out, depth);
     }
     switch (c) {
       case '[':
@@ -48,8 +63,8 @@ std::string indent(std::string_view compact) {
       case ']':
       case '}':
         // Compact text from the writer is balanced; the floor only keeps other text harmless.
-        if (depth > 0) --depth;
-        new_line(out, depth);
+        if (depth > base) --depth;
+        append_line_break(out, depth);
         out.push_back(c);
         break;
       case '"': {
@@ -60,7 +75,7 @@ std::string indent(std::string_view compact) {
       }
       case ',':
         out.push_back(',');
-        new_line(out, depth);
+        append_line_break(out, depth);
         break;
       case ':':
         out.append(": ");
@@ -69,7 +84,6 @@ std::string indent(std::string_view compact) {
         out.push_back(c);
     }
   }
-  return out;
 }
 
 }  // namespace tessel::gocompat::json

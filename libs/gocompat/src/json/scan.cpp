@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "json/byte_runs.hpp"
+
 namespace tessel::gocompat::json {
 namespace {
 
@@ -25,21 +27,53 @@ constexpr std::array<bool, 256> kIsHex = make_hex_table();
 
 constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+// Storage kept for the next scan on this thread, and the most of it worth keeping.
+constexpr std::size_t kKeptNodes = 1 << 16;
+thread_local std::unique_ptr<internal::ScannedValues> spare_values;
 
-// For eight input bytes in a little-endian word: a mask whose lowest set bit marks the first byte
-// that ends a plain run inside a string (a quote, a backslash or a byte below 0x20).
-inline std::uint64_t string_stop_mask(std::uint64_t word) {
-  const std::uint64_t quote = word ^ (kOnes * '"');
-  const std::uint64_t backslash = word ^ (kOnes * '\\');
-  const std::uint64_t is_quote = (quote - kOnes) & ~quote;
-  const std::uint64_t is_backslash = (backslash - kOnes) & ~backslash;
-  const std::uint64_t is_control = word - kOnes * 0x20;
-  return (is_quote | is_backslash | is_control) & ~word & kHighBits;
+// An open array or object: its node, where its children start on the pending list, its kind.
+struct Frame {
+  std::uint32_t node;
+  std::uint32_t pending_start;
+  bool is_object;
+};
+
+// The frame stack and pending list of this thread's scans, kept with their room: a scan never
+// starts another, so one of each serves every scan of the thread.
+thread_local std::vector<Frame> scan_frames;
+thread_local std::vector<std::uint32_t> scan_pending;
+
+// Empties a kept list, and lets its room go when it grew beyond what common input needs.
+template <typename T>
+void empty_kept(std::vector<T>& list) {
+  list.clear();
+  if (list.capacity() > kKeptNodes) list.shrink_to_fit();
 }
 
 }  // namespace
+
+namespace internal {
+
+void ReleaseScannedValues::operator()(ScannedValues* values) const {
+  std::unique_ptr<ScannedValues> released(values);
+  if (spare_values || released->nodes.capacity() > kKeptNodes ||
+      released->children.capacity() > kKeptNodes) {
+    return;
+  }
+  released->input = {};
+  released->nodes.clear();
+  released->children.clear();
+  released->root = 0;
+  spare_values = std::move(released);
+}
+
+}  // namespace internal
+
+RawTree::RawTree() {
+  std::unique_ptr<internal::ScannedValues> storage = std::move(spare_values);
+  if (!storage) storage = std::make_unique<internal::ScannedValues>();
+  values_.reset(storage.release());
+}
 
 // Builds a RawTree in one pass over the input. Open arrays and objects live on an explicit
 // frame stack; the children of open containers wait on a shared pending list and are copied
@@ -53,8 +87,12 @@ class Scanner {
     const std::size_t expected_nodes = input.size() / 24 + 4;
     values_.nodes.reserve(expected_nodes);
     values_.children.reserve(expected_nodes);
-    frames_.reserve(16);
-    pending_.reserve(64);
+  }
+  Scanner(const Scanner&) = delete;
+  Scanner& operator=(const Scanner&) = delete;
+  ~Scanner() {
+    empty_kept(frames_);
+    empty_kept(pending_);
   }
 
   std::expected<RawTree, Error> run() {
@@ -66,12 +104,6 @@ class Scanner {
   }
 
  private:
-  struct Frame {
-    std::uint32_t node;
-    std::uint32_t pending_start;
-    bool is_object;
-  };
-
   bool fail(std::size_t offset, std::string_view reason) {
     error_offset_ = offset;
     error_reason_ = reason;
@@ -79,21 +111,29 @@ class Scanner {
   }
 
   std::uint32_t add_node(RawKind kind, std::size_t begin, std::size_t end) {
-    values_.nodes.push_back(internal::ScannedNode{begin, end, 0, 0, kind, false});
+    values_.nodes.push_back(internal::ScannedNode{begin, end, 0, 0, kind, false, false});
     return static_cast<std::uint32_t>(values_.nodes.size() - 1);
   }
 
-  void skip_space() {
-    if constexpr (std::endian::native == std::endian::little) {
-      // Indentation comes in long runs of spaces.
-      while (pos_ + 8 <= size_) {
-        std::uint64_t word;
-        std::memcpy(&word, data_ + pos_, 8);
-        if (word != kOnes * ' ') break;
-        pos_ += 8;
+  // What skip_space gives at the end of the input.
+  static constexpr int kEnd = -1;
+
+  // Moves past white space; returns the byte there, or kEnd when the input ends.
+  int skip_space() {
+    std::size_t pos = pos_;
+    for (;;) {
+      if (pos == size_) {
+        pos_ = pos;
+        return kEnd;
       }
+      const unsigned char c = data_[pos];
+      if (!kIsSpace[c]) {
+        pos_ = pos;
+        return c;
+      }
+      // Indentation is a line end followed by a run of spaces.
+      pos = byte_runs::find_non_space(data_, pos + 1, size_);
     }
-    while (pos_ < size_ && kIsSpace[data_[pos_]]) ++pos_;
   }
 
   // With pos_ on an opening quote: scans to the closing quote, adds the string's node and leaves
@@ -101,27 +141,17 @@ class Scanner {
   bool string() {
     const std::size_t begin = pos_;
     std::size_t k = pos_ + 1;
+    // Whether a byte from 0x80 up or an escape was met: a string with neither is plain, and its
+    // readers copy its body as its text.
+    bool non_ascii = false;
+    bool escaped = false;
     for (;;) {
-      if constexpr (std::endian::native == std::endian::little) {
-        while (k + 8 <= size_) {
-          std::uint64_t word;
-          std::memcpy(&word, data_ + k, 8);
-          const std::uint64_t stops = string_stop_mask(word);
-          if (stops != 0) {
-            k += static_cast<std::size_t>(std::countr_zero(stops)) / 8;
-            break;
-          }
-          k += 8;
-        }
-      }
+      k = byte_runs::find_string_stop(data_, k, size_, non_ascii);
       if (k >= size_) return fail(size_, reason::kUnterminatedString);
       const unsigned char c = data_[k];
       if (c == '"') break;
       if (c < 0x20) return fail(k + 1, reason::kControlCharacter);
-      if (c != '\\') {
-        ++k;
-        continue;
-      }
+      escaped = true;
       if (k + 1 == size_) return fail(size_, reason::kInvalidEscape);
       switch (data_[k + 1]) {
         case '"':
@@ -146,21 +176,22 @@ class Scanner {
       }
     }
     pos_ = k + 1;
-    add_node(RawKind::String, begin, pos_);
+    const std::uint32_t node = add_node(RawKind::String, begin, pos_);
+    values_.nodes[node].plain = !escaped && !non_ascii;
     return true;
   }
 
   // At the start of an object member: scans the key and its colon, and puts the key on the
   // pending list.
   bool key() {
-    skip_space();
-    if (pos_ == size_) return fail(size_, reason::kExpectedKey);
-    if (data_[pos_] != '"') return fail(pos_, reason::kExpectedKey);
+    const int first = skip_space();
+    if (first == kEnd) return fail(size_, reason::kExpectedKey);
+    if (first != '"') return fail(pos_, reason::kExpectedKey);
     if (!string()) return false;
     pending_.push_back(static_cast<std::uint32_t>(values_.nodes.size() - 1));
-    skip_space();
-    if (pos_ == size_) return fail(size_, reason::kExpectedColon);
-    if (data_[pos_] != ':') return fail(pos_ + 1, reason::kExpectedColon);
+    const int colon = skip_space();
+    if (colon == kEnd) return fail(size_, reason::kExpectedColon);
+    if (colon != ':') return fail(pos_ + 1, reason::kExpectedColon);
     ++pos_;
     return true;
   }
@@ -207,9 +238,9 @@ class Scanner {
   // Reads one value, or opens a container. Sets `completed` when a whole value was read (its
   // node is the last one added, or `value` for an empty container).
   bool begin_value(bool& completed, std::uint32_t& value) {
-    skip_space();
-    if (pos_ == size_) return fail(size_, reason::kExpectedValue);
-    const unsigned char c = data_[pos_];
+    const int next = skip_space();
+    if (next == kEnd) return fail(size_, reason::kExpectedValue);
+    const auto c = static_cast<unsigned char>(next);
     completed = true;
     switch (c) {
       case '[':
@@ -221,8 +252,7 @@ class Scanner {
         const bool is_object = c == '{';
         const std::uint32_t node = add_node(is_object ? RawKind::Object : RawKind::Array, pos_, 0);
         ++pos_;
-        skip_space();
-        if (pos_ < size_ && data_[pos_] == (is_object ? '}' : ']')) {
+        if (skip_space() == (is_object ? '}' : ']')) {
           ++pos_;
           values_.nodes[node].end = pos_;
           value = node;
@@ -273,18 +303,16 @@ class Scanner {
       // Hand completed values up through the open containers until one asks for more.
       for (;;) {
         if (frames_.empty()) {
-          skip_space();
-          if (pos_ < size_) return fail(pos_, reason::kTrailingText);
+          if (skip_space() != kEnd) return fail(pos_, reason::kTrailingText);
           values_.root = value;
           return true;
         }
         const Frame frame = frames_.back();
         pending_.push_back(value);
-        skip_space();
+        const int c = skip_space();
         const std::string_view separator_reason =
             frame.is_object ? reason::kExpectedObjectSeparator : reason::kExpectedArraySeparator;
-        if (pos_ == size_) return fail(size_, separator_reason);
-        const unsigned char c = data_[pos_];
+        if (c == kEnd) return fail(size_, separator_reason);
         if (c == (frame.is_object ? '}' : ']')) {
           ++pos_;
           close_container(frame);
@@ -305,8 +333,8 @@ class Scanner {
   std::size_t pos_ = 0;
   RawTree tree_;
   internal::ScannedValues& values_ = *tree_.values_;
-  std::vector<Frame> frames_;
-  std::vector<std::uint32_t> pending_;
+  std::vector<Frame>& frames_ = scan_frames;
+  std::vector<std::uint32_t>& pending_ = scan_pending;
   bool too_deep_ = false;
   std::size_t error_offset_ = 0;
   std::string_view error_reason_;

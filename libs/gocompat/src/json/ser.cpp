@@ -1,8 +1,11 @@
 #include "tessel/gocompat/json/ser.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
 
+#include "json/byte_runs.hpp"
 #include "tessel/base/utf8.hpp"
 #include "tessel/gocompat/json/number.hpp"
 #include "tessel/gocompat/json/scan.hpp"
@@ -59,6 +62,13 @@ void push_escaped_ascii(std::string& output, unsigned char byte) {
   }
 }
 
+// Returns the position of the first byte from `i` on that push_string must examine, or the
+// text's length.
+std::size_t next_to_examine(std::string_view text, std::size_t i) {
+  return byte_runs::find_to_examine(reinterpret_cast<const unsigned char*>(text.data()), i,
+                                    text.size());
+}
+
 bool is_json_whitespace(char byte) {
   return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
 }
@@ -81,20 +91,17 @@ void push_unicode_escape(std::string& output, char32_t code) {
 }
 
 void push_string(std::string& output, std::string_view text) {
+  output.reserve(output.size() + text.size() + 2);
   output.push_back('"');
   std::size_t copied = 0;  // bytes of `text` before this position are in the output
-  std::size_t i = 0;
+  std::size_t i = next_to_examine(text, 0);
   while (i < text.size()) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    const ByteClass byte_class = kByteClasses[byte];
-    if (byte_class == ByteClass::Copy) {
-      ++i;
-      continue;
-    }
-    if (byte_class == ByteClass::Escape) {
+    if (kByteClasses[byte] == ByteClass::Escape) {
       output.append(text.substr(copied, i - copied));
       push_escaped_ascii(output, byte);
       copied = ++i;
+      i = next_to_examine(text, i);
       continue;
     }
     const base::utf8::Decoded decoded = base::utf8::decode(text.substr(i));
@@ -105,11 +112,12 @@ void push_string(std::string& output, std::string_view text) {
       output.append(text.substr(copied, i - copied));
       output.append(kReplacementCharacter);
     } else {
-      i += decoded.length;
+      i = next_to_examine(text, i + decoded.length);
       continue;
     }
     i += decoded.valid ? decoded.length : 1;  // a broken sequence is replaced byte by byte
     copied = i;
+    i = next_to_examine(text, i);
   }
   output.append(text.substr(copied));
   output.push_back('"');
@@ -175,38 +183,59 @@ void Compact::write_str(std::string_view text) { push_string(*output_, text); }
 void Compact::write_null() { output_->append("null"); }
 
 WriteResult Compact::write_raw(std::optional<std::string_view> bytes) {
-  return compact_raw(bytes, *output_);
+  if (!indented_ || !bytes) return compact_raw(bytes, *output_);
+  std::string compacted;
+  if (WriteResult result = compact_raw(bytes, compacted); !result) return result;
+  indent_into(*output_, compacted, depth_);
+  return {};
 }
 
 Struct Compact::write_struct() {
   output_->push_back('{');
-  return Struct(*this);
+  return Struct(inner());
 }
 
 Seq Compact::write_seq() {
   output_->push_back('[');
-  return Seq(*this);
+  return Seq(inner());
 }
 
-Map Compact::write_map() { return Map(*this); }
+Map Compact::write_map() { return Map(inner()); }
+
+void Compact::begin_item(bool first) {
+  if (!first) output_->push_back(',');
+  if (indented_) append_line_break(*output_, depth_);
+}
+
+void Compact::write_key(std::string_view key) {
+  push_string(*output_, key);
+  if (indented_) {
+    output_->append(": ");
+  } else {
+    output_->push_back(':');
+  }
+}
+
+void Compact::end_container(char bracket, bool empty) {
+  if (indented_ && !empty) append_line_break(*output_, depth_ - 1);
+  output_->push_back(bracket);
+}
 
 // ---- Struct, Seq, Map ----
 
 void Struct::open_member(std::string_view key) {
-  std::string& output = compact_.output();
-  if (!first_) output.push_back(',');
+  compact_.begin_item(first_);
   first_ = false;
-  push_string(output, key);
-  output.push_back(':');
+  compact_.write_key(key);
 }
 
 WriteResult Struct::end() {
-  compact_.output().push_back('}');
+  compact_.end_container('}', first_);
   return {};
 }
 
 WriteResult Seq::end() {
-  compact_.output().push_back(']');
+  compact_.end_container(']', first_);
   return {};
 }
 
@@ -217,13 +246,12 @@ WriteResult Map::end() {
   output.push_back('{');
   bool first = true;
   for (const auto& [key, rendered] : entries_) {
-    if (!first) output.push_back(',');
+    compact_.begin_item(first);
     first = false;
-    push_string(output, key);
-    output.push_back(':');
+    compact_.write_key(key);
     output.append(rendered);
   }
-  output.push_back('}');
+  compact_.end_container('}', entries_.empty());
   entries_.clear();
   return {};
 }
@@ -242,9 +270,12 @@ std::expected<std::string, Error> to_vec_compact_with(
 
 std::expected<std::string, Error> to_vec_indent_with(
     const std::function<WriteResult(Compact&)>& writer) {
-  std::expected<std::string, Error> compact = to_vec_compact_with(writer);
-  if (!compact) return compact;
-  return indent(*compact);
+  InGocompat flag;
+  std::string output;
+  Compact compact = Compact::indented(output);
+  WriteResult result = internal::with_stack_guard([&] { return writer(compact); });
+  if (!result) return std::unexpected(std::move(result).error());
+  return output;
 }
 
 }  // namespace tessel::gocompat::json

@@ -29,11 +29,23 @@ std::expected<time::GoTime, Error> read_time_field(std::span<const Raw> occurren
   return time::GoTime{};
 }
 
+std::expected<time::GoTime, Error> check_and_read_time_field(std::span<const Raw> occurrences) {
+  time::GoTime value;
+  for (const Raw& occurrence : occurrences) {
+    if (occurrence.is_null()) continue;
+    auto time = time::GoTime::parse_json_literal(occurrence.slice());
+    if (!time) return std::unexpected(Error::time(std::move(time).error()));
+    value = *time;
+  }
+  return value;
+}
+
 std::expected<void, Error> append_time_json(std::string& out, const time::GoTime& time) {
-  auto text = time.to_rfc3339_nano();
-  if (!text) return std::unexpected(Error::custom(text.error().display()));
   out += '"';
-  out += *text;
+  if (auto appended = time.append_rfc3339_nano(out); !appended) {
+    out.pop_back();
+    return std::unexpected(Error::custom(appended.error().display()));
+  }
   out += '"';
   return {};
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tessel/gocompat/json/error.hpp"
+#include "tessel/gocompat/json/flat_map.hpp"
 #include "tessel/gocompat/json/scan.hpp"
 #include "tessel/gocompat/json/ser.hpp"
 
@@ -27,8 +28,8 @@ class GoAny {
   enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
   using Array = std::vector<GoAny>;
-  // Keys ordered by byte-wise comparison of their UTF-8 text.
-  using Object = std::map<std::string, GoAny, std::less<>>;
+  // Keys ordered by byte-wise comparison of their UTF-8 text, held in one sorted vector.
+  using Object = FlatMap<GoAny>;
 
   // Null.
   GoAny() noexcept = default;

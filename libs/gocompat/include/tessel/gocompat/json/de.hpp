@@ -7,6 +7,12 @@
 // builds the value from the occurrences that decide it into `out`, which starts at the type's zero
 // value. A target type is readable when ValueReader is specialised for it; records are in
 // record_reader.hpp, and a type stored as a JSON string opts in through kStoredAsText.
+//
+// Where the two passes would examine the same occurrences, which is so whenever a history holds
+// one occurrence (no key repeats in an object, the normal case), they are run as one:
+// `ValueReader<T>::check_and_read`, where a reader offers it, gives exactly the result of check
+// followed, when it succeeds, by read, and reads each occurrence once. Where a history holds more
+// than one occurrence, it runs the two passes over that history.
 #pragma once
 
 #include <concepts>
@@ -43,6 +49,24 @@ concept Readable = requires(internal::History history, T& out) {
   { ValueReader<T>::read(history, out) } -> std::same_as<std::expected<void, Error>>;
 };
 
+// A readable type whose reader also runs both passes as one.
+template <typename T>
+concept ReadableInOnePass = Readable<T> && requires(internal::History history, T& out) {
+  { ValueReader<T>::check_and_read(history, out) } -> std::same_as<std::expected<void, Error>>;
+};
+
+// Returns what the checking pass over `history` gives and, when it succeeds, what the building
+// pass gives, building into `out`; in one pass where T's reader offers one.
+template <Readable T>
+[[nodiscard]] std::expected<void, Error> check_and_read(internal::History history, T& out) {
+  if constexpr (ReadableInOnePass<T>) {
+    return ValueReader<T>::check_and_read(history, out);
+  } else {
+    TESSEL_TRY_VOID(ValueReader<T>::check(history));
+    return ValueReader<T>::read(history, out);
+  }
+}
+
 // ---- Scalars: every non-null occurrence must have the right kind; the last one gives the value.
 
 // Returns the type error of the first non-null occurrence that is not a string.
@@ -76,6 +100,11 @@ struct ValueReader<std::string> {
                                                        std::string& out) {
     return read_string(history, out);
   }
+  // Reading checks every occurrence's kind, as the checking pass does.
+  [[nodiscard]] static std::expected<void, Error> check_and_read(internal::History history,
+                                                                 std::string& out) {
+    return read_string(history, out);
+  }
 };
 
 template <StoredAsText T>
@@ -86,6 +115,10 @@ struct ValueReader<T> {
   [[nodiscard]] static std::expected<void, Error> read(internal::History history, T& out) {
     return read_string(history, out.text());
   }
+  [[nodiscard]] static std::expected<void, Error> check_and_read(internal::History history,
+                                                                 T& out) {
+    return read_string(history, out.text());
+  }
 };
 
 template <>
@@ -94,6 +127,10 @@ struct ValueReader<bool> {
     return check_bool(history);
   }
   [[nodiscard]] static std::expected<void, Error> read(internal::History history, bool& out) {
+    return read_bool(history, out);
+  }
+  [[nodiscard]] static std::expected<void, Error> check_and_read(internal::History history,
+                                                                 bool& out) {
     return read_bool(history, out);
   }
 };
@@ -108,6 +145,10 @@ struct ValueReader<std::int64_t> {
                                                        std::int64_t& out) {
     return read_int(history, out);
   }
+  [[nodiscard]] static std::expected<void, Error> check_and_read(internal::History history,
+                                                                 std::int64_t& out) {
+    return read_int(history, out);
+  }
 };
 
 template <>
@@ -117,6 +158,10 @@ struct ValueReader<double> {
     return read_float(history, ignored);
   }
   [[nodiscard]] static std::expected<void, Error> read(internal::History history, double& out) {
+    return read_float(history, out);
+  }
+  [[nodiscard]] static std::expected<void, Error> check_and_read(internal::History history,
+                                                                 double& out) {
     return read_float(history, out);
   }
 };
@@ -133,6 +178,11 @@ struct ValueReader<time::GoTime> {
     TESSEL_TRY(out, internal::read_time_field(history.occurrences()));
     return {};
   }
+  [[nodiscard]] static std::expected<void, Error> check_and_read(internal::History history,
+                                                                 time::GoTime& out) {
+    TESSEL_TRY(out, internal::check_and_read_time_field(history.occurrences()));
+    return {};
+  }
 };
 
 // A dynamic value: every occurrence is checked for numbers that fit a float64; the last
@@ -147,6 +197,23 @@ struct ValueReader<GoAny> {
     TESSEL_TRY(out, any_from_raw(history.occurrences().back()));
     return {};
   }
+  // Building fails exactly when some number does not fit a float64; the checking pass's walk
+  // then names the failure it meets first.
+  [[nodiscard]] static std::expected<void, Error> check_and_read(internal::History history,
+                                                                 GoAny& out) {
+    if (history.occurrences().size() != 1) {
+      TESSEL_TRY_VOID(check(history));
+      return read(history, out);
+    }
+    const Raw occurrence = history.occurrences().front();
+    std::expected<GoAny, Error> value = any_from_raw(occurrence);
+    if (!value) {
+      TESSEL_TRY_VOID(check_any(occurrence));
+      return std::unexpected(std::move(value).error());
+    }
+    out = std::move(*value);
+    return {};
+  }
 };
 
 // Raw JSON: the source text of the last occurrence, null included, byte for byte.
@@ -156,6 +223,10 @@ struct ValueReader<RawJson> {
   [[nodiscard]] static std::expected<void, Error> read(internal::History history, RawJson& out) {
     out = RawJson::from_raw(history.occurrences().back());
     return {};
+  }
+  [[nodiscard]] static std::expected<void, Error> check_and_read(internal::History history,
+                                                                 RawJson& out) {
+    return read(history, out);
   }
 };
 
@@ -179,6 +250,20 @@ struct ValueReader<std::optional<T>> {
     return internal::with_stack_guard([&]() -> std::expected<void, Error> {
       T value{};
       TESSEL_TRY_VOID(ValueReader<T>::read(counted, value));
+      out.emplace(std::move(value));
+      return {};
+    });
+  }
+  // Without a null both passes hand the inner reader the whole history.
+  [[nodiscard]] static std::expected<void, Error> check_and_read(internal::History history,
+                                                                 std::optional<T>& out) {
+    if (history.after_last_null().occurrences().size() != history.occurrences().size()) {
+      TESSEL_TRY_VOID(check(history));
+      return read(history, out);
+    }
+    return internal::with_stack_guard([&]() -> std::expected<void, Error> {
+      T value{};
+      TESSEL_TRY_VOID(json::check_and_read<T>(history, value));
       out.emplace(std::move(value));
       return {};
     });
@@ -224,6 +309,26 @@ struct ValueReader<std::vector<T>> {
       return {};
     });
   }
+  // A single occurrence gives each position one element, examined and built at once.
+  [[nodiscard]] static std::expected<void, Error> check_and_read(internal::History history,
+                                                                 std::vector<T>& out) {
+    if (history.occurrences().size() != 1) {
+      TESSEL_TRY_VOID(check(history));
+      return read(history, out);
+    }
+    TESSEL_TRY_VOID(history.expect(RawKind::Array, kTargetSlice));
+    return internal::with_stack_guard([&]() -> std::expected<void, Error> {
+      const Raw array = history.occurrences().front();
+      out.clear();
+      out.reserve(array.size());
+      for (std::size_t i = 0; i < array.size(); ++i) {
+        const Raw element = array.element(i);
+        TESSEL_TRY_VOID(json::check_and_read<T>(
+            internal::History(std::span<const Raw>(&element, 1)), out.emplace_back()));
+      }
+      return {};
+    });
+  }
 };
 
 // A string-keyed map such as std::map<std::string, V>.
@@ -264,8 +369,30 @@ struct ValueReader<M> {
           Value value{};
           TESSEL_TRY_VOID(ValueReader<Value>::read(
               internal::History(std::span<const Raw>(&raw_value, 1)), value));
-          out.insert_or_assign(unquote(occurrence.member_key(m).string_body()), std::move(value));
+          out.insert_or_assign(string_text(occurrence.member_key(m)), std::move(value));
         }
+      }
+      return {};
+    });
+  }
+  // A single occurrence: its members in document order, each value examined and built at once.
+  [[nodiscard]] static std::expected<void, Error> check_and_read(internal::History history,
+                                                                 M& out) {
+    if (history.occurrences().size() != 1) {
+      TESSEL_TRY_VOID(check(history));
+      return read(history, out);
+    }
+    TESSEL_TRY_VOID(history.expect(RawKind::Object, kTargetMap));
+    return internal::with_stack_guard([&]() -> std::expected<void, Error> {
+      const Raw object = history.occurrences().front();
+      out.clear();
+      if constexpr (requires { out.reserve(object.size()); }) out.reserve(object.size());
+      for (std::size_t m = 0; m < object.size(); ++m) {
+        const Raw raw_value = object.member_value(m);
+        Value value{};
+        TESSEL_TRY_VOID(json::check_and_read<Value>(
+            internal::History(std::span<const Raw>(&raw_value, 1)), value));
+        out.insert_or_assign(string_text(object.member_key(m)), std::move(value));
       }
       return {};
     });

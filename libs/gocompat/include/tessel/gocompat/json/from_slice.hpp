@@ -1,6 +1,7 @@
-// The codec's reading entry point. The input is scanned once; then the target's reader runs twice
-// over the scanned tree: a checking pass, whose first error is the result, and a building pass
-// that builds the value. A syntax or nesting error comes before every reading error.
+// The codec's reading entry point. The input is scanned once; then the target's reader runs over
+// the scanned tree with the outcome of two passes: a checking pass, whose first error is the
+// result, and a building pass that builds the value (de.hpp runs them as one where they would
+// examine the same values). A syntax or nesting error comes before every reading error.
 #pragma once
 
 #include <expected>
@@ -20,9 +21,8 @@ template <Readable T>
   TESSEL_TRY(RawTree tree, scan(input));
   Raw root = tree.root();
   internal::History history(std::span<const Raw>(&root, 1));
-  TESSEL_TRY_VOID(ValueReader<T>::check(history));
   T value{};
-  TESSEL_TRY_VOID(ValueReader<T>::read(history, value));
+  TESSEL_TRY_VOID(check_and_read<T>(history, value));
   return value;
 }
 

@@ -49,6 +49,20 @@ struct ValueReader<R> {
     });
   }
 
+  // The members are grouped once; each field is examined and built from its group at once.
+  [[nodiscard]] static std::expected<void, Error> check_and_read(internal::History history,
+                                                                 R& out) {
+    TESSEL_TRY_VOID(history.expect(RawKind::Object, kTargetStruct));
+    return internal::with_stack_guard([&]() -> std::expected<void, Error> {
+      static constexpr auto kCheckingReaders = checking_readers(std::make_index_sequence<kCount>());
+      internal::Fields fields(history, kFields.keys);
+      while (std::optional<internal::Fields::Group> group = fields.next()) {
+        TESSEL_TRY_VOID(kCheckingReaders[group->field](group->history, out));
+      }
+      return {};
+    });
+  }
+
  private:
   static constexpr std::size_t kCount = Declaration::kCount;
   template <std::size_t I>
@@ -62,6 +76,11 @@ struct ValueReader<R> {
   [[nodiscard]] static std::expected<void, Error> read_field(internal::History history, R& out) {
     return ValueReader<Member<I>>::read(history, out.*(std::get<I>(kFields.fields).member));
   }
+  template <std::size_t I>
+  [[nodiscard]] static std::expected<void, Error> check_and_read_field(internal::History history,
+                                                                       R& out) {
+    return json::check_and_read<Member<I>>(history, out.*(std::get<I>(kFields.fields).member));
+  }
 
   using Checker = std::expected<void, Error> (*)(internal::History);
   using Reader = std::expected<void, Error> (*)(internal::History, R&);
@@ -72,6 +91,10 @@ struct ValueReader<R> {
   template <std::size_t... I>
   static constexpr std::array<Reader, kCount> readers(std::index_sequence<I...>) {
     return {&read_field<I>...};
+  }
+  template <std::size_t... I>
+  static constexpr std::array<Reader, kCount> checking_readers(std::index_sequence<I...>) {
+    return {&check_and_read_field<I>...};
   }
 };
 

@@ -38,6 +38,7 @@ struct ScannedNode {
   std::uint32_t child_count;  // elements, or members
   RawKind kind;
   bool bool_value;
+  bool plain;  // a string whose body holds no escape and no byte from 0x80 up
 };
 
 // The flat arrays of one scanned input. A RawTree keeps them in one heap block that never moves,
@@ -47,6 +48,13 @@ struct ScannedValues {
   std::vector<ScannedNode> nodes;
   std::vector<std::uint32_t> children;
   std::uint32_t root = 0;
+};
+
+// Releases the storage of a tree. Reading a folder scans file after file, so the thread keeps the
+// last storage released, with its room, for its next scan: no scan after the first needs new
+// memory for its tree unless its input is larger.
+struct ReleaseScannedValues {
+  void operator()(ScannedValues* values) const;
 };
 
 }  // namespace internal
@@ -66,6 +74,8 @@ class Raw {
   [[nodiscard]] std::string_view string_body() const {
     return values_->input.substr(node().begin + 1, node().end - node().begin - 2);
   }
+  // Whether a string's body is its text: it holds no escape and no byte from 0x80 up.
+  [[nodiscard]] bool is_plain_string() const { return node().plain; }
   // The number of elements of an array or members of an object; 0 for other kinds.
   [[nodiscard]] std::size_t size() const { return node().child_count; }
   // Element `i` of an array.
@@ -95,7 +105,7 @@ class Raw {
 // from it valid; a moved-from tree holds nothing.
 class RawTree {
  public:
-  RawTree() : values_(std::make_unique<internal::ScannedValues>()) {}
+  RawTree();
   RawTree(RawTree&&) noexcept = default;
   RawTree& operator=(RawTree&&) noexcept = default;
   RawTree(const RawTree&) = delete;
@@ -107,7 +117,7 @@ class RawTree {
  private:
   friend class Scanner;
 
-  std::unique_ptr<internal::ScannedValues> values_;
+  std::unique_ptr<internal::ScannedValues, internal::ReleaseScannedValues> values_;
 };
 
 // Scans the whole input; fails with a Syntax error (exact reason and byte offset) or TooDeep.
@@ -117,6 +127,21 @@ class RawTree {
 [[nodiscard]] std::string unquote(std::string_view body);
 // Appends the decoded text of `body` to `out`.
 void unquote_into(std::string& out, std::string_view body);
+
+// Returns the text of a scanned string: unquote of its body, copied as it is when plain.
+[[nodiscard]] inline std::string string_text(Raw string) {
+  if (string.is_plain_string()) return std::string(string.string_body());
+  return unquote(string.string_body());
+}
+
+// Appends the text of a scanned string to `out`.
+inline void append_string_text(std::string& out, Raw string) {
+  if (string.is_plain_string()) {
+    out.append(string.string_body());
+  } else {
+    unquote_into(out, string.string_body());
+  }
+}
 
 // The value of exactly four hexadecimal digits at the start of `bytes`, or none.
 [[nodiscard]] std::optional<std::uint16_t> hex4(std::string_view bytes);

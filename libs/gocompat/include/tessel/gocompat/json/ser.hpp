@@ -1,9 +1,10 @@
 // The compatible writer: turns a value into the bytes of a data file exactly as the earlier
-// generation wrote them. A compact pass writes JSON text with that generation's string escaping,
-// number forms, member order and byte-sorted map keys; the indent pass then lays it out with two
-// spaces per level. Records drive the compact pass member by member (Struct), lists element by
-// element (Seq) and string-keyed maps entry by entry (Map); every member, element and map value
-// is written under the stack guard, so no nesting depth exhausts the stack.
+// generation wrote them: that generation's string escaping, number forms, member order and
+// byte-sorted map keys, laid out with two spaces per level (or compact, without any whitespace).
+// The writer lays the text out as it goes, since it knows the depth where every member and
+// element starts and every container closes. Records are written member by member (Struct),
+// lists element by element (Seq) and string-keyed maps entry by entry (Map); every member,
+// element and map value is written under the stack guard, so no nesting depth exhausts the stack.
 //
 // A type joins the writer the way it joins the reader: by specialising ValueWriter<T> beside
 // ValueReader<T> (de.hpp), with a static `WriteResult write(Compact&, const T&)`. Records that
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "tessel/gocompat/json/error.hpp"
+#include "tessel/gocompat/json/flat_map.hpp"
 #include "tessel/gocompat/json/in_gocompat.hpp"
 #include "tessel/gocompat/json/indent.hpp"
 #include "tessel/gocompat/json/internal/stack_guard.hpp"
@@ -78,10 +80,18 @@ void push_unicode_escape(std::string& output, char32_t code);
 // ---- The compact writer ----
 
 // Writes values to one borrowed output. Scalars are written at once; the bracket of a Struct or a
-// Seq is written when it is made, a Map writes everything when it ends.
+// Seq is written when it is made, a Map writes everything when it ends. A writer made by
+// `indented` lays its text out as a data file (what indent() makes of the compact text); its
+// output must only receive scalars directly, every container going through the writer.
 class Compact {
  public:
   explicit Compact(std::string& output) : output_(&output) {}
+
+  // Returns a writer that lays out what it writes with two spaces per level, as `depth` levels
+  // deep.
+  [[nodiscard]] static Compact indented(std::string& output, std::uint32_t depth = 0) {
+    return Compact(&output, depth, true);
+  }
 
   // Returns the output this writer appends to.
   std::string& output() { return *output_; }
@@ -120,8 +130,30 @@ class Compact {
   template <std::ranges::input_range Pairs>
   [[nodiscard]] WriteResult collect_map(const Pairs& pairs);
 
+  // ---- Layout, for writers that open containers themselves ----
+
+  // Returns the writer of the members or elements of a container this writer opens.
+  [[nodiscard]] Compact inner() const { return Compact(output_, depth_ + 1, indented_); }
+  // Returns a writer with this one's layout and depth that appends to `output`.
+  [[nodiscard]] Compact with_output(std::string& output) const {
+    return Compact(&output, depth_, indented_);
+  }
+  // On the inner writer of a container: starts its next member or element (a comma unless it is
+  // the first, then in the indented layout a line break and the indentation of its depth).
+  void begin_item(bool first);
+  // On the inner writer of a container: writes a member's key and its colon.
+  void write_key(std::string_view key);
+  // On the inner writer of a container: closes it with `bracket`, on a line of its own in the
+  // indented layout unless the container is empty.
+  void end_container(char bracket, bool empty);
+
  private:
+  Compact(std::string* output, std::uint32_t depth, bool indented)
+      : output_(output), depth_(depth), indented_(indented) {}
+
   std::string* output_;
+  std::uint32_t depth_ = 0;  // of the values this writer writes
+  bool indented_ = false;
 };
 
 // The writer of one object: members in the order they are handed over, each written in full.
@@ -168,7 +200,7 @@ class Seq {
   // Writes the value that `writer` writes as the next element.
   template <WriterFunction Writer>
   [[nodiscard]] WriteResult element_with(Writer&& writer) {
-    if (!first_) compact_.output().push_back(',');
+    compact_.begin_item(first_);
     first_ = false;
     Compact& compact = compact_;
     return internal::with_stack_guard([&] { return std::invoke(writer, compact); });
@@ -201,7 +233,7 @@ class Map {
   template <WriterFunction Writer>
   [[nodiscard]] WriteResult entry_with(std::string key, Writer&& writer) {
     std::string rendered;
-    Compact compact(rendered);
+    Compact compact = compact_.with_output(rendered);
     WriteResult result = internal::with_stack_guard([&] { return std::invoke(writer, compact); });
     if (!result) return result;
     entries_.emplace_back(std::move(key), std::move(rendered));
@@ -285,6 +317,19 @@ struct ValueWriter<std::vector<T, Allocator>> {
   }
 };
 
+// A map whose keys are already in byte order is written in its own order.
+template <Writable T>
+struct ValueWriter<FlatMap<T>> {
+  [[nodiscard]] static WriteResult write(Compact& compact, const FlatMap<T>& entries) {
+    Struct object = compact.write_struct();
+    for (const auto& [key, value] : entries) {
+      WriteResult result = object.field(key, value);
+      if (!result) return result;
+    }
+    return object.end();
+  }
+};
+
 // A std::map whose keys are already in byte order is written in its own order; any other key
 // order goes through Map.
 template <Writable T, typename Compare, typename Allocator>
@@ -342,7 +387,7 @@ template <std::ranges::input_range Pairs>
 [[nodiscard]] std::expected<std::string, Error> to_vec_compact_with(
     const std::function<WriteResult(Compact&)>& writer);
 
-// Returns the bytes of a data file holding `writer`'s value: the compact text indented with two
+// Returns the bytes of a data file holding `writer`'s value, written by an indented writer: two
 // spaces per level, no line end after the last line. On failure nothing of the text is kept.
 [[nodiscard]] std::expected<std::string, Error> to_vec_indent_with(
     const std::function<WriteResult(Compact&)>& writer);

@@ -29,6 +29,11 @@ namespace tessel::gocompat::json::internal {
 // Building pass of a time field: the last non-null occurrence's time, or the zero time.
 [[nodiscard]] std::expected<time::GoTime, Error> read_time_field(std::span<const Raw> occurrences);
 
+// Both passes of a time field at once: the checking pass's failure, else the building pass's
+// time, each occurrence parsed once.
+[[nodiscard]] std::expected<time::GoTime, Error> check_and_read_time_field(
+    std::span<const Raw> occurrences);
+
 // Appends the time's stored text as a JSON string; a time that cannot be written gives
 // Error::Custom holding the time error's display text and leaves `out` unchanged.
 [[nodiscard]] std::expected<void, Error> append_time_json(std::string& out,
