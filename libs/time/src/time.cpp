@@ -1,5 +1,6 @@
 #include "tessel/time/time.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "day_count.hpp"
@@ -160,14 +161,9 @@ void push_int(std::string& out, std::int64_t value, int width) {
     out += '-';
     magnitude = 0 - magnitude;
   }
+  if (width > 20) out.append(static_cast<std::size_t>(width - 20), '0');
   char digits[20];
-  int length = 0;
-  do {
-    digits[length++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  for (int pad = length; pad < width; ++pad) out += '0';
-  while (length > 0) out += digits[--length];
+  out.append(digits, write_padded(digits, magnitude, std::min(width, 20)));
 }
 
 }  // namespace tessel::time
