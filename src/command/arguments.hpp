@@ -20,6 +20,8 @@
 #include <variant>
 #include <vector>
 
+#include "tessel/dto/reader_texts.hpp"
+
 namespace tessel {
 
 template <typename T>
@@ -55,12 +57,10 @@ struct ArgumentReader<std::vector<std::uint8_t>> {
   static std::expected<std::vector<std::uint8_t>, std::string> read(const nlohmann::json& value);
 };
 
-// How the JSON reader names a value it did not expect: "null", "boolean `true`", "integer `5`",
-// "floating point `1.5`", "string \"text\"", "sequence" or "map".
-std::string describe_unexpected(const nlohmann::json& value);
-
-// Returns "invalid type: {found}, expected {wanted}" for `value`.
-std::string invalid_type(const nlohmann::json& value, std::string_view wanted);
+// The reader's texts for a value it did not expect are the same for command arguments as for the
+// content inputs the transfer records read.
+using dto::describe_unexpected;
+using dto::invalid_type;
 
 // Returns the full rejection text for parameter `key` of command `command` failing with `reason`.
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
