@@ -1,5 +1,8 @@
 #include "tessel/base/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tessel::base::utf8 {
 namespace {
 
@@ -43,6 +46,14 @@ Decoded decode(std::string_view bytes) {
 std::size_t valid_prefix_length(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
+    // Text is mostly ASCII: pass it eight bytes at a time while no byte has its high bit set.
+    while (i + 8 <= bytes.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      i += 8;
+    }
+    if (i == bytes.size()) break;
     if (static_cast<unsigned char>(bytes[i]) < 0x80) {
       ++i;
       continue;

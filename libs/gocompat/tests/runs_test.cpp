@@ -58,7 +58,9 @@ TEST(RunsTest, ScansStringsWithAnEscapeOrAWideCharacterAtEveryPosition) {
       {"x", "x", true},
       {"\\n", "\n", false},
       {"\\u00e9", "\xC3\xA9", false},
-      {"\xC3\xA9", "\xC3\xA9", false},
+      {"\xC3\xA9", "\xC3\xA9", true},
+      {"\xC3", "\xEF\xBF\xBD", false},
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", false},
       {"\xFF", "\xEF\xBF\xBD", false},
       {"\x7F", "\x7F", true},
   };

@@ -146,39 +146,53 @@ bool operator==(const GoAny& a, const GoAny& b) {
   return true;
 }
 
-namespace {
-
-// Sets `target` to the value of a scanned scalar (not an array or object).
-std::expected<void, Error> read_scalar(Raw raw, GoAny& target) {
-  switch (raw.kind()) {
-    case RawKind::Bool:
-      target = GoAny::boolean(raw.bool_value());
-      break;
-    case RawKind::Number: {
-      std::expected<double, Error> number = parse_float(raw.slice(), kTargetFloat64);
-      if (!number) return std::unexpected(std::move(number).error());
-      target = GoAny::number(*number);
-      break;
+// Sets values read from a scanned tree in place, with no temporary value moved in.
+struct AnyBuilder {
+  // Sets `target`, which is null, to the value of a scanned scalar (not an array or object).
+  static std::expected<void, Error> read_scalar(Raw raw, GoAny& target) {
+    switch (raw.kind()) {
+      case RawKind::Bool:
+        target.value_.emplace<bool>(raw.bool_value());
+        break;
+      case RawKind::Number: {
+        std::expected<double, Error> number = parse_float(raw.slice(), kTargetFloat64);
+        if (!number) return std::unexpected(std::move(number).error());
+        target.value_.emplace<double>(*number);
+        break;
+      }
+      case RawKind::String:
+        if (raw.is_plain_string()) {
+          target.value_.emplace<std::string>(raw.string_body());
+        } else {
+          unquote_into(target.value_.emplace<std::string>(), raw.string_body());
+        }
+        break;
+      default:
+        break;
     }
-    case RawKind::String:
-      target = GoAny::string(string_text(raw));
-      break;
-    default:
-      target = GoAny();
-      break;
+    return {};
   }
-  return {};
-}
 
-// Makes `target` an empty array or object with room for what `raw` holds.
-void open_container(Raw raw, GoAny& target) {
-  if (raw.kind() == RawKind::Array) {
-    target = GoAny::array(GoAny::Array(raw.size()));
-  } else {
-    target = GoAny::object();
-    target.as_object()->reserve(raw.size());
+  // Makes `target`, which is null, an empty array or object with room for what `raw` holds.
+  static void open_container(Raw raw, GoAny& target) {
+    if (raw.kind() == RawKind::Array) {
+      target.value_.emplace<GoAny::Array>(raw.size());
+    } else {
+      target.value_.emplace<GoAny::Object>().reserve(raw.size());
+    }
   }
-}
+
+  // The slot of the member with `key` in `members`; a repeated key's earlier value is cleared.
+  static GoAny& member_slot(GoAny::Object& members, Raw key) {
+    auto [member, inserted] = key.is_plain_string()
+                                  ? members.try_emplace(key.string_body())
+                                  : members.try_emplace(string_text(key));
+    if (!inserted) member->second = GoAny();
+    return member->second;
+  }
+};
+
+namespace {
 
 bool is_container(Raw raw) { return raw.kind() == RawKind::Array || raw.kind() == RawKind::Object; }
 
@@ -187,7 +201,7 @@ bool is_container(Raw raw) { return raw.kind() == RawKind::Array || raw.kind() =
 std::expected<GoAny, Error> any_from_raw(Raw value) {
   GoAny root;
   if (!is_container(value)) {
-    TESSEL_TRY_VOID(read_scalar(value, root));
+    TESSEL_TRY_VOID(AnyBuilder::read_scalar(value, root));
     return root;
   }
   // The open containers, outermost first, each with the value it fills and how many of its
@@ -201,7 +215,7 @@ std::expected<GoAny, Error> any_from_raw(Raw value) {
     std::size_t read;
   };
   InlineVector<Open, 32> open;
-  open_container(value, root);
+  AnyBuilder::open_container(value, root);
   open.push_back({value, &root, 0});
   while (!open.empty()) {
     Open& top = open.back();
@@ -217,16 +231,13 @@ std::expected<GoAny, Error> any_from_raw(Raw value) {
       slot = &(*elements)[index];
     } else {
       child = top.raw.member_value(index);
-      auto [member, inserted] =
-          top.target->as_object()->try_emplace(string_text(top.raw.member_key(index)));
-      slot = &member->second;
-      if (!inserted) *slot = GoAny();
+      slot = &AnyBuilder::member_slot(*top.target->as_object(), top.raw.member_key(index));
     }
     if (!is_container(child)) {
-      TESSEL_TRY_VOID(read_scalar(child, *slot));
+      TESSEL_TRY_VOID(AnyBuilder::read_scalar(child, *slot));
       continue;
     }
-    open_container(child, *slot);
+    AnyBuilder::open_container(child, *slot);
     open.push_back({child, slot, 0});
   }
   return root;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "json/byte_runs.hpp"
+#include "tessel/base/utf8.hpp"
 
 namespace tessel::gocompat::json {
 namespace {
@@ -121,6 +122,16 @@ class Scanner {
   // Moves past white space; returns the byte there, or kEnd when the input ends.
   int skip_space() {
     std::size_t pos = pos_;
+    // Most values follow their separator directly or after the one space that follows a colon;
+    // every byte above the space is no white space.
+    if (pos + 1 < size_) {
+      const unsigned char c = data_[pos];
+      if (c > ' ') return c;
+      if (c == ' ' && data_[pos + 1] > ' ') {
+        pos_ = pos + 1;
+        return data_[pos + 1];
+      }
+    }
     for (;;) {
       if (pos == size_) {
         pos_ = pos;
@@ -141,8 +152,8 @@ class Scanner {
   bool string() {
     const std::size_t begin = pos_;
     std::size_t k = pos_ + 1;
-    // Whether a byte from 0x80 up or an escape was met: a string with neither is plain, and its
-    // readers copy its body as its text.
+    // Whether a byte from 0x80 up or an escape was met: a string with no escape whose bytes are
+    // ASCII or valid UTF-8 is plain, and its readers copy its body as its text.
     bool non_ascii = false;
     bool escaped = false;
     for (;;) {
@@ -177,7 +188,10 @@ class Scanner {
     }
     pos_ = k + 1;
     const std::uint32_t node = add_node(RawKind::String, begin, pos_);
-    values_.nodes[node].plain = !escaped && !non_ascii;
+    values_.nodes[node].plain =
+        !escaped && (!non_ascii || base::utf8::is_valid(std::string_view(
+                                       reinterpret_cast<const char*>(data_) + begin + 1,
+                                       k - begin - 1)));
     return true;
   }
 

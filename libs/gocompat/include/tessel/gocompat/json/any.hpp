@@ -22,6 +22,8 @@
 
 namespace tessel::gocompat::json {
 
+struct AnyBuilder;
+
 class GoAny {
  public:
   // The six kinds, in this order.
@@ -75,6 +77,9 @@ class GoAny {
   friend bool operator==(const GoAny& a, const GoAny& b);
 
  private:
+  // Builds values read from a scanned tree in place.
+  friend struct AnyBuilder;
+
   using Value = std::variant<std::monostate, bool, double, std::string, Array, Object>;
   template <typename Alternative, typename Content>
   GoAny(std::in_place_type_t<Alternative> alternative, Content&& content)

@@ -38,7 +38,7 @@ struct ScannedNode {
   std::uint32_t child_count;  // elements, or members
   RawKind kind;
   bool bool_value;
-  bool plain;  // a string whose body holds no escape and no byte from 0x80 up
+  bool plain;  // a string whose body holds no escape and is valid UTF-8: its text
 };
 
 // The flat arrays of one scanned input. A RawTree keeps them in one heap block that never moves,
@@ -66,15 +66,17 @@ class Raw {
   [[nodiscard]] RawKind kind() const { return node().kind; }
   // The input bytes the value covers: quotes and brackets included, a number's text as written.
   [[nodiscard]] std::string_view slice() const {
-    return values_->input.substr(node().begin, node().end - node().begin);
+    const internal::ScannedNode& n = node();
+    return std::string_view(values_->input.data() + n.begin, n.end - n.begin);
   }
   // The value of a bool.
   [[nodiscard]] bool bool_value() const { return node().bool_value; }
   // The bytes of a string between its quotes, escapes not decoded.
   [[nodiscard]] std::string_view string_body() const {
-    return values_->input.substr(node().begin + 1, node().end - node().begin - 2);
+    const internal::ScannedNode& n = node();
+    return std::string_view(values_->input.data() + n.begin + 1, n.end - n.begin - 2);
   }
-  // Whether a string's body is its text: it holds no escape and no byte from 0x80 up.
+  // Whether a string's body is its text: it holds no escape and is valid UTF-8.
   [[nodiscard]] bool is_plain_string() const { return node().plain; }
   // The number of elements of an array or members of an object; 0 for other kinds.
   [[nodiscard]] std::size_t size() const { return node().child_count; }
