@@ -258,24 +258,56 @@ WriteResult Map::end() {
 
 // ---- Entry points ----
 
+namespace {
+
+// The buffer each thread writes its values into, kept with its room, so that writing file after
+// file grows no buffer and the text handed back is one block of exactly its size. A write begun
+// while the thread's buffer is in use (a writer that writes another value whole) uses a buffer of
+// its own.
+struct KeptBuffer {
+  std::string text;
+  bool in_use = false;
+};
+thread_local KeptBuffer kept_buffer;
+// The most room worth keeping between writes.
+constexpr std::size_t kKeptRoom = std::size_t{1} << 20;
+
+std::expected<std::string, Error> write_value(bool indented,
+                                              const std::function<WriteResult(Compact&)>& writer) {
+  InGocompat flag;
+  const auto write_into = [&](std::string& output) -> WriteResult {
+    Compact compact = indented ? Compact::indented(output) : Compact(output);
+    return internal::with_stack_guard([&] { return writer(compact); });
+  };
+  if (kept_buffer.in_use) {
+    std::string output;
+    WriteResult result = write_into(output);
+    if (!result) return std::unexpected(std::move(result).error());
+    return output;
+  }
+  struct Release {
+    ~Release() {
+      kept_buffer.in_use = false;
+      if (kept_buffer.text.capacity() > kKeptRoom) std::string().swap(kept_buffer.text);
+    }
+  } release;
+  kept_buffer.in_use = true;
+  kept_buffer.text.clear();
+  WriteResult result = write_into(kept_buffer.text);
+  if (!result) return std::unexpected(std::move(result).error());
+  return std::string(kept_buffer.text);
+}
+
+}  // namespace
+
 std::expected<std::string, Error> to_vec_compact_with(
     const std::function<WriteResult(Compact&)>& writer) {
-  InGocompat flag;
-  std::string output;
-  Compact compact(output);
-  WriteResult result = internal::with_stack_guard([&] { return writer(compact); });
-  if (!result) return std::unexpected(std::move(result).error());
-  return output;
+  return write_value(false, writer);
 }
 
 std::expected<std::string, Error> to_vec_indent_with(
     const std::function<WriteResult(Compact&)>& writer) {
-  InGocompat flag;
-  std::string output;
-  Compact compact = Compact::indented(output);
-  WriteResult result = internal::with_stack_guard([&] { return writer(compact); });
-  if (!result) return std::unexpected(std::move(result).error());
-  return output;
+  return write_value(true, writer);
 }
 
 }  // namespace tessel::gocompat::json
