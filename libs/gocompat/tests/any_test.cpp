@@ -125,6 +125,32 @@ TEST(GoAnyValue, CopiesDeeplyAndComparesByContent) {
   EXPECT_NE(GoAny::null(), GoAny::boolean(false));
 }
 
+// Short strings lie inside the value and longer ones on the heap: each length about the boundary
+// keeps its text through reading, copying, moving, assigning over another length and writing.
+TEST(GoAnyValue, KeepsStringsOfEveryLengthThroughCopiesAndMoves) {
+  for (const std::size_t length : {0, 1, 30, 31, 32, 33, 200}) {
+    const std::string text(length, 'x');
+    const std::string json = "[\"" + text + "\",\"caf\xC3\xA9 " + text + "\",\"\\n" + text + "\"]";
+    GoAny value = read(json).value();
+    const GoAny::Array& read_back = *value.as_array();
+    EXPECT_EQ(read_back[0].as_string(), text);
+    EXPECT_EQ(read_back[1].as_string(), "caf\xC3\xA9 " + text);
+    EXPECT_EQ(read_back[2].as_string(), "\n" + text);
+
+    GoAny copy = value;
+    GoAny moved = std::move(value);
+    EXPECT_EQ(copy, moved);
+    for (const std::size_t other : {0, 31, 32, 200}) {
+      GoAny assigned = GoAny::string(std::string(other, 'y'));
+      assigned = (*copy.as_array())[0];
+      EXPECT_EQ(assigned.as_string(), text);
+      assigned = GoAny::string(std::string(other, 'y'));
+      EXPECT_EQ(assigned.as_string(), std::string(other, 'y'));
+    }
+    EXPECT_EQ(to_vec_compact(moved).value(), json);
+  }
+}
+
 TEST(GoAnyDeep, TenThousandLevelsWorkOnASmallStack) {
   for (const GoAny::Kind kind : {GoAny::Kind::Array, GoAny::Kind::Object}) {
     run_on_small_stack([kind] {

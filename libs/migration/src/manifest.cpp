@@ -37,9 +37,9 @@ std::optional<std::int64_t> manifest_version(const Manifest& manifest) {
 std::optional<std::string> manifest_created_at(const Manifest& manifest) {
   const auto found = manifest.find("createdAt");
   if (found == manifest.end()) return std::nullopt;
-  const std::string* text = found->second.as_string();
-  if (text == nullptr) return std::nullopt;
-  return *text;
+  const std::optional<std::string_view> text = found->second.as_string();
+  if (!text) return std::nullopt;
+  return std::string(*text);
 }
 
 Error unreadable(std::string_view path, const zip::Failure& failure) {

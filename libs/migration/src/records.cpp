@@ -30,8 +30,7 @@ std::string_view text(const Record& record, std::string_view key) {
   if (!record) return {};
   const auto found = record->find(key);
   if (found == record->end()) return {};
-  const std::string* value = found->second.as_string();
-  return value == nullptr ? std::string_view() : std::string_view(*value);
+  return found->second.as_string().value_or(std::string_view());
 }
 
 std::expected<std::vector<std::string>, Error> folders(store::FileSystem& file_system,

@@ -1,9 +1,9 @@
 // The steps that bring the keys of task files to later shapes: the start moment (version 6), the
 // single project (9), the priority word (11) and deadlines of other projects (12).
 #include "step_files.hpp"
+#include "tessel/base/expected.hpp"
 #include "tessel/domain/closed.hpp"
 #include "tessel/domain/owner.hpp"
-#include "tessel/base/expected.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/gocompat/json/from_slice.hpp"
 #include "tessel/migration/steps.hpp"
@@ -62,12 +62,12 @@ StepResult task_single_project(const Context& context) {
                          record->erase(found);
                          if (!records::text(record, "projectId").empty()) return true;
                          std::string project;
-                         if (const std::string* single = removed.as_string()) {
+                         if (const std::optional<std::string_view> single = removed.as_string()) {
                            project = *single;
                          } else if (const GoAny::Array* list = removed.as_array()) {
                            for (const GoAny& element : *list) {
-                             const std::string* id = element.as_string();
-                             if (id != nullptr && !id->empty()) {
+                             const std::optional<std::string_view> id = element.as_string();
+                             if (id && !id->empty()) {
                                project = *id;
                                break;
                              }

@@ -77,8 +77,8 @@ void for_each_object(const GoAny& value, const std::function<void(const GoAny::O
 
 std::string text_of(const GoAny::Object& object, const char* key) {
   const auto found = object.find(key);
-  if (found == object.end() || found->second.as_string() == nullptr) return "";
-  return *found->second.as_string();
+  if (found == object.end() || !found->second.as_string()) return "";
+  return std::string(*found->second.as_string());
 }
 
 // The command's time: half past midnight at +02:00, so the local day is a day after the UTC day,

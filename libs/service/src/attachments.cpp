@@ -23,14 +23,14 @@ void for_each_embed(const GoAny* start, std::string_view children_key, std::stri
   for (const GoAny& object : rich_text::objects(start, children_key)) {
     const GoAny::Object& members = *object.as_object();
     const auto type = members.find("type");
-    if (type == members.end() || type->second.as_string() == nullptr ||
+    if (type == members.end() || !type->second.as_string() ||
         *type->second.as_string() != embed_type) {
       continue;
     }
     const auto attrs = members.find("attrs");
     if (attrs == members.end() || attrs->second.as_object() == nullptr) continue;
     const auto id = attrs->second.as_object()->find("attachmentId");
-    if (id == attrs->second.as_object()->end() || id->second.as_string() == nullptr ||
+    if (id == attrs->second.as_object()->end() || !id->second.as_string() ||
         id->second.as_string()->empty()) {
       continue;
     }
@@ -44,7 +44,7 @@ void embeds_of_content(const std::optional<domain::AttributeMap>& content,
   const auto document = content->find("nodes");
   if (document == content->end()) return;
   for_each_embed(&document->second, rich_text::kNodeChildren, kNodeEmbed,
-                 [&](const std::string& id) { into.insert(id); });
+                 [&](std::string_view id) { into.emplace(id); });
 }
 
 std::vector<std::string> difference(const std::vector<std::string>& from,
@@ -77,7 +77,7 @@ std::vector<std::string> collect_message_attachment_ids(std::string_view body) {
   const auto content = root.find(rich_text::kEditorChildren);
   if (content == root.end()) return ids;
   for_each_embed(&content->second, rich_text::kEditorChildren, kEditorEmbed,
-                 [&](const std::string& id) { ids.push_back(id); });
+                 [&](std::string_view id) { ids.emplace_back(id); });
   return ids;
 }
 

@@ -8,15 +8,15 @@ bool is_mention(const GoAny& object, std::string_view mention_type, std::string_
   const GoAny::Object* members = object.as_object();
   if (members == nullptr) return false;
   const auto type = members->find("type");
-  if (type == members->end() || type->second.as_string() == nullptr ||
+  if (type == members->end() || !type->second.as_string() ||
       *type->second.as_string() != mention_type) {
     return false;
   }
   const auto attrs = members->find("attrs");
   if (attrs == members->end() || attrs->second.as_object() == nullptr) return false;
   const auto mentioned = attrs->second.as_object()->find("id");
-  return mentioned != attrs->second.as_object()->end() &&
-         mentioned->second.as_string() != nullptr && *mentioned->second.as_string() == id;
+  return mentioned != attrs->second.as_object()->end() && mentioned->second.as_string() &&
+         *mentioned->second.as_string() == id;
 }
 
 Objects::Objects(const GoAny* start, std::string_view children_key) : children_key_(children_key) {

@@ -454,8 +454,9 @@ TEST(NodeServiceContexts, TwoThreadsEditingTwoNodesOfOnePageLoseNoEdit) {
     for (int count = 1; count <= kEdits; ++count) {
       if (count > 1) {
         const domain::WikiPage page = workspace.repositories->wiki().get_by_id("page-1").value();
-        const std::string* stored = page.nodes[place]->content->at("edit").as_string();
-        ASSERT_NE(stored, nullptr);
+        const std::optional<std::string_view> stored =
+            page.nodes[place]->content->at("edit").as_string();
+        ASSERT_TRUE(stored.has_value());
         EXPECT_EQ(*stored, tag + std::to_string(count - 1));
       }
       const domain::AttributeMap content{{"edit", GoAny::string(tag + std::to_string(count))}};

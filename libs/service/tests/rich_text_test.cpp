@@ -50,7 +50,7 @@ TEST(RichText, ObjectsComeInDocumentPreOrderSkippingWhatIsNotAnObject) {
   ])");
   std::vector<std::string> visited;
   for (const GoAny& object : objects(&document, kNodeChildren)) {
-    visited.push_back(*object.as_object()->at("type").as_string());
+    visited.emplace_back(*object.as_object()->at("type").as_string());
   }
   EXPECT_EQ(visited, (std::vector<std::string>{"a", "a1", "a11", "a2", "b", "c"}));
 

@@ -1,5 +1,7 @@
 #include "tessel/gocompat/json/any.hpp"
 
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "tessel/base/expected.hpp"
@@ -51,7 +53,7 @@ GoAny GoAny::deep_copy(const GoAny& source) {
         to->value_.emplace<double>(std::get<double>(from->value_));
         break;
       case GoAny::Kind::String:
-        to->value_.emplace<std::string>(std::get<std::string>(from->value_));
+        to->value_.emplace<internal::AnyText>(std::get<internal::AnyText>(from->value_));
         break;
       case GoAny::Kind::Array: {
         const GoAny::Array& elements = std::get<GoAny::Array>(from->value_);
@@ -162,9 +164,12 @@ struct AnyBuilder {
       }
       case RawKind::String:
         if (raw.is_plain_string()) {
-          target.value_.emplace<std::string>(raw.string_body());
+          target.value_.emplace<internal::AnyText>(raw.string_body());
         } else {
-          unquote_into(target.value_.emplace<std::string>(), raw.string_body());
+          std::string decoded;
+          decoded.reserve(raw.string_body().size());
+          unquote_into(decoded, raw.string_body());
+          target.value_.emplace<internal::AnyText>(decoded);
         }
         break;
       default:
@@ -182,13 +187,21 @@ struct AnyBuilder {
     }
   }
 
-  // The slot of the member with `key` in `members`; a repeated key's earlier value is cleared.
-  static GoAny& member_slot(GoAny::Object& members, Raw key) {
-    auto [member, inserted] = key.is_plain_string()
-                                  ? members.try_emplace(key.string_body())
-                                  : members.try_emplace(string_text(key));
-    if (!inserted) member->second = GoAny();
-    return member->second;
+  // The slot of a new member with `key` at the end of `members`. Keys of stored objects come in
+  // byte order, so appending keeps the order; once a key comes out of order (or repeats),
+  // `unordered` is set, and the object must be put in order when it is complete.
+  static GoAny& member_slot(GoAny::Object& members, Raw key, bool& unordered) {
+    if (key.is_plain_string()) return append_member(members, key.string_body(), unordered);
+    return append_member(members, string_text(key), unordered);
+  }
+
+  template <typename Key>
+  static GoAny& append_member(GoAny::Object& members, Key&& key, bool& unordered) {
+    if (!unordered && !members.empty() &&
+        !(std::string_view(std::prev(members.end())->first) < std::string_view(key))) {
+      unordered = true;
+    }
+    return members.append_unordered(std::forward<Key>(key));
   }
 };
 
@@ -205,21 +218,25 @@ std::expected<GoAny, Error> any_from_raw(Raw value) {
     return root;
   }
   // The open containers, outermost first, each with the value it fills and how many of its
-  // elements or members are read. Values are read in document order, each container in full
-  // before its next sibling, so an object member's slot, found when the member is read, lets a
-  // later duplicate replace the whole earlier value; and a slot that a later member moves is never
-  // still being filled.
+  // elements or members are read, and whether its members came out of order. Values are read in
+  // document order, each container in full before its next sibling. Every member is appended to
+  // its object, which has room for all of them, so no slot moves while it is being filled; an
+  // object whose keys came out of order or repeated is sorted when complete, and of a repeated
+  // key the value read last stays.
   struct Open {
     Raw raw;
     GoAny* target;
     std::size_t read;
+    bool unordered;
   };
   InlineVector<Open, 32> open;
   AnyBuilder::open_container(value, root);
-  open.push_back({value, &root, 0});
+  open.push_back({value, &root, 0, false});
   while (!open.empty()) {
     Open& top = open.back();
     if (top.read == top.raw.size()) {
+      // Complete: no slot inside it is still being filled, so its members may move.
+      if (top.unordered) top.target->as_object()->restore_order();
       open.pop_back();
       continue;
     }
@@ -231,14 +248,15 @@ std::expected<GoAny, Error> any_from_raw(Raw value) {
       slot = &(*elements)[index];
     } else {
       child = top.raw.member_value(index);
-      slot = &AnyBuilder::member_slot(*top.target->as_object(), top.raw.member_key(index));
+      slot = &AnyBuilder::member_slot(*top.target->as_object(), top.raw.member_key(index),
+                                      top.unordered);
     }
     if (!is_container(child)) {
       TESSEL_TRY_VOID(AnyBuilder::read_scalar(child, *slot));
       continue;
     }
     AnyBuilder::open_container(child, *slot);
-    open.push_back({child, slot, 0});
+    open.push_back({child, slot, 0, false});
   }
   return root;
 }

@@ -17,6 +17,7 @@
 
 #include "tessel/gocompat/json/error.hpp"
 #include "tessel/gocompat/json/flat_map.hpp"
+#include "tessel/gocompat/json/internal/any_text.hpp"
 #include "tessel/gocompat/json/scan.hpp"
 #include "tessel/gocompat/json/ser.hpp"
 
@@ -41,8 +42,8 @@ class GoAny {
   [[nodiscard]] static GoAny number(double value) {
     return GoAny(std::in_place_type<double>, value);
   }
-  [[nodiscard]] static GoAny string(std::string value) {
-    return GoAny(std::in_place_type<std::string>, std::move(value));
+  [[nodiscard]] static GoAny string(std::string_view value) {
+    return GoAny(std::in_place_type<internal::AnyText>, value);
   }
   [[nodiscard]] static GoAny array(Array elements = {}) {
     return GoAny(std::in_place_type<Array>, std::move(elements));
@@ -65,8 +66,12 @@ class GoAny {
   // Each accessor returns the value of its kind, or none (a null pointer) for another kind.
   [[nodiscard]] std::optional<bool> as_bool() const;
   [[nodiscard]] std::optional<double> as_number() const;
-  const std::string* as_string() const { return std::get_if<std::string>(&value_); }
-  std::string* as_string() { return std::get_if<std::string>(&value_); }
+  [[nodiscard]] std::optional<std::string_view> as_string() const {
+    if (const internal::AnyText* text = std::get_if<internal::AnyText>(&value_)) {
+      return text->view();
+    }
+    return std::nullopt;
+  }
   const Array* as_array() const { return std::get_if<Array>(&value_); }
   Array* as_array() { return std::get_if<Array>(&value_); }
   const Object* as_object() const { return std::get_if<Object>(&value_); }
@@ -80,7 +85,7 @@ class GoAny {
   // Builds values read from a scanned tree in place.
   friend struct AnyBuilder;
 
-  using Value = std::variant<std::monostate, bool, double, std::string, Array, Object>;
+  using Value = std::variant<std::monostate, bool, double, internal::AnyText, Array, Object>;
   template <typename Alternative, typename Content>
   GoAny(std::in_place_type_t<Alternative> alternative, Content&& content)
       : value_(alternative, std::forward<Content>(content)) {}

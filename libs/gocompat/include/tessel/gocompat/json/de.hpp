@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -338,6 +339,45 @@ concept TextKeyedMap = std::same_as<typename M::key_type, std::string> &&
   map.insert_or_assign(std::move(key), std::move(value));
 };
 
+namespace internal {
+
+// Sets the members of a map read in document order; a later equal key replaces the value. A map
+// that can take members unordered (FlatMap) takes each at its end and is put in order once, when
+// the filler goes, so that the keys of a damaged file in any order cost n log n rather than n
+// squared.
+template <TextKeyedMap M>
+class MapFiller {
+ public:
+  explicit MapFiller(M& out) : out_(out) {}
+  MapFiller(const MapFiller&) = delete;
+  MapFiller& operator=(const MapFiller&) = delete;
+  ~MapFiller() {
+    if constexpr (kAppends) {
+      if (unordered_) out_.restore_order();
+    }
+  }
+
+  void set(std::string key, typename M::mapped_type&& value) {
+    if constexpr (kAppends) {
+      if (!unordered_ && !out_.empty() && !(std::prev(out_.end())->first < key)) unordered_ = true;
+      out_.append_unordered(std::move(key)) = std::move(value);
+    } else {
+      out_.insert_or_assign(std::move(key), std::move(value));
+    }
+  }
+
+ private:
+  static constexpr bool kAppends = requires(M map, std::string key) {
+    map.append_unordered(std::move(key));
+    map.restore_order();
+  };
+
+  M& out_;
+  bool unordered_ = false;
+};
+
+}  // namespace internal
+
 // A map: the members of all its object occurrences (building pass: those after the last null), in
 // document order, each value read from its own member alone; a later equal key (compared after
 // unescaping, without folding) replaces the value and keeps its place.
@@ -362,6 +402,7 @@ struct ValueReader<M> {
     TESSEL_TRY_VOID(history.expect(RawKind::Object, kTargetMap));
     return internal::with_stack_guard([&]() -> std::expected<void, Error> {
       out.clear();
+      internal::MapFiller<M> filler(out);
       for (const Raw& occurrence : history.after_last_null().occurrences()) {
         if (occurrence.kind() != RawKind::Object) continue;
         for (std::size_t m = 0; m < occurrence.size(); ++m) {
@@ -369,7 +410,7 @@ struct ValueReader<M> {
           Value value{};
           TESSEL_TRY_VOID(ValueReader<Value>::read(
               internal::History(std::span<const Raw>(&raw_value, 1)), value));
-          out.insert_or_assign(string_text(occurrence.member_key(m)), std::move(value));
+          filler.set(string_text(occurrence.member_key(m)), std::move(value));
         }
       }
       return {};
@@ -387,12 +428,13 @@ struct ValueReader<M> {
       const Raw object = history.occurrences().front();
       out.clear();
       if constexpr (requires { out.reserve(object.size()); }) out.reserve(object.size());
+      internal::MapFiller<M> filler(out);
       for (std::size_t m = 0; m < object.size(); ++m) {
         const Raw raw_value = object.member_value(m);
         Value value{};
         TESSEL_TRY_VOID(json::check_and_read<Value>(
             internal::History(std::span<const Raw>(&raw_value, 1)), value));
-        out.insert_or_assign(string_text(object.member_key(m)), std::move(value));
+        filler.set(string_text(object.member_key(m)), std::move(value));
       }
       return {};
     });

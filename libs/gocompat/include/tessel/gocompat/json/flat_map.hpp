@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -128,6 +130,31 @@ class FlatMap {
                              std::forward_as_tuple(std::forward<Key>(key)),
                              std::forward_as_tuple(std::forward<Mapped>(value)));
     return {place, true};
+  }
+
+  // Building from members that may come in any order, as those of a damaged file can: each member
+  // is added at the end (a key out of order is not searched for, so n members cost n log n in all
+  // rather than n squared), and restore_order() must follow before any other use of the map.
+  // Returns the added value.
+  template <typename Key>
+  Value& append_unordered(Key&& key) {
+    return members_
+        .emplace_back(std::piecewise_construct, std::forward_as_tuple(std::forward<Key>(key)),
+                      std::tuple<>())
+        .second;
+  }
+  // Puts the members in key order again; of members with equal keys the one added last stays.
+  void restore_order() {
+    std::stable_sort(members_.begin(), members_.end(),
+                     [](const value_type& a, const value_type& b) { return a.first < b.first; });
+    auto kept = members_.begin();
+    for (auto member = members_.begin(); member != members_.end(); ++member) {
+      auto next = std::next(member);
+      if (next != members_.end() && next->first == member->first) continue;
+      if (kept != member) *kept = std::move(*member);
+      ++kept;
+    }
+    members_.erase(kept, members_.end());
   }
 
   iterator erase(const_iterator member) { return members_.erase(member); }
