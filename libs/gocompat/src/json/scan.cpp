@@ -149,7 +149,7 @@ class Scanner {
 
   // With pos_ on an opening quote: scans to the closing quote, adds the string's node and leaves
   // pos_ after the closing quote.
-  bool string() {
+  [[gnu::always_inline]] bool string() {
     const std::size_t begin = pos_;
     std::size_t k = pos_ + 1;
     // Whether a byte from 0x80 up or an escape was met: a string with no escape whose bytes are
@@ -197,7 +197,7 @@ class Scanner {
 
   // At the start of an object member: scans the key and its colon, and puts the key on the
   // pending list.
-  bool key() {
+  [[gnu::always_inline]] bool key() {
     const int first = skip_space();
     if (first == kEnd) return fail(size_, reason::kExpectedKey);
     if (first != '"') return fail(pos_, reason::kExpectedKey);
@@ -251,7 +251,7 @@ class Scanner {
 
   // Reads one value, or opens a container. Sets `completed` when a whole value was read (its
   // node is the last one added, or `value` for an empty container).
-  bool begin_value(bool& completed, std::uint32_t& value) {
+  [[gnu::always_inline]] bool begin_value(bool& completed, std::uint32_t& value) {
     const int next = skip_space();
     if (next == kEnd) return fail(size_, reason::kExpectedValue);
     const auto c = static_cast<unsigned char>(next);
