@@ -1,11 +1,13 @@
 // Topics with their links, and the threads and messages filed under them.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/store/record_file.hpp"
+#include "tessel/store/testing/faulty_file_system.hpp"
 #include "tessel/store/threads.hpp"
 #include "tessel/store/topics.hpp"
 
@@ -149,6 +151,27 @@ TEST_F(TopicsThreadsTest, AChildOfAParentThatNoProjectHoldsIsRefused) {
   EXPECT_TRUE(std::filesystem::is_empty(root_.path()));
   EXPECT_TRUE(threads_.list_by_topic("no-topic")->empty());
   EXPECT_TRUE(messages_.list_by_thread("no-thread")->empty());
+}
+
+TEST_F(TopicsThreadsTest, ListingChildrenOfADataFolderThatCannotBeSearchedIsAnError) {
+  testing::FaultyFileSystem faulty;
+  const Topics topics(root_.path(), sources_.clock, sources_.ids, faulty);
+  const Threads threads(root_.path(), sources_.clock, sources_.ids, topics, faulty);
+  const Messages messages(root_.path(), sources_.clock, sources_.ids, threads, faulty);
+  ASSERT_TRUE(topics.create(topic("t", "p")));
+  ASSERT_TRUE(threads.create(thread("h", "t")));
+  const std::string denied = root_.path() + ": Permission denied (os error 13)";
+  faulty.inject({.step = testing::Step::kListFolder, .code = EACCES, .path = root_.path()});
+  const auto thread_list = threads.list_by_topic("t");
+  ASSERT_FALSE(thread_list.has_value());
+  EXPECT_EQ(thread_list.error().display(), denied);
+  faulty.inject({.step = testing::Step::kListFolder, .code = EACCES, .path = root_.path()});
+  const auto message_list = messages.list_by_thread("h");
+  ASSERT_FALSE(message_list.has_value());
+  EXPECT_EQ(message_list.error().display(), denied);
+  faulty.clear_faults();
+  EXPECT_EQ(ids_of(*threads.list_by_topic("t")), (std::vector<std::string>{"h"}));
+  EXPECT_TRUE(messages.list_by_thread("h")->empty());
 }
 
 TEST_F(TopicsThreadsTest, ThreadListsKeepToTheirTopicAndLeaveOutDamagedFiles) {
