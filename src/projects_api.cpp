@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "message.hpp"
+#include "api_outcome.hpp"
 #include "tessel/domain/closed.hpp"
 #include "tessel/gocompat/quote.hpp"
 #include "tessel/service/projects.hpp"
@@ -15,25 +15,10 @@ service::ProjectService projects(const state::AppState& state) {
   return service::ProjectService(state.services());
 }
 
-template <typename T>
-std::expected<T, std::string> or_message(std::expected<T, service::ServiceError> outcome) {
-  if (!outcome) return std::unexpected(message(std::move(outcome).error()));
-  if constexpr (std::is_void_v<T>) {
-    return {};
-  } else {
-    return std::move(*outcome);
-  }
-}
-
-std::expected<ProjectDto, std::string> as_dto(std::expected<domain::Project, std::string> project) {
-  if (!project) return std::unexpected(std::move(project).error());
-  return ProjectDto::from(std::move(*project));
-}
-
 }  // namespace
 
 std::expected<ProjectDto, std::string> create(state::AppState& state, std::string name) {
-  return as_dto(or_message(projects(state).create(name)));
+  return as_dto<ProjectDto>(projects(state).create(name));
 }
 
 std::expected<void, std::string> rename(state::AppState& state, std::string id, std::string name) {
@@ -54,14 +39,14 @@ std::expected<ProjectDto, std::string> set_sections(state::AppState& state, std:
       return std::unexpected("unknown project section " + gocompat::quote(word));
     }
   }
-  auto project = or_message(projects(state).set_sections(id, sections));
+  auto project = projects(state).set_sections(id, sections);
   if (project) project->nodes.clear();
-  return as_dto(std::move(project));
+  return as_dto<ProjectDto>(std::move(project));
 }
 
 std::expected<ProjectDto, std::string> set_image_from_file(state::AppState& state, std::string id,
                                                            std::string path) {
-  return as_dto(or_message(projects(state).set_image_from_file(id, path)));
+  return as_dto<ProjectDto>(projects(state).set_image_from_file(id, path));
 }
 
 }  // namespace tessel::projects_api

@@ -189,9 +189,9 @@ class Scanner {
     pos_ = k + 1;
     const std::uint32_t node = add_node(RawKind::String, begin, pos_);
     values_.nodes[node].plain =
-        !escaped && (!non_ascii || base::utf8::is_valid(std::string_view(
-                                       reinterpret_cast<const char*>(data_) + begin + 1,
-                                       k - begin - 1)));
+        !escaped &&
+        (!non_ascii || base::utf8::is_valid(std::string_view(
+                           reinterpret_cast<const char*>(data_) + begin + 1, k - begin - 1)));
     return true;
   }
 
