@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "command/registry.hpp"
 #include "command/request.hpp"
 #include "config/app_config.hpp"
 #include "native_pickers.hpp"
@@ -47,6 +48,11 @@ class Application {
                                                                config::Rgb colour);
   // The main window once created, else null.
   MainWindow* main_window() const { return main_window_.get(); }
+  // The typed events declared to the page, made the first time they are needed.
+  command_registry::EventRegistry& event_registry() {
+    if (!events_) events_ = std::make_unique<command_registry::EventRegistry>();
+    return *events_;
+  }
 
  private:
   static gboolean run_setup(gpointer self);
@@ -59,6 +65,7 @@ class Application {
   SetupStep setup_;
   config::Context context_;
   std::unique_ptr<MainWindow> main_window_;
+  std::unique_ptr<command_registry::EventRegistry> events_;
 };
 
 }  // namespace tessel::shell

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string_view>
 
-#include "command/dispatcher.hpp"
 #include "command/worker_pool.hpp"
 #include "shell/main_thread.hpp"
 #include "startup.hpp"
@@ -57,7 +56,9 @@ config::Context build_context_on_own_thread(config::Context (*build)(config::Ass
   return std::move(*job.context);
 }
 
-std::expected<void, std::string> setup_window(shell::Application& app, config::Rgb colour) {
+std::expected<void, std::string> setup_window(shell::Application& app, config::Rgb colour,
+                                              const command_registry::CommandRegistry& registry) {
+  registry.register_events(app.event_registry());
   const config::WindowConfig* entry = app.context().find_window("main");
   if (entry == nullptr) {
     return std::unexpected("the application configuration has no window labelled \"main\"");
@@ -71,14 +72,17 @@ std::expected<void, std::string> start(bool automation,
   if (!startup) return std::unexpected(std::move(startup).error());
 
   static WorkerPool workers(WorkerPool::default_size());
+  command_registry::CommandRegistry registry(workers);
   // The application and the state live until the process exits from the event loop.
   static shell::Application app(automation);
   static std::unique_ptr<state::AppState> state = std::move(startup->state);
   app.manage(*state);
-  app.set_command_handler(
-      [](CommandRequest request) { command_registry::handle(std::move(request), workers); });
-  app.set_setup([colour = startup->colour](shell::Application* application) {
-    return setup_window(*application, colour);
+  app.set_command_handler(registry.handler());
+  app.set_setup([colour = startup->colour,
+                 registry = std::move(registry)](shell::Application* application) mutable {
+    // The registry is let go when the step ends, whether the window was built or not.
+    const command_registry::CommandRegistry held = std::move(registry);
+    return setup_window(*application, colour, held);
   });
 
   config::Context context =

@@ -4,6 +4,7 @@
 #include <expected>
 #include <string>
 
+#include "command/registry.hpp"
 #include "config/app_config.hpp"
 #include "shell/application.hpp"
 
@@ -19,9 +20,10 @@ config::Context build_context_on_own_thread(config::Context (*build)(config::Ass
 [[nodiscard]] std::expected<void, std::string> start(bool automation,
                                                      config::Context (*build)(config::AssetTable));
 
-// The set-up step: creates the window "main" from its configuration entry in `colour`.
-[[nodiscard]] std::expected<void, std::string> setup_window(shell::Application& app,
-                                                            config::Rgb colour);
+// The set-up step: registers the command registry's typed events with `app`, then creates the
+// window "main" from its configuration entry in `colour`.
+[[nodiscard]] std::expected<void, std::string> setup_window(
+    shell::Application& app, config::Rgb colour, const command_registry::CommandRegistry& registry);
 
 }  // namespace tessel::run
 

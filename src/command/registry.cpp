@@ -1,0 +1,25 @@
+#include "command/registry.hpp"
+
+#include <utility>
+
+#include "command/dispatcher.hpp"
+
+namespace tessel::command_registry {
+
+void CommandRegistry::DispatchHandle::operator()(CommandRequest request) const {
+  handle(std::move(request), *runner);
+}
+
+CommandRegistry::CommandRegistry(TaskRunner& runner)
+    : handle_(std::make_shared<const DispatchHandle>(DispatchHandle{&runner})),
+      descriptions_(describe_commands(named_types_)) {}
+
+std::function<void(CommandRequest)> CommandRegistry::handler() const {
+  return [handle = handle_](CommandRequest request) { (*handle)(std::move(request)); };
+}
+
+void CommandRegistry::register_events(EventRegistry& events) const {
+  events.insert(events.end(), events_.begin(), events_.end());
+}
+
+}  // namespace tessel::command_registry
