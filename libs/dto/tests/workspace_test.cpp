@@ -19,8 +19,7 @@ namespace {
 
 using nlohmann::ordered_json;
 
-const std::filesystem::path kWorkspace =
-    std::filesystem::path(TESSEL_TEST_DATA_DIR) / "../../../store/tests/data/workspace";
+const std::filesystem::path kWorkspace = std::filesystem::path(TESSEL_WORKSPACE_FIXTURE_DIR);
 
 // Returns the stored compact form of `record`.
 template <typename Record>

@@ -22,8 +22,7 @@ using testing::nth_id;
 // The realistic data folder of the store tests: three projects ("Harbour redesign" 01, "Quarterly
 // planning" 14, "Garden club" 27, listed in that order), each with pages, notes, a topic with two
 // threads, two standups, and two tasks; no record mentions a page by its id.
-const std::filesystem::path kFixture =
-    std::filesystem::path(TESSEL_TEST_DATA_DIR) / "../../../store/tests/data/workspace";
+const std::filesystem::path kFixture = std::filesystem::path(TESSEL_WORKSPACE_FIXTURE_DIR);
 
 // A node-form document mentioning the page `id`, as the editor stores it.
 GoAny node_form_mention(const std::string& id) {
