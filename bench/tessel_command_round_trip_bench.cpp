@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "command/dispatcher.hpp"
+#include "command/registry.hpp"
 #include "command/worker_pool.hpp"
 #include "shell/application.hpp"
 #include "shell/main_thread.hpp"
@@ -113,12 +113,11 @@ int main(int argc, char** argv) {
   static tessel::shell::Application app(false);
   static std::unique_ptr<tessel::state::AppState> state = std::move(startup->state);
   app.manage(*state);
-  app.set_command_handler([](tessel::CommandRequest request) {
-    tessel::command_registry::handle(std::move(request), workers);
-  });
-  app.set_setup([colour = startup->colour](
+  tessel::command_registry::CommandRegistry registry(workers);
+  app.set_command_handler(registry.handler());
+  app.set_setup([colour = startup->colour, registry = std::move(registry)](
                     tessel::shell::Application* application) -> std::expected<void, std::string> {
-    auto created = tessel::run::setup_window(*application, colour);
+    auto created = tessel::run::setup_window(*application, colour, registry);
     if (!created) return created;
     tessel::shell::MainWindow& window = *application->main_window();
     webkit_user_content_manager_register_script_message_handler_with_reply(window.content_manager(),

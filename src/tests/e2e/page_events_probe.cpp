@@ -72,7 +72,9 @@ int main() {
     workers.spawn([request = std::move(request)]() mutable { send_events(std::move(request)); });
   });
   app.set_setup([](tessel::shell::Application* application) -> std::expected<void, std::string> {
-    auto created = tessel::run::setup_window(*application, {0x13, 0x13, 0x15});
+    // The probe answers its own command; the registry is here for the set-up step's events.
+    const tessel::command_registry::CommandRegistry registry(workers);
+    auto created = tessel::run::setup_window(*application, {0x13, 0x13, 0x15}, registry);
     if (!created) return created;
     g_signal_connect(application->main_window()->view(), "load-changed",
                      G_CALLBACK(on_load_changed), nullptr);
