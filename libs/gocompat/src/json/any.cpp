@@ -1,7 +1,5 @@
 #include "tessel/gocompat/json/any.hpp"
 
-#include <iterator>
-#include <string_view>
 #include <utility>
 
 #include "tessel/base/expected.hpp"
@@ -166,10 +164,7 @@ struct AnyBuilder {
         if (raw.is_plain_string()) {
           target.value_.emplace<internal::AnyText>(raw.string_body());
         } else {
-          std::string decoded;
-          decoded.reserve(raw.string_body().size());
-          unquote_into(decoded, raw.string_body());
-          target.value_.emplace<internal::AnyText>(decoded);
+          target.value_.emplace<internal::AnyText>(unquote(raw.string_body()));
         }
         break;
       default:
@@ -191,17 +186,8 @@ struct AnyBuilder {
   // byte order, so appending keeps the order; once a key comes out of order (or repeats),
   // `unordered` is set, and the object must be put in order when it is complete.
   static GoAny& member_slot(GoAny::Object& members, Raw key, bool& unordered) {
-    if (key.is_plain_string()) return append_member(members, key.string_body(), unordered);
-    return append_member(members, string_text(key), unordered);
-  }
-
-  template <typename Key>
-  static GoAny& append_member(GoAny::Object& members, Key&& key, bool& unordered) {
-    if (!unordered && !members.empty() &&
-        !(std::string_view(std::prev(members.end())->first) < std::string_view(key))) {
-      unordered = true;
-    }
-    return members.append_unordered(std::forward<Key>(key));
+    if (key.is_plain_string()) return members.append_unordered(key.string_body(), unordered);
+    return members.append_unordered(string_text(key), unordered);
   }
 };
 

@@ -19,7 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -359,16 +358,15 @@ class MapFiller {
 
   void set(std::string key, typename M::mapped_type&& value) {
     if constexpr (kAppends) {
-      if (!unordered_ && !out_.empty() && !(std::prev(out_.end())->first < key)) unordered_ = true;
-      out_.append_unordered(std::move(key)) = std::move(value);
+      out_.append_unordered(std::move(key), unordered_) = std::move(value);
     } else {
       out_.insert_or_assign(std::move(key), std::move(value));
     }
   }
 
  private:
-  static constexpr bool kAppends = requires(M map, std::string key) {
-    map.append_unordered(std::move(key));
+  static constexpr bool kAppends = requires(M map, std::string key, bool out_of_order) {
+    map.append_unordered(std::move(key), out_of_order);
     map.restore_order();
   };
 

@@ -134,10 +134,14 @@ class FlatMap {
 
   // Building from members that may come in any order, as those of a damaged file can: each member
   // is added at the end (a key out of order is not searched for, so n members cost n log n in all
-  // rather than n squared), and restore_order() must follow before any other use of the map.
-  // Returns the added value.
+  // rather than n squared). `out_of_order` is set once a key does not come after the key before
+  // it; restore_order() must then follow before any other use of the map. Returns the added value.
   template <typename Key>
-  Value& append_unordered(Key&& key) {
+  Value& append_unordered(Key&& key, bool& out_of_order) {
+    if (!out_of_order && !members_.empty() &&
+        !(std::string_view(members_.back().first) < std::string_view(key))) {
+      out_of_order = true;
+    }
     return members_
         .emplace_back(std::piecewise_construct, std::forward_as_tuple(std::forward<Key>(key)),
                       std::tuple<>())
