@@ -10,6 +10,18 @@
 
 namespace tessel {
 
+namespace {
+
+// Returns the data folder the settings name, defaults applied, from a plain read that writes
+// nothing; a settings file that cannot be read leaves the default folder, as loading it does.
+std::string named_data_folder(const settings::Store& settings) {
+  settings::Config config = settings.load().value_or(settings::Config{});
+  config.apply_defaults(settings.locations());
+  return config.json_data_dir;
+}
+
+}  // namespace
+
 config::Rgb theme_colour(settings::Theme theme) {
   switch (theme.value()) {
     case settings::ThemeWords::kNeon:
@@ -24,18 +36,26 @@ config::Rgb theme_colour(settings::Theme theme) {
 
 std::expected<Startup, std::string> prepare_startup() {
   settings::Store settings(settings::Locations::from_env());
+  auto lock = state::DataFolderLock::acquire(named_data_folder(settings));
+  if (!lock) return std::unexpected(std::move(lock).error());
   settings::Startup loaded = settings.load_for_startup();
   for (settings::SettingsError& warning : loaded.warnings) {
     fmt::print(stderr, "settings: {} (using defaults where needed)\n", message(std::move(warning)));
   }
   const config::Rgb colour = theme_colour(settings::ThemeWords::resolve(loaded.config));
   std::string data_dir = loaded.config.json_data_dir;
+  // The settings file may have changed between the two reads; the folder in use is the one held.
+  if (data_dir != lock->path()) {
+    lock = state::DataFolderLock::acquire(data_dir);
+    if (!lock) return std::unexpected(std::move(lock).error());
+  }
+  if (!lock->warning().empty()) fmt::print(stderr, "{}\n", lock->warning());
   auto clock = std::make_shared<clock::SystemClock>();
   auto ids = std::make_shared<ids::RandomIds>();
   auto state = state::AppState::open(std::move(settings), std::move(data_dir), std::move(clock),
                                      std::move(ids));
   if (!state) return std::unexpected("storage: " + state.error());
-  return Startup{std::move(*state), colour};
+  return Startup{std::move(*state), colour, std::move(*lock)};
 }
 
 }  // namespace tessel

@@ -1,6 +1,7 @@
 // Start-up up to the window: the settings are located and loaded (each problem printed to
-// standard error, start-up goes on), the theme fixes the window colour, and the application state
-// is opened on the data folder the settings name. Needs no display.
+// standard error, start-up goes on), the theme fixes the window colour, the data folder the
+// settings name is claimed for this process, and the application state is opened on it. Needs no
+// display.
 #pragma once
 
 #include <expected>
@@ -9,6 +10,7 @@
 
 #include "config/app_config.hpp"
 #include "state/app_state.hpp"
+#include "state/data_folder_lock.hpp"
 #include "tessel/settings/theme.hpp"
 
 namespace tessel {
@@ -16,9 +18,13 @@ namespace tessel {
 struct Startup {
   std::unique_ptr<state::AppState> state;
   config::Rgb colour;
+  state::DataFolderLock lock;  // held for the life of the process
 };
 
-// Runs the steps above; fails with "storage: {reason}" when the state cannot be opened.
+// Runs the steps above; fails with "storage: {reason}" when the state cannot be opened, and with
+// the lock's text when another process holds the data folder. That refusal comes before anything
+// is written: the folder is found from a plain read of the settings, before their defaults are
+// saved.
 [[nodiscard]] std::expected<Startup, std::string> prepare_startup();
 
 // Returns the window colour of a theme: "neon" #0B0820, "paper" #F7F6F3, "default" #131315.

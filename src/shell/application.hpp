@@ -1,13 +1,15 @@
-// The desktop application on GTK: what start-up registers with it (the native pickers, the shared
-// state, the command handler and the set-up step) and the window event loop it runs. The set-up
-// step runs once when the loop is ready, on the main thread; its failure is fatal (status 101).
-// When the loop ends (the window closed) the process exits with status 0 at once.
+// The desktop application on GTK: one instance per settings folder, what start-up registers with it
+// (the native pickers, the shared state, the command handler and the set-up step) and the window
+// event loop it runs. The set-up step runs once when the loop is ready, on the main thread; its
+// failure is fatal (status 101). When the loop ends (the window closed, or Quit chosen from the
+// application menu) the process exits with status 0 at once.
 #pragma once
 
 #include <expected>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "command/registry.hpp"
 #include "command/request.hpp"
@@ -16,6 +18,7 @@
 #include "shell/command_channel.hpp"
 #include "shell/gtk_pickers.hpp"
 #include "shell/main_window.hpp"
+#include "shell/single_instance.hpp"
 
 namespace tessel::shell {
 
@@ -30,6 +33,11 @@ class Application {
   explicit Application(bool automation) : automation_(automation), app_handle_(pickers_) {}
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
+
+  // Takes the settings folder's instance for this process; returns true when another process
+  // already has it and has been asked to show its window, so that this one should end (status
+  // 0). Call first, before anything is loaded or written.
+  [[nodiscard]] bool hand_over_to_running(std::string_view settings_dir);
 
   // Registers the one shared state that commands receive.
   void manage(state::AppState& state) { state_ = &state; }
@@ -56,8 +64,12 @@ class Application {
 
  private:
   static gboolean run_setup(gpointer self);
+  // Makes and registers the instance; true when another process has it (see hand_over_to_running).
+  bool claim_instance(std::string_view settings_dir, bool alone);
+  void show_window();
 
   bool automation_;
+  std::unique_ptr<SingleInstance> instance_;
   GtkPickers pickers_;
   AppHandle app_handle_;
   state::AppState* state_ = nullptr;

@@ -8,6 +8,8 @@
 #include "command/channel_json.hpp"
 #include "config/app_config.hpp"
 #include "shell/glib_ref.hpp"
+#include "shell/script_message.hpp"
+#include "shell/shell_call.hpp"
 
 namespace tessel::shell {
 namespace {
@@ -68,16 +70,6 @@ class PageResponder final : public Responder {
   std::unique_ptr<PendingReply> pending_;
 };
 
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
-  GObjectRef<JSCValue> value =
-      GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(object, name));
-  if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
-  char* text = jsc_value_to_string(value.get());
-  std::string result(text);
-  g_free(text);
-  return result;
-}
-
 // Reads the arguments of a message: "bytes" (a typed array) as a raw byte payload, else "json",
 // the JSON text the page wrote, decoded under the nesting limit.
 std::expected<CommandArguments, std::string> read_arguments(JSCValue* message) {
@@ -127,6 +119,11 @@ void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply)
   std::optional<std::string> name = string_property(message, "cmd");
   if (!name) {
     pending->reject("the message names no command");
+    return;
+  }
+  // The shell's operations are answered only through the shell's own bridge (ShellOperations).
+  if (is_shell_call(*name)) {
+    pending->reject(kShellGrantRefusal);
     return;
   }
   auto arguments = read_arguments(message);

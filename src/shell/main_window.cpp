@@ -1,25 +1,13 @@
 #include "shell/main_window.hpp"
 
-#include <fmt/format.h>
-
 #include <utility>
 
+#include "shell/app_menu.hpp"
 #include "shell/app_scheme.hpp"
 #include "shell/page_bridge.hpp"
 
 namespace tessel::shell {
 namespace {
-
-void apply_window_colour(GtkWidget* window, config::Rgb colour) {
-  GtkCssProvider* css = gtk_css_provider_new();
-  const std::string rule =
-      fmt::format("#{} {{ background-color: #{:02X}{:02X}{:02X}; }}", gtk_widget_get_name(window),
-                  colour.red, colour.green, colour.blue);
-  gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(css);
-}
 
 void add_page_bridge(WebKitUserContentManager* manager) {
   WebKitUserScript* script =
@@ -32,7 +20,8 @@ void add_page_bridge(WebKitUserContentManager* manager) {
 }  // namespace
 
 std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainWindowSetup setup) {
-  if (setup.entry == nullptr || setup.assets == nullptr) {
+  if (setup.entry == nullptr || setup.assets == nullptr || setup.actions == nullptr ||
+      setup.package == nullptr) {
     return std::unexpected("the window has no configuration");
   }
   const config::WindowConfig& entry = *setup.entry;
@@ -75,10 +64,12 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainW
   limits.min_height = entry.min_height;
   gtk_window_set_geometry_hints(self->window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
 
-  const GdkRGBA colour{setup.colour.red / 255.0, setup.colour.green / 255.0,
-                       setup.colour.blue / 255.0, 1.0};
-  apply_window_colour(window, setup.colour);
-  webkit_web_view_set_background_color(self->view_, &colour);
+  self->colours_ = std::make_unique<WindowColours>(self->window_, self->view_);
+  self->colours_->set_window(setup.colour);
+  self->colours_->set_view(setup.colour);
+  self->shell_ = std::make_unique<ShellOperations>(self->content_manager_, self->link_, entry.label,
+                                                   *self->colours_);
+  add_app_menu(self->window_, setup.actions, *setup.package);
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_));
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }),
@@ -114,7 +105,10 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
 }
 
 void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  if (event == WEBKIT_LOAD_STARTED) static_cast<MainWindow*>(self)->link_->page_started();
+  if (event != WEBKIT_LOAD_STARTED) return;
+  auto& window = *static_cast<MainWindow*>(self);
+  window.link_->page_started();
+  window.shell_->page_started();
 }
 
 void MainWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,

@@ -1,8 +1,9 @@
-// The main window: a GTK window hosting the web view that shows the app's page. The view serves
-// the page from the embedded assets, carries the command channel and the page bridge, refuses to
-// navigate away from the app's own origin or to open other windows, and starts a new page
-// generation on every load. Under automation (WebDriver) the view is the one the session drives,
-// and the session's close request closes the window.
+// The main window: a GTK window hosting the web view that shows the app's page, with the
+// application menu in its title bar. The view serves the page from the embedded assets, carries
+// the command channel, the page bridge and the shell's own operations, refuses to navigate away
+// from the app's own origin or to open other windows, and starts a new page generation on every
+// load. Under automation (WebDriver) the view is the one the session drives, and the session's
+// close request closes the window.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -16,6 +17,8 @@
 #include "config/app_config.hpp"
 #include "shell/command_channel.hpp"
 #include "shell/page_link.hpp"
+#include "shell/shell_operations.hpp"
+#include "shell/window_colours.hpp"
 
 namespace tessel::shell {
 
@@ -26,6 +29,8 @@ struct MainWindowSetup {
   CommandHandler handler;
   CommandContext context;  // its page is filled in per call
   bool automation = false;
+  GActionGroup* actions = nullptr;  // the application's actions, which the menu acts on
+  const config::PackageInfo* package = nullptr;
 };
 
 class MainWindow {
@@ -56,6 +61,8 @@ class MainWindow {
   WebKitUserContentManager* content_manager_ = nullptr;
   std::shared_ptr<PageLink> link_;
   std::unique_ptr<CommandChannel> channel_;
+  std::unique_ptr<WindowColours> colours_;
+  std::unique_ptr<ShellOperations> shell_;
 };
 
 }  // namespace tessel::shell

@@ -10,6 +10,7 @@ const char* const kPageBridgeScript = R"js((() => {
   // The arguments travel as JSON text written here, or as bytes for a byte payload, so the
   // backend reads exactly what JSON can say and a value JSON cannot write fails at once.
   function invoke(name, args = {}) {
+    if (String(name).startsWith("shell|")) return invokeShell(String(name), args);
     const message = { cmd: String(name) };
     try {
       if (args instanceof ArrayBuffer) {
@@ -24,6 +25,50 @@ const char* const kPageBridgeScript = R"js((() => {
       return Promise.reject(error instanceof Error ? error : new Error(String(error)));
     }
     return handler.postMessage(message);
+  }
+
+  // The shell's own operations ("shell|..." names) are answered only through the shell's script
+  // in its own world of this top frame: a call is announced on the document and its answer comes
+  // back the same way under the call's id. The payload of an emit travels as the JSON text written
+  // here, so its keys reach the listeners in their order.
+  const shellCalls = new Map();
+  let nextShellCall = 1;
+  document.addEventListener("tessel-shell-answer", (event) => {
+    let answer;
+    try {
+      answer = JSON.parse(event.detail);
+    } catch {
+      return;
+    }
+    const call = answer !== null && typeof answer === "object" && shellCalls.get(answer.id);
+    if (!call) return;
+    shellCalls.delete(answer.id);
+    if (typeof answer.error === "string") {
+      call.reject(new Error(answer.error));
+      return;
+    }
+    try {
+      call.resolve(JSON.parse(answer.json));
+    } catch (error) {
+      call.reject(error);
+    }
+  });
+
+  function invokeShell(name, args) {
+    const detail = { name };
+    try {
+      detail.json = JSON.stringify(args) ?? "null";
+      const payload = args !== null && typeof args === "object" ? args.payload : undefined;
+      if (payload !== undefined) detail.payload = JSON.stringify(payload);
+    } catch (error) {
+      return Promise.reject(error instanceof Error ? error : new Error(String(error)));
+    }
+    return new Promise((resolve, reject) => {
+      detail.id = nextShellCall++;
+      shellCalls.set(detail.id, { resolve, reject });
+      document.dispatchEvent(
+          new CustomEvent("tessel-shell-call", { detail: JSON.stringify(detail) }));
+    });
   }
 
   function channel(callback) {

@@ -1,7 +1,9 @@
 // The page's side of the command channel, run in the app's page before any of its own scripts:
 // window.tessel.invoke(name, args) calls a command and returns a promise of its answer (rejected
 // with an Error whose message is the rejection text); window.tessel.channel(callback) makes an
-// event channel and returns the reference a command's channel argument takes.
+// event channel and returns the reference a command's channel argument takes. The names
+// "shell|..." are the shell's own operations (shell/shell_operations.hpp), reached the same way;
+// a listener's callback receives {event, id, payload}.
 #pragma once
 
 namespace tessel::shell {

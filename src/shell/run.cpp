@@ -11,6 +11,7 @@
 #include "command/worker_pool.hpp"
 #include "shell/main_thread.hpp"
 #include "startup.hpp"
+#include "tessel/settings/locations.hpp"
 
 namespace tessel::run {
 namespace {
@@ -68,14 +69,20 @@ std::expected<void, std::string> setup_window(shell::Application& app, config::R
 
 std::expected<void, std::string> start(bool automation,
                                        config::Context (*build)(config::AssetTable)) {
+  // The application, the state and the data folder's lock live until the process exits from the
+  // event loop.
+  static shell::Application app(automation);
+  // A start while another Tessel serves the same settings folder shows that one's window instead,
+  // before anything here is loaded or written.
+  if (app.hand_over_to_running(settings::Locations::from_env().dir)) return {};
+
   auto startup = prepare_startup();
   if (!startup) return std::unexpected(std::move(startup).error());
 
   static WorkerPool workers(WorkerPool::default_size());
   command_registry::CommandRegistry registry(workers);
-  // The application and the state live until the process exits from the event loop.
-  static shell::Application app(automation);
   static std::unique_ptr<state::AppState> state = std::move(startup->state);
+  static state::DataFolderLock lock = std::move(startup->lock);
   app.manage(*state);
   app.set_command_handler(registry.handler());
   app.set_setup([colour = startup->colour,

@@ -15,8 +15,9 @@ namespace tessel::run {
 config::Context build_context_on_own_thread(config::Context (*build)(config::AssetTable),
                                             config::AssetTable assets);
 
-// Runs start-up and then the window event loop; returns only when start-up fails, with the text
-// that "Tessel could not start: {}" shows.
+// Runs start-up and then the window event loop; returns only when another Tessel already serves
+// this settings folder (it was asked to show its window: nothing to do) or when start-up fails,
+// with the text that "Tessel could not start: {}" shows.
 [[nodiscard]] std::expected<void, std::string> start(bool automation,
                                                      config::Context (*build)(config::AssetTable));
 

@@ -3,9 +3,12 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <list>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "config/app_config.hpp"
@@ -103,6 +106,43 @@ TEST(Configuration, HasOneMainWindowThatTheSetupStepCreates) {
   EXPECT_EQ(context.find_window("Main"), nullptr);
   EXPECT_EQ(context.product_name, "Tessel");
   EXPECT_EQ(context.version, "1.29.2-alpha");
+}
+
+// Returns the width and height a PNG file's header gives, or zeros for a file that is no PNG.
+std::pair<std::uint32_t, std::uint32_t> png_size(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char header[24] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  if (!in || std::string_view(reinterpret_cast<char*>(header) + 12, 4) != "IHDR") return {0, 0};
+  const auto number = [&](int at) {
+    return std::uint32_t{header[at]} << 24 | std::uint32_t{header[at + 1]} << 16 |
+           std::uint32_t{header[at + 2]} << 8 | header[at + 3];
+  };
+  return {number(16), number(20)};
+}
+
+TEST(Configuration, CarriesItsIconsAndTheDefaultWindowIcon) {
+  const Context context = run::generated_context(AssetTable(embedded_assets()));
+  EXPECT_EQ(context.icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
+                                                     "icons/128x128@2x.png", "icons/icon.png",
+                                                     "icons/icon.icns", "icons/icon.ico"}));
+  // The build draws each PNG of the list from the one SVG, at the size its name gives.
+  const std::pair<std::string, std::uint32_t> sizes[] = {
+      {"32x32.png", 32}, {"128x128.png", 128}, {"128x128@2x.png", 256}, {"icon.png", 512}};
+  for (const auto& [name, size] : sizes) {
+    EXPECT_EQ(png_size(std::string(TESSEL_ICON_DIR) + "/" + name), std::pair(size, size)) << name;
+  }
+  // The window icon is that picture at 32 by 32 as RGBA: clear in the rounded corners, opaque
+  // in the middle.
+  const WindowIcon& icon = context.window_icon;
+  ASSERT_EQ(icon.width, 32);
+  ASSERT_EQ(icon.height, 32);
+  ASSERT_EQ(icon.rgba.size(), 4096u);
+  const auto alpha = [&](int x, int y) { return icon.rgba[(y * 32 + x) * 4 + 3]; };
+  EXPECT_EQ(alpha(0, 0), 0);
+  EXPECT_EQ(alpha(31, 31), 0);
+  EXPECT_EQ(alpha(16, 16), 255);
+  EXPECT_EQ(alpha(4, 16), 255);
 }
 
 }  // namespace

@@ -1,15 +1,54 @@
-// The window colour that start-up takes from the theme the settings name.
+// The window colour that start-up takes from the theme the settings name, and its refusal of a
+// data folder that another process holds.
 #include "startup.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "tessel/settings/config.hpp"
+#include "tessel/test_support/temp_folder.hpp"
 
 namespace tessel {
 namespace {
+
+namespace fs = std::filesystem;
+
+// Sets HOME for one test and puts the old value back.
+class HomeFolder {
+ public:
+  explicit HomeFolder(const std::string& home) {
+    if (const char* old = std::getenv("HOME")) old_ = old;
+    ::setenv("HOME", home.c_str(), 1);
+  }
+  ~HomeFolder() {
+    if (old_) {
+      ::setenv("HOME", old_->c_str(), 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+std::string read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::size_t file_count(const std::string& folder) {
+  std::size_t count = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) count += !entry.is_directory();
+  return count;
+}
 
 TEST(Startup, TheWindowColourFollowsTheThemeNamedExactly) {
   const std::pair<std::string, config::Rgb> cases[] = {
@@ -21,6 +60,37 @@ TEST(Startup, TheWindowColourFollowsTheThemeNamedExactly) {
     config.theme = name;
     EXPECT_EQ(theme_colour(settings::ThemeWords::resolve(config)), colour) << '"' << name << '"';
   }
+}
+
+TEST(Startup, ADataFolderInUseIsRefusedBeforeAnythingIsWritten) {
+  // Another process holds the data folder; a start under another HOME whose settings name it.
+  test_support::TempFolder running;
+  const std::string data = running / "data";
+  auto held = state::DataFolderLock::acquire(data);
+  ASSERT_TRUE(held.has_value() && held->held());
+  test_support::TempFolder home;
+  const std::string settings_dir = home / "Library/Application Support/hearthdesk";
+  fs::create_directories(settings_dir);
+  const std::string settings_file = settings_dir + "/settings.json";
+  // Incomplete settings, which loading them would complete and save.
+  const std::string settings = "{\"jsonDataDir\": \"" + data + "\"}";
+  std::ofstream(settings_file) << settings;
+  const HomeFolder under(home.path());
+
+  auto refused = prepare_startup();
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "the data folder " + data + " is in use by another Tessel");
+  EXPECT_EQ(read(settings_file), settings);
+  EXPECT_EQ(file_count(home.path()), 1u);
+  EXPECT_TRUE(fs::is_empty(data));
+
+  // Once the folder is free the same start goes ahead and holds it.
+  *held = state::DataFolderLock();
+  auto started = prepare_startup();
+  ASSERT_TRUE(started.has_value()) << started.error();
+  EXPECT_TRUE(started->lock.held());
+  EXPECT_EQ(started->state->data_dir(), data);
+  EXPECT_FALSE(state::DataFolderLock::acquire(data).has_value());
 }
 
 }  // namespace

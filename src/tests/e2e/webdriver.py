@@ -56,11 +56,7 @@ class Driver:
             raise WebDriverError(f"{method} {path}: {error.code} {error.read().decode()}") from None
 
     def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
+        stop_process(self.process)
         self.log.close()
 
 
@@ -117,6 +113,11 @@ class Session:
                 raise WebDriverError(f"timed out waiting for: {script}")
             time.sleep(0.05)
 
+    def switch_to_frame(self, element=None):
+        """Scripts run next in the frame `element` (an iframe found earlier), or the top frame."""
+        frame = None if element is None else {ELEMENT_KEY: element}
+        self.driver.request("POST", self._path("/frame"), {"id": frame})
+
     def screenshot(self):
         return base64.b64decode(self.driver.request("GET", self._path("/screenshot")))
 
@@ -167,6 +168,108 @@ def png_pixels(data):
         rows.append([tuple(line[i:i + channels]) for i in range(0, stride, channels)])
         previous = line
     return width, height, rows
+
+
+class VirtualScreen:
+    """An Xvfb display of its own whose framebuffer can be read, so a test can look at pixels
+    outside the web view (the window's title bar), which WebDriver's screenshots do not show."""
+
+    def __init__(self, folder, width=1600, height=1000):
+        self.frame_path = os.path.join(folder, "Xvfb_screen0")
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
+             "-fbdir", folder, "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            self.process.kill()
+            raise WebDriverError("Xvfb did not start")
+        self.display = f":{number}"
+
+    def pixel(self, x, y):
+        """Returns the (red, green, blue) of the screen at (x, y): the framebuffer is an XWD file."""
+        with open(self.frame_path, "rb") as frame:
+            header = frame.read(100)
+            fields = struct.unpack(">25I", header)
+            header_size, byte_order, bits_per_pixel = fields[0], fields[7], fields[11]
+            bytes_per_line, masks, colours = fields[12], fields[14:17], fields[19]
+            if bits_per_pixel != 32:
+                raise ValueError("only 32-bit framebuffers are read")
+            frame.seek(header_size + colours * 12 + y * bytes_per_line + x * 4)
+            value = frame.read(4)
+        pixel = int.from_bytes(value, "little" if byte_order == 0 else "big")
+        return tuple((pixel & mask) >> ((mask & -mask).bit_length() - 1) for mask in masks)
+
+    def press(self, keys, x=600, y=400):
+        """Presses `keys` ("ctrl+q") on the real keyboard of the screen, with the pointer at (x, y)
+        so that the window there takes them: unlike WebDriver's key actions, which go straight to
+        the page, these reach the window's own key bindings as a person's would."""
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "key", keys],
+                       env=dict(os.environ, DISPLAY=self.display), check=True, timeout=10)
+
+    def stop(self):
+        stop_process(self.process)
+
+
+def stop_process(process):
+    """Ends `process`: asked first, then killed when it does not end within ten seconds."""
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+class Checks:
+    """The outcome of a test's checks: each printed as it is made, the failed ones kept."""
+
+    def __init__(self):
+        self.failures = []
+
+    def __call__(self, condition, what):
+        print(("ok   " if condition else "FAIL ") + what, flush=True)
+        if not condition:
+            self.failures.append(what)
+
+
+def status_launcher(folder, binary):
+    """WebKitWebDriver starts the binary itself; this writes a launcher into `folder` that runs
+    `binary` and records how it ends. Returns the launcher and the file its status goes to."""
+    status_file = os.path.join(folder, "status")
+    launcher = os.path.join(folder, "tessel-launcher")
+    with open(launcher, "w") as script:
+        script.write(f'#!/bin/sh\n"{binary}" "$@"\necho $? > "{status_file}"\n')
+    os.chmod(launcher, 0o755)
+    return launcher, status_file
+
+
+def wait_for_status(path, timeout):
+    """Returns the exit status a launcher wrote to `path`, or None when none came in time."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            with open(path) as status:
+                text = status.read().strip()
+            if text:
+                return int(text)
+        time.sleep(0.05)
+    return None
+
+
+def snapshot(*folders):
+    """Every file and folder under `folders` with its size and modification time."""
+    files = {}
+    for folder in folders:
+        for root, folders_inside, names in os.walk(folder):
+            for name in names + folders_inside:
+                path = os.path.join(root, name)
+                info = os.lstat(path)
+                files[path] = (info.st_size, info.st_mtime_ns)
+    return files
 
 
 def launcher_env(home):

@@ -1,0 +1,52 @@
+// The shell's own operations for the page (emit, emit to a target, listen, stop listening, and the
+// window's and web view's background colours), answered on the main thread. The page's bridge
+// passes each "shell|..." call to a script of the shell's own that runs in an isolated script world
+// of the top frame only; the message handler lives in that world alone, so no other frame and no
+// script of the page's world can reach it directly, and a call is also granted only while the view
+// shows the app's own page in the window "main". Events reach the listeners' channels before the
+// emitting call settles; a new page starts with no listeners.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "shell/event_listeners.hpp"
+#include "shell/page_link.hpp"
+#include "shell/shell_call.hpp"
+#include "shell/window_colours.hpp"
+
+namespace tessel::shell {
+
+// The script world of the shell's bridge, and its message handler there.
+inline constexpr const char* kShellWorld = "tessel-shell";
+inline constexpr const char* kShellHandlerName = "tesselShell";
+
+class ShellOperations {
+ public:
+  // Serves the shell calls of the page of `link` in the window labelled `window_label`, and adds
+  // the shell's bridge script to `manager`. Main thread only; `colours` outlives this.
+  ShellOperations(WebKitUserContentManager* manager, std::shared_ptr<PageLink> link,
+                  std::string window_label, WindowColours& colours);
+  ShellOperations(const ShellOperations&) = delete;
+  ShellOperations& operator=(const ShellOperations&) = delete;
+
+  // Forgets the listeners of the page that is going away.
+  void page_started() { listeners_.clear(); }
+
+ private:
+  static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message,
+                             WebKitScriptMessageReply* reply, gpointer self);
+  void receive(JSCValue* message, WebKitScriptMessageReply* reply);
+  // Runs `call`; returns the JSON text it answers.
+  std::string run(const ShellCall& call);
+
+  std::shared_ptr<PageLink> link_;
+  std::string window_label_;
+  WindowColours& colours_;
+  EventListeners listeners_;
+};
+
+}  // namespace tessel::shell

@@ -1,0 +1,71 @@
+#include "state/data_folder_lock.hpp"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "tessel/store/fs.hpp"
+#include "tessel/store/os_error.hpp"
+
+namespace tessel::state {
+namespace {
+
+int open_folder(const std::string& path) {
+  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace
+
+std::expected<DataFolderLock, std::string> DataFolderLock::acquire(std::string_view data_dir) {
+  DataFolderLock lock;
+  lock.path_ = std::string(data_dir);
+  int folder = open_folder(lock.path_);
+  if (folder < 0 && errno == ENOENT &&
+      store::fs::make_dir(store::posix_file_system(), lock.path_)) {
+    folder = open_folder(lock.path_);
+  }
+  if (folder < 0) return lock;
+  int locked = 0;
+  do {
+    locked = ::flock(folder, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    const int error = errno;
+    ::close(folder);
+    if (error == EWOULDBLOCK) {
+      return std::unexpected(
+          fmt::format("the data folder {} is in use by another Tessel", lock.path_));
+    }
+    lock.warning_ =
+        fmt::format("the data folder {} cannot be locked ({}); run one Tessel at a time on it",
+                    lock.path_, store::OsError::from_code(error).display());
+    return lock;
+  }
+  lock.folder_ = folder;
+  return lock;
+}
+
+DataFolderLock::DataFolderLock(DataFolderLock&& other) noexcept
+    : folder_(std::exchange(other.folder_, -1)),
+      path_(std::move(other.path_)),
+      warning_(std::move(other.warning_)) {}
+
+DataFolderLock& DataFolderLock::operator=(DataFolderLock&& other) noexcept {
+  if (this != &other) {
+    if (folder_ >= 0) ::close(folder_);
+    folder_ = std::exchange(other.folder_, -1);
+    path_ = std::move(other.path_);
+    warning_ = std::move(other.warning_);
+  }
+  return *this;
+}
+
+DataFolderLock::~DataFolderLock() {
+  if (folder_ >= 0) ::close(folder_);
+}
+
+}  // namespace tessel::state

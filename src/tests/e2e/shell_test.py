@@ -1,0 +1,184 @@
+"""End-to-end test of the shell's own operations and the application menu's Quit, in the real
+window on a screen of its own: the page's listen/emit round trip, the refusal of every other
+shell operation and of calls from another origin or frame, the window's frame following the
+page's theme, and Ctrl+Q ending the app with status 0 and no file changed.
+
+    python3 shell_test.py PATH/TO/tessel
+"""
+
+import json
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from webdriver import (Checks, Driver, Session, VirtualScreen, launcher_env,  # noqa: E402
+                       snapshot, status_launcher, wait_for_status)
+
+PAPER = (0xF7, 0xF6, 0xF3)
+DEFAULT = (0x13, 0x13, 0x15)
+GRANT_REFUSAL = "shell operations are allowed only to Tessel's own page in its main window"
+
+ROUND_TRIP = """
+const done = arguments[arguments.length - 1];
+(async () => {
+  const seen = [];
+  const handler = window.tessel.channel((event) => seen.push(event));
+  const id = await window.tessel.invoke("shell|listen", { event: "ping", handler });
+  await window.tessel.invoke("shell|emit", { event: "ping", payload: { b: 1, a: [2, "é"] } });
+  const atAnswer = seen.length;
+  await window.tessel.invoke("shell|emit", { event: "other", payload: 1 });
+  await window.tessel.invoke("shell|emit_to", { target: "main", event: "ping", payload: "to main" });
+  await window.tessel.invoke("shell|emit_to", { target: "elsewhere", event: "ping", payload: 0 });
+  await window.tessel.invoke("shell|unlisten", { event: "ping", id });
+  await window.tessel.invoke("shell|emit", { event: "ping", payload: "after" });
+  return { id, atAnswer, seen: JSON.stringify(seen) };
+})().then(done, (error) => done({ failed: String(error) }));
+"""
+
+REFUSALS = """
+const done = arguments[arguments.length - 1];
+const outcome = (promise) => promise.then((value) => ({ value }), (error) => ({ error: error.message }));
+(async () => ({
+  unknown: await outcome(window.tessel.invoke("shell|close", {})),
+  badColour: await outcome(window.tessel.invoke("shell|set_window_background_color",
+                                                { color: "paper" })),
+  direct: await outcome(window.webkit.messageHandlers.tessel.postMessage(
+      { cmd: "shell|emit", json: '{"event":"ping"}' })),
+  shellHandlerSeen: typeof window.webkit.messageHandlers.tesselShell,
+  command: await outcome(window.tessel.invoke("list_projects", {})),
+}))().then(done, (error) => done({ failed: String(error) }));
+"""
+
+# Run inside a sandboxed frame, whose origin is not the app's.
+FROM_ANOTHER_ORIGIN = """
+const done = arguments[arguments.length - 1];
+const outcome = (promise) => promise.then((value) => ({ value }), (error) => ({ error: error.message }));
+(async () => ({
+  origin: window.origin,
+  bridge: typeof window.tessel,
+  shellHandlerSeen: typeof window.webkit.messageHandlers.tesselShell,
+  direct: await outcome(window.webkit.messageHandlers.tessel.postMessage(
+      { cmd: "shell|set_window_background_color", json: '{"color":"#FF0000"}' })),
+}))().then(done, (error) => done({ failed: String(error) }));
+"""
+
+COLOUR = """
+const [name, color, done] = arguments;
+window.tessel.invoke(name, { color }).then((value) => done({ value }),
+                                          (error) => done({ error: error.message }));
+"""
+
+INVOKE = """
+const [name, args, done] = arguments;
+window.tessel.invoke(name, args).then((value) => done({ value }),
+                                      (error) => done({ error: error.message }));
+"""
+
+check = Checks()
+
+
+def settle(session):
+    session.execute_async("const done = arguments[0];"
+                          "requestAnimationFrame(() => requestAnimationFrame(() => done()));")
+    time.sleep(0.3)
+
+
+def main():
+    tessel = os.path.abspath(sys.argv[1])
+    work = tempfile.mkdtemp(prefix="tessel-shell-e2e-")
+    home = os.path.join(work, "home")
+    os.mkdir(home)
+    launcher, status_file = status_launcher(work, tessel)
+
+    screen = VirtualScreen(work)
+    env = launcher_env(home)
+    env["DISPLAY"] = screen.display
+    env.pop("XAUTHORITY", None)
+    driver = Driver(env, os.path.join(work, "webdriver.log"))
+    try:
+        session = Session(driver, launcher, ["--automation"])
+        session.wait_for("return document.readyState === 'complete' && !!window.tessel")
+
+        # The page listens and emits: its own listener hears the event, with the payload as the
+        # page wrote it, before the emitting call settles; a listener stopped hears no more.
+        trip = session.execute_async(ROUND_TRIP)
+        listener = trip.get("id")
+        check(isinstance(listener, int) and listener >= 1, f"listen answers a listener id ({trip})")
+        check(trip.get("atAnswer") == 1, "the event reaches the listener before emit settles")
+        expected = [{"event": "ping", "id": listener, "payload": {"b": 1, "a": [2, "é"]}},
+                    {"event": "ping", "id": listener, "payload": "to main"}]
+        check(trip.get("seen") == json.dumps(expected, separators=(",", ":"), ensure_ascii=False),
+              f"emit and emit_to main reach the listener, in order, keys in order ({trip})")
+
+        refused = session.execute_async(REFUSALS)
+        check(refused.get("unknown") == {
+            "error": "the page may not use the shell operation `shell|close`"},
+            f"any other shell operation is refused ({refused})")
+        check(refused.get("badColour", {}).get("error", "").startswith(
+            "invalid args `color` for command `shell|set_window_background_color`"),
+            "a colour that is not #RRGGBB is refused")
+        check(refused.get("direct") == {"error": GRANT_REFUSAL},
+              "a shell operation sent past the bridge is refused")
+        check(refused.get("shellHandlerSeen") == "undefined",
+              "the page's own world cannot see the shell's handler")
+        check(isinstance(refused.get("command", {}).get("value"), list),
+              "the application's own commands are answered as before")
+
+        # A page of another origin (a sandboxed frame) cannot reach the shell's operations.
+        session.execute("const frame = document.createElement('iframe');"
+                        "frame.id = 'foreign'; frame.setAttribute('sandbox', 'allow-scripts');"
+                        "frame.src = 'tessel://localhost/foreign.html';"
+                        "document.body.appendChild(frame);")
+        session.wait_for("const f = document.getElementById('foreign');"
+                         "return f.contentDocument === null && !!f.contentWindow;")
+        time.sleep(0.5)
+        session.switch_to_frame(session.find("#foreign"))
+        foreign = session.execute_async(FROM_ANOTHER_ORIGIN)
+        session.switch_to_frame(None)
+        check(foreign.get("origin") == "null" and foreign.get("bridge") == "undefined",
+              f"the sandboxed frame has an origin of its own and no bridge ({foreign})")
+        check(foreign.get("shellHandlerSeen") == "undefined" and
+              foreign.get("direct") == {"error": GRANT_REFUSAL},
+              f"a call from another origin is refused ({foreign})")
+
+        # The window's frame follows the page's theme at once: the title bar (outside the web
+        # view) and the web view's own background take the colour the page asks for.
+        title_bar = (20, 12)
+        check(screen.pixel(*title_bar) == DEFAULT,
+              f"the title bar starts in the theme's colour (got {screen.pixel(*title_bar)})")
+        check(session.execute_async(INVOKE, "set_theme", {"name": "paper"}) == {"value": None},
+              "set_theme saves the theme")
+        for name in ("shell|set_window_background_color", "shell|set_webview_background_color"):
+            answer = session.execute_async(COLOUR, name, "#F7F6F3")
+            check(answer == {"value": None}, f"{name} answers null ({answer})")
+        session.execute("const style = document.createElement('style');"
+                        "style.textContent = '*, html, body { background: transparent !important; }';"
+                        "document.head.appendChild(style);")
+        settle(session)
+        check(screen.pixel(*title_bar) == PAPER,
+              f"the title bar follows the theme (got {screen.pixel(*title_bar)})")
+        inside = (400, 500)
+        check(screen.pixel(*inside) == PAPER,
+              f"the web view's background follows the theme (got {screen.pixel(*inside)})")
+
+        # Ctrl+Q quits: the event loop ends as when the window closes, and nothing is written.
+        before = snapshot(home)
+        screen.press("ctrl+q")
+        status = wait_for_status(status_file, 20)
+        check(status == 0, f"Ctrl+Q ends the app with status 0 (got {status})")
+        check(snapshot(home) == before, "quitting changes no file")
+    finally:
+        driver.stop()
+        screen.stop()
+        if check.failures:
+            print(f"e2e work folder kept: {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    return 1 if check.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
