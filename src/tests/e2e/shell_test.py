@@ -80,10 +80,13 @@ window.tessel.invoke(name, args).then((value) => done({ value }),
 check = Checks()
 
 
-def settle(session):
-    session.execute_async("const done = arguments[0];"
-                          "requestAnimationFrame(() => requestAnimationFrame(() => done()));")
-    time.sleep(0.3)
+def colour_at(screen, point, wanted, timeout=5):
+    """The colour at `point` once it is `wanted`, or as it is when `timeout` seconds have passed:
+    the screen is drawn a moment after the call that changes it."""
+    deadline = time.monotonic() + timeout
+    while screen.pixel(*point) != wanted and time.monotonic() < deadline:
+        time.sleep(0.05)
+    return screen.pixel(*point)
 
 
 def main():
@@ -147,8 +150,8 @@ def main():
         # The window's frame follows the page's theme at once: the title bar (outside the web
         # view) and the web view's own background take the colour the page asks for.
         title_bar = (20, 12)
-        check(screen.pixel(*title_bar) == DEFAULT,
-              f"the title bar starts in the theme's colour (got {screen.pixel(*title_bar)})")
+        shown = colour_at(screen, title_bar, DEFAULT)
+        check(shown == DEFAULT, f"the title bar starts in the theme's colour (got {shown})")
         check(session.execute_async(INVOKE, "set_theme", {"name": "paper"}) == {"value": None},
               "set_theme saves the theme")
         for name in ("shell|set_window_background_color", "shell|set_webview_background_color"):
@@ -157,12 +160,11 @@ def main():
         session.execute("const style = document.createElement('style');"
                         "style.textContent = '*, html, body { background: transparent !important; }';"
                         "document.head.appendChild(style);")
-        settle(session)
-        check(screen.pixel(*title_bar) == PAPER,
-              f"the title bar follows the theme (got {screen.pixel(*title_bar)})")
+        shown = colour_at(screen, title_bar, PAPER)
+        check(shown == PAPER, f"the title bar follows the theme (got {shown})")
         inside = (400, 500)
-        check(screen.pixel(*inside) == PAPER,
-              f"the web view's background follows the theme (got {screen.pixel(*inside)})")
+        shown = colour_at(screen, inside, PAPER)
+        check(shown == PAPER, f"the web view's background follows the theme (got {shown})")
 
         # Ctrl+Q quits: the event loop ends as when the window closes, and nothing is written.
         before = snapshot(home)
