@@ -69,8 +69,8 @@ TEST(AssetLookup, FollowsTheLookupOrder) {
 
 TEST(AssetLookup, ServesTheEmbeddedPageByteForByte) {
   const AssetTable table(embedded_assets());
-  for (const char* name : {"index.html", "app.js", "style.css"}) {
-    std::ifstream file(std::string(TESSEL_WEB_DIR) + "/" + name, std::ios::binary);
+  for (const char* name : {"index.html", "app.js", "app.css"}) {
+    std::ifstream file(std::string(TESSEL_PAGE_DIR) + "/" + name, std::ios::binary);
     const std::string expected{std::istreambuf_iterator<char>(file),
                                std::istreambuf_iterator<char>()};
     auto asset = table.serve(std::string("/") + name);

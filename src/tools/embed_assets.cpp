@@ -1,15 +1,20 @@
 // Build-time tool: compresses the page's files with Brotli and writes a C++ source that embeds
 // them as the asset table of the program.
 //
-//   embed_assets OUTPUT.cpp DATA_FOLDER KEY=FILE...
+//   embed_assets OUTPUT.cpp DATA_FOLDER [--budget=BYTES] KEY=FILE... KEY/=FOLDER/...
 //
 // Each FILE is compressed at the highest quality into DATA_FOLDER/<n>.br; OUTPUT.cpp includes
 // those files with the assembler's .incbin and defines tessel::config::embedded_assets(), one
-// entry per KEY in the order given.
+// entry per KEY in the order given. A FOLDER (written with its trailing "/") stands for every
+// regular file below it, in name order, each keyed by KEY followed by its path inside FOLDER.
+// With --budget, the tool fails when the compressed assets add up to more than BYTES, so the
+// page cannot grow past what the program should carry without anyone noticing.
 #include <brotli/encode.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -57,19 +62,49 @@ std::string literal(const std::string& text) {
   return out + "\"";
 }
 
+struct Asset {
+  std::string key;
+  std::string file;
+};
+
+// Expands "KEY/=FOLDER/" into one asset per regular file below FOLDER, in path order.
+bool add_folder(const std::string& key_prefix, const std::string& folder,
+                std::vector<Asset>& assets) {
+  std::error_code error;
+  std::vector<std::filesystem::path> files;
+  for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->is_regular_file()) files.push_back(it->path());
+  }
+  if (error) {
+    std::cerr << "embed_assets: cannot list " << folder << ": " << error.message() << "\n";
+    return false;
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    assets.push_back(
+        {key_prefix + std::filesystem::relative(file, folder).generic_string(), file.string()});
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::cerr << "usage: embed_assets OUTPUT.cpp DATA_FOLDER KEY=FILE...\n";
+    std::cerr << "usage: embed_assets OUTPUT.cpp DATA_FOLDER [--budget=BYTES] KEY=FILE...\n";
     return 2;
   }
   const std::string output = argv[1];
   const std::string folder = argv[2];
-  std::ostringstream symbols;
-  std::ostringstream entries;
+  std::vector<Asset> assets;
+  std::size_t budget = 0;
   for (int i = 3; i < argc; ++i) {
     const std::string argument = argv[i];
+    if (argument.starts_with("--budget=")) {
+      budget = std::stoull(argument.substr(9));
+      continue;
+    }
     const std::size_t equals = argument.find('=');
     if (equals == std::string::npos || argument[0] != '/') {
       std::cerr << "embed_assets: expected /KEY=FILE, got " << argument << "\n";
@@ -77,6 +112,17 @@ int main(int argc, char** argv) {
     }
     const std::string key = argument.substr(0, equals);
     const std::string file = argument.substr(equals + 1);
+    if (file.ends_with('/') && key.ends_with('/')) {
+      if (!add_folder(key, file, assets)) return 1;
+    } else {
+      assets.push_back({key, file});
+    }
+  }
+  std::ostringstream symbols;
+  std::ostringstream entries;
+  std::size_t total = 0;
+  for (std::size_t index = 0; index < assets.size(); ++index) {
+    const auto& [key, file] = assets[index];
     std::string content;
     std::string compressed;
     if (!read_file(file, content)) {
@@ -87,14 +133,15 @@ int main(int argc, char** argv) {
       std::cerr << "embed_assets: cannot compress " << file << "\n";
       return 1;
     }
-    const std::string blob = folder + "/" + std::to_string(i - 3) + ".br";
+    total += compressed.size();
+    const std::string blob = folder + "/" + std::to_string(index) + ".br";
     std::ofstream out(blob, std::ios::binary | std::ios::trunc);
     out.write(compressed.data(), static_cast<std::streamsize>(compressed.size()));
     if (!out) {
       std::cerr << "embed_assets: cannot write " << blob << "\n";
       return 1;
     }
-    const std::string symbol = "tessel_asset_" + std::to_string(i - 3);
+    const std::string symbol = "tessel_asset_" + std::to_string(index);
     symbols << "__asm__(\".section .rodata\\n.balign 16\\n"
             << symbol << ":\\n.incbin "
             << literal(literal(blob)).substr(1, literal(literal(blob)).size() - 2) << "\\n"
@@ -103,6 +150,11 @@ int main(int argc, char** argv) {
             << "extern \"C\" const unsigned char " << symbol << "_end[];\n";
     entries << "      {" << literal(key) << ", {" << symbol << ", " << symbol << "_end}, "
             << content.size() << "},\n";
+  }
+  if (budget > 0 && total > budget) {
+    std::cerr << "embed_assets: the assets come to " << total << " bytes compressed, over the "
+              << budget << "-byte budget\n";
+    return 1;
   }
   std::ofstream out(output, std::ios::trunc);
   out << "// Generated by embed_assets: the page's files, Brotli-compressed.\n"

@@ -278,3 +278,115 @@ def launcher_env(home):
     for name in ("WEBKIT_DISABLE_COMPOSITING_MODE", "WEBKIT_DISABLE_DMABUF_RENDERER"):
         env.pop(name, None)
     return env
+
+
+# ---- Finding elements as a person and a screen reader meet them ----
+
+# Returns the elements whose role and accessible name match, visible ones only. The role is the
+# explicit role attribute or the implicit role of the element; the name comes from aria-label,
+# aria-labelledby, a <label>, or the text. Enough for the page's own markup, not a full
+# accessible-name computation.
+ROLE_SCRIPT = r"""
+const [role, name, exact] = arguments;
+function implicitRole(element) {
+  const tag = element.tagName.toLowerCase();
+  const type = (element.getAttribute("type") || "text").toLowerCase();
+  if (tag === "button") return "button";
+  if (tag === "a" && element.hasAttribute("href")) return "link";
+  if (tag === "select") return "combobox";
+  if (tag === "textarea") return "textbox";
+  if (tag === "input") {
+    if (type === "checkbox") return "checkbox";
+    if (type === "radio") return "radio";
+    if (["button", "submit", "reset"].includes(type)) return "button";
+    return "textbox";
+  }
+  if (tag === "dialog") return "dialog";
+  if (tag === "table") return "table";
+  if (tag === "tr") return "row";
+  if (tag === "nav") return "navigation";
+  if (tag === "main") return "main";
+  if (tag === "li") return "listitem";
+  if (tag === "ul" || tag === "ol") return "list";
+  if (/^h[1-6]$/.test(tag)) return "heading";
+  return "";
+}
+function nameOf(element) {
+  const label = element.getAttribute("aria-label");
+  if (label) return label.trim();
+  const by = element.getAttribute("aria-labelledby");
+  if (by) return by.split(/\s+/).map((id) => document.getElementById(id)?.textContent || "").join(" ").trim();
+  if (element.labels && element.labels.length) return element.labels[0].textContent.trim();
+  return (element.textContent || "").replace(/\s+/g, " ").trim();
+}
+function visible(element) {
+  const box = element.getBoundingClientRect();
+  return box.width > 0 && box.height > 0 && getComputedStyle(element).visibility !== "hidden";
+}
+return [...document.querySelectorAll("*")].filter((element) => {
+  const found = element.getAttribute("role") || implicitRole(element);
+  if (found !== role || !visible(element)) return false;
+  const text = nameOf(element);
+  return exact ? text === name : text.includes(name);
+});
+"""
+
+
+def by_role(session, role, name, exact=True, timeout=10):
+    """Waits for the element of `role` named `name` and returns its reference."""
+    deadline = time.monotonic() + timeout
+    while True:
+        found = session.execute(ROLE_SCRIPT, role, name, exact)
+        if found:
+            return found[0][ELEMENT_KEY]
+        if time.monotonic() > deadline:
+            raise WebDriverError(f"no {role} named {name!r}")
+        time.sleep(0.05)
+
+
+def role_present(session, role, name, exact=True):
+    return bool(session.execute(ROLE_SCRIPT, role, name, exact))
+
+
+KEYS = {"tab": "\ue004", "enter": "\ue007", "escape": "\ue00c", "left": "\ue012", "up": "\ue013",
+        "right": "\ue014", "down": "\ue015", "shift": "\ue008", "control": "\ue009", "alt": "\ue00a",
+        "space": "\ue00d", "backspace": "\ue003"}
+
+
+def press(session, *chords):
+    """Presses keys at the focused element, as a keyboard would: each chord is text typed key by
+    key, or a "+"-joined combination of KEYS names and one character ("control+,")."""
+    actions = []
+    for chord in chords:
+        parts = chord.split("+") if "+" in chord and len(chord) > 1 else [chord]
+        if len(parts) > 1 or chord in KEYS:
+            keys = [KEYS.get(part, part) for part in parts]
+            actions += [{"type": "keyDown", "value": key} for key in keys]
+            actions += [{"type": "keyUp", "value": key} for key in reversed(keys)]
+        else:
+            for character in chord:
+                actions += [{"type": "keyDown", "value": character},
+                            {"type": "keyUp", "value": character}]
+    session.driver.request("POST", session._path("/actions"), {
+        "actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
+    session.driver.request("DELETE", session._path("/actions"))
+
+
+def page_source(session):
+    return session.driver.request("GET", session._path("/source"))
+
+
+def settle_frames(session):
+    session.execute_async("const done = arguments[0];"
+                          "requestAnimationFrame(() => requestAnimationFrame(() => done()));")
+
+
+def snapshot(folder):
+    """Every file under `folder` with its size and modification time, to tell that none changed."""
+    files = {}
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            info = os.stat(path)
+            files[os.path.relpath(path, folder)] = (info.st_size, info.st_mtime_ns)
+    return files

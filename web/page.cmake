@@ -1,0 +1,93 @@
+# The page's build, included by src/CMakeLists.txt so that the asset table can depend on it:
+# npm ci into the build tree whenever the lock changes (the source tree never holds node_modules),
+# tsc over every source, the esbuild bundle with its size budgets, the unit tests' bundle, and the
+# command client generated from the backend's descriptions.
+find_program(TESSEL_NODE node REQUIRED)
+find_program(TESSEL_NPM npm REQUIRED)
+
+set(page_source ${CMAKE_SOURCE_DIR}/web)
+set(page_build ${CMAKE_BINARY_DIR}/web)
+set(page_modules ${page_build}/node_modules)
+set(page_dist ${page_build}/dist)
+
+file(GLOB_RECURSE page_sources CONFIGURE_DEPENDS
+  ${page_source}/src/*.ts ${page_source}/src/*.tsx ${page_source}/src/*.css ${page_source}/src/*.html)
+file(GLOB page_tests CONFIGURE_DEPENDS ${page_source}/tests/*.ts)
+file(GLOB page_tools CONFIGURE_DEPENDS ${page_source}/tools/*.mjs)
+
+add_custom_command(
+  OUTPUT ${page_build}/npm-ci.stamp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${page_build}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_source}/package.json
+          ${page_source}/package-lock.json ${page_build}
+  COMMAND ${TESSEL_NPM} ci --ignore-scripts --no-audit --no-fund --loglevel=error
+  COMMAND ${CMAKE_COMMAND} -E touch ${page_build}/npm-ci.stamp
+  WORKING_DIRECTORY ${page_build}
+  DEPENDS ${page_source}/package.json ${page_source}/package-lock.json
+  COMMENT "Installing the page's packages (npm ci)"
+  VERBATIM)
+
+# tsc reads the source tree's tsconfig, finding the packages in the build tree.
+file(WRITE ${page_build}/tsconfig.json.in [=[{
+  "extends": "@page_source@/tsconfig.json",
+  "compilerOptions": {
+    "baseUrl": ".",
+    "paths": { "*": ["@page_modules@/*", "@page_modules@/@types/*"] },
+    "typeRoots": ["@page_modules@/@types"]
+  },
+  "include": ["@page_source@/src", "@page_source@/tests", "@page_source@/tools"]
+}
+]=])
+configure_file(${page_build}/tsconfig.json.in ${page_build}/tsconfig.json @ONLY)
+
+add_custom_command(
+  OUTPUT ${page_build}/tsc.stamp
+  COMMAND ${TESSEL_NODE} ${page_modules}/typescript/bin/tsc -p ${page_build}/tsconfig.json
+  COMMAND ${CMAKE_COMMAND} -E touch ${page_build}/tsc.stamp
+  DEPENDS ${page_build}/npm-ci.stamp ${page_source}/tsconfig.json ${page_sources} ${page_tests}
+          ${page_tools}
+  COMMENT "Checking the page's types (tsc)"
+  VERBATIM)
+
+add_custom_command(
+  OUTPUT ${page_build}/bundle.stamp
+  COMMAND ${TESSEL_NODE} ${page_source}/tools/build_page.mjs --node-modules ${page_modules}
+          --out ${page_dist}
+  COMMAND ${CMAKE_COMMAND} -E touch ${page_build}/bundle.stamp
+  DEPENDS ${page_build}/tsc.stamp ${page_sources} ${page_source}/tools/build_page.mjs
+  COMMENT "Bundling the page (esbuild)"
+  VERBATIM)
+
+add_custom_command(
+  OUTPUT ${page_build}/tests.stamp
+  COMMAND ${TESSEL_NODE} ${page_source}/tools/build_tests.mjs --node-modules ${page_modules}
+          --out ${page_build}/tests
+  COMMAND ${CMAKE_COMMAND} -E touch ${page_build}/tests.stamp
+  DEPENDS ${page_build}/tsc.stamp ${page_sources} ${page_tests}
+          ${page_source}/tools/build_tests.mjs
+  COMMENT "Bundling the page's unit tests"
+  VERBATIM)
+add_custom_target(page_tests ALL DEPENDS ${page_build}/tests.stamp)
+
+# The command descriptions as JSON, and the client written from them into the source tree.
+add_executable(describe_commands ${CMAKE_CURRENT_SOURCE_DIR}/tools/describe_commands.cpp)
+target_link_libraries(describe_commands PRIVATE tessel_app)
+add_custom_target(page_client
+  COMMAND describe_commands ${page_build}/commands.json
+  COMMAND ${TESSEL_NODE} ${page_source}/tools/generate_client.mjs
+          --descriptions ${page_build}/commands.json --out ${page_source}/src/backend/commands.ts
+  COMMENT "Writing the page's command client from the command descriptions"
+  VERBATIM)
+
+set(tessel_page_bundle_stamp ${page_build}/bundle.stamp)
+
+if(TESSEL_BUILD_TESTS)
+  add_test(NAME page_unit
+           COMMAND ${TESSEL_NODE} ${page_source}/tools/run_tests.mjs --folder ${page_build}/tests)
+  set_tests_properties(page_unit PROPERTIES LABELS unit TIMEOUT 120)
+  add_test(NAME page_client_fresh
+           COMMAND ${TESSEL_NODE} ${page_source}/tools/check_client.mjs
+                   --describe $<TARGET_FILE:describe_commands>
+                   --client ${page_source}/src/backend/commands.ts)
+  set_tests_properties(page_client_fresh PROPERTIES LABELS unit TIMEOUT 60)
+endif()

@@ -1,0 +1,100 @@
+// The page: the start-up gate first, then the workspace in its frame, one view per route.
+import { useEffect } from "preact/hooks";
+import { markOnce } from "./state/marks";
+import { loadProjects, projectNamed, projects } from "./state/projects";
+import { route } from "./state/router";
+import { gate } from "./state/upgrade";
+import { Frame } from "./ui/Frame";
+import { Notices } from "./ui/Notices";
+import { ShortcutSheet } from "./ui/ShortcutSheet";
+import { ProjectHome } from "./views/ProjectHome";
+import { ProjectsView } from "./views/ProjectsView";
+import { projectView, registerProjectView } from "./views/sections";
+import { SettingsView, settingsTitle } from "./views/settings/SettingsView";
+import { UpgradeScreen } from "./views/UpgradeScreen";
+
+registerProjectView({ key: "home", label: "Home", component: ProjectHome });
+
+function Missing({ text }: { text: string }) {
+  return (
+    <Frame title="Not found">
+      <div class="empty-state">
+        <p>{text}</p>
+        <a class="button" href="#/">
+          Go to all projects
+        </a>
+      </div>
+    </Frame>
+  );
+}
+
+function Workspace() {
+  const current = route.value;
+  useEffect(() => {
+    if (projects.value === null) void loadProjects();
+  }, [projects.value === null]);
+  useEffect(() => markOnce("tessel:interactive"), []);
+  switch (current.name) {
+    case "projects":
+      return <ProjectsView />;
+    case "settings":
+      return (
+        <Frame title={settingsTitle(current.tab)}>
+          <SettingsView tab={current.tab} />
+        </Frame>
+      );
+    case "project": {
+      if (projects.value === null) return <Frame title="">{null}</Frame>;
+      const project = projectNamed(current.id);
+      if (!project) return <Missing text="This project does not exist, or no longer does." />;
+      const view = projectView(project, current.section);
+      if (!view) return <Missing text="This project has no such section." />;
+      const View = view.component;
+      return (
+        <Frame title={current.section === "home" ? project.name : `${project.name} · ${view.label}`}>
+          <View project={project} />
+        </Frame>
+      );
+    }
+    case "missing":
+      return <Missing text="There is nothing at this address." />;
+  }
+}
+
+// While the gate is closed only the settings are reachable beside the upgrade screen.
+function Gated() {
+  const current = route.value;
+  if (current.name === "settings" && gate.value.kind !== "checking" && gate.value.kind !== "running") {
+    return (
+      <div class="gated-settings">
+        <header class="top-bar">
+          <a class="button-quiet" href="#/">
+            ← Back to the upgrade
+          </a>
+          <h1 class="view-title">{settingsTitle(current.tab)}</h1>
+        </header>
+        <main class="content">
+          <SettingsView tab={current.tab} />
+        </main>
+      </div>
+    );
+  }
+  return <UpgradeScreen />;
+}
+
+// The projects' empty note exists from the first moment, hidden until the list is known, so that
+// whoever waits for it (a person's assistive tools, the tests) finds it while the page starts.
+export function EmptyNotePlaceholder() {
+  return <p id="projects-empty" hidden />;
+}
+
+export function App() {
+  const open = gate.value.kind === "open";
+  return (
+    <>
+      {gate.value.kind === "checking" ? <EmptyNotePlaceholder /> : open ? <Workspace /> : <Gated />}
+      <Notices />
+      <ShortcutSheet />
+    </>
+  );
+}

@@ -1,0 +1,35 @@
+// The one door to the backend: window.tessel.invoke, which the program's bridge puts on the page
+// before any script runs. A call resolves with the command's answer and rejects with an Error
+// whose message is the backend's rejection text, word for word.
+
+export interface TesselBridge {
+  invoke(name: string, args?: unknown): Promise<unknown>;
+  channel(callback: (payload: unknown) => void): string;
+}
+
+declare global {
+  interface Window {
+    tessel: TesselBridge;
+  }
+}
+
+function bridge(): TesselBridge {
+  return globalThis.window.tessel;
+}
+
+// Calls a command by name; the generated client is the only caller.
+export function call<Answer>(name: string, args: object): Promise<Answer> {
+  return bridge().invoke(name, args) as Promise<Answer>;
+}
+
+// Opens a channel on which the backend sends events to `callback`; gives the reference to pass
+// as the command's argument.
+export function openChannel<Event>(callback: (event: Event) => void): string {
+  return bridge().channel((payload) => callback(payload as Event));
+}
+
+// Returns the text of a rejection: the backend's text as it came, or what was thrown.
+export function rejectionText(error: unknown): string {
+  if (error instanceof Error) return error.message;
+  return typeof error === "string" ? error : String(error);
+}

@@ -1,0 +1,103 @@
+// The backups in the backups folder, and what can be done with them. Backup changes run one after
+// the other; a restore drops every list the page holds and runs the start-up gate again, since the
+// restored folder may be from an older version.
+import { signal } from "@preact/signals";
+import {
+  createBackup,
+  deleteBackup,
+  listBackups,
+  renameBackup,
+  restoreBackup,
+  type BackupInfoDto,
+} from "../backend/commands";
+import { dropAllCaches, registerCache } from "./caches";
+import { attempt, confirm } from "./notices";
+import { checkGate } from "./upgrade";
+import { write } from "./writes";
+
+export const backups = signal<BackupInfoDto[] | null>(null);
+// What is running now, shown as progress: "Creating a backup…", "Restoring …".
+export const backupActivity = signal<string | null>(null);
+
+registerCache(() => {
+  backups.value = null;
+});
+
+export async function loadBackups(): Promise<void> {
+  const listed = await attempt("Couldn't list the backups", () => listBackups());
+  if (listed) backups.value = listed;
+}
+
+async function during<T>(activity: string, work: () => Promise<T>): Promise<T> {
+  backupActivity.value = activity;
+  try {
+    return await work();
+  } finally {
+    backupActivity.value = null;
+  }
+}
+
+export async function makeBackup(): Promise<string | undefined> {
+  const outcome = await during("Creating a backup…", () =>
+    write("backups", "Couldn't create a backup", () => createBackup()),
+  );
+  if (!outcome.ok) return undefined;
+  confirm(`Backup saved as ${outcome.value}`);
+  await loadBackups();
+  return outcome.value;
+}
+
+export async function renameBackupTo(oldFilename: string, newFilename: string, offerUndo = true) {
+  const outcome = await write("backups", "Couldn't rename the backup", () =>
+    renameBackup({ oldFilename, newFilename }),
+  );
+  if (!outcome.ok) return false;
+  await loadBackups();
+  const stored = newFilename.endsWith(".zip") ? newFilename : `${newFilename}.zip`;
+  if (offerUndo) {
+    confirm(`Backup renamed to ${stored}`, () => renameBackupTo(stored, oldFilename, false));
+  }
+  return true;
+}
+
+export async function removeBackup(filename: string): Promise<boolean> {
+  const outcome = await write("backups", "Couldn't delete the backup", () =>
+    deleteBackup({ filename }),
+  );
+  if (!outcome.ok) return false;
+  confirm(`Backup ${filename} deleted`);
+  await loadBackups();
+  return true;
+}
+
+export async function restoreFrom(filename: string): Promise<boolean> {
+  const outcome = await during(`Restoring ${filename}…`, () =>
+    write("backups", "Couldn't restore the backup", () => restoreBackup({ filename })),
+  );
+  if (!outcome.ok) return false;
+  dropAllCaches();
+  await checkGate();
+  await loadBackups();
+  confirm(`Data restored from ${filename}`);
+  return true;
+}
+
+export function formatSize(bytes: number): string {
+  if (bytes < 1024) return `${bytes} B`;
+  const units = ["KB", "MB", "GB", "TB"];
+  let value = bytes / 1024;
+  let unit = 0;
+  while (value >= 1024 && unit < units.length - 1) {
+    value /= 1024;
+    unit++;
+  }
+  return `${value < 10 ? value.toFixed(1) : Math.round(value)} ${units[unit]}`;
+}
+
+const dateFormat = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "short" });
+
+export function formatCreated(createdAt: string): string {
+  if (createdAt === "") return "Unknown date";
+  const time = new Date(createdAt);
+  return Number.isNaN(time.getTime()) ? createdAt : dateFormat.format(time);
+}

@@ -1,0 +1,151 @@
+// The projects as the page holds them: listed once, then kept current by the page's own changes.
+// Every change goes through the write queue under the project's key.
+import { signal } from "@preact/signals";
+import {
+  clearProjectImage,
+  createProject,
+  deleteProject,
+  listProjects,
+  pickAndSetProjectImage,
+  renameProject,
+  setProjectDeadline,
+  setProjectSections,
+  type ProjectDto,
+} from "../backend/commands";
+import { registerCache } from "./caches";
+import { attempt, confirm } from "./notices";
+import { write } from "./writes";
+
+// The sections a project can show, in their fixed order.
+export const sectionWords = ["wiki", "meetings", "topics", "actors", "deadlines", "standups"] as const;
+export type SectionWord = (typeof sectionWords)[number];
+
+export const sectionLabels: Record<SectionWord, string> = {
+  wiki: "Wiki",
+  meetings: "Meeting notes",
+  topics: "Topics",
+  actors: "People",
+  deadlines: "Deadlines",
+  standups: "Standups",
+};
+
+export const projects = signal<ProjectDto[] | null>(null);
+let loading: Promise<void> | null = null;
+
+registerCache(() => {
+  projects.value = null;
+  loading = null;
+});
+
+export function projectNamed(id: string): ProjectDto | undefined {
+  return projects.value?.find((project) => project.id === id);
+}
+
+export function loadProjects(): Promise<void> {
+  loading ??= (async () => {
+    const listed = await attempt("Couldn't list the projects", () => listProjects());
+    if (listed) projects.value = listed;
+    else loading = null;
+  })();
+  return loading;
+}
+
+function replace(project: ProjectDto): void {
+  const current = projects.value ?? [];
+  const index = current.findIndex((entry) => entry.id === project.id);
+  projects.value =
+    index < 0 ? [...current, project] : current.map((entry, at) => (at === index ? project : entry));
+}
+
+function change(id: string, update: (project: ProjectDto) => ProjectDto): ProjectDto | undefined {
+  const before = projectNamed(id);
+  if (before) replace(update(before));
+  return before;
+}
+
+export async function addProject(name: string): Promise<ProjectDto | undefined> {
+  const outcome = await write("projects", "Couldn't create the project", () =>
+    createProject({ name }),
+  );
+  if (!outcome.ok) return undefined;
+  replace(outcome.value);
+  return outcome.value;
+}
+
+export async function renameProjectTo(id: string, name: string, offerUndo = true): Promise<boolean> {
+  const before = projectNamed(id);
+  const outcome = await write(`project:${id}`, "Couldn't rename the project", () =>
+    renameProject({ id, name }),
+  );
+  if (!outcome.ok) return false;
+  change(id, (project) => ({ ...project, name: name.trim() }));
+  if (offerUndo && before && before.name !== name.trim()) {
+    confirm(`Project renamed to “${name.trim()}”`, () => renameProjectTo(id, before.name, false));
+  }
+  return true;
+}
+
+export async function setSections(id: string, sections: string[], offerUndo = true) {
+  const before = projectNamed(id);
+  const outcome = await write(`project:${id}`, "Couldn't change the project's sections", () =>
+    setProjectSections({ id, sections }),
+  );
+  if (!outcome.ok) return;
+  change(id, (project) => ({ ...project, sections: outcome.value.sections }));
+  if (offerUndo && before) {
+    confirm("Sections updated", () => setSections(id, before.sections ?? [], false));
+  }
+}
+
+export async function setMainDeadline(id: string, deadlineId: string, offerUndo = true) {
+  const before = projectNamed(id);
+  const outcome = await write(`project:${id}`, "Couldn't set the project's deadline", () =>
+    setProjectDeadline({ id, deadlineId }),
+  );
+  if (!outcome.ok) return;
+  change(id, (project) => {
+    const { deadlineId: _, ...rest } = project;
+    return deadlineId === "" ? rest : { ...rest, deadlineId };
+  });
+  if (offerUndo && before) {
+    confirm(deadlineId === "" ? "Main deadline cleared" : "Main deadline set", () =>
+      setMainDeadline(id, before.deadlineId ?? "", false),
+    );
+  }
+}
+
+export async function chooseImage(id: string) {
+  const outcome = await write(`project:${id}`, "Couldn't set the project's image", () =>
+    pickAndSetProjectImage({ id }),
+  );
+  if (outcome.ok && outcome.value) {
+    const chosen = outcome.value;
+    change(id, (project) => {
+      const { imageDataUrl: _, ...rest } = project;
+      return chosen.imageDataUrl ? { ...rest, imageDataUrl: chosen.imageDataUrl } : rest;
+    });
+  }
+}
+
+export async function clearImage(id: string) {
+  const outcome = await write(`project:${id}`, "Couldn't remove the project's image", () =>
+    clearProjectImage({ id }),
+  );
+  if (!outcome.ok) return;
+  change(id, (project) => {
+    const { imageDataUrl: _, ...rest } = project;
+    return rest;
+  });
+  confirm("Image removed");
+}
+
+export async function removeProject(id: string): Promise<boolean> {
+  const name = projectNamed(id)?.name ?? "";
+  const outcome = await write(`project:${id}`, "Couldn't delete the project", () =>
+    deleteProject({ id }),
+  );
+  if (!outcome.ok) return false;
+  projects.value = (projects.value ?? []).filter((project) => project.id !== id);
+  confirm(`Project “${name}” deleted`);
+  return true;
+}

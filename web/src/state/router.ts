@@ -1,0 +1,66 @@
+// The page's places as hash routes ("#/project/<id>/tasks"), so that back and forward work and a
+// reload stays where it was. Parsing and writing a route are pure; `route` follows the address.
+import { signal } from "@preact/signals";
+
+export const settingsTabs = ["appearance", "data", "integrations", "backups", "demo", "erase"] as const;
+export type SettingsTab = (typeof settingsTabs)[number];
+
+export type Route =
+  | { name: "projects" }
+  | { name: "settings"; tab: SettingsTab }
+  | { name: "project"; id: string; section: string }
+  | { name: "missing"; path: string };
+
+export function parseRoute(hash: string): Route {
+  const path = hash.replace(/^#/, "").replace(/^\/+/, "").replace(/\/+$/, "");
+  const parts = path === "" ? [] : path.split("/").map((part) => safeDecode(part));
+  const [first, second, third, ...rest] = parts;
+  if (first === undefined) return { name: "projects" };
+  if (first === "settings" && third === undefined) {
+    const tab = (second ?? "appearance") as SettingsTab;
+    if (settingsTabs.includes(tab)) return { name: "settings", tab };
+  }
+  if (first === "project" && second && rest.length === 0) {
+    return { name: "project", id: second, section: third ?? "home" };
+  }
+  return { name: "missing", path: "/" + path };
+}
+
+function safeDecode(part: string): string {
+  try {
+    return decodeURIComponent(part);
+  } catch {
+    return part;
+  }
+}
+
+export function routeHash(route: Route): string {
+  switch (route.name) {
+    case "projects":
+      return "#/";
+    case "settings":
+      return `#/settings/${route.tab}`;
+    case "project":
+      return route.section === "home"
+        ? `#/project/${encodeURIComponent(route.id)}`
+        : `#/project/${encodeURIComponent(route.id)}/${encodeURIComponent(route.section)}`;
+    case "missing":
+      return `#${route.path}`;
+  }
+}
+
+export const route = signal<Route>({ name: "projects" });
+
+export function startRouting(): void {
+  const follow = () => {
+    route.value = parseRoute(location.hash);
+  };
+  window.addEventListener("hashchange", follow);
+  follow();
+}
+
+export function navigate(to: Route): void {
+  const hash = routeHash(to);
+  if (location.hash === hash) return;
+  location.hash = hash;
+}

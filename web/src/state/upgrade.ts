@@ -1,0 +1,126 @@
+// The start-up gate: before the workspace opens, the page asks whether the data folder must be
+// brought forward. An older folder gets the upgrade screen and nothing changes until the person
+// asks; a folder that holds nothing yet opens at once and is stamped with the current version just
+// before the first write. The gate runs again after a restore.
+import { signal } from "@preact/signals";
+import {
+  getInfo,
+  listAllTaskGroups,
+  listProjects,
+  listReminders,
+  listStatuses,
+  listTasks,
+  needsMigration,
+  runMigration,
+  type MigrationEventDto,
+} from "../backend/commands";
+import { rejectionText } from "../backend/invoke";
+import { setBeforeFirstWrite } from "./writes";
+
+export type GateState =
+  | { kind: "checking" }
+  | { kind: "open" }
+  | { kind: "older"; version: number | null }
+  | { kind: "running"; events: MigrationEventDto[] }
+  // The run ended: "done" opens the workspace when the person goes on; the others keep it closed.
+  | { kind: "finished"; outcome: "done" | "rolled-back" | "refused" | "error"; events: MigrationEventDto[] };
+
+export const gate = signal<GateState>({ kind: "checking" });
+
+// Whether a folder at data version 0 holds nothing that the page can list.
+async function looksEmpty(): Promise<boolean> {
+  try {
+    const lists = await Promise.all([
+      listProjects(),
+      listTasks(),
+      listReminders(),
+      listStatuses(),
+      listAllTaskGroups(),
+    ]);
+    return lists.every((list) => list.length === 0);
+  } catch {
+    return false;
+  }
+}
+
+// Stamps an empty folder with the current version; a run that does anything else is reported.
+async function stampEmptyFolder(): Promise<void> {
+  const events: MigrationEventDto[] = [];
+  await runMigration({ onEvent: (event) => events.push(event) });
+  const last = events[events.length - 1];
+  if (last?.name !== "migration:done") {
+    throw new Error(last && "payload" in last ? String(last.payload) : "the data folder could not be set up");
+  }
+}
+
+export async function checkGate(): Promise<void> {
+  gate.value = { kind: "checking" };
+  setBeforeFirstWrite(null);
+  let needed: boolean;
+  try {
+    needed = await needsMigration();
+  } catch {
+    needed = true;
+  }
+  if (!needed) {
+    gate.value = { kind: "open" };
+    return;
+  }
+  let version: number | null = null;
+  try {
+    version = (await getInfo()).config.dataVersion;
+  } catch {
+    version = null;
+  }
+  if (version === 0 && (await looksEmpty())) {
+    setBeforeFirstWrite(stampEmptyFolder);
+    gate.value = { kind: "open" };
+    return;
+  }
+  // Settings that cannot be read, or a version no Tessel writes: the run refuses before it reads
+  // or writes anything, and its refusal says why in the backend's words.
+  if (version === null || version < 0) {
+    await upgrade();
+    return;
+  }
+  gate.value = { kind: "older", version };
+}
+
+function outcomeOf(event: MigrationEventDto | undefined) {
+  switch (event?.name) {
+    case "migration:done":
+      return "done";
+    case "migration:rolled-back":
+      return "rolled-back";
+    case "migration:refused":
+      return "refused";
+    default:
+      return "error";
+  }
+}
+
+// Runs the upgrade, showing each event as it arrives.
+export async function upgrade(): Promise<void> {
+  const events: MigrationEventDto[] = [];
+  gate.value = { kind: "running", events };
+  const onEvent = (event: MigrationEventDto) => {
+    events.push(event);
+    gate.value = { kind: "running", events: [...events] };
+  };
+  try {
+    await runMigration({ onEvent });
+  } catch (error) {
+    // A run that fails says why in its last event; the rejection repeats it. Anything else
+    // (the channel itself failing) is shown as an error event of its own.
+    const text = rejectionText(error);
+    const last = events[events.length - 1];
+    if (!(last?.name === "migration:error" && last.payload === text)) {
+      events.push({ name: "migration:error", payload: text });
+    }
+  }
+  gate.value = { kind: "finished", outcome: outcomeOf(events[events.length - 1]), events: [...events] };
+}
+
+export function enterWorkspace(): void {
+  gate.value = { kind: "open" };
+}

@@ -1,0 +1,79 @@
+// Writes go through here. Writes to one record (one key, such as "project:<id>") run one after the
+// other in the order they were asked for, so two changes to a record never reach the backend out
+// of order; writes to different records run side by side. The saving state of the status line
+// follows every write.
+import { signal, computed } from "@preact/signals";
+import { announce, reportError } from "./notices";
+
+export type SaveState = "idle" | "saving" | "saved" | "failed";
+
+const pending = signal(0);
+const lastOutcome = signal<"saved" | "failed" | null>(null);
+
+export const saveState = computed<SaveState>(() => {
+  if (pending.value > 0) return "saving";
+  return lastOutcome.value ?? "idle";
+});
+
+// Runs before the first write of this page's life (see setBeforeFirstWrite).
+let beforeFirstWrite: (() => Promise<void>) | null = null;
+let firstWriteGate: Promise<void> | null = null;
+
+// Sets work that must finish before any write starts: a data folder that holds nothing yet is
+// stamped with the current data version first, so that what is written is never taken for old
+// data at the next start.
+export function setBeforeFirstWrite(work: (() => Promise<void>) | null): void {
+  beforeFirstWrite = work;
+  firstWriteGate = null;
+}
+
+function gate(): Promise<void> {
+  if (!beforeFirstWrite) return Promise.resolve();
+  firstWriteGate ??= beforeFirstWrite();
+  return firstWriteGate;
+}
+
+export class WriteQueue {
+  private readonly tails = new Map<string, Promise<unknown>>();
+
+  // Queues `work` behind every earlier write to `key`; resolves or rejects with its outcome.
+  run<T>(key: string, work: () => Promise<T>): Promise<T> {
+    const previous = this.tails.get(key) ?? Promise.resolve();
+    const next = previous.then(
+      () => work(),
+      () => work(),
+    );
+    const tail = next.catch(() => undefined);
+    this.tails.set(key, tail);
+    void tail.then(() => {
+      if (this.tails.get(key) === tail) this.tails.delete(key);
+    });
+    return next;
+  }
+
+  // Whether a write to `key` is queued or running.
+  busy(key: string): boolean {
+    return this.tails.has(key);
+  }
+}
+
+const queue = new WriteQueue();
+
+// Runs a write to the record `key` in its turn and reports it to the status line. A rejection is
+// reported as "{action}: {text}" and gives undefined.
+export async function write<T>(key: string, action: string, work: () => Promise<T>) {
+  pending.value++;
+  try {
+    await gate();
+    const result = await queue.run(key, work);
+    lastOutcome.value = "saved";
+    return { ok: true as const, value: result };
+  } catch (error) {
+    lastOutcome.value = "failed";
+    reportError(action, error);
+    return { ok: false as const };
+  } finally {
+    pending.value--;
+    if (pending.value === 0 && lastOutcome.value === "saved") announce("All changes saved");
+  }
+}

@@ -1,0 +1,148 @@
+// The frame around every view: the sidebar (all projects, each project with its views, settings),
+// the top bar with the view's title, the side pane, and the status line with the saving state and
+// the list of problems.
+import type { ComponentChildren } from "preact";
+import { signal } from "@preact/signals";
+import { errors } from "../state/notices";
+import { projects } from "../state/projects";
+import { route, routeHash, type Route } from "../state/router";
+import { saveState } from "../state/writes";
+import { projectViewsOf } from "../views/sections";
+import { ProblemList } from "./ProblemList";
+
+export type SidePane = "problems" | null;
+export const sidePane = signal<SidePane>(null);
+export const shortcutSheetOpen = signal(false);
+
+function isCurrent(target: Route): boolean {
+  return routeHash(route.value) === routeHash(target);
+}
+
+function NavLink(props: { to: Route; children: ComponentChildren; class?: string }) {
+  const current = isCurrent(props.to);
+  return (
+    <a
+      href={routeHash(props.to)}
+      class={`nav-link${props.class ? ` ${props.class}` : ""}`}
+      aria-current={current ? "page" : undefined}
+    >
+      {props.children}
+    </a>
+  );
+}
+
+function ProjectInitial({ name, image }: { name: string; image?: string | undefined }) {
+  if (image) return <span class="project-avatar" style={{ backgroundImage: `url("${image}")` }} aria-hidden="true" />;
+  return (
+    <span class="project-avatar" aria-hidden="true">
+      {[...name.trim()][0]?.toUpperCase() ?? "·"}
+    </span>
+  );
+}
+
+function Sidebar() {
+  const current = route.value;
+  const list = projects.value ?? [];
+  return (
+    <nav class="sidebar" aria-label="Main">
+      <div class="brand">
+        <span class="brand-mark" aria-hidden="true" />
+        Tessel
+      </div>
+      <div class="nav-group">
+        <NavLink to={{ name: "projects" }}>All projects</NavLink>
+      </div>
+      <div class="nav-group nav-projects">
+        <h2 class="nav-heading" id="nav-projects-heading">
+          Projects
+        </h2>
+        <ul class="nav-list" aria-labelledby="nav-projects-heading">
+          {list.map((project) => {
+            const open = current.name === "project" && current.id === project.id;
+            const views = projectViewsOf(project);
+            return (
+              <li key={project.id}>
+                <NavLink to={{ name: "project", id: project.id, section: "home" }} class="nav-project">
+                  <ProjectInitial name={project.name} image={project.imageDataUrl} />
+                  <span class="nav-label">{project.name}</span>
+                </NavLink>
+                {open && views.length > 1 && (
+                  <ul class="nav-sublist">
+                    {views.slice(1).map((view) => (
+                      <li key={view.key}>
+                        <NavLink to={{ name: "project", id: project.id, section: view.key }}>
+                          {view.label}
+                        </NavLink>
+                      </li>
+                    ))}
+                  </ul>
+                )}
+              </li>
+            );
+          })}
+        </ul>
+      </div>
+      <div class="nav-group nav-bottom">
+        <NavLink to={{ name: "settings", tab: "appearance" }}>Settings</NavLink>
+      </div>
+    </nav>
+  );
+}
+
+const saveTexts = {
+  idle: "",
+  saving: "Saving…",
+  saved: "All changes saved",
+  failed: "Couldn't save the last change",
+} as const;
+
+function StatusLine() {
+  const problems = errors.value.length;
+  const state = saveState.value;
+  return (
+    <footer class="status-line">
+      <span class={`save-state save-${state}`}>{saveTexts[state]}</span>
+      <span class="status-spacer" />
+      {problems > 0 && (
+        <button
+          type="button"
+          class="status-button"
+          aria-expanded={sidePane.value === "problems"}
+          aria-controls="side-pane"
+          onClick={() => (sidePane.value = sidePane.value === "problems" ? null : "problems")}
+        >
+          {problems === 1 ? "1 problem" : `${problems} problems`}
+        </button>
+      )}
+      <button
+        type="button"
+        class="status-button"
+        aria-keyshortcuts="?"
+        onClick={() => (shortcutSheetOpen.value = true)}
+      >
+        Shortcuts
+      </button>
+    </footer>
+  );
+}
+
+export function Frame(props: { title: string; actions?: ComponentChildren; children: ComponentChildren }) {
+  return (
+    <div class={`frame${sidePane.value ? " with-side-pane" : ""}`}>
+      <Sidebar />
+      <header class="top-bar">
+        <h1 class="view-title">{props.title}</h1>
+        <div class="top-actions">{props.actions}</div>
+      </header>
+      <main class="content" id="content" tabIndex={-1}>
+        {props.children}
+      </main>
+      {sidePane.value === "problems" && (
+        <aside class="side-pane" id="side-pane" aria-label="Problems">
+          <ProblemList onClose={() => (sidePane.value = null)} />
+        </aside>
+      )}
+      <StatusLine />
+    </div>
+  );
+}

@@ -1,0 +1,299 @@
+// A project's home: its name (renamed in place), its image, the sections it shows, its main
+// deadline with the days left, and deleting it.
+import { useSignal } from "@preact/signals";
+import { useEffect, useRef } from "preact/hooks";
+import { listDeadlines, type DeadlineDto, type ProjectDto } from "../backend/commands";
+import { dayOf, daysBetween, daysLeftText, formatDay, today } from "../state/days";
+import { attempt } from "../state/notices";
+import { countProjectContents, type ContentCount } from "../state/project_contents";
+import {
+  chooseImage,
+  clearImage,
+  removeProject,
+  renameProjectTo,
+  sectionLabels,
+  sectionWords,
+  setMainDeadline,
+  setSections,
+} from "../state/projects";
+import { navigate } from "../state/router";
+import { Dialog } from "../ui/Dialog";
+
+function ProjectName({ project }: { project: ProjectDto }) {
+  const editing = useSignal(false);
+  const draft = useSignal(project.name);
+  const input = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    if (editing.value) input.current?.select();
+  }, [editing.value]);
+  if (!editing.value) {
+    return (
+      <div class="name-row">
+        <h2 class="project-title">{project.name}</h2>
+        <button
+          type="button"
+          class="button-quiet"
+          onClick={() => {
+            draft.value = project.name;
+            editing.value = true;
+          }}
+        >
+          Rename
+        </button>
+      </div>
+    );
+  }
+  const save = async (event: Event) => {
+    event.preventDefault();
+    if (await renameProjectTo(project.id, draft.value)) editing.value = false;
+  };
+  return (
+    <form class="name-row" onSubmit={save}>
+      <input
+        ref={input}
+        class="text-input title-input"
+        type="text"
+        aria-label="Project name"
+        value={draft.value}
+        onInput={(event) => (draft.value = event.currentTarget.value)}
+        onKeyDown={(event) => {
+          if (event.key === "Escape") {
+            event.preventDefault();
+            editing.value = false;
+          }
+        }}
+      />
+      <button type="submit" class="button-primary">
+        Save name
+      </button>
+      <button type="button" class="button-quiet" onClick={() => (editing.value = false)}>
+        Cancel
+      </button>
+    </form>
+  );
+}
+
+function ImageCard({ project }: { project: ProjectDto }) {
+  return (
+    <section class="panel" aria-labelledby="image-heading">
+      <h3 id="image-heading" class="panel-title">
+        Image
+      </h3>
+      <div class="image-row">
+        <span
+          class="project-card-image large"
+          role="img"
+          aria-label={project.imageDataUrl ? "The project's image" : "No image"}
+          style={project.imageDataUrl ? { backgroundImage: `url("${project.imageDataUrl}")` } : undefined}
+        >
+          {project.imageDataUrl ? "" : ([...project.name.trim()][0]?.toUpperCase() ?? "")}
+        </span>
+        <div class="button-row">
+          <button type="button" class="button" onClick={() => chooseImage(project.id)}>
+            Choose image…
+          </button>
+          {project.imageDataUrl && (
+            <button type="button" class="button-quiet" onClick={() => clearImage(project.id)}>
+              Remove image
+            </button>
+          )}
+        </div>
+      </div>
+    </section>
+  );
+}
+
+function SectionSwitches({ project }: { project: ProjectDto }) {
+  const shown = new Set(project.sections ?? []);
+  const toggle = (word: string) => {
+    const next = sectionWords.filter((entry) => (entry === word ? !shown.has(entry) : shown.has(entry)));
+    void setSections(project.id, next);
+  };
+  return (
+    <section class="panel" aria-labelledby="sections-heading">
+      <h3 id="sections-heading" class="panel-title">
+        Sections
+      </h3>
+      <p class="panel-note">Choose what this project shows beside its home and tasks.</p>
+      <ul class="switch-list">
+        {sectionWords.map((word) => (
+          <li key={word}>
+            <label class="switch-row">
+              <span>{sectionLabels[word]}</span>
+              <input
+                type="checkbox"
+                role="switch"
+                class="switch"
+                checked={shown.has(word)}
+                onChange={() => toggle(word)}
+              />
+            </label>
+          </li>
+        ))}
+      </ul>
+    </section>
+  );
+}
+
+function deadlineLabel(deadline: DeadlineDto): string {
+  const day = dayOf(deadline.date);
+  if (!day) return deadline.name;
+  const left = deadline.done ? "done" : daysLeftText(daysBetween(today(), day));
+  return `${deadline.name} — ${formatDay(day)} (${left})`;
+}
+
+function DeadlineSummary({ deadline }: { deadline: DeadlineDto }) {
+  const day = dayOf(deadline.date);
+  const days = day ? daysBetween(today(), day) : null;
+  return (
+    <p class="deadline-summary">
+      <span>{day ? formatDay(day) : deadline.date}</span>
+      {days !== null && (
+        <span class={`badge${!deadline.done && days < 0 ? " badge-overdue" : ""}`}>
+          {deadline.done ? "done" : daysLeftText(days)}
+        </span>
+      )}
+    </p>
+  );
+}
+
+function MainDeadline({ project }: { project: ProjectDto }) {
+  const deadlines = useSignal<DeadlineDto[] | null>(null);
+  useEffect(() => {
+    let current = true;
+    void attempt("Couldn't list the project's deadlines", () =>
+      listDeadlines({ projectId: project.id }),
+    ).then((list) => {
+      if (current) deadlines.value = list ?? [];
+    });
+    return () => {
+      current = false;
+    };
+  }, [project.id]);
+  const list = deadlines.value;
+  const chosen = list?.find((deadline) => deadline.id === project.deadlineId);
+  return (
+    <section class="panel" aria-labelledby="deadline-heading">
+      <h3 id="deadline-heading" class="panel-title">
+        Main deadline
+      </h3>
+      {list === null ? (
+        <p class="panel-note">Loading…</p>
+      ) : list.length === 0 ? (
+        <p class="panel-note">This project has no deadlines yet.</p>
+      ) : (
+        <>
+          <label class="field">
+            <span class="field-label">Deadline shown for the project</span>
+            <select
+              class="select"
+              value={project.deadlineId ?? ""}
+              onChange={(event) => setMainDeadline(project.id, event.currentTarget.value)}
+            >
+              <option value="">None</option>
+              {project.deadlineId && !chosen && (
+                <option value={project.deadlineId}>A deadline that no longer exists</option>
+              )}
+              {list.map((deadline) => (
+                <option key={deadline.id} value={deadline.id}>
+                  {deadlineLabel(deadline)}
+                </option>
+              ))}
+            </select>
+          </label>
+          {chosen && <DeadlineSummary deadline={chosen} />}
+        </>
+      )}
+    </section>
+  );
+}
+
+function DeleteProject({ project }: { project: ProjectDto }) {
+  const open = useSignal(false);
+  const contents = useSignal<{ removed: ContentCount[]; keptTasks: number | null } | null>(null);
+  const busy = useSignal(false);
+  const ask = async () => {
+    contents.value = null;
+    open.value = true;
+    contents.value = await countProjectContents(project.id);
+  };
+  const remove = async () => {
+    busy.value = true;
+    const removed = await removeProject(project.id);
+    busy.value = false;
+    if (removed) {
+      open.value = false;
+      navigate({ name: "projects" });
+    }
+  };
+  const removed = contents.value?.removed.filter((entry) => entry.count !== 0) ?? [];
+  const kept = contents.value?.keptTasks ?? 0;
+  return (
+    <section class="panel panel-danger" aria-labelledby="delete-heading">
+      <h3 id="delete-heading" class="panel-title">
+        Delete this project
+      </h3>
+      <p class="panel-note">The project and everything kept in it are removed from the data folder.</p>
+      <button type="button" class="button-danger" onClick={ask}>
+        Delete project…
+      </button>
+      {open.value && (
+        <Dialog
+          title={`Delete “${project.name}”?`}
+          tone="danger"
+          onClose={() => (open.value = false)}
+          actions={
+            <>
+              <button type="button" class="button-quiet" onClick={() => (open.value = false)}>
+                Keep the project
+              </button>
+              <button type="button" class="button-danger" disabled={busy.value || !contents.value} onClick={remove}>
+                Delete project
+              </button>
+            </>
+          }
+        >
+          {contents.value === null ? (
+            <p>Counting what the project holds…</p>
+          ) : (
+            <>
+              <p>
+                {removed.length === 0
+                  ? "The project holds nothing else; only the project itself goes."
+                  : "These go with it and cannot be brought back except from a backup:"}
+              </p>
+              {removed.length > 0 && (
+                <ul class="count-list">
+                  {removed.map((entry) => (
+                    <li key={entry.label}>
+                      {entry.count === null ? `its ${entry.label} (could not be counted)` : `${entry.count} ${entry.label}`}
+                    </li>
+                  ))}
+                </ul>
+              )}
+              {kept !== 0 && (
+                <p>
+                  {kept === 1 ? "Its 1 task stays" : `Its ${kept ?? "tasks"} tasks stay`}, without a project.
+                </p>
+              )}
+            </>
+          )}
+        </Dialog>
+      )}
+    </section>
+  );
+}
+
+export function ProjectHome({ project }: { project: ProjectDto }) {
+  return (
+    <div class="project-home">
+      <ProjectName project={project} />
+      <div class="panel-grid">
+        <ImageCard project={project} />
+        <MainDeadline project={project} />
+        <SectionSwitches project={project} />
+        <DeleteProject project={project} />
+      </div>
+    </div>
+  );
+}

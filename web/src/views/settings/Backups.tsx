@@ -1,0 +1,258 @@
+// The backups folder, making a backup, and the backups in it: renamed, restored or deleted, each
+// change asked for once more where it cannot be taken back.
+import { useSignal } from "@preact/signals";
+import { useEffect, useRef } from "preact/hooks";
+import { pickBackupsFolder, revealFolder, saveBackupsDir, type BackupInfoDto } from "../../backend/commands";
+import {
+  backupActivity,
+  backups,
+  formatCreated,
+  formatSize,
+  loadBackups,
+  makeBackup,
+  removeBackup,
+  renameBackupTo,
+  restoreFrom,
+} from "../../state/backups";
+import { attempt, confirm } from "../../state/notices";
+import { loadSettings, settingsInfo } from "../../state/settings";
+import { write } from "../../state/writes";
+import { Dialog } from "../../ui/Dialog";
+
+function RenameCell({ backup, onDone }: { backup: BackupInfoDto; onDone: () => void }) {
+  const draft = useSignal(backup.filename.replace(/\.zip$/, ""));
+  const input = useRef<HTMLInputElement>(null);
+  useEffect(() => input.current?.select(), []);
+  const save = async (event: Event) => {
+    event.preventDefault();
+    if (await renameBackupTo(backup.filename, draft.value)) onDone();
+  };
+  return (
+    <form class="inline-form" onSubmit={save}>
+      <input
+        ref={input}
+        class="text-input"
+        type="text"
+        aria-label={`New name for ${backup.filename}`}
+        value={draft.value}
+        onInput={(event) => (draft.value = event.currentTarget.value)}
+        onKeyDown={(event) => {
+          if (event.key === "Escape") {
+            event.preventDefault();
+            onDone();
+          }
+        }}
+      />
+      <button type="submit" class="button-primary">
+        Save name
+      </button>
+      <button type="button" class="button-quiet" onClick={onDone}>
+        Cancel
+      </button>
+    </form>
+  );
+}
+
+function RestoreDialog({ backup, onClose }: { backup: BackupInfoDto; onClose: () => void }) {
+  const backUpFirst = useSignal(true);
+  const busy = backupActivity.value !== null;
+  const restore = async () => {
+    if (backUpFirst.value && !(await makeBackup())) return;
+    if (await restoreFrom(backup.filename)) onClose();
+  };
+  return (
+    <Dialog
+      title={`Restore ${backup.filename}?`}
+      tone="danger"
+      onClose={onClose}
+      actions={
+        <>
+          <button type="button" class="button-quiet" onClick={onClose} disabled={busy}>
+            Cancel
+          </button>
+          <button type="button" class="button-danger" onClick={restore} disabled={busy}>
+            Restore
+          </button>
+        </>
+      }
+    >
+      <p>
+        The data folder's records are replaced by what this backup holds, made{" "}
+        {formatCreated(backup.createdAt)}. Changes made since then are lost unless you keep a backup of
+        them.
+      </p>
+      <label class="check-row">
+        <input
+          type="checkbox"
+          checked={backUpFirst.value}
+          onChange={(event) => (backUpFirst.value = event.currentTarget.checked)}
+        />
+        Back up the current data first
+      </label>
+      {busy && <Progress text={backupActivity.value ?? ""} />}
+    </Dialog>
+  );
+}
+
+function DeleteDialog({ backup, onClose }: { backup: BackupInfoDto; onClose: () => void }) {
+  return (
+    <Dialog
+      title={`Delete ${backup.filename}?`}
+      tone="danger"
+      onClose={onClose}
+      actions={
+        <>
+          <button type="button" class="button-quiet" onClick={onClose}>
+            Keep it
+          </button>
+          <button
+            type="button"
+            class="button-danger"
+            onClick={async () => {
+              if (await removeBackup(backup.filename)) onClose();
+            }}
+          >
+            Delete backup
+          </button>
+        </>
+      }
+    >
+      <p>The archive is removed from the backups folder for good.</p>
+    </Dialog>
+  );
+}
+
+export function Progress({ text }: { text: string }) {
+  return (
+    <div class="progress" role="status">
+      <span class="progress-bar" role="progressbar" aria-label={text} />
+      <span>{text}</span>
+    </div>
+  );
+}
+
+type Asking = { kind: "restore" | "delete"; backup: BackupInfoDto } | null;
+
+export function Backups() {
+  const info = settingsInfo.value;
+  const renaming = useSignal<string | null>(null);
+  const asking = useSignal<Asking>(null);
+  useEffect(() => {
+    void loadBackups();
+  }, []);
+  const folder = info?.config.backupsDir ?? "";
+  const chooseFolder = async () => {
+    const chosen = await attempt("Couldn't choose a folder", () => pickBackupsFolder());
+    if (!chosen) return;
+    const outcome = await write("settings:backups", "Couldn't save the backups folder", () =>
+      saveBackupsDir({ path: chosen }),
+    );
+    if (outcome.ok) {
+      await loadSettings();
+      await loadBackups();
+      confirm("Backups now go to the chosen folder");
+    }
+  };
+  const list = backups.value;
+  const activity = backupActivity.value;
+  return (
+    <>
+      <section class="panel" aria-labelledby="backups-folder-heading">
+        <h2 id="backups-folder-heading" class="panel-title">
+          Backups folder
+        </h2>
+        <div class="path-row">
+          <code class="path-text">{folder}</code>
+          <button
+            type="button"
+            class="button-quiet"
+            onClick={() => void attempt("Couldn't show the folder", () => revealFolder({ path: folder }))}
+          >
+            Show in file manager
+          </button>
+          <button type="button" class="button-quiet" onClick={chooseFolder}>
+            Choose folder…
+          </button>
+        </div>
+      </section>
+      <section class="panel" aria-labelledby="backups-heading">
+        <div class="panel-head">
+          <h2 id="backups-heading" class="panel-title">
+            Backups
+          </h2>
+          <button type="button" class="button-primary" disabled={activity !== null} onClick={() => void makeBackup()}>
+            Create a backup
+          </button>
+        </div>
+        {activity && !asking.value && <Progress text={activity} />}
+        {list === null ? (
+          <p class="empty-note">Loading…</p>
+        ) : list.length === 0 ? (
+          <p class="empty-state">No backups yet. A backup is a zip archive of the whole data folder.</p>
+        ) : (
+          <table class="table" aria-labelledby="backups-heading">
+            <thead>
+              <tr>
+                <th scope="col">Name</th>
+                <th scope="col">Created</th>
+                <th scope="col" class="numeric">
+                  Size
+                </th>
+                <th scope="col">
+                  <span class="visually-hidden">Actions</span>
+                </th>
+              </tr>
+            </thead>
+            <tbody>
+              {list.map((backup) => (
+                <tr key={backup.filename}>
+                  <td>
+                    {renaming.value === backup.filename ? (
+                      <RenameCell backup={backup} onDone={() => (renaming.value = null)} />
+                    ) : (
+                      <span class="backup-name">{backup.filename}</span>
+                    )}
+                  </td>
+                  <td>{formatCreated(backup.createdAt)}</td>
+                  <td class="numeric">{formatSize(backup.size)}</td>
+                  <td class="row-actions">
+                    <button
+                      type="button"
+                      class="button-quiet"
+                      aria-label={`Rename ${backup.filename}`}
+                      onClick={() => (renaming.value = backup.filename)}
+                    >
+                      Rename
+                    </button>
+                    <button
+                      type="button"
+                      class="button-quiet"
+                      aria-label={`Restore ${backup.filename}`}
+                      onClick={() => (asking.value = { kind: "restore", backup })}
+                    >
+                      Restore
+                    </button>
+                    <button
+                      type="button"
+                      class="button-quiet danger-text"
+                      aria-label={`Delete ${backup.filename}`}
+                      onClick={() => (asking.value = { kind: "delete", backup })}
+                    >
+                      Delete
+                    </button>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+      </section>
+      {asking.value?.kind === "restore" && (
+        <RestoreDialog backup={asking.value.backup} onClose={() => (asking.value = null)} />
+      )}
+      {asking.value?.kind === "delete" && (
+        <DeleteDialog backup={asking.value.backup} onClose={() => (asking.value = null)} />
+      )}
+    </>
+  );
+}

@@ -1,0 +1,97 @@
+// Erasing every project and task, confirmed by typing the word shown, with a backup offered first.
+import { useSignal } from "@preact/signals";
+import { purgeAllData } from "../../backend/commands";
+import { makeBackup } from "../../state/backups";
+import { dropAllCaches } from "../../state/caches";
+import { confirm } from "../../state/notices";
+import { loadProjects } from "../../state/projects";
+import { navigate } from "../../state/router";
+import { write } from "../../state/writes";
+import { Dialog } from "../../ui/Dialog";
+
+export const eraseWord = "erase";
+
+export function EraseData() {
+  const asking = useSignal(false);
+  const typed = useSignal("");
+  const backUpFirst = useSignal(true);
+  const busy = useSignal(false);
+  const close = () => {
+    asking.value = false;
+    typed.value = "";
+  };
+  const erase = async () => {
+    busy.value = true;
+    try {
+      if (backUpFirst.value && !(await makeBackup())) return;
+      const outcome = await write("erase", "Couldn't erase the data", () => purgeAllData());
+      dropAllCaches();
+      await loadProjects();
+      if (outcome.ok) {
+        close();
+        confirm("All projects and tasks were erased");
+        navigate({ name: "projects" });
+      }
+    } finally {
+      busy.value = false;
+    }
+  };
+  return (
+    <section class="panel panel-danger" aria-labelledby="erase-heading">
+      <h2 id="erase-heading" class="panel-title">
+        Erase all data
+      </h2>
+      <p class="panel-note">
+        Removes every project with everything kept in it, and every task. Statuses, task groups and
+        reminders without a project stay, and so do the settings and your backups.
+      </p>
+      <button type="button" class="button-danger" onClick={() => (asking.value = true)}>
+        Erase all data…
+      </button>
+      {asking.value && (
+        <Dialog
+          title="Erase all projects and tasks?"
+          tone="danger"
+          onClose={close}
+          actions={
+            <>
+              <button type="button" class="button-quiet" onClick={close}>
+                Cancel
+              </button>
+              <button
+                type="button"
+                class="button-danger"
+                disabled={busy.value || typed.value !== eraseWord}
+                onClick={erase}
+              >
+                Erase all data
+              </button>
+            </>
+          }
+        >
+          <p>This cannot be undone, except by restoring a backup.</p>
+          <label class="check-row">
+            <input
+              type="checkbox"
+              checked={backUpFirst.value}
+              onChange={(event) => (backUpFirst.value = event.currentTarget.checked)}
+            />
+            Create a backup first
+          </label>
+          <label class="field">
+            <span class="field-label">
+              Type <strong class="typed-word">{eraseWord}</strong> to confirm
+            </span>
+            <input
+              class="text-input"
+              type="text"
+              autocomplete="off"
+              value={typed.value}
+              onInput={(event) => (typed.value = event.currentTarget.value)}
+            />
+          </label>
+        </Dialog>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,24 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { parseRoute, routeHash, type Route } from "../src/state/router";
+
+test("routes are read from the address and written back to the same address", () => {
+  const cases: [string, Route, string][] = [
+    ["", { name: "projects" }, "#/"],
+    ["#/", { name: "projects" }, "#/"],
+    ["#/settings", { name: "settings", tab: "appearance" }, "#/settings/appearance"],
+    ["#/settings/backups", { name: "settings", tab: "backups" }, "#/settings/backups"],
+    ["#/project/abc", { name: "project", id: "abc", section: "home" }, "#/project/abc"],
+    ["#/project/abc/", { name: "project", id: "abc", section: "home" }, "#/project/abc"],
+    ["#/project/abc/tasks", { name: "project", id: "abc", section: "tasks" }, "#/project/abc/tasks"],
+    ["#/project/a%2Fb/wiki", { name: "project", id: "a/b", section: "wiki" }, "#/project/a%2Fb/wiki"],
+    ["#/settings/nothing", { name: "missing", path: "/settings/nothing" }, "#/settings/nothing"],
+    ["#/project/abc/tasks/more", { name: "missing", path: "/project/abc/tasks/more" }, "#/project/abc/tasks/more"],
+    ["#/elsewhere", { name: "missing", path: "/elsewhere" }, "#/elsewhere"],
+    ["#/project/%E0%A4%A", { name: "project", id: "%E0%A4%A", section: "home" }, "#/project/%25E0%25A4%25A"],
+  ];
+  for (const [hash, route, written] of cases) {
+    assert.deepEqual(parseRoute(hash), route, hash);
+    assert.equal(routeHash(route), written, hash);
+  }
+});

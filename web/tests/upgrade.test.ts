@@ -1,0 +1,96 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { FakeBackend, rejected } from "./fake_backend";
+import { checkGate, gate, upgrade } from "../src/state/upgrade";
+import { write } from "../src/state/writes";
+
+const reads = ["needs_migration", "get_info", "list_projects", "list_tasks", "list_reminders", "list_statuses", "list_all_task_groups"];
+
+function folder(version: number, projects: unknown[] = []) {
+  return new FakeBackend()
+    .on("needs_migration", () => version < 13)
+    .on("get_info", () => ({ config: { dataVersion: version } }))
+    .on("list_projects", () => projects)
+    .on("list_tasks", () => [])
+    .on("list_reminders", () => [])
+    .on("list_statuses", () => [])
+    .on("list_all_task_groups", () => []);
+}
+
+test("a current folder opens at once and nothing but reads is sent", async () => {
+  const backend = folder(13);
+  await checkGate();
+  assert.deepEqual(gate.value, { kind: "open" });
+  assert.deepEqual(backend.names(), ["needs_migration"]);
+});
+
+test("an older folder shows the upgrade screen and runs nothing until asked", async () => {
+  const backend = folder(5, [{ id: "p" }]);
+  await checkGate();
+  assert.deepEqual(gate.value, { kind: "older", version: 5 });
+  assert.ok(backend.names().every((name) => reads.includes(name)), backend.names().join());
+
+  backend.on("run_migration", (_, emit) => {
+    emit({ name: "migration:start" });
+    emit({ name: "migration:backed-up", payload: "/data/_backup/backup-1.zip" });
+    emit({ name: "migration:progress", payload: { stepIndex: 1, stepCount: 1, version: 13, description: "step" } });
+    emit({ name: "migration:done", payload: 13 });
+    return null;
+  });
+  await upgrade();
+  const state = gate.value;
+  assert.equal(state.kind, "finished");
+  assert.ok(state.kind === "finished" && state.outcome === "done");
+  assert.deepEqual(
+    state.kind === "finished" && state.events.map((event) => event.name),
+    ["migration:start", "migration:backed-up", "migration:progress", "migration:done"],
+  );
+});
+
+test("a failed run keeps the workspace closed and shows the backend's text", async () => {
+  const text = "migration failed (x) and rollback failed (y) — backup preserved at /b.zip";
+  const backend = folder(12, [{ id: "p" }]).on("run_migration", (_, emit) => {
+    emit({ name: "migration:start" });
+    emit({ name: "migration:error", payload: text });
+    rejected(text);
+  });
+  await checkGate();
+  await upgrade();
+  const state = gate.value;
+  assert.ok(state.kind === "finished" && state.outcome === "error");
+  assert.deepEqual(state.kind === "finished" && state.events.at(-1), { name: "migration:error", payload: text });
+  assert.equal(backend.names().filter((name) => name === "run_migration").length, 1);
+});
+
+test("a version no Tessel writes is refused by the backend's run, which changes nothing", async () => {
+  const refusal = "Tessel can't tell which version this data is from: dataVersion in settings.json is -1, which no version of Tessel writes. Nothing was changed.";
+  folder(-1).on("run_migration", (_, emit) => {
+    emit({ name: "migration:start" });
+    emit({ name: "migration:refused", payload: refusal });
+    return null;
+  });
+  await checkGate();
+  const state = gate.value;
+  assert.ok(state.kind === "finished" && state.outcome === "refused");
+  assert.deepEqual(state.kind === "finished" && state.events.at(-1), { name: "migration:refused", payload: refusal });
+});
+
+test("an empty folder opens at once and is stamped just before the first write", async () => {
+  const backend = folder(0).on("run_migration", (_, emit) => {
+    emit({ name: "migration:start" });
+    emit({ name: "migration:done", payload: 13 });
+    return null;
+  });
+  await checkGate();
+  assert.deepEqual(gate.value, { kind: "open" });
+  assert.ok(!backend.names().includes("run_migration"), "opening the page runs nothing");
+  backend.on("create_project", () => ({ id: "new" }));
+  await write("projects", "Couldn't create the project", () =>
+    window.tessel.invoke("create_project", { name: "A" }),
+  );
+  await write("projects", "Couldn't create the project", () =>
+    window.tessel.invoke("create_project", { name: "B" }),
+  );
+  const writes = backend.names().filter((name) => !reads.includes(name));
+  assert.deepEqual(writes, ["run_migration", "create_project", "create_project"]);
+});
