@@ -1,6 +1,7 @@
 """Accessibility of the page: axe-core (a test-only package, never embedded) run in the real window
 over the frame, every settings page and the upgrade screen, in each theme. Nothing serious or
-critical may be found.
+critical may be found. Every rule runs in the first theme; the themes after it change only colours,
+so there the contrast rules run.
 
     xvfb-run -a python3 page_accessibility_test.py PATH/TO/tessel PATH/TO/axe.min.js FIXTURE
 """
@@ -19,8 +20,10 @@ THEMES = ("default", "neon", "paper")
 SETTINGS = ("appearance", "data", "integrations", "backups", "demo", "erase")
 
 RUN_AXE = """
-const done = arguments[0];
-axe.run(document, { resultTypes: ["violations"] }).then(
+const [rules, done] = arguments;
+const options = { resultTypes: ["violations"] };
+if (rules) options.runOnly = { type: "rule", values: rules };
+axe.run(document, options).then(
   (results) => done(results.violations
     .filter((v) => v.impact === "serious" || v.impact === "critical")
     .map((v) => ({ id: v.id, impact: v.impact, targets: v.nodes.map((n) => n.target.join(" ")) }))),
@@ -36,18 +39,19 @@ def check(condition, what):
         failures.append(what)
 
 
-def audit(session, axe_source, what):
+COLOUR_RULES = ["color-contrast", "link-in-text-block"]
+
+
+def audit(session, axe_source, theme, what):
     session.execute("if (!window.axe) { (0, eval)(arguments[0]); }", axe_source)
-    found = session.execute_async(RUN_AXE)
+    found = session.execute_async(RUN_AXE, None if theme == THEMES[0] else COLOUR_RULES)
+    what = f"{what} in {theme}"
     check(not found, f"{what}: nothing serious or critical" + (f" ({json.dumps(found)})" if found else ""))
 
 
-def reload_in_theme(session, theme, ready_script):
-    invoke(session, "set_theme", {"name": theme})
-    session.execute("history.replaceState(null, '', '#/'); location.reload()")
-    session.wait_for("return document.readyState === 'complete' && "
-                     "document.documentElement.dataset.theme === arguments[0]", theme)
-    session.wait_for(ready_script)
+def paint(session, theme):
+    """Shows the page in `theme` as choosing it in the settings does."""
+    session.execute("document.documentElement.dataset.theme = arguments[0]", theme)
 
 
 def main():
@@ -62,23 +66,26 @@ def main():
             # Stamped first, as the page does before its first write, so the folder stays current.
             invoke(s, "run_migration", {"onEvent": "__CHANNEL__:0"})
             invoke(s, "create_project", {"name": "Launch plan"})
+            s.execute("location.reload()")
             for theme in THEMES:
-                reload_in_theme(s, theme, "return !!document.querySelector('#project-list .project')")
-                audit(s, axe_source, f"the frame in {theme}")
+                paint(s, theme)
+                s.execute("location.hash = '#/'")
+                s.wait_for("return !!document.querySelector('#project-list .project')")
+                audit(s, axe_source, theme, "the frame")
                 for tab in SETTINGS:
                     s.execute("location.hash = arguments[0]", f"#/settings/{tab}")
                     s.wait_for("return !!document.querySelector('.settings-body .panel')")
-                    audit(s, axe_source, f"settings {tab} in {theme}")
+                    audit(s, axe_source, theme, f"settings {tab}")
         finally:
             app.close()
 
         app = App(tessel, work, "older", older_folder(fixture, 0))
         try:
             s = app.session
+            by_role(s, "button", "Back up and upgrade")
             for theme in THEMES:
-                reload_in_theme(s, theme, "return !!document.querySelector('.gate-card button')")
-                by_role(s, "button", "Back up and upgrade")
-                audit(s, axe_source, f"the upgrade screen in {theme}")
+                paint(s, theme)
+                audit(s, axe_source, theme, "the upgrade screen")
         finally:
             app.close()
     except Exception as error:

@@ -145,7 +145,7 @@ def test_workspace(tessel, work):
     app = App(tessel, work, "fresh")
     s = app.session
     try:
-        s.wait_for("return !document.getElementById('projects-empty').hidden")
+        s.wait_for("return document.getElementById('projects-empty')?.hidden === false")
 
         # Keyboard only: create a project, change the theme, come back.
         s.execute("document.activeElement && document.activeElement.blur()")
@@ -211,8 +211,8 @@ def test_workspace(tessel, work):
               "erasing waits for the typed word")
         s.type(by_role(s, "textbox", "Type erase to confirm"), "erase")
         s.click(erase)
-        s.wait_for("return location.hash === '#/' && !document.getElementById('projects-empty').hidden",
-                   timeout=30)
+        s.wait_for("return location.hash === '#/' && "
+                   "document.getElementById('projects-empty')?.hidden === false", timeout=30)
         check(invoke(s, "list_projects") == [], "erasing removes the projects")
         check(len(invoke(s, "list_backups")) == 1, "erasing made the backup it offered first")
         invoke(s, "create_project", {"name": "Kept"})

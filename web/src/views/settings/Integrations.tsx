@@ -3,9 +3,9 @@
 // untouched, so the backend keeps the token; Remove sends "".
 import { useSignal } from "@preact/signals";
 import { useEffect } from "preact/hooks";
-import { fetchLinkPreview, saveAtlassianConfig, type LinkPreviewDto } from "../../backend/commands";
+import { fetchLinkPreview, openUrl, saveAtlassianConfig, type LinkPreviewDto } from "../../backend/commands";
 import { rejectionText } from "../../backend/invoke";
-import { confirm } from "../../state/notices";
+import { attempt, confirm } from "../../state/notices";
 import { loadSettings, settingsInfo } from "../../state/settings";
 import { tokenToSend, type TokenChoice } from "../../state/tokens";
 import { write } from "../../state/writes";
@@ -73,6 +73,9 @@ function TokenField(props: {
     </label>
   );
 }
+
+// Where Atlassian's own page makes API tokens; opened in the person's browser, never in the app.
+export const apiTokenPage = "https://id.atlassian.com/manage-profile/security/api-tokens";
 
 function LinkTest() {
   const url = useSignal("");
@@ -194,6 +197,13 @@ export function Integrations() {
         <div class="button-row">
           <button type="submit" class="button-primary">
             Save
+          </button>
+          <button
+            type="button"
+            class="button-quiet"
+            onClick={() => void attempt("Couldn't open the link", () => openUrl({ url: apiTokenPage }))}
+          >
+            Make an API token in the browser
           </button>
         </div>
       </form>
