@@ -14,7 +14,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_test import App, invoke, older_folder  # noqa: E402
-from webdriver import by_role  # noqa: E402
+from webdriver import Checks, by_role  # noqa: E402
 
 THEMES = ("default", "neon", "paper")
 SETTINGS = ("appearance", "data", "integrations", "backups", "demo", "erase")
@@ -30,13 +30,7 @@ axe.run(document, options).then(
   (error) => done([{ id: "axe failed", impact: "critical", targets: [String(error)] }]));
 """
 
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what, flush=True)
-    if not condition:
-        failures.append(what)
+check = Checks()
 
 
 COLOUR_RULES = ["color-contrast", "link-in-text-block"]
@@ -91,11 +85,11 @@ def main():
     except Exception as error:
         check(False, f"{type(error).__name__}: {error}")
     finally:
-        if failures:
+        if check.failures:
             print(f"work folder kept: {work}")
         else:
             shutil.rmtree(work, ignore_errors=True)
-    return 1 if failures else 0
+    return 1 if check.failures else 0
 
 
 if __name__ == "__main__":

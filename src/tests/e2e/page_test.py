@@ -13,9 +13,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from webdriver import (ELEMENT_KEY, KEYS, Driver, Session, by_role,  # noqa: E402
-                       launcher_env, page_source, png_pixels, press, role_present, settle_frames,
-                       snapshot)
+from webdriver import (ELEMENT_KEY, KEYS, Checks, Driver, Session, WebDriverError,  # noqa: E402
+                       by_role, launcher_env, page_source, png_pixels, press, role_present,
+                       settle_frames, snapshot)
 
 INVOKE = """
 const [name, args, done] = arguments;
@@ -24,13 +24,7 @@ window.tessel.invoke(name, args).then(
   (error) => done({ resolved: false, message: error.message }));
 """
 
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what, flush=True)
-    if not condition:
-        failures.append(what)
+check = Checks()
 
 
 def invoke(session, name, args=None):
@@ -81,7 +75,16 @@ class App:
             prepare(self.data)
         self.driver = Driver(launcher_env(self.home), os.path.join(work, f"{name}-webdriver.log"))
         self.session = Session(self.driver, tessel, ["--automation"])
-        self.session.wait_for("return document.readyState === 'complete' && !!window.tessel")
+        # On a busy machine the first load can outlast WebDriver's page-load time; that is no
+        # failure of the page, so it is asked again.
+        deadline = time.monotonic() + 60
+        while True:
+            try:
+                self.session.wait_for("return document.readyState === 'complete' && !!window.tessel")
+                break
+            except WebDriverError as error:
+                if '"timeout"' not in str(error) or time.monotonic() > deadline:
+                    raise
 
     def settings(self):
         with open(os.path.join(self.data, "settings.json")) as file:
@@ -270,11 +273,11 @@ def main():
             except Exception as error:  # one failing step ends its test, not the others
                 check(False, f"{type(error).__name__}: {error}")
     finally:
-        if failures:
+        if check.failures:
             print(f"e2e work folder kept: {work}")
         else:
             shutil.rmtree(work, ignore_errors=True)
-    return 1 if failures else 0
+    return 1 if check.failures else 0
 
 
 if __name__ == "__main__":

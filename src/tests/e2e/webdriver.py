@@ -380,13 +380,3 @@ def settle_frames(session):
     session.execute_async("const done = arguments[0];"
                           "requestAnimationFrame(() => requestAnimationFrame(() => done()));")
 
-
-def snapshot(folder):
-    """Every file under `folder` with its size and modification time, to tell that none changed."""
-    files = {}
-    for root, _, names in os.walk(folder):
-        for name in names:
-            path = os.path.join(root, name)
-            info = os.stat(path)
-            files[os.path.relpath(path, folder)] = (info.st_size, info.st_mtime_ns)
-    return files
