@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "tessel/base/expected.hpp"
-#include "tessel/gocompat/filepath.hpp"
 #include "tessel/store/fs.hpp"
+#include "tessel/store/paths.hpp"
 
 namespace tessel::settings {
 namespace {
@@ -61,7 +61,8 @@ std::expected<TempFile, SettingsError> create_temp(store::FileSystem& file_syste
                                                    std::string_view time) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const std::string name = fmt::format(".settings-{}-{}-{}.json", ::getpid(), time, attempt);
-    std::string path = folder.empty() ? name : gocompat::filepath::join({folder, name});
+    // Beside the target as the system finds it: a cleaned path could lead elsewhere through links.
+    std::string path = folder.empty() ? name : store::fs::append_name(folder, name);
     auto file = file_system.create_file(path, store::Existing::kFail, 0600);
     if (file) return TempFile(file_system, std::move(path), std::move(*file));
     if (file.error().code() != EEXIST) {
@@ -81,8 +82,13 @@ std::string save_target(store::FileSystem& file_system, std::string_view setting
   auto text = file_system.read_link(settings_file);
   if (!text) return std::string(settings_file);
   if (text->starts_with('/')) return std::move(*text);
+  // The system reads a relative link from the folder the link really lies in, and then follows
+  // each ".." from wherever the path has led: so the text is put after the link's real folder
+  // unchanged, never cleaned against the path the settings were reached by.
   const std::string parent = parent_of(settings_file);
-  return parent.empty() ? std::move(*text) : gocompat::filepath::join({parent, *text});
+  auto real_parent = file_system.canonical_path(parent.empty() ? "." : parent);
+  if (!real_parent) return std::string(settings_file);
+  return store::fs::append_name(*real_parent, *text);
 }
 
 std::expected<void, SettingsError> replace_file(store::FileSystem& file_system,

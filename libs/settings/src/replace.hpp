@@ -12,8 +12,8 @@
 namespace tessel::settings {
 
 // Returns the file that a save of `settings_file` replaces: its canonical path when it resolves;
-// for a dangling symbolic link, the link's text (a relative one taken from the link's folder);
-// else `settings_file` itself.
+// for a dangling symbolic link, the file its text names, a relative text read from the link's
+// real folder as the system reads it; else `settings_file` itself.
 [[nodiscard]] std::string save_target(store::FileSystem& file_system,
                                       std::string_view settings_file);
 

@@ -210,6 +210,20 @@ TEST_F(SettingsStoreTest, SavingThroughADanglingRelativeLinkCreatesItsDestinatio
   EXPECT_EQ(mode_of(real), 0600u);
 }
 
+TEST_F(SettingsStoreTest, SavingThroughADanglingLinkInALinkedFolderWritesTheFileTheLinkNames) {
+  // The settings folder is reached through a link, and settings.json names a file beside the
+  // folder's real place: the system reads "../other" from there, not from the path taken.
+  make_folder(home_ / "real/hearthdesk");
+  make_folder(home_ / "Library/Application Support");
+  ASSERT_EQ(::symlink((home_ / "real/hearthdesk").c_str(), dir().c_str()), 0);
+  ASSERT_EQ(::symlink("../other/settings.json", file().c_str()), 0);
+
+  ASSERT_TRUE(store_.update([](Config& config) { config.theme = "neon"; }));
+  EXPECT_EQ(store_.load().value().theme, "neon");
+  EXPECT_EQ(mode_of(home_ / "real/other/settings.json"), 0600u);
+  EXPECT_FALSE(exists(home_ / "Library/Application Support/other"));
+}
+
 TEST_F(SettingsStoreTest, SavingFailsWhenAllHundredTemporaryNamesAreTaken) {
   make_folder(dir());
   for (int attempt = 0; attempt < 100; ++attempt) {
