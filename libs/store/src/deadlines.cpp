@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "tessel/base/expected.hpp"
+#include "tessel/gocompat/filepath.hpp"
 #include "tessel/store/fs.hpp"
 #include "tessel/store/kind_orders.hpp"
 #include "tessel/store/project_dirs.hpp"
@@ -31,6 +32,8 @@ std::expected<std::vector<domain::Deadline>, StoreError> Deadlines::list_all() c
   }
   std::vector<domain::Deadline> deadlines;
   for (const std::string& folder : *folders) {
+    // A folder that cannot be examined is not a project and holds no deadline.
+    if (!fs::can_be_examined(*file_system_, gocompat::filepath::join({folder_, folder}))) continue;
     TESSEL_TRY(std::vector<domain::Deadline> found,
                project_dirs::read_project<domain::Deadline>(*file_system_, folder_, folder));
     deadlines.insert(deadlines.end(), std::make_move_iterator(found.begin()),

@@ -44,6 +44,14 @@ constexpr unsigned kFileMode = 0600;
   return {};
 }
 
+// Whether a folder entry that is not itself a regular file is a symbolic link to one.
+[[nodiscard]] bool leads_to_regular_file(FileSystem& file_system, const FolderEntry& entry,
+                                         std::string_view path) {
+  if (entry.type != FileType::kSymbolicLink) return false;
+  const auto status = file_system.status(path, Links::kFollow);
+  return status && status->type == FileType::kRegular;
+}
+
 [[nodiscard]] bool is_folder(FileSystem& file_system, std::string_view path) {
   const auto status = file_system.status(path, Links::kFollow);
   return status && status->type == FileType::kFolder;
@@ -119,16 +127,21 @@ std::expected<std::vector<Entry>, OsError> read_dir(FileSystem& file_system,
 
 std::expected<std::optional<std::vector<std::string>>, OsError> record_files(
     FileSystem& file_system, std::string_view folder) {
-  auto entries = read_dir(file_system, folder);
+  auto entries = file_system.list_folder(folder);
   if (!entries) {
     if (entries.error().is_not_found()) return std::optional<std::vector<std::string>>();
     return std::unexpected(entries.error());
   }
   std::vector<std::string> paths;
-  for (const Entry& entry : *entries) {
-    if (entry.is_dir || entry.name.starts_with('.') || !entry.name.ends_with(".json")) continue;
-    paths.push_back(append_name(folder, entry.name));
+  for (const FolderEntry& entry : *entries) {
+    if (entry.name.starts_with('.') || !entry.name.ends_with(".json")) continue;
+    std::string path = append_name(folder, entry.name);
+    if (entry.type != FileType::kRegular && !leads_to_regular_file(file_system, entry, path)) {
+      continue;
+    }
+    paths.push_back(std::move(path));
   }
+  std::sort(paths.begin(), paths.end());
   return paths;
 }
 
@@ -145,6 +158,10 @@ std::expected<bool, StoreError> is_project_dir(FileSystem& file_system, std::str
   if (status) return true;
   if (means_absent(status.error())) return false;
   return std::unexpected(StoreError::io(marker, status.error()));
+}
+
+bool can_be_examined(FileSystem& file_system, std::string_view folder) {
+  return is_project_dir(file_system, folder).has_value();
 }
 
 std::expected<std::vector<std::string>, OsError> top_level_dirs(FileSystem& file_system,
@@ -172,7 +189,7 @@ std::expected<std::optional<std::string>, StoreError> find_project_holding(FileS
     const std::string candidate = join({root, folder, kind, file_name});
     const auto status = file_system.status(candidate, Links::kFollow);
     if (status) return std::optional<std::string>(std::move(folder));
-    if (!means_absent(status.error())) {
+    if (!means_absent(status.error()) && can_be_examined(file_system, join({root, folder}))) {
       return std::unexpected(StoreError::io(candidate, status.error()));
     }
   }

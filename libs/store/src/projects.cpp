@@ -67,8 +67,9 @@ std::expected<std::vector<domain::Project>, StoreError> Projects::list() const {
     // A hidden folder cannot be a project's: no project id begins with ".".
     if (!entry.is_dir || !fs::is_safe_id(entry.name)) continue;
     TESSEL_TRY(const std::string folder, dir(entry.name));
-    TESSEL_TRY(const bool is_project, fs::is_project_dir(*file_system_, folder));
-    if (!is_project) continue;
+    // A folder that cannot be examined is not a project.
+    const auto is_project = fs::is_project_dir(*file_system_, folder);
+    if (!is_project || !*is_project) continue;
     TESSEL_TRY(domain::Project project,
                fs::read_json<domain::Project>(*file_system_, project_file(folder)));
     project.nodes.clear();
@@ -139,6 +140,7 @@ std::expected<void, StoreError> Projects::purge() const {
   for (const fs::Entry& entry : *entries) {
     if (!entry.is_dir || !fs::is_safe_id(entry.name)) continue;
     TESSEL_TRY(const std::string folder, dir(entry.name));
+    if (!fs::can_be_examined(*file_system_, folder)) continue;  // not a project
     auto removed = remove_project(*file_system_, folder);
     if (!removed && result) result = std::unexpected(std::move(removed).error());
   }

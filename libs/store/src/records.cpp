@@ -1,6 +1,15 @@
 #include "tessel/store/records.hpp"
 
+#include <fmt/format.h>
+
+#include <cstdio>
+
 namespace tessel::store::records {
+
+void detail::pass_over(const StoreError& error) {
+  if (error.is<StoreError::NotFound>()) return;
+  fmt::print(stderr, "store: passed over a record file that cannot be read: {}\n", error.display());
+}
 
 std::expected<void, StoreError> delete_strict(FileSystem& file_system, std::string_view path) {
   auto removed = fs::remove_file(file_system, path);

@@ -166,13 +166,18 @@ TEST_F(FsTest, RecordFilesKeepsVisibleJsonFilesInByteOrder) {
        {"b.json", "a.json", "A.json", ".x.json", "notes.txt", "c.JSON", "a.json.tmp"}) {
     write_file(folder + "/" + name, "{}");
   }
+  // Named like records, but not files: none of them is a record.
   make_folder(folder + "/d.json");
+  ASSERT_EQ(::mkfifo((folder + "/fifo.json").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(root_.path().c_str(), (folder + "/to-folder.json").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", (folder + "/dangling.json").c_str()), 0);
+  ASSERT_EQ(::symlink("a.json", (folder + "/to-file.json").c_str()), 0);
 
   const auto files = record_files(posix_file_system(), folder);
   ASSERT_TRUE(files.has_value());
   ASSERT_TRUE(files->has_value());
-  EXPECT_EQ(**files,
-            (std::vector<std::string>{folder + "/A.json", folder + "/a.json", folder + "/b.json"}));
+  EXPECT_EQ(**files, (std::vector<std::string>{folder + "/A.json", folder + "/a.json",
+                                               folder + "/b.json", folder + "/to-file.json"}));
   // The folder's own spelling is kept: names are appended without cleaning.
   EXPECT_EQ((*record_files(posix_file_system(), folder + "/")).value().front(), folder + "/A.json");
   EXPECT_EQ((*record_files(posix_file_system(), root_ / "./tasks")).value().front(),

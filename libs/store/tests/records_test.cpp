@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -28,10 +29,15 @@ struct Note {
 struct NoteReader {
   std::vector<std::string>* reads = nullptr;
   std::function<void(const std::string&)> before_read;
+  // The name of a file that cannot be read, as one without read permission cannot.
+  std::string unreadable{};
 
   std::expected<Note, StoreError> operator()(const std::string& path) const {
     if (reads != nullptr) reads->push_back(path.substr(path.rfind('/') + 1));
     if (before_read) before_read(path);
+    if (!unreadable.empty() && path.ends_with("/" + unreadable)) {
+      return std::unexpected(StoreError::io(path, OsError::from_code(EACCES)));
+    }
     TESSEL_TRY(std::string content, fs::read_file(posix_file_system(), path));
     if (content == "bad") {
       return std::unexpected(StoreError::decode(
@@ -121,74 +127,96 @@ const Outcome kNone{{}, ""};
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ListingPolicyTest,
-    ::testing::Values(Situation{"AllReadable", [](const std::string&, NoteReader&) {}, kAllThree,
-                                kAllThree, kAllThree},
-                      Situation{"FolderMissing",
-                                [](const std::string& folder, NoteReader&) {
-                                  std::filesystem::remove_all(folder);
-                                },
-                                {{}, "{folder}: entity not found"},
-                                kNone,
-                                kNone},
-                      Situation{"FolderIsAFile",
-                                [](const std::string& folder, NoteReader&) {
-                                  std::filesystem::remove_all(folder);
-                                  write_file(folder, "x");
-                                },
-                                {{}, "{folder}: Not a directory (os error 20)"},
-                                {{}, "{folder}: Not a directory (os error 20)"},
-                                {{}, "{folder}: Not a directory (os error 20)"}},
-                      Situation{"FileGoneBeforeItIsRead",
-                                [](const std::string&, NoteReader& reader) {
-                                  reader.before_read = [](const std::string& path) {
-                                    if (path.ends_with("/b.json")) ::unlink(path.c_str());
-                                  };
-                                },
-                                {{}, "not found"},
-                                {{}, "not found"},
-                                kWithoutB},
-                      Situation{"FileCannotBeRead",
-                                [](const std::string& folder, NoteReader&) {
-                                  ::unlink((folder + "/b.json").c_str());
-                                  make_folder(folder + "/../elsewhere");
-                                  ASSERT_EQ(::symlink("../elsewhere", (folder + "/b.json").c_str()),
-                                            0);
-                                },
-                                {{}, "{file}: Is a directory (os error 21)"},
-                                {{}, "{file}: Is a directory (os error 21)"},
-                                {{}, "{file}: Is a directory (os error 21)"}},
-                      Situation{"FileIsAPipe",
-                                [](const std::string& folder, NoteReader&) {
-                                  ::unlink((folder + "/b.json").c_str());
-                                  ASSERT_EQ(::mkfifo((folder + "/b.json").c_str(), 0600), 0);
-                                },
-                                {{}, "{file}: not a regular file"},
-                                {{}, "{file}: not a regular file"},
-                                {{}, "{file}: not a regular file"}},
-                      Situation{"LinkToAFileIsReadThroughIt",
-                                [](const std::string& folder, NoteReader&) {
-                                  ::unlink((folder + "/b.json").c_str());
-                                  write_file(folder + "/../elsewhere/b", "b");
-                                  ASSERT_EQ(
-                                      ::symlink("../elsewhere/b", (folder + "/b.json").c_str()), 0);
-                                },
-                                kAllThree, kAllThree, kAllThree},
-                      Situation{"FileDoesNotDecode",
-                                [](const std::string& folder, NoteReader&) {
-                                  write_file(folder + "/b.json", "bad");
-                                },
-                                {{}, "{file}: invalid JSON at byte 0: expected a value"},
-                                {{}, "{file}: invalid JSON at byte 0: expected a value"},
-                                kWithoutB},
-                      Situation{"OnlyRecordFilesAreRead",
-                                [](const std::string& folder, NoteReader&) {
-                                  write_file(folder + "/.hidden.json", "bad");
-                                  write_file(folder + "/notes.txt", "bad");
-                                  write_file(folder + "/b.json.tmp", "bad");
-                                  make_folder(folder + "/sub.json");
-                                },
-                                kAllThree, kAllThree, kAllThree}),
+    ::testing::Values(
+        Situation{"AllReadable", [](const std::string&, NoteReader&) {}, kAllThree, kAllThree,
+                  kAllThree},
+        Situation{
+            "FolderMissing",
+            [](const std::string& folder, NoteReader&) { std::filesystem::remove_all(folder); },
+            {{}, "{folder}: entity not found"},
+            kNone,
+            kNone},
+        Situation{"FolderIsAFile",
+                  [](const std::string& folder, NoteReader&) {
+                    std::filesystem::remove_all(folder);
+                    write_file(folder, "x");
+                  },
+                  {{}, "{folder}: Not a directory (os error 20)"},
+                  {{}, "{folder}: Not a directory (os error 20)"},
+                  {{}, "{folder}: Not a directory (os error 20)"}},
+        Situation{"FileGoneBeforeItIsRead",
+                  [](const std::string&, NoteReader& reader) {
+                    reader.before_read = [](const std::string& path) {
+                      if (path.ends_with("/b.json")) ::unlink(path.c_str());
+                    };
+                  },
+                  {{}, "not found"},
+                  {{}, "not found"},
+                  kWithoutB},
+        Situation{"FileCannotBeRead",
+                  [](const std::string&, NoteReader& reader) { reader.unreadable = "b.json"; },
+                  {{}, "{file}: Permission denied (os error 13)"},
+                  {{}, "{file}: Permission denied (os error 13)"},
+                  kWithoutB},
+        Situation{"FileIsAPipe",
+                  [](const std::string& folder, NoteReader&) {
+                    ::unlink((folder + "/b.json").c_str());
+                    ASSERT_EQ(::mkfifo((folder + "/b.json").c_str(), 0600), 0);
+                  },
+                  kWithoutB, kWithoutB, kWithoutB},
+        Situation{"LinkToAFolderIsNoRecord",
+                  [](const std::string& folder, NoteReader&) {
+                    ::unlink((folder + "/b.json").c_str());
+                    make_folder(folder + "/../elsewhere");
+                    ASSERT_EQ(::symlink("../elsewhere", (folder + "/b.json").c_str()), 0);
+                  },
+                  kWithoutB, kWithoutB, kWithoutB},
+        Situation{"LinkToAFileIsReadThroughIt",
+                  [](const std::string& folder, NoteReader&) {
+                    ::unlink((folder + "/b.json").c_str());
+                    write_file(folder + "/../elsewhere/b", "b");
+                    ASSERT_EQ(::symlink("../elsewhere/b", (folder + "/b.json").c_str()), 0);
+                  },
+                  kAllThree, kAllThree, kAllThree},
+        Situation{
+            "FileDoesNotDecode",
+            [](const std::string& folder, NoteReader&) { write_file(folder + "/b.json", "bad"); },
+            {{}, "{file}: invalid JSON at byte 0: expected a value"},
+            {{}, "{file}: invalid JSON at byte 0: expected a value"},
+            kWithoutB},
+        Situation{"OnlyRecordFilesAreRead",
+                  [](const std::string& folder, NoteReader&) {
+                    write_file(folder + "/.hidden.json", "bad");
+                    write_file(folder + "/notes.txt", "bad");
+                    write_file(folder + "/b.json.tmp", "bad");
+                    make_folder(folder + "/sub.json");
+                  },
+                  kAllThree, kAllThree, kAllThree}),
     [](const ::testing::TestParamInfo<Situation>& row) { return row.param.name; });
+
+TEST(ListingPolicyStopTest, ALenientListingNamesEveryFileItLeavesOutButOneThatHasGone) {
+  TempFolder root;
+  const std::string folder = root / "kind";
+  for (const char* name : {"a.json", "b.json", "c.json", "d.json"}) {
+    write_file(folder + "/" + name, name);
+  }
+  write_file(folder + "/c.json", "bad");
+  NoteReader reader;
+  reader.unreadable = "b.json";
+  reader.before_read = [](const std::string& path) {
+    if (path.ends_with("/d.json")) ::unlink(path.c_str());
+  };
+  ::testing::internal::CaptureStderr();
+  const auto listed = read_skipping(posix_file_system(), folder, reader);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "store: passed over a record file that cannot be read: " + folder +
+                "/b.json: Permission denied (os error 13)\n"
+                "store: passed over a record file that cannot be read: " +
+                folder + "/c.json: invalid JSON at byte 0: expected a value\n");
+  ASSERT_TRUE(listed.has_value());
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ(listed->front().name, "a.json");
+}
 
 TEST(ListingPolicyStopTest, StrictListingsStopAtTheFirstBadFile) {
   TempFolder root;
@@ -257,14 +285,17 @@ TEST_F(RemovalTest, RemoveMatchingReportsAFailedRemoval) {
   EXPECT_TRUE(exists(folder_ + "/r3.json"));  // stopped at the failure
 }
 
-TEST_F(RemovalTest, RemoveMatchingReportsAFileThatCannotBeRead) {
-  ::unlink((folder_ + "/r2.json").c_str());
-  ASSERT_EQ(::symlink(root_.path().c_str(), (folder_ + "/r2.json").c_str()), 0);
-  const auto removed = remove_matching(posix_file_system(), folder_, of_project_p, NoteReader{});
-  ASSERT_FALSE(removed.has_value());
-  EXPECT_EQ(removed.error().display(), folder_ + "/r2.json: Is a directory (os error 21)");
+TEST_F(RemovalTest, RemoveMatchingPassesOverAFileThatCannotBeReadAndNamesIt) {
+  NoteReader reader;
+  reader.unreadable = "r2.json";
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(remove_matching(posix_file_system(), folder_, of_project_p, reader).has_value());
+  const std::string named = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(named.find(folder_ + "/r2.json: Permission denied (os error 13)\n"), std::string::npos)
+      << named;
   EXPECT_FALSE(exists(folder_ + "/r1.json"));
-  EXPECT_TRUE(exists(folder_ + "/r3.json"));
+  EXPECT_TRUE(exists(folder_ + "/r2.json"));
+  EXPECT_FALSE(exists(folder_ + "/r3.json"));
 }
 
 TEST_F(RemovalTest, RemoveMatchingReportsAnUnlistableFolder) {

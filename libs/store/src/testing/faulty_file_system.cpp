@@ -11,6 +11,14 @@ namespace {
 
 using gocompat::filepath::clean;
 
+// Whether the fault's (cleaned) path names the cleaned path `path`, or with `inside` one of its
+// folders.
+[[nodiscard]] bool hits(const Fault& fault, std::string_view path) {
+  if (!fault.inside) return fault.path == path;
+  return path.size() > fault.path.size() && path.starts_with(fault.path) &&
+         (fault.path.ends_with('/') || path[fault.path.size()] == '/');
+}
+
 // Returns the cleaned folder and the name of `path`.
 [[nodiscard]] std::pair<std::string, std::string> split(std::string_view path) {
   std::string cleaned = clean(path);
@@ -169,7 +177,7 @@ std::optional<OsError> FaultyFileSystem::fault_for(Step step, std::string_view p
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     auto& [seen, fault] = *it;
     if (fault.step != step) continue;
-    if (!fault.path.empty() && fault.path != cleaned && fault.path != cleaned_to) continue;
+    if (!fault.path.empty() && !hits(fault, cleaned) && !hits(fault, cleaned_to)) continue;
     if (static_cast<int>(seen++) < fault.skip) continue;
     const int code = fault.code;
     if (!fault.every) faults_.erase(it);

@@ -27,8 +27,9 @@ class Deadlines : private StoreBase {
   // Returns the deadlines kept in the project's folder, earliest date first, ties by id.
   [[nodiscard]] std::expected<std::vector<domain::Deadline>, StoreError> list_by_project(
       std::string_view project_id) const;
-  // Returns the deadlines of every folder directly under the data folder (project or not), in
-  // the same order; a data folder that does not exist has none.
+  // Returns the deadlines of every folder directly under the data folder (project or not, but
+  // passing over folders that cannot be examined), in the same order; a data folder that does
+  // not exist has none.
   [[nodiscard]] std::expected<std::vector<domain::Deadline>, StoreError> list_all() const;
   [[nodiscard]] std::expected<domain::Deadline, StoreError> get_by_id(std::string_view id) const;
   // Writes a new deadline into the folder of its project id with the clock's time as its

@@ -66,8 +66,10 @@ struct Entry {
 [[nodiscard]] std::expected<std::vector<Entry>, OsError> read_dir(FileSystem& file_system,
                                                                   std::string_view folder);
 
-// Returns the paths of the record files of `folder` in name order: entries that are not folders,
-// whose names do not start with "." and end with ".json". Absent when the folder does not exist.
+// Returns the paths of the record files of `folder` in name order: regular files, or symbolic
+// links to one, whose names do not start with "." and end with ".json". Anything else so named (a
+// folder, a pipe, a device, a link that leads nowhere) is not a record and is passed over, so it
+// cannot fail a listing; reading it by its id reports it. Absent when the folder does not exist.
 [[nodiscard]] std::expected<std::optional<std::vector<std::string>>, OsError> record_files(
     FileSystem& file_system, std::string_view folder);
 
@@ -81,16 +83,22 @@ struct Entry {
 [[nodiscard]] std::expected<bool, StoreError> is_project_dir(FileSystem& file_system,
                                                              std::string_view folder);
 
+// Returns whether what `folder` holds can be examined: false when the status of an entry inside
+// it cannot be read for another reason than its absence (a lost+found of another user, say). A
+// top-level folder that cannot be examined is not a project for listings and scans; only a
+// lookup of that folder by its own id reports the failure.
+[[nodiscard]] bool can_be_examined(FileSystem& file_system, std::string_view folder);
+
 // Returns the names of the folders directly under `root` in name order (hidden ones and folders
 // without project.json included), or the failure to list the root.
 [[nodiscard]] std::expected<std::vector<std::string>, OsError> top_level_dirs(
     FileSystem& file_system, std::string_view root);
 
 // Returns the first folder under `root`, in name order, whose `kind`/<id>.json exists; absent when
-// none holds it, when the root does not exist, or when the id cannot name a record. A root that
-// cannot be listed, or a candidate whose status cannot be read for a reason other than its
-// absence, is StoreError::Io naming that path: a record that may be there is never reported
-// missing.
+// none holds it, when the root does not exist, or when the id cannot name a record. Folders that
+// cannot be examined are passed over. A root that cannot be listed, or a candidate in a folder
+// that can be examined whose status cannot be read for a reason other than its absence, is
+// StoreError::Io naming that path: a record that may be there is never reported missing.
 [[nodiscard]] std::expected<std::optional<std::string>, StoreError> find_project_holding(
     FileSystem& file_system, std::string_view root, std::string_view kind, std::string_view id);
 

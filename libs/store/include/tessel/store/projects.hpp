@@ -35,8 +35,9 @@ class Projects : private StoreBase {
   [[nodiscard]] std::expected<std::string, StoreError> dir(std::string_view id) const;
 
   // Returns the project of every project folder, each with an empty node list, oldest creation
-  // time first, ties by id. Hidden folders are left out (no project id begins with "."). One
-  // project.json that cannot be read fails the whole list.
+  // time first, ties by id. Hidden folders are left out (no project id begins with "."), and so
+  // are folders that cannot be examined (see fs::can_be_examined). One project.json that cannot
+  // be read fails the whole list.
   [[nodiscard]] std::expected<std::vector<domain::Project>, StoreError> list() const;
   // Returns the project with its nodes.
   [[nodiscard]] std::expected<domain::Project, StoreError> get_by_id(std::string_view id) const;
@@ -56,8 +57,9 @@ class Projects : private StoreBase {
   // when the folder holds no project.json. A failed removal names the entry that could not be
   // removed, and the project stays listed so the delete can be retried.
   [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
-  // Removes every project folder. It goes on past a folder it cannot remove and then reports the
-  // first failure; a data folder that does not exist has nothing to purge.
+  // Removes every project folder, passing over folders that cannot be examined. It goes on past
+  // a folder it cannot remove and then reports the first failure; a data folder that does not
+  // exist has nothing to purge.
   [[nodiscard]] std::expected<void, StoreError> purge() const;
 
  private:

@@ -6,9 +6,11 @@
 //   the folder does not exist          Io "entity not found"    empty list   empty list
 //   the folder cannot be listed        Io naming the folder     the same     the same
 //   a listed file has gone             NotFound                 NotFound     left out
-//   a listed file cannot be read       Io naming the file       the same     the same
-//   a listed file does not decode      Decode naming the file   the same     left out
+//   a listed file cannot be read       Io naming the file       the same     left out, named
+//   a listed file does not decode      Decode naming the file   the same     left out, named
 //
+// "Named" is one line on standard error, so that a file left out of a lenient listing is never
+// lost from sight. Entries that are not record files (see fs::record_files) are never read.
 // Records come in the byte order of their file names; a failing policy returns no records at all.
 // No policy reports a failed read or removal as success. Callers hold their store's lock.
 #pragma once
@@ -41,11 +43,10 @@ using RecordOf = typename std::invoke_result_t<Read&, const std::string&>::value
 
 namespace detail {
 
-// Whether a record file's read failed because the file has gone or does not decode: the two
-// failures that the lenient policies pass over.
-[[nodiscard]] inline bool is_gone_or_damaged(const StoreError& error) {
-  return error.is<StoreError::NotFound>() || error.is<StoreError::Decode>();
-}
+// Passes over a record file whose read failed with `error`, as the lenient policies do: one that
+// has gone silently, any other with the line "store: passed over a record file that cannot be
+// read: {path}: {cause}" on standard error.
+void pass_over(const StoreError& error);
 
 enum class MissingFolder { kFails, kEmpty };
 enum class BadFile { kFails, kLeftOut };
@@ -69,8 +70,8 @@ template <RecordReader Read>
       records.push_back(std::move(*record));
       continue;
     }
-    if (bad_file == BadFile::kLeftOut && is_gone_or_damaged(record.error())) continue;
-    return std::unexpected(std::move(record).error());
+    if (bad_file == BadFile::kFails) return std::unexpected(std::move(record).error());
+    pass_over(record.error());
   }
   return records;
 }
@@ -93,8 +94,8 @@ template <RecordReader Read>
                       read);
 }
 
-// Returns the records of `folder`, leaving out files that have gone or do not decode; a missing
-// folder is empty, and a file that cannot be read for another reason fails the listing.
+// Returns the records of `folder`, leaving out the files that cannot be read or do not decode
+// (named on standard error) and those that have gone; a missing folder is empty.
 template <RecordReader Read>
 [[nodiscard]] std::expected<std::vector<RecordOf<Read>>, StoreError> read_skipping(
     FileSystem& file_system, std::string_view folder, Read read) {
@@ -102,10 +103,10 @@ template <RecordReader Read>
                       read);
 }
 
-// Removes each record file of `folder` whose record satisfies `matches`. Files that have gone or
-// do not decode are left alone, and a missing folder removes nothing. Returns the failure to list
-// the folder, to read a file or to remove a matching file (one already gone counts as removed);
-// the files removed before a failure stay removed.
+// Removes each record file of `folder` whose record satisfies `matches`. Files that cannot be read
+// or do not decode are left alone and passed over as read_skipping does, and a missing folder
+// removes nothing. Returns the failure to list the folder or to remove a matching file (one
+// already gone counts as removed); the files removed before a failure stay removed.
 template <RecordReader Read, typename Predicate>
 [[nodiscard]] std::expected<void, StoreError> remove_matching(FileSystem& file_system,
                                                               std::string_view folder,
@@ -115,8 +116,8 @@ template <RecordReader Read, typename Predicate>
   for (const std::string& path : *files) {
     auto record = read(path);
     if (!record) {
-      if (detail::is_gone_or_damaged(record.error())) continue;
-      return std::unexpected(std::move(record).error());
+      detail::pass_over(record.error());
+      continue;
     }
     if (!matches(std::as_const(*record))) continue;
     if (auto removed = fs::remove_file(file_system, path);

@@ -1,8 +1,9 @@
 // Reminders, the store of every reminder, with or without a project, one file per reminder in the
 // global reminder folder. Beside the plain record operations it keeps reminders in step with the
 // records they refer to: moving a context's reminders to another project, removing a project's
-// reminders, and setting the dismissed flag. Lists are lenient: a damaged reminder file is left
-// out and stays on disk. Safe to share between threads: lists and lookups take the store's lock
+// reminders, and setting the dismissed flag. Lists and the bulk changes are lenient: a reminder
+// file that cannot be read or decoded is left out, named on standard error, and stays on disk.
+// Safe to share between threads: lists and lookups take the store's lock
 // shared, every change takes it exclusively for its whole read-modify-write.
 #pragma once
 

@@ -4,9 +4,10 @@
 // A thread is filed while the topic store's lock is held shared (a message while the thread
 // store's is), so a parent removed at the same moment cannot leave a child filed after it has
 // gone; no topic operation takes the thread store's lock, nor a thread operation the message
-// store's, so this order cannot deadlock. Lists are lenient: a damaged thread or message file is
-// left out, and the children of a parent that no project holds list as empty. Safe to share between
-// threads: lists and lookups take the store's lock shared, every change exclusively.
+// store's, so this order cannot deadlock. Lists are lenient: a thread or message file that cannot
+// be read or decoded is left out (named on standard error), and the children of a parent that no
+// project holds list as empty. Safe to share between threads: lists and lookups take the store's
+// lock shared, every change exclusively.
 #pragma once
 
 #include <expected>

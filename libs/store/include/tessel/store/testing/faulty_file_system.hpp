@@ -61,15 +61,17 @@ void PrintTo(const Call& call, std::ostream* out);
 
 // A fault to inject: the `skip`+1-th matching call fails with `code`, and with `every` each
 // matching call after it too. A call matches when its step is `step` and, unless `path` is
-// empty, its path (a rename's source or destination) is `path`. A failing append writes the first
-// half of its bytes, as a disk that fills up part-way does; every other failing call changes
-// nothing.
+// empty, its path (a rename's source or destination) is `path`, or with `inside` lies inside the
+// folder `path` (as every call under a folder without search permission fails). A failing append
+// writes the first half of its bytes, as a disk that fills up part-way does; every other failing
+// call changes nothing.
 struct Fault {
   Step step;
   int code;
   std::string path{};
   int skip = 0;
   bool every = false;
+  bool inside = false;
 };
 
 class FaultyFileSystem final : public FileSystem {
