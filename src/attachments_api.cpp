@@ -46,9 +46,11 @@ std::expected<AttachmentDto, std::string> upload(state::AppState& state, std::st
 std::expected<AttachmentDto, std::string> upload_file(state::AppState& state,
                                                       std::string project_id, std::string path) {
   const std::string text = store::display_path(path);
-  // One byte past the limit tells a file that is too large without reading the rest of it.
-  auto content = store::posix_file_system().read_file(path, kMaxAttachmentBytes + 1);
-  if (!content) return std::unexpected(fmt::format("open {}: {}", text, content.error().display()));
+  auto content = store::posix_file_system().read_file(path, kMaxAttachmentBytes);
+  if (!content) {
+    if (content.error().is_too_large()) return std::unexpected(std::string(kTooLarge));
+    return std::unexpected(fmt::format("open {}: {}", text, content.error().display()));
+  }
   const std::string filename(gocompat::filepath::base(text));
   const std::string mime_type = service::media_type::media_type(gocompat::filepath::ext(text));
   return save(state, project_id, filename, mime_type, *content);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "state/app_state.hpp"
+#include "tessel/attachments/filestore.hpp"
 #include "tessel/dto/attachments.hpp"
 
 namespace tessel::attachments_api {
@@ -19,9 +20,8 @@ namespace tessel::attachments_api {
 using dto::attachments::AttachmentDto;
 using dto::attachments::AttachmentReferenceDto;
 
-// The largest content stored as one attachment (100 MiB); the whole content passes through
-// memory on its way in and again whenever it is read as a data URL.
-inline constexpr std::size_t kMaxAttachmentBytes = 100 * 1024 * 1024;
+// The largest content stored as one attachment (100 MiB), the attachment store's own bound.
+inline constexpr std::size_t kMaxAttachmentBytes = attachments::kMaxContentBytes;
 // The refusal of a larger upload or chosen file.
 inline constexpr std::string_view kTooLarge = "attachment is too large (max 100 MB)";
 

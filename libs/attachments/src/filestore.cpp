@@ -4,9 +4,9 @@
 
 #include "layout.hpp"
 #include "tessel/attachments/sha256.hpp"
-#include "tessel/gocompat/data_url.hpp"
 #include "tessel/base/expected.hpp"
 #include "tessel/base/utf8.hpp"
+#include "tessel/gocompat/data_url.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/gocompat/json/from_slice.hpp"
 #include "tessel/gocompat/json/record_writer.hpp"
@@ -130,7 +130,7 @@ std::expected<void, AttachmentError> FileStore::for_each_meta(std::string_view p
   for (const store::fs::Entry& entry : *entries) {
     if (entry.is_dir || !layout::is_meta_name(entry.name)) continue;
     const std::string path = gocompat::filepath::join({folder, entry.name});
-    auto bytes = file_system_.read_file(path, store::FileSystem::kWholeFile);
+    auto bytes = file_system_.read_file(path, store::fs::kMaxRecordFileBytes);
     if (!bytes) {
       if (bytes.error().is_not_found()) continue;
       return std::unexpected(AttachmentError::io(path, bytes.error()));
@@ -167,7 +167,7 @@ std::expected<FileStore::Found, AttachmentError> FileStore::find_meta_for_id(
           layout::meta_name_extension(entry.name, attachment_id);
       if (!extension) continue;
       const std::string path = gocompat::filepath::join({folder, entry.name});
-      auto bytes = file_system_.read_file(path, store::FileSystem::kWholeFile);
+      auto bytes = file_system_.read_file(path, store::fs::kMaxRecordFileBytes);
       if (!bytes) return std::unexpected(AttachmentError::io(path, bytes.error()));
       auto meta = gocompat::json::from_slice<Attachment>(*bytes);
       if (!meta) return std::unexpected(AttachmentError::decode(path, std::move(meta).error()));
@@ -195,7 +195,7 @@ std::expected<std::string, AttachmentError> FileStore::get_data_url(
     std::string_view attachment_id, std::string_view project_id) const {
   TESSEL_TRY(const Found found, find_meta_for_id(project_id, attachment_id));
   const std::string path = layout::bin_path(folder_of(project_id), attachment_id, found.extension);
-  auto bytes = file_system_.read_file(path, store::FileSystem::kWholeFile);
+  auto bytes = file_system_.read_file(path, kMaxContentBytes);
   if (!bytes) return std::unexpected(AttachmentError::io(path, bytes.error()));
   return gocompat::data_url::data_url(found.meta.mime_type, *bytes);
 }

@@ -25,7 +25,7 @@ bool same_pair(const AttachmentReference& reference, std::string_view context_ty
 
 std::expected<References, AttachmentError> FileStore::load_refs(std::string_view project_id) const {
   const std::string path = gocompat::filepath::join({folder_of(project_id), layout::kRefsFile});
-  auto bytes = file_system_.read_file(path, store::FileSystem::kWholeFile);
+  auto bytes = file_system_.read_file(path, store::fs::kMaxRecordFileBytes);
   if (!bytes) {
     if (bytes.error().is_not_found()) return References{};
     return std::unexpected(AttachmentError::io(path, bytes.error()));

@@ -21,8 +21,8 @@ bool same_file_content(store::FileSystem& file_system, const std::string& a, con
       status_b->type != store::FileType::kRegular || status_a->size != status_b->size) {
     return false;
   }
-  const auto content_a = file_system.read_file(a, store::FileSystem::kWholeFile);
-  const auto content_b = file_system.read_file(b, store::FileSystem::kWholeFile);
+  const auto content_a = file_system.read_file(a, store::fs::kMaxRecordFileBytes);
+  const auto content_b = file_system.read_file(b, store::fs::kMaxRecordFileBytes);
   return content_a && content_b && *content_a == *content_b;
 }
 

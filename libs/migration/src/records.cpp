@@ -9,7 +9,7 @@ namespace tessel::migration::records {
 Error null_record(std::string_view path) { return Error::invalid(path, "the file holds null"); }
 
 std::expected<Record, Error> read_record(store::FileSystem& file_system, std::string_view path) {
-  auto bytes = file_system.read_file(path, store::FileSystem::kWholeFile);
+  auto bytes = file_system.read_file(path, store::fs::kMaxRecordFileBytes);
   if (!bytes) return std::unexpected(Error::io(path, bytes.error()));
   auto record = gocompat::json::from_slice<Record>(*bytes);
   if (!record) return std::unexpected(Error::decode(path, std::move(record).error()));

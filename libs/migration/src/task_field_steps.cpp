@@ -7,6 +7,7 @@
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/gocompat/json/from_slice.hpp"
 #include "tessel/migration/steps.hpp"
+#include "tessel/store/fs.hpp"
 
 namespace tessel::migration {
 namespace {
@@ -108,7 +109,7 @@ std::expected<bool, Error> deadline_of_project(const Context& context, std::stri
     const std::string path =
         store::fs::append_name(store::fs::append_name(folder_of(context, candidate), "deadlines"),
                                std::string(id) + ".json");
-    auto bytes = context.file_system->read_file(path, store::FileSystem::kWholeFile);
+    auto bytes = context.file_system->read_file(path, store::fs::kMaxRecordFileBytes);
     if (!bytes) {
       if (bytes.error().is_not_found()) continue;
       return std::unexpected(Error::io(path, bytes.error()));

@@ -5,10 +5,11 @@
 #include <algorithm>
 
 #include "step_files.hpp"
-#include "tessel/domain/task.hpp"
 #include "tessel/base/expected.hpp"
+#include "tessel/domain/task.hpp"
 #include "tessel/gocompat/json/from_slice.hpp"
 #include "tessel/migration/steps.hpp"
+#include "tessel/store/fs.hpp"
 
 namespace tessel::migration::task_positions {
 namespace {
@@ -29,7 +30,7 @@ StepResult task_positions(const Context& context) {
   double highest = 0;
   std::vector<Unplaced> unplaced;
   for (const std::string& file : *files) {
-    auto bytes = context.file_system->read_file(file, store::FileSystem::kWholeFile);
+    auto bytes = context.file_system->read_file(file, store::fs::kMaxRecordFileBytes);
     if (!bytes) return std::unexpected(Error::io(file, bytes.error()));
     auto record = gocompat::json::from_slice<records::Record>(*bytes);
     if (!record) return std::unexpected(Error::decode(file, std::move(record).error()));

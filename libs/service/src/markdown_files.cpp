@@ -42,12 +42,14 @@ std::expected<void, ServiceError> check(std::string_view path) {
 
 std::expected<std::string, ServiceError> read(std::string_view path) {
   TESSEL_TRY_VOID(check(path));
-  auto bytes = store::posix_file_system().read_file(path, kMaxBytes + 1);
-  if (!bytes) return std::unexpected(cannot_read(path, bytes.error()));
-  if (bytes->size() > kMaxBytes) {
-    return std::unexpected(
-        ServiceError::invalid(fmt::format("the file is larger than {}: {}", fmt::format("{} MB", 1),
-                                          gocompat::filepath::base(path))));
+  auto bytes = store::posix_file_system().read_file(path, kMaxBytes);
+  if (!bytes) {
+    if (bytes.error().is_too_large()) {
+      return std::unexpected(ServiceError::invalid(fmt::format("the file is larger than {}: {}",
+                                                               fmt::format("{} MB", 1),
+                                                               gocompat::filepath::base(path))));
+    }
+    return std::unexpected(cannot_read(path, bytes.error()));
   }
   return gocompat::strings::from_bytes(*bytes);
 }

@@ -9,8 +9,10 @@
 
 #include "position_after.hpp"
 #include "tessel/base/expected.hpp"
+#include "tessel/gocompat/json/nesting.hpp"
 #include "tessel/service/attachments.hpp"
 #include "tessel/service/subtree.hpp"
+#include "tessel/store/record_file.hpp"
 
 namespace tessel::service {
 namespace {
@@ -26,6 +28,18 @@ ServiceError not_a_root(std::string_view node_type, ContextType context) {
 
 ServiceError unknown_node_type(std::string_view node_type) {
   return ServiceError::invalid(fmt::format("unknown node type: {}", node_type));
+}
+
+// Refuses content nested deeper than a record file can hold and still be read back, before
+// anything (attachment references included) changes.
+std::expected<void, ServiceError> check_content_depth(
+    const std::optional<domain::AttributeMap>& content) {
+  if (!content || gocompat::json::nesting_depth(*content) <= store::fs::kMaxNodeContentNesting) {
+    return {};
+  }
+  return std::unexpected(ServiceError::invalid(
+      fmt::format("content is nested too deeply: at most {} levels can be stored",
+                  store::fs::kMaxNodeContentNesting)));
 }
 
 // Returns the first node of `nodes` whose id is `id`, or null.
@@ -103,6 +117,7 @@ std::expected<Node, ServiceError> NodeService::create(CreateNodeRequest request)
   if (!request.parent_id && !registry::allows_root(*definition, request.context_type)) {
     return std::unexpected(not_a_root(request.node_type, request.context_type));
   }
+  TESSEL_TRY_VOID(check_content_depth(request.content));
 
   const auto guard = services_.lock_record(request.context_type.word(), request.context_id);
   TESSEL_TRY(WorkingList nodes,
@@ -171,6 +186,7 @@ std::expected<Node, ServiceError> NodeService::create_after(std::string_view con
 std::expected<void, ServiceError> NodeService::update_content(
     std::string_view context_id, ContextType context, std::string_view id,
     std::optional<domain::AttributeMap> content) const {
+  TESSEL_TRY_VOID(check_content_depth(content));
   const auto guard = services_.lock_record(context.word(), context_id);
   TESSEL_TRY(WorkingList nodes, contexts::load(services_.repositories(), context_id, context));
   Node* node = find_node(nodes, id);

@@ -80,10 +80,12 @@ std::expected<domain::Project, ServiceError> ProjectService::set_image_from_file
   const auto status = file_system.status(path, store::Links::kFollow);
   if (!status) return std::unexpected(ServiceError::io(path, status.error()));
   if (status->size > kMaxImageBytes) return std::unexpected(image_too_large());
-  // The file may have grown since its status was read: the read stops one byte past the limit.
-  const auto bytes = file_system.read_file(path, kMaxImageBytes + 1);
-  if (!bytes) return std::unexpected(ServiceError::io(path, bytes.error()));
-  if (bytes->size() > kMaxImageBytes) return std::unexpected(image_too_large());
+  // The file may have grown since its status was read: the read stops past the limit.
+  const auto bytes = file_system.read_file(path, kMaxImageBytes);
+  if (!bytes) {
+    if (bytes.error().is_too_large()) return std::unexpected(image_too_large());
+    return std::unexpected(ServiceError::io(path, bytes.error()));
+  }
   const std::string type = media_type::media_type(gocompat::filepath::ext(path));
   std::string url = gocompat::data_url::data_url(type, *bytes);
   return edit_record(services_, kLockKind, services_.repositories().projects(), id,

@@ -10,6 +10,7 @@
 #include "support/workspace.hpp"
 #include "tessel/gocompat/json/from_slice.hpp"
 #include "tessel/service/nodes.hpp"
+#include "tessel/store/record_file.hpp"
 
 namespace tessel::service {
 namespace {
@@ -289,6 +290,41 @@ TEST_F(NodeServiceTest, AMissingContextLoadsEmptyAndFailsOnEveryChange) {
   EXPECT_EQ(error_text(nodes().delete_("gone", ContextType::kProject, "x")), "not found");
   EXPECT_EQ(error_text(nodes().ensure_context("t1", ContextType::kTask, "p1")),
             "unknown context type: task");
+}
+
+TEST_F(NodeServiceTest, ContentTooDeepToBeReadBackIsRefusedBeforeAnythingChanges) {
+  // Content embedding attachment a, nested `depth` deep with its own object counted.
+  const auto content = [](std::size_t depth) {
+    GoAny deep = GoAny::array();
+    for (std::size_t level = 2; level < depth; ++level) {
+      GoAny::Array around;
+      around.push_back(std::move(deep));
+      deep = GoAny::array(std::move(around));
+    }
+    domain::AttributeMap made{
+        {"nodes", GoAny::array({GoAny::object(
+                      {{"type", GoAny::string("urn:hd:node:rtt:attachment-embed")},
+                       {"attrs", GoAny::object({{"attachmentId", GoAny::string("a")}})}})})}};
+    made.insert_or_assign("deep", std::move(deep));
+    return made;
+  };
+  const Node group = create(kGroup);
+  const std::string before = project_file();
+  const std::string refused = "content is nested too deeply: at most 9997 levels can be stored";
+  const std::size_t deepest = store::fs::kMaxNodeContentNesting;
+
+  EXPECT_EQ(error_text(nodes().update_content(kProject, ContextType::kProject, group.id,
+                                              content(deepest + 1))),
+            refused);
+  EXPECT_EQ(error_text(nodes().create({.node_type = std::string(kGroup),
+                                       .parent_id = std::nullopt,
+                                       .context_id = std::string(kProject),
+                                       .context_type = ContextType::kProject,
+                                       .position = -1,
+                                       .content = content(deepest + 1)})),
+            refused);
+  EXPECT_EQ(reconciler->take_calls(), Calls{});
+  EXPECT_EQ(project_file(), before);
 }
 
 TEST_F(NodeServiceTest, ANullEntryStopsEveryOperationOnTheContext) {

@@ -95,7 +95,7 @@ std::expected<void, FileError> write_atomic(FileSystem& file_system, std::string
 }
 
 std::expected<std::string, StoreError> read_file(FileSystem& file_system, std::string_view path) {
-  auto content = file_system.read_file(path, FileSystem::kWholeFile);
+  auto content = file_system.read_file(path, kMaxRecordFileBytes);
   if (content) return std::move(*content);
   if (content.error().is_not_found()) return std::unexpected(StoreError::not_found());
   return std::unexpected(StoreError::io(path, content.error()));

@@ -13,6 +13,8 @@ bool OsError::is_not_found() const {
   return code_ == ENOENT || (code_ == 0 && kind_ == not_found_kind().kind_);
 }
 
+bool OsError::is_too_large() const { return code_ == EFBIG; }
+
 std::string OsError::display() const {
   if (code_ == 0) return std::string(kind_);
   char buffer[256];

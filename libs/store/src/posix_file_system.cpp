@@ -128,19 +128,22 @@ class PosixFileSystem final : public FileSystem {
     if (::fstat(file.get(), &status) != 0) return last_error();
     if (S_ISDIR(status.st_mode)) return std::unexpected(OsError::from_code(EISDIR));
     if (!S_ISREG(status.st_mode)) return std::unexpected(OsError::not_regular_file());
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (size > max_bytes) return std::unexpected(OsError::from_code(EFBIG));
     std::string content;
-    if (status.st_size > 0) {
-      content.reserve(std::min(static_cast<std::size_t>(status.st_size), max_bytes));
-    }
+    content.reserve(static_cast<std::size_t>(size));
     char buffer[64 * 1024];
-    while (content.size() < max_bytes) {
-      const std::size_t wanted = std::min(sizeof buffer, max_bytes - content.size());
-      const ssize_t got = ::read(file.get(), buffer, wanted);
+    while (true) {
+      const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
       if (got < 0) {
         if (errno == EINTR) continue;
         return last_error();
       }
       if (got == 0) break;
+      // The file has grown since its size was read.
+      if (static_cast<std::size_t>(got) > max_bytes - content.size()) {
+        return std::unexpected(OsError::from_code(EFBIG));
+      }
       content.append(buffer, static_cast<std::size_t>(got));
     }
     return content;

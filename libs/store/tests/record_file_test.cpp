@@ -1,6 +1,8 @@
 #include "tessel/store/record_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -8,6 +10,7 @@
 
 #include "support/sample_record.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/gocompat/json/scan.hpp"
 #include "tessel/store/records.hpp"
 
 namespace tessel::store::fs {
@@ -62,6 +65,37 @@ TEST_F(RecordFileTest, ARecordThatCannotBeEncodedLeavesTheStoredFileAlone) {
   EXPECT_EQ(written.error().display(), target + ": unsupported value: NaN");
   EXPECT_EQ(read_file_or_missing(target), kStoredAbc);
   EXPECT_FALSE(exists(target + ".tmp"));
+}
+
+TEST_F(RecordFileTest, BytesTheReaderWouldRefuseAreNeverWritten) {
+  const std::string target = root_ / "r.json";
+  const auto arrays = [](std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+  };
+  EXPECT_TRUE(check_readable(target, arrays(gocompat::json::kMaxNesting)).has_value());
+  EXPECT_EQ(check_readable(target, arrays(gocompat::json::kMaxNesting + 1)).error(),
+            StoreError::encode(target, gocompat::json::Error::too_deep()));
+
+  // Pages that are never touched cost no memory: only the length of the bytes is looked at.
+  const std::size_t length = kMaxRecordFileBytes + 1;
+  void* pages = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  const auto larger = check_readable(target, std::string_view(static_cast<char*>(pages), length));
+  ::munmap(pages, length);
+  ASSERT_FALSE(larger.has_value());
+  EXPECT_EQ(larger.error().display(),
+            target + ": the record is larger than a record file may be (268435456 bytes)");
+}
+
+TEST_F(RecordFileTest, AFileLargerThanAnyRecordIsReportedUnread) {
+  // Sparse: 8 TiB by its size, none of it on the disk.
+  const std::string huge = root_ / "huge.json";
+  write_file(huge, "");
+  ASSERT_EQ(::truncate(huge.c_str(), off_t{8} << 40), 0);
+  EXPECT_EQ(read_json<Sample>(posix_file_system(), huge).error(),
+            StoreError::io(huge, OsError::from_code(EFBIG)));
+  EXPECT_EQ(read_json<Sample>(posix_file_system(), huge).error().display(),
+            huge + ": File too large (os error 27)");
 }
 
 TEST_F(RecordFileTest, ReadJsonErrors) {

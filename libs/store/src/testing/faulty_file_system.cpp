@@ -1,6 +1,7 @@
 #include "tessel/store/testing/faulty_file_system.hpp"
 
 #include <cerrno>
+#include <cstddef>
 #include <utility>
 
 #include "tessel/base/expected.hpp"
@@ -10,6 +11,9 @@ namespace tessel::store::testing {
 namespace {
 
 using gocompat::filepath::clean;
+
+// The model keeps the content of files up to this size; a larger one is modelled as empty.
+constexpr std::size_t kLargestModelledFile = std::size_t{1} << 30;
 
 // Whether the fault's (cleaned) path names the cleaned path `path`, or with `inside` one of its
 // folders.
@@ -205,7 +209,7 @@ void FaultyFileSystem::adopt(const std::string& folder, const std::string& name)
   Node node;
   switch (status->type) {
     case FileType::kRegular: {
-      std::string content = real_.read_file(path, kWholeFile).value_or("");
+      std::string content = real_.read_file(path, kLargestModelledFile).value_or("");
       node = Node{Node::Kind::kFile, files_.size()};
       files_.push_back(FileContent{content, content});
       break;

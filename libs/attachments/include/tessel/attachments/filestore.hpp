@@ -31,6 +31,11 @@
 
 namespace tessel::attachments {
 
+// The largest content of one attachment (100 MiB); the whole content passes through memory on
+// its way in and again whenever it is read as a data URL, so a content file larger than this is
+// reported instead of being read.
+inline constexpr std::size_t kMaxContentBytes = std::size_t{100} << 20;
+
 // One project's reference file in memory: attachment id to its references in the order added.
 using References = std::map<std::string, std::vector<domain::AttachmentReference>, std::less<>>;
 
@@ -60,7 +65,8 @@ class FileStore {
                                                                         std::string_view mime_type,
                                                                         std::string_view content);
 
-  // Returns the attachment's content as "data:{mime type};base64,{content}".
+  // Returns the attachment's content as "data:{mime type};base64,{content}"; a content file larger
+  // than kMaxContentBytes is Io "File too large" naming it.
   [[nodiscard]] std::expected<std::string, AttachmentError> get_data_url(
       std::string_view attachment_id, std::string_view project_id) const;
 

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,15 +65,15 @@ class WritableFile {
 
 class FileSystem {
  public:
-  static constexpr std::size_t kWholeFile = std::numeric_limits<std::size_t>::max();
-
   virtual ~FileSystem() = default;
 
   // Returns `path` opened for writing, created with `permissions` (before the process's mask).
   [[nodiscard]] virtual std::expected<std::unique_ptr<WritableFile>, OsError> create_file(
       std::string_view path, Existing existing, unsigned permissions) = 0;
 
-  // Returns the content of the regular file at `path` (links followed), at most `max_bytes` of it.
+  // Returns the content of the regular file at `path` (links followed). A file that holds more
+  // than `max_bytes` gives EFBIG (see OsError::is_too_large), judged by its size before anything
+  // is read and again while it is read, so no file is taken into memory on trust of its size.
   // A folder gives EISDIR; a pipe, device or socket is never opened for reading and gives
   // OsError::not_regular_file().
   [[nodiscard]] virtual std::expected<std::string, OsError> read_file(std::string_view path,

@@ -6,6 +6,7 @@
 // disk through the FileSystem its caller passes (posix_file_system() outside tests).
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <optional>
 #include <string>
@@ -45,9 +46,19 @@ struct Entry {
                                                           std::string_view target,
                                                           std::string_view bytes);
 
+// The largest record file the store writes or reads (256 MiB), well above any record the app
+// makes: the largest value it puts into one is a project image as a data URL (at most 5 MiB, about
+// 7 MiB encoded), text written in the page is far smaller, and even content nested as deep as the
+// reader admits lays out as about 190 MiB once indented (two spaces a level, a line a bracket).
+// A larger file can only be damage (a runaway or sparse file) and is reported instead of being
+// taken into memory; write_json refuses a record above it, so every file the store writes can be
+// read back.
+inline constexpr std::size_t kMaxRecordFileBytes = std::size_t{256} << 20;
+
 // Returns the whole content of the regular file at `path` (links followed); StoreError::NotFound
 // when it or one of its folders does not exist, StoreError::Io naming the path for any other
-// failure, a folder, pipe or device in its place included.
+// failure: a folder, pipe or device in its place, or a file larger than kMaxRecordFileBytes
+// ("File too large"), included.
 [[nodiscard]] std::expected<std::string, StoreError> read_file(FileSystem& file_system,
                                                                std::string_view path);
 

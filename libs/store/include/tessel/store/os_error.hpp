@@ -24,6 +24,8 @@ class [[nodiscard]] OsError {
   [[nodiscard]] int code() const { return code_; }
   // Returns whether the error says that a file or folder does not exist.
   [[nodiscard]] bool is_not_found() const;
+  // Returns whether the error says that a file holds more than a read would take (EFBIG).
+  [[nodiscard]] bool is_too_large() const;
   // Returns the cause as users see it: the system's description followed by " (os error N)", or
   // the kind's description for a kind-only error.
   [[nodiscard]] std::string display() const;

@@ -3,6 +3,7 @@
 // record kind; the kinds differ only in their declared fields.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "tessel/gocompat/json/from_slice.hpp"
 #include "tessel/gocompat/json/record_reader.hpp"
 #include "tessel/gocompat/json/record_writer.hpp"
+#include "tessel/gocompat/json/scan.hpp"
 #include "tessel/gocompat/json/ser.hpp"
 #include "tessel/store/error.hpp"
 #include "tessel/store/fs.hpp"
@@ -30,15 +32,27 @@ template <gocompat::json::Readable Record>
   return std::move(*record);
 }
 
+// The deepest a content node's content may nest, its own object counted: in a record file it
+// sits inside the record, the record's node list and the node, and the reader admits
+// kMaxNesting arrays and objects in all.
+inline constexpr std::size_t kMaxNodeContentNesting = gocompat::json::kMaxNesting - 3;
+
+// Returns the refusal of record file bytes that read_json would refuse for their size or their
+// nesting (StoreError::Encode naming `target`), or nothing when they can be read back.
+[[nodiscard]] std::expected<void, StoreError> check_readable(std::string_view target,
+                                                             std::string_view bytes);
+
 // Writes `record` to `target` atomically. Returns StoreError::Encode naming the target when the
-// codec cannot write it (nothing on disk changes then), or write_atomic's failure as
-// StoreError::Io.
+// codec cannot write it, or when the file would be refused on reading (larger than
+// kMaxRecordFileBytes, or nested deeper than the reader's limit); nothing on disk changes then.
+// Otherwise returns write_atomic's failure as StoreError::Io.
 template <gocompat::json::Writable Record>
 [[nodiscard]] std::expected<void, StoreError> write_json(FileSystem& file_system,
                                                          std::string_view target,
                                                          const Record& record) {
   auto bytes = gocompat::json::to_vec_indent(record);
   if (!bytes) return std::unexpected(StoreError::encode(target, std::move(bytes).error()));
+  TESSEL_TRY_VOID(check_readable(target, *bytes));
   if (auto written = write_atomic(file_system, target, *bytes); !written) {
     return std::unexpected(StoreError(std::move(written).error()));
   }
