@@ -74,7 +74,7 @@ function Gated() {
           <h1 class="view-title">{settingsTitle(current.tab)}</h1>
         </header>
         <main class="content">
-          <SettingsView tab={current.tab} />
+          <SettingsView tab={current.tab} gated />
         </main>
       </div>
     );

@@ -139,7 +139,11 @@ def test_upgrade(tessel, work, fixture):
                    "(e) => e.textContent === arguments[0])", refusal)
         check(not role_present(s, "button", "Back up and upgrade"),
               "a version no Tessel writes shows the refusal and no upgrade button")
-        check(role_present(s, "link", "Settings"), "the settings stay reachable")
+        s.click(by_role(s, "link", "Settings"))
+        by_role(s, "link", "Backups")
+        check(not role_present(s, "link", "Erase all data") and
+              not role_present(s, "link", "Demonstration data"),
+              "the settings stay reachable, without the pages that change records")
     finally:
         app.close()
 

@@ -10,30 +10,34 @@ import { DemoData } from "./DemoData";
 import { EraseData } from "./EraseData";
 import { Integrations } from "./Integrations";
 
-const tabs: { tab: SettingsTab; label: string; view: () => ComponentChildren }[] = [
+// `writesRecords`: the page changes records, which stays closed while the data waits for its upgrade.
+const tabs: { tab: SettingsTab; label: string; view: () => ComponentChildren; writesRecords?: true }[] = [
   { tab: "appearance", label: "Appearance", view: () => <Appearance /> },
   { tab: "data", label: "Data", view: () => <DataSettings /> },
   { tab: "integrations", label: "Integrations", view: () => <Integrations /> },
   { tab: "backups", label: "Backups", view: () => <Backups /> },
-  { tab: "demo", label: "Demonstration data", view: () => <DemoData /> },
-  { tab: "erase", label: "Erase all data", view: () => <EraseData /> },
+  { tab: "demo", label: "Demonstration data", view: () => <DemoData />, writesRecords: true },
+  { tab: "erase", label: "Erase all data", view: () => <EraseData />, writesRecords: true },
 ];
 
-export function SettingsView({ tab }: { tab: SettingsTab }) {
+// The settings; `gated` while the data folder waits for its upgrade, when the pages that write
+// records are left out.
+export function SettingsView({ tab, gated = false }: { tab: SettingsTab; gated?: boolean }) {
   useEffect(() => {
     void loadSettings();
   }, [tab]);
-  const current = tabs.find((entry) => entry.tab === tab) ?? tabs[0]!;
+  const shown = gated ? tabs.filter((entry) => !entry.writesRecords) : tabs;
+  const current = shown.find((entry) => entry.tab === tab) ?? shown[0]!;
   return (
     <div class="settings">
       <nav class="settings-nav" aria-label="Settings">
         <ul>
-          {tabs.map((entry) => (
+          {shown.map((entry) => (
             <li key={entry.tab}>
               <a
                 class="nav-link"
                 href={routeHash({ name: "settings", tab: entry.tab })}
-                aria-current={entry.tab === tab ? "page" : undefined}
+                aria-current={entry.tab === current.tab ? "page" : undefined}
               >
                 {entry.label}
               </a>
