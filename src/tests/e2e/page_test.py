@@ -13,8 +13,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from webdriver import (ELEMENT_KEY, KEYS, Checks, Driver, Session, WebDriverError,  # noqa: E402
-                       by_role, launcher_env, page_source, png_pixels, press, role_present,
+from webdriver import (ELEMENT_KEY, KEYS, Checks, Driver, Session, by_role,  # noqa: E402
+                       launcher_env, page_source, png_pixels, press, role_present,
                        settle_frames, snapshot)
 
 INVOKE = """
@@ -75,16 +75,8 @@ class App:
             prepare(self.data)
         self.driver = Driver(launcher_env(self.home), os.path.join(work, f"{name}-webdriver.log"))
         self.session = Session(self.driver, tessel, ["--automation"])
-        # On a busy machine the first load can outlast WebDriver's page-load time; that is no
-        # failure of the page, so it is asked again.
-        deadline = time.monotonic() + 60
-        while True:
-            try:
-                self.session.wait_for("return document.readyState === 'complete' && !!window.tessel")
-                break
-            except WebDriverError as error:
-                if '"timeout"' not in str(error) or time.monotonic() > deadline:
-                    raise
+        self.session.wait_for("return document.readyState === 'complete' && !!window.tessel",
+                              timeout=60)
 
     def settings(self):
         with open(os.path.join(self.data, "settings.json")) as file:

@@ -103,10 +103,16 @@ class Session:
                                    {"script": script, "args": list(args)})
 
     def wait_for(self, script, *args, timeout=10):
-        """Polls `script` (returning a value) until it is truthy; returns that value."""
+        """Polls `script` (returning a value) until it is truthy; returns that value. A page still
+        loading past WebDriver's page-load time (a busy machine) counts as not yet."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.execute(script, *args)
+            try:
+                value = self.execute(script, *args)
+            except WebDriverError as error:
+                if '"error":"timeout"' not in str(error) or time.monotonic() > deadline:
+                    raise
+                value = None
             if value:
                 return value
             if time.monotonic() > deadline:
