@@ -10,8 +10,9 @@ namespace tessel::service::testing {
 
 std::string nth_id(int n) { return fmt::format("00000000-0000-4000-8000-{:012x}", n); }
 
-Workspace::Workspace()
-    : repositories(repositories_over(store::Stores::open(folder.path(), clock, ids).value())),
+Workspace::Workspace(store::FileSystem& file_system)
+    : repositories(
+          repositories_over(store::Stores::open(folder.path(), clock, ids, file_system).value())),
       services(repositories, clock, ids) {}
 
 std::string Workspace::file(const std::string& relative) const {

@@ -12,6 +12,7 @@
 #include "tessel/ids/ids.hpp"
 #include "tessel/service/repositories.hpp"
 #include "tessel/service/services.hpp"
+#include "tessel/store/file_system.hpp"
 
 namespace tessel::service::testing {
 
@@ -29,7 +30,8 @@ inline constexpr const char* kFirstId = "00000000-0000-4000-8000-000000000001";
 std::string nth_id(int n);
 
 struct Workspace {
-  Workspace();
+  // Opens the stores over `file_system`, the real one unless a test injects failures.
+  explicit Workspace(store::FileSystem& file_system = store::posix_file_system());
 
   TempFolder folder;
   std::shared_ptr<clock::FixedClock> clock = std::make_shared<clock::FixedClock>(at(1'700'000'000));
