@@ -28,7 +28,7 @@ std::expected<void, std::string> fail(const EventSender& send, std::string text)
 }
 
 void send_done(const EventSender& send, std::int64_t version) {
-  send(MigrationEventDto{MigrationEventDto::Done{static_cast<std::int32_t>(version)}});
+  send(MigrationEventDto{MigrationEventDto::Done{version}});
 }
 
 // The text of a refused run's admission failure.

@@ -105,14 +105,13 @@ TEST_F(MigrationCommandTest, AGonePageDoesNotStopTheRun) {
   EXPECT_EQ(stored_version(), 13);
 }
 
-TEST_F(MigrationCommandTest, ACurrentFolderIsDoneWithItsVersionCutTo32Bits) {
+TEST_F(MigrationCommandTest, ACurrentFolderIsDoneWithItsVersionAsStored) {
   write("tasks/t1.json", "{}");
-  for (const auto& [stored, sent] :
-       {std::pair<std::int64_t, std::int64_t>{20, 20}, {4294967309, 13}}) {
+  for (const std::int64_t stored : {std::int64_t{20}, std::int64_t{4294967309}}) {
     page_ = std::make_shared<testing::RecordingPage>();
     write_settings(R"({"dataVersion": )" + std::to_string(stored) + "}");
     EXPECT_EQ(run(), resolved("null"));
-    EXPECT_EQ(events(), (std::vector<std::string>{kStart, done(sent)}));
+    EXPECT_EQ(events(), (std::vector<std::string>{kStart, done(stored)}));
     EXPECT_EQ(settings_bytes(), R"({"dataVersion": )" + std::to_string(stored) + "}");
   }
   EXPECT_FALSE(exists(data_dir_ + "/_backup"));

@@ -351,7 +351,7 @@ TypeDescription build_shape(TypeCollection& types, Record record) {
           payload_variant("Start", "migration:start", std::nullopt, ""),
           payload_variant("BackedUp", "migration:backed-up", text(), "The safety backup's path."),
           payload_variant("Progress", "migration:progress", types.describe(Record::Progress), ""),
-          payload_variant("Done", "migration:done", integer32(), "The data version reached."),
+          payload_variant("Done", "migration:done", number(), "The data version reached."),
           payload_variant("RolledBack", "migration:rolled-back", text(), ""),
           payload_variant("Error", "migration:error", text(), ""),
           payload_variant("Refused", "migration:refused", text(),

@@ -23,6 +23,7 @@ TEST(MigrationEvents, NameFirstThenThePayloadOfTheKind) {
        R"({"name":"migration:progress","payload":{"stepIndex":2,"stepCount":9,"version":6,)"
        R"("description":"backfill <started_at>"}})"},
       {{MigrationEventDto::Done{13}}, R"({"name":"migration:done","payload":13})"},
+      {{MigrationEventDto::Done{4294967309}}, R"({"name":"migration:done","payload":4294967309})"},
       {{MigrationEventDto::RolledBack{"migration failed: x — data restored"}},
        R"({"name":"migration:rolled-back","payload":"migration failed: x — data restored"})"},
       {{MigrationEventDto::Error{"a \"b\""}}, R"({"name":"migration:error","payload":"a \"b\""})"},

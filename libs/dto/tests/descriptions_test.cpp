@@ -160,7 +160,7 @@ TEST(TypeDescriptions, UnionsCarryTheirTagsRulesAndVariants) {
             "migration:start -\n"
             "migration:backed-up string \"The safety backup's path.\"\n"
             "migration:progress tessel::dto::data::ProgressDto\n"
-            "migration:done i32 \"The data version reached.\"\n"
+            "migration:done number \"The data version reached.\"\n"
             "migration:rolled-back string\n"
             "migration:error string\n"
             "migration:refused string \"Nothing was done: the advice, or why the data could not "

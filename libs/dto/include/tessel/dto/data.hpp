@@ -51,9 +51,10 @@ struct MigrationEventDto {
   struct Progress {
     ProgressDto step;
   };
-  // The data version reached.
+  // The data version reached, as the settings hold it (a folder ahead of this build reports its
+  // own number, however large).
   struct Done {
-    std::int32_t version = 0;
+    std::int64_t version = 0;
   };
   // A step failed and the data folder was restored.
   struct RolledBack {
