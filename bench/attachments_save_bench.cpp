@@ -84,6 +84,9 @@ void BM_Save50MB(benchmark::State& state) {
     hash_seconds += seconds_since(hash_start);
 
     const std::string project_id = "p" + std::to_string(project++);
+    // Attachments are filed only in a project's folder.
+    std::filesystem::create_directories(folder + "/data/" + project_id);
+    std::ofstream(folder + "/data/" + project_id + "/project.json") << "{}";
     const auto save_start = std::chrono::steady_clock::now();
     auto saved = (*store)->save(project_id, "upload.bin", "application/octet-stream", content);
     const double elapsed = seconds_since(save_start);

@@ -21,6 +21,7 @@ constexpr const char* kLater = "2024-05-02T08:30:00Z";
 
 class ActorAndMeetingCommands : public testing::CommandFixture {
  protected:
+  ActorAndMeetingCommands() { make_project("p1"); }
   void move_clock_on() { clock_->set(time::GoTime::parse_rfc3339(kLater).value()); }
   std::string actor_file(int n) const { return data("p1/actors/" + sequential_id(n) + ".json"); }
   std::string meeting_file(int n) const {
@@ -152,7 +153,7 @@ TEST_F(ActorAndMeetingCommands, MeetingDateIsCheckedBeforeTheTitle) {
             rejected("title cannot be empty"));
   EXPECT_EQ(call("update_meeting", R"({"id": "nobody", "title": "T", "dateIso": "2024-01-01"})"),
             rejected("not found"));
-  EXPECT_EQ(read_file(data("p1")), "<missing>");
+  EXPECT_EQ(read_file(data("p1/meetings")), "<missing>");
 }
 
 TEST_F(ActorAndMeetingCommands, MeetingsAnswerTheDayAtMidnightUtcAndListNewestFirstWithoutNodes) {

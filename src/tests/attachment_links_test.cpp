@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/command_fixture.hpp"
 #include "tessel/clock/clock.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/test_support/temp_folder.hpp"
@@ -16,6 +17,7 @@ TEST(AttachmentLinks, CountsUsesUnderTheContextWordAndDropsTheLastOne) {
           data.path(), std::make_shared<clock::FixedClock>(time::GoTime{1'700'000'000, 0, 0}),
           std::make_shared<ids::SequentialIds>())
           .value();
+  testing::write_file(data / "p1/project.json", "{}");
   const domain::Attachment saved = files->save("p1", "a.txt", "text/plain", "abc").value();
   AttachmentLinks links(files);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ constexpr const char* kAbcDigest =
 
 class AttachmentCommands : public testing::CommandFixture {
  protected:
+  AttachmentCommands() {
+    make_project("p1");
+    make_project("p2");
+  }
   // Uploads "abc" to `project` under `filename` and `mime_type`.
   Answer upload_abc(std::string_view project, std::string_view filename,
                     std::string_view mime_type) {
@@ -61,6 +66,8 @@ TEST_F(AttachmentCommands, SameContentInOneProjectIsStoredOnce) {
   EXPECT_NE(second_project.text.find(R"("id":")" + sequential_id(2) + "\""), std::string::npos);
   EXPECT_EQ(call("list_attachments", R"({"projectId": "p1"})"), resolved("[" + first + "]"));
   EXPECT_EQ(call("list_attachments", R"({"projectId": "nobody"})"), resolved("[]"));
+  EXPECT_EQ(upload_abc("nobody", "a.txt", "text/plain"), rejected("not found"));
+  EXPECT_FALSE(std::filesystem::exists(data("nobody")));
 }
 
 TEST_F(AttachmentCommands, DataUrlAndPathOfAStoredFile) {

@@ -18,6 +18,10 @@ using testing::resolved;
 
 class DeadlineCommands : public testing::WorkspaceCommands {
  protected:
+  DeadlineCommands() {
+    make_project("p1");
+    make_project("p2");
+  }
   testing::Answer create(std::string_view project, std::string_view date,
                          std::string_view name = "Ship") {
     return call("create_deadline",
@@ -71,15 +75,19 @@ TEST_F(DeadlineCommands, DatesThatDoNotReadAreRefusedWithTheDayReadersText) {
     // The date is read before the project id is looked at.
     EXPECT_EQ(create("", date), rejected(std::string(text))) << date;
   }
-  EXPECT_FALSE(std::filesystem::exists(data("p1")));
+  EXPECT_FALSE(std::filesystem::exists(data("p1/deadlines")));
   EXPECT_EQ(call("list_all_deadlines", "{}"), resolved("[]"));
 }
 
-TEST_F(DeadlineCommands, ProjectIdsAreStoredAsSentButNeverOutsideAProjectFolder) {
-  // A project id that names no project receives the deadline.
-  const std::string id = create_id("no-such-project", "2025-03-01");
-  EXPECT_EQ(json::parse(ok("list_deadlines", R"({"projectId": "no-such-project"})")).size(), 1u);
-  EXPECT_EQ(json::parse(ok("list_all_deadlines", "{}"))[0]["id"], id);
+TEST_F(DeadlineCommands, ADeadlineIsFiledOnlyInAProjectThatExists) {
+  // A folder that is no project (or no folder at all) receives nothing: no listing would show it.
+  write_data("settings.json", "{}");
+  for (std::string_view project : {"no-such-project", "tasks", "settings.json"}) {
+    EXPECT_EQ(create(project, "2025-03-01"), rejected("not found")) << project;
+  }
+  EXPECT_FALSE(std::filesystem::exists(data("no-such-project")));
+  EXPECT_FALSE(std::filesystem::exists(data("tasks/deadlines")));
+  EXPECT_EQ(call("list_all_deadlines", "{}"), resolved("[]"));
 
   // The empty id, or one that is no single folder name, writes nothing.
   EXPECT_EQ(create("", "2025-03-01"), rejected(R"(invalid id "")"));
@@ -145,7 +153,7 @@ TEST_F(DeadlineCommands, ListsRunEarliestFirstAndEqualInstantsByIdAcrossProjects
   EXPECT_EQ(ids(ok("list_deadlines", R"({"projectId": "p1"})")), "32");
 }
 
-TEST_F(DeadlineCommands, DeleteClearsTaskReferencesButNotTheProjects) {
+TEST_F(DeadlineCommands, DeleteClearsTheReferencesOfTasksAndOfItsProject) {
   ok("create_project", R"({"name": "Launch"})");
   const std::string project = nth_id(1);
   const std::string id = create_id(project, "2025-03-01");
@@ -157,7 +165,7 @@ TEST_F(DeadlineCommands, DeleteClearsTaskReferencesButNotTheProjects) {
 
   EXPECT_EQ(call("delete_deadline", json{{"id", id}}.dump()), resolved("null"));
   EXPECT_EQ(read_data("tasks/" + task + ".json").find("deadlineId"), std::string::npos);
-  EXPECT_NE(read_data(project + "/project.json").find(id), std::string::npos);
+  EXPECT_EQ(read_data(project + "/project.json").find("deadlineId"), std::string::npos);
   EXPECT_EQ(call("delete_deadline", json{{"id", id}}.dump()), rejected("not found"));
   EXPECT_EQ(call("list_deadlines", json{{"projectId", project}}.dump()), resolved("[]"));
 }

@@ -39,6 +39,7 @@ json stored_node(const json& page, std::string_view id) {
 
 class NodeCommands : public testing::ContentCommands {
  protected:
+  NodeCommands() { make_project(std::string(kProject)); }
   std::string page_file() const {
     return data(std::string(kProject) + "/wiki/" + std::string(kPage) + ".json");
   }

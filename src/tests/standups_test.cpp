@@ -20,6 +20,10 @@ using testing::resolved;
 
 class StandupCommands : public testing::WorkspaceCommands {
  protected:
+  StandupCommands() {
+    make_project("p1");
+    make_project("p2");
+  }
   Answer create(std::string_view project, std::string_view day) {
     return call("create_standup", json{{"projectId", project}, {"day", day}}.dump());
   }

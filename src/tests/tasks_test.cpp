@@ -20,6 +20,11 @@ using testing::resolved;
 
 class TaskCommands : public testing::WorkspaceCommands {
  protected:
+  TaskCommands() {
+    make_project("p");
+    make_project("p1");
+    make_project("p2");
+  }
   // Creates a task of `project` and returns its id.
   std::string create_task(std::string_view project, std::string_view title = "Write") {
     const std::string answer = ok(

@@ -1,6 +1,6 @@
 // The thread and message commands end to end through the dispatcher, against a real data folder:
 // threads filed beside their topic, messages beside their thread, listings that skip a damaged
-// file, and deletions that leave what lies below them on disk.
+// file, and deletions that take what lies below them along.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +23,7 @@ class ThreadCommands : public testing::ContentCommands {
  protected:
   // Creates the topic "Plan" in project "p" (the first id).
   ThreadCommands() {
+    make_project("p");
     topic_ = call_value("create_topic", {{"projectId", "p"}, {"name", "Plan"}, {"description", ""}})
                  .value("id", "");
   }
@@ -35,10 +36,12 @@ class ThreadCommands : public testing::ContentCommands {
 };
 
 TEST_F(ThreadCommands, ThreadsAreFiledWithTheirTopicAndListedOldestFirst) {
-  // A thread is filed only beside its topic; a topic that no project holds has no threads.
+  // A thread is filed only beside its topic, and a topic that no project holds is not one
+  // without threads.
   EXPECT_EQ(call("create_thread", R"({"topicId": "nope", "name": "x"})"),
             rejected(R"(topic "nope" not found in any project)"));
-  EXPECT_EQ(call("list_threads", R"({"topicId": "nope"})"), resolved("[]"));
+  EXPECT_EQ(call("list_threads", R"({"topicId": "nope"})"),
+            rejected(R"(topic "nope" not found in any project)"));
   EXPECT_EQ(call("list_threads", json{{"topicId", topic_}}.dump()), resolved("[]"));
 
   set_clock("2024-05-02T00:00:00Z");
@@ -80,7 +83,8 @@ TEST_F(ThreadCommands, MessagesKeepTheirAuthorOnlyWhenOneIsGiven) {
 
   EXPECT_EQ(call("add_message", R"({"threadId": "nope", "body": "x", "author": ""})"),
             rejected(R"(thread "nope" not found in any project)"));
-  EXPECT_EQ(call("list_messages", R"({"threadId": "nope"})"), resolved("[]"));
+  EXPECT_EQ(call("list_messages", R"({"threadId": "nope"})"),
+            rejected(R"(thread "nope" not found in any project)"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data("p/messages")),
                           std::filesystem::directory_iterator()),
             2);
@@ -97,7 +101,7 @@ TEST_F(ThreadCommands, ADamagedMessageIsLeftOutOfTheListing) {
   EXPECT_EQ(listed.at(0).at("id"), kept);
 }
 
-TEST_F(ThreadCommands, DeletionsLeaveWhatLiesBelowOnDiskAndReportFailures) {
+TEST_F(ThreadCommands, DeletingAThreadTakesItsMessagesAndFailuresAreReported) {
   const std::string thread = create_thread("Chat");
   const std::string first =
       call_value("add_message", {{"threadId", thread}, {"body", "one"}, {"author", ""}})
@@ -111,16 +115,21 @@ TEST_F(ThreadCommands, DeletionsLeaveWhatLiesBelowOnDiskAndReportFailures) {
 
   EXPECT_EQ(call("delete_thread", json{{"id", thread}}.dump()), resolved("null"));
   EXPECT_EQ(call("delete_thread", json{{"id", thread}}.dump()), rejected("not found"));
-  EXPECT_EQ(call("list_messages", json{{"threadId", thread}}.dump()), resolved("[]"));
+  const std::string gone = "thread \"" + thread + "\" not found in any project";
+  EXPECT_EQ(call("list_messages", json{{"threadId", thread}}.dump()), rejected(gone));
   EXPECT_EQ(call("add_message", json{{"threadId", thread}, {"body", "x"}, {"author", ""}}.dump()),
-            rejected("thread \"" + thread + "\" not found in any project"));
-  EXPECT_TRUE(std::filesystem::exists(data("p/messages/" + second + ".json")));
+            rejected(gone));
+  EXPECT_FALSE(std::filesystem::exists(data("p/messages/" + second + ".json")));
 
   // A message file that the system refuses to remove (here a folder that is not empty).
-  const std::string stuck = data("p/messages/" + second + ".json");
+  const std::string kept =
+      call_value("add_message",
+                 {{"threadId", create_thread("Other")}, {"body", "three"}, {"author", ""}})
+          .value("id", "");
+  const std::string stuck = data("p/messages/" + kept + ".json");
   std::filesystem::remove(stuck);
   testing::write_file(stuck + "/inside", "x");
-  const testing::Answer refused = call("delete_message", json{{"id", second}}.dump());
+  const testing::Answer refused = call("delete_message", json{{"id", kept}}.dump());
   EXPECT_FALSE(refused.resolved);
   EXPECT_EQ(refused.text.rfind(stuck + ": ", 0), 0u) << refused.text;
 }

@@ -23,6 +23,7 @@ constexpr std::string_view kLater = "2024-05-02T08:30:00Z";
 
 class TopicCommands : public testing::ContentCommands {
  protected:
+  TopicCommands() { make_project("p"); }
   // Creates the topic "Plan" in project "p" (the first id) and moves the clock on.
   std::string create_plan() {
     const std::string id =
@@ -186,10 +187,12 @@ TEST_F(TopicCommands, DeleteReportsAFileThatCannotBeRemoved) {
   EXPECT_EQ(call("delete_topic", json{{"id", id}}.dump()), resolved("null"));
   EXPECT_EQ(call("get_topic", json{{"id", id}}.dump()), rejected("not found"));
   EXPECT_EQ(call("delete_topic", json{{"id", id}}.dump()), rejected("not found"));
-  EXPECT_EQ(call("list_threads", json{{"topicId", id}}.dump()), resolved("[]"));
+  EXPECT_EQ(call("list_threads", json{{"topicId", id}}.dump()),
+            rejected("topic \"" + id + "\" not found in any project"));
   EXPECT_EQ(call("create_thread", json{{"topicId", id}, {"name", "x"}}.dump()),
             rejected("topic \"" + id + "\" not found in any project"));
-  EXPECT_TRUE(std::filesystem::exists(data("p/threads/" + sequential_id(2) + ".json")));
+  // The topic's thread went with it.
+  EXPECT_FALSE(std::filesystem::exists(data("p/threads/" + sequential_id(2) + ".json")));
 
   // A topic file that the system refuses to remove (here a folder that is not empty).
   const std::string stuck = create_plan();

@@ -29,6 +29,7 @@ json node_form_mention(std::string_view id) {
 
 class WikiCommands : public testing::ContentCommands {
  protected:
+  WikiCommands() { make_project("p"); }
   // Creates a page and returns its id.
   std::string create_page(std::string_view project, std::string_view parent,
                           std::string_view title) {

@@ -1,5 +1,8 @@
 #include "tessel/attachments/filestore.hpp"
 
+#include <fmt/format.h>
+
+#include <cstdio>
 #include <utility>
 
 #include "layout.hpp"
@@ -89,9 +92,13 @@ std::expected<Attachment, AttachmentError> FileStore::save(std::string_view proj
                                                            std::string_view mime_type,
                                                            std::string_view content) {
   if (!is_safe_id(project_id)) return std::unexpected(AttachmentError::invalid_id(project_id));
+  TESSEL_TRY_VOID(require_project(project_id));
   std::string digest = sha256_hex(content);
   std::lock_guard guard(lock_);
-  if (std::optional<Attachment> same = find_by_hash(project_id, digest)) return std::move(*same);
+  if (std::optional<Attachment> same = find_by_hash(project_id, digest)) {
+    claimed_.emplace(project_id, same->id);
+    return std::move(*same);
+  }
 
   const std::string extension = layout::extension_of(filename);
   std::string id = ids_->new_id();
@@ -115,11 +122,25 @@ std::expected<Attachment, AttachmentError> FileStore::save(std::string_view proj
     (void)file_system_.remove_file(content_path);
     return std::unexpected(std::move(written).error());
   }
+  claimed_.emplace(project_id, meta.id);
   return meta;
+}
+
+std::expected<void, AttachmentError> FileStore::require_project(std::string_view project_id) const {
+  const std::string folder = gocompat::filepath::join({root_, project_id});
+  auto is_project = store::fs::is_project_dir(file_system_, folder);
+  if (!is_project) {
+    const auto* failure = is_project.error().get_if<store::StoreError::Io>();
+    return std::unexpected(failure != nullptr ? AttachmentError::io(failure->path, failure->source)
+                                              : AttachmentError::project_not_found());
+  }
+  if (!*is_project) return std::unexpected(AttachmentError::project_not_found());
+  return {};
 }
 
 template <typename Visit>
 std::expected<void, AttachmentError> FileStore::for_each_meta(std::string_view project_id,
+                                                              Unreadable unreadable,
                                                               Visit&& visit) const {
   const std::string folder = folder_of(project_id);
   auto entries = store::fs::read_dir(file_system_, folder);
@@ -133,7 +154,11 @@ std::expected<void, AttachmentError> FileStore::for_each_meta(std::string_view p
     auto bytes = file_system_.read_file(path, store::fs::kMaxRecordFileBytes);
     if (!bytes) {
       if (bytes.error().is_not_found()) continue;
-      return std::unexpected(AttachmentError::io(path, bytes.error()));
+      AttachmentError error = AttachmentError::io(path, bytes.error());
+      if (unreadable == Unreadable::kFail) return std::unexpected(std::move(error));
+      fmt::print(stderr, "attachments: passed over a metadata file that cannot be read: {}\n",
+                 error.display());
+      continue;
     }
     auto meta = gocompat::json::from_slice<Attachment>(*bytes);
     if (!meta) continue;
@@ -145,8 +170,8 @@ std::expected<void, AttachmentError> FileStore::for_each_meta(std::string_view p
 std::optional<Attachment> FileStore::find_by_hash(std::string_view project_id,
                                                   std::string_view digest) const {
   std::optional<Attachment> found;
-  // A project that cannot be searched holds no duplicate that could be found.
-  (void)for_each_meta(project_id, [&](Attachment meta) {
+  // A project whose folder cannot be listed holds no duplicate that could be found.
+  (void)for_each_meta(project_id, Unreadable::kPassOver, [&](Attachment meta) {
     if (meta.sha256 != digest) return true;
     found = std::move(meta);
     return false;
@@ -210,7 +235,7 @@ std::expected<std::vector<Attachment>, AttachmentError> FileStore::list_by_proje
     std::string_view project_id) const {
   std::vector<Attachment> attachments;
   if (!is_safe_id(project_id)) return attachments;
-  TESSEL_TRY_VOID(for_each_meta(project_id, [&](Attachment meta) {
+  TESSEL_TRY_VOID(for_each_meta(project_id, Unreadable::kFail, [&](Attachment meta) {
     attachments.push_back(std::move(meta));
     return true;
   }));
@@ -239,6 +264,7 @@ std::expected<void, AttachmentError> FileStore::remove_unlocked(std::string_view
       return std::unexpected(AttachmentError::io(path, removed.error()));
     }
   }
+  claimed_.erase(std::pair(std::string(project_id), std::string(attachment_id)));
   auto references = load_refs(project_id);
   if (!references) {
     // A reference file that does not decode fails every reference operation until it is

@@ -21,6 +21,7 @@ using store::testing::FaultyFileSystem;
 using store::testing::read_file_or_missing;
 using store::testing::Step;
 using store::testing::TempFolder;
+using store::testing::write_file;
 using testing::names_in;
 
 constexpr std::string_view kId1 = "00000000-0000-4000-8000-000000000001";
@@ -28,11 +29,14 @@ constexpr std::string_view kId1 = "00000000-0000-4000-8000-000000000001";
 class FileStoreFaultTest : public ::testing::Test {
  protected:
   FileStoreFaultTest()
-      : store_(FileStore::open(temp_ / "data",
-                               std::make_shared<clock::FixedClock>(time::GoTime{}),
+      : store_(FileStore::open(temp_ / "data", std::make_shared<clock::FixedClock>(time::GoTime{}),
                                std::make_shared<ids::SequentialIds>(), disk_)
-                   .value()) {}
+                   .value()) {
+    make_project();
+  }
 
+  // Makes the folder p1 a project, the only place attachments are filed.
+  void make_project() const { write_file(temp_ / "data/p1/project.json", "{}"); }
   std::string folder() const { return temp_ / "data/p1/attachments"; }
   std::string content_path() const { return folder() + "/" + std::string(kId1) + ".txt"; }
 
@@ -64,7 +68,7 @@ TEST_F(FileStoreFaultTest, AFailedSaveLeavesNeitherFileBehind) {
     ASSERT_FALSE(saved.has_value());
     EXPECT_EQ(saved.error().display(), row.named + ": No space left on device (os error 28)");
     EXPECT_EQ(names_in(folder()), std::vector<std::string>{});
-    std::filesystem::remove_all(temp_ / "data/p1");
+    std::filesystem::remove_all(temp_ / "data/p1/attachments");
   }
 }
 

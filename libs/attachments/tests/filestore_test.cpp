@@ -1,6 +1,7 @@
 #include "tessel/attachments/filestore.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -34,7 +35,11 @@ class FileStoreTest : public ::testing::Test {
   FileStoreTest()
       : clock_(std::make_shared<clock::FixedClock>(kTime)),
         store_(FileStore::open(temp_ / "data", clock_, std::make_shared<ids::SequentialIds>())
-                   .value()) {}
+                   .value()) {
+    for (std::string_view project : {"p1", "p2"}) {
+      write_file(temp_ / ("data/" + std::string(project) + "/project.json"), "{}");
+    }
+  }
 
   std::string folder(std::string_view project) const {
     return temp_ / ("data/" + std::string(project) + "/attachments");
@@ -90,7 +95,6 @@ TEST_F(FileStoreTest, SavesContentAndMetadataFiles) {
   EXPECT_EQ(mode_of(content), 0600u);
   EXPECT_EQ(mode_of(content + ".meta.json"), 0600u);
   EXPECT_EQ(mode_of(folder("p1")), 0700u);
-  EXPECT_EQ(mode_of(temp_ / "data/p1"), 0700u);
 }
 
 TEST_F(FileStoreTest, TheSameBytesInOneProjectGiveTheFirstAttachment) {
@@ -161,8 +165,25 @@ TEST_F(FileStoreTest, AProjectIdMustBeOnePathElement) {
     EXPECT_EQ(store_->get_path("x", project).error().display(), "attachment \"x\" not found");
     EXPECT_TRUE(store_->list_by_project(project).value().empty());
   }
-  EXPECT_EQ(names_in(temp_ / "data"), std::vector<std::string>{});
+  EXPECT_EQ(names_in(temp_ / "data"), (std::vector<std::string>{"p1", "p2"}));
   EXPECT_FALSE(exists(temp_ / "outside"));
+}
+
+// Attachments are filed only in a project's folder: anywhere else no listing, backup or purge
+// would ever see them.
+TEST_F(FileStoreTest, AnUploadGoesOnlyIntoAProjectThatExists) {
+  make_folder(temp_ / "data/_backup");
+  make_folder(temp_ / "data/tasks");
+  write_file(temp_ / "data/settings.json", "{}");
+  for (std::string_view project : {"_backup", "tasks", "settings.json", "p3"}) {
+    const auto saved = store_->save(project, "a.txt", "text/plain", "x");
+    ASSERT_FALSE(saved.has_value()) << project;
+    EXPECT_EQ(saved.error().display(), "not found");
+  }
+  EXPECT_EQ(names_in(temp_ / "data"),
+            (std::vector<std::string>{"_backup", "p1", "p2", "settings.json", "tasks"}));
+  EXPECT_EQ(names_in(temp_ / "data/_backup"), std::vector<std::string>{});
+  EXPECT_EQ(names_in(temp_ / "data/tasks"), std::vector<std::string>{});
 }
 
 TEST_F(FileStoreTest, ReadsContentAsADataUrlAndTellsTheNotFoundCases) {
@@ -206,6 +227,21 @@ TEST_F(FileStoreTest, ADamagedMetadataFileIsLeftOutButNamedWhenLookedUp) {
   EXPECT_EQ(store_->get_path("broken", "p1").error().display(),
             broken + ": invalid JSON at byte 1: expected a string key");
   EXPECT_EQ(save("p1", "again.txt", "hello").id, good.id);
+}
+
+// A metadata file that cannot be read (here a pipe, named to come first) is passed over and named,
+// so the same bytes uploaded again still find their attachment.
+TEST_F(FileStoreTest, AnUnreadableMetadataFileDoesNotStopTheSearchForTheSameBytes) {
+  const Attachment stored = save("p1", "a.txt", "hello");
+  const std::string pipe = folder("p1") + "/0.meta.json";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+  ::testing::internal::CaptureStderr();
+  const Attachment again = save("p1", "again.txt", "hello");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(again.id, stored.id);
+  EXPECT_EQ(said, "attachments: passed over a metadata file that cannot be read: " + pipe +
+                      ": not a regular file\n");
 }
 
 TEST_F(FileStoreTest, ListsOldestFirstAndEqualTimesById) {

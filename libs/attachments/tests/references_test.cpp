@@ -21,12 +21,14 @@ using store::testing::write_file;
 class ReferencesTest : public ::testing::Test {
  protected:
   ReferencesTest()
-      : store_(FileStore::open(temp_ / "data",
-                               std::make_shared<clock::FixedClock>(time::GoTime{}),
+      : store_(FileStore::open(temp_ / "data", std::make_shared<clock::FixedClock>(time::GoTime{}),
                                std::make_shared<ids::SequentialIds>())
                    .value()) {
     // Global record folders sort before the project folders and hold no attachments.
     std::filesystem::create_directories(temp_ / "data/reminders");
+    for (std::string_view project : {"p1", "p2"}) {
+      write_file(temp_ / ("data/" + std::string(project) + "/project.json"), "{}");
+    }
     first_ = store_->save("p1", "a.png", "image/png", "first").value().id;
     second_ = store_->save("p1", "b.png", "image/png", "second").value().id;
     other_ = store_->save("p2", "c.png", "image/png", "other").value().id;
@@ -101,11 +103,30 @@ TEST_F(ReferencesTest, RemovingTheLastReferenceRemovesTheAttachment) {
   }
 }
 
-TEST_F(ReferencesTest, AnUnreferencedAttachmentGoesWithAnyRemoval) {
-  EXPECT_EQ(store_->remove_reference(second_, "wiki", "never").value(), 0u);
-  EXPECT_FALSE(stored(second_, "p1"));
+// Content can embed an attachment whose reference could not be recorded; removing a pair that was
+// never recorded must not take that attachment away.
+TEST_F(ReferencesTest, AnAttachmentGoesOnlyWithTheLastOfItsRecordedReferences) {
+  ASSERT_TRUE(store_->add_reference(first_, "wiki", "w1"));
+  for (const std::string& unrecorded : {std::string("{}"), R"({")" + first_ + R"(": []})"}) {
+    write_file(refs("p1"), unrecorded);
+    EXPECT_EQ(store_->remove_reference(first_, "wiki", "w1").value(), 0u);
+    EXPECT_TRUE(stored(first_, "p1")) << unrecorded;
+    EXPECT_EQ(read_file_or_missing(refs("p1")), unrecorded);
+  }
+}
+
+// The page uploads first and saves the content that embeds the upload later. An upload of bytes
+// that are already stored answers the stored attachment, which the other records that use it
+// may release in between.
+TEST_F(ReferencesTest, AnUploadedAttachmentStaysUntilTheContentThatEmbedsItIsSaved) {
+  ASSERT_TRUE(store_->add_reference(first_, "wiki", "old page"));
+  ASSERT_EQ(store_->save("p1", "again.png", "image/png", "first").value().id, first_);
+  EXPECT_EQ(store_->remove_reference(first_, "wiki", "old page").value(), 0u);
   EXPECT_TRUE(stored(first_, "p1"));
-  EXPECT_EQ(read_file_or_missing(refs("p1")), "{}");
+
+  ASSERT_TRUE(store_->add_reference(first_, "wiki", "new page"));
+  EXPECT_EQ(store_->remove_reference(first_, "wiki", "new page").value(), 0u);
+  EXPECT_FALSE(stored(first_, "p1"));
 }
 
 TEST_F(ReferencesTest, RemovingAPairThatIsNotThereKeepsTheOthers) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "existing_project.hpp"
 #include "record_edit.hpp"
 #include "tessel/base/expected.hpp"
 #include "tessel/service/names.hpp"
@@ -25,6 +26,7 @@ std::expected<domain::Actor, ServiceError> ActorService::create(std::string_view
                                                                 std::string_view name,
                                                                 std::string_view last_name) const {
   TESSEL_TRY(std::string trimmed, required_name(name, kEmptyName));
+  TESSEL_TRY_VOID(require_existing_project(services_.repositories(), project_id));
   domain::Actor actor;
   actor.project_id = std::string(project_id);
   actor.name = std::move(trimmed);

@@ -47,6 +47,25 @@ void embeds_of_content(const std::optional<domain::AttributeMap>& content,
                  [&](std::string_view id) { into.emplace(id); });
 }
 
+// Calls `visit` with every node of `nodes` and of the lists below them.
+template <typename Visit>
+void for_each_node(const domain::NodeList& nodes, Visit&& visit) {
+  std::vector<const domain::NodeList*> lists{&nodes};
+  while (!lists.empty()) {
+    const domain::NodeList* list = lists.back();
+    lists.pop_back();
+    for (const auto& node : *list) {
+      if (!node) continue;
+      visit(*node);
+      if (!node->children.empty()) lists.push_back(&node->children);
+    }
+  }
+}
+
+void embeds_of_reconciled(const domain::Node& node, std::set<std::string>& into) {
+  if (is_reconciled_group(node.type)) embeds_of_content(node.content, into);
+}
+
 std::vector<std::string> difference(const std::vector<std::string>& from,
                                     const std::vector<std::string>& without) {
   std::vector<std::string> left;
@@ -66,6 +85,22 @@ bool is_reconciled_group(std::string_view type) {
 std::vector<std::string> attachment_ids(const std::optional<domain::AttributeMap>& content) {
   std::set<std::string> ids;
   embeds_of_content(content, ids);
+  return {ids.begin(), ids.end()};
+}
+
+std::vector<std::string> held_ids(const domain::NodeList& nodes) {
+  std::set<std::string> ids;
+  for_each_node(nodes, [&](const domain::Node& node) { embeds_of_reconciled(node, ids); });
+  return {ids.begin(), ids.end()};
+}
+
+std::vector<std::string> held_ids(std::span<const domain::Node> nodes) {
+  std::set<std::string> ids;
+  for (const domain::Node& node : nodes) {
+    embeds_of_reconciled(node, ids);
+    for_each_node(node.children,
+                  [&](const domain::Node& child) { embeds_of_reconciled(child, ids); });
+  }
   return {ids.begin(), ids.end()};
 }
 
@@ -117,16 +152,8 @@ void remove_released_references(AttachmentReconciler& reconciler,
                                 std::string_view context_id) {
   if (released.empty()) return;
   std::set<std::string> still_embedded;
-  std::vector<const domain::NodeList*> lists{&context_nodes};
-  while (!lists.empty()) {
-    const domain::NodeList* list = lists.back();
-    lists.pop_back();
-    for (const auto& node : *list) {
-      if (!node) continue;
-      embeds_of_content(node->content, still_embedded);
-      if (!node->children.empty()) lists.push_back(&node->children);
-    }
-  }
+  for_each_node(context_nodes,
+                [&](const domain::Node& node) { embeds_of_content(node.content, still_embedded); });
   std::vector<std::string> unused;
   for (const std::string& id : released) {
     if (!still_embedded.contains(id)) unused.push_back(id);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "existing_project.hpp"
 #include "tessel/base/expected.hpp"
 
 namespace tessel::service::contexts {
@@ -35,14 +36,17 @@ domain::NodeList stored_list(WorkingList nodes) {
   return list;
 }
 
-// Creates `record` through `repository` unless a record of its id exists.
+// Creates `record` through `repository` unless a record of its id exists; a new one only in a
+// project that exists.
 template <typename Repository, typename Record>
-std::expected<void, ServiceError> create_if_missing(const Repository& repository, Record record) {
+std::expected<void, ServiceError> create_if_missing(const Repositories& repositories,
+                                                    const Repository& repository, Record record) {
   auto existing = repository.get_by_id(record.id);
   if (existing) return {};
   if (!existing.error().template is<store::StoreError::NotFound>()) {
     return std::unexpected(ServiceError(std::move(existing).error()));
   }
+  TESSEL_TRY_VOID(require_existing_project(repositories, record.project_id));
   TESSEL_TRY_VOID(repository.create(std::move(record)));
   return {};
 }
@@ -77,14 +81,14 @@ std::expected<void, ServiceError> ensure(const Repositories& repositories,
       page.id = std::string(context_id);
       page.project_id = std::string(project_id);
       page.title = std::string(context_id);
-      return create_if_missing(repositories.wiki(), std::move(page));
+      return create_if_missing(repositories, repositories.wiki(), std::move(page));
     }
     case ContextType::kMeeting: {
       domain::MeetingNote note;
       note.id = std::string(context_id);
       note.project_id = std::string(project_id);
       note.title = std::string(context_id);
-      return create_if_missing(repositories.meetings(), std::move(note));
+      return create_if_missing(repositories, repositories.meetings(), std::move(note));
     }
     default:
       return std::unexpected(ServiceError::unknown_context_type(context.word()));

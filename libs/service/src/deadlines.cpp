@@ -1,9 +1,12 @@
 #include "tessel/service/deadlines.hpp"
 
+#include <optional>
 #include <utility>
 
+#include "existing_project.hpp"
 #include "record_edit.hpp"
 #include "tessel/base/expected.hpp"
+#include "tessel/service/projects.hpp"
 #include "tessel/service/tasks/task_service.hpp"
 #include "tessel/time/date.hpp"
 
@@ -33,6 +36,7 @@ std::expected<domain::Deadline, ServiceError> DeadlineService::create(
     std::string_view project_id, std::string_view name, std::string_view date_text,
     std::string_view description) const {
   TESSEL_TRY(const GoTime date, read_date(date_text));
+  TESSEL_TRY_VOID(require_existing_project(services_.repositories(), project_id));
   domain::Deadline deadline;
   deadline.project_id = std::string(project_id);
   deadline.name = std::string(name);
@@ -62,8 +66,19 @@ std::expected<domain::Deadline, ServiceError> DeadlineService::set_done(std::str
 }
 
 std::expected<void, ServiceError> DeadlineService::delete_(std::string_view id) const {
-  TESSEL_TRY_VOID(services_.repositories().deadlines().delete_(id));
-  return TaskService(services_).clear_deadline_reference(id);
+  const DeadlineRepository& deadlines = services_.repositories().deadlines();
+  // The deadline's project is read first, as the deleted file can no longer tell it. A damaged
+  // file can still be deleted; its project then cannot be told and keeps its value.
+  std::optional<std::string> project_id;
+  if (auto deadline = deadlines.get_by_id(id)) {
+    project_id = std::move(deadline->project_id);
+  } else if (deadline.error().is<store::StoreError::NotFound>()) {
+    return std::unexpected(std::move(deadline).error());
+  }
+  TESSEL_TRY_VOID(deadlines.delete_(id));
+  TESSEL_TRY_VOID(TaskService(services_).clear_deadline_reference(id));
+  if (!project_id) return {};
+  return ProjectService(services_).forget_deadline(*project_id, id);
 }
 
 std::expected<std::string, ServiceError> DeadlineService::deadline_project(

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "existing_project.hpp"
 #include "record_edit.hpp"
 #include "tessel/base/expected.hpp"
 #include "tessel/service/names.hpp"
@@ -30,6 +31,7 @@ std::expected<domain::MeetingNote, ServiceError> MeetingService::create(std::str
                                                                         std::string_view title,
                                                                         const GoTime& date) const {
   TESSEL_TRY(std::string trimmed, required_name(title, kEmptyTitle));
+  TESSEL_TRY_VOID(require_existing_project(services_.repositories(), project_id));
   domain::MeetingNote note;
   note.project_id = std::string(project_id);
   note.title = std::move(trimmed);

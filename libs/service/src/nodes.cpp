@@ -249,9 +249,20 @@ std::expected<void, ServiceError> NodeService::delete_(std::string_view context_
   const std::vector<std::string> removed =
       subtree(id, subtree_items(std::span<const Node>(nodes), &Node::parent_id));
   const std::unordered_set<std::string_view> removed_ids(removed.begin(), removed.end());
-  std::erase_if(nodes, [&](const Node& node) { return removed_ids.contains(node.id); });
-  TESSEL_TRY_VOID(contexts::persist(services_.repositories(), context_id, context, std::move(nodes),
-                                    std::nullopt));
+  const auto removed_from = std::ranges::stable_partition(nodes, [&](const Node& node) {
+                              return !removed_ids.contains(node.id);
+                            }).begin();
+  AttachmentReconciler* reconciler = services_.attachments();
+  std::vector<std::string> released;
+  if (reconciler != nullptr) {
+    released = attachments::held_ids(std::span<const Node>(removed_from, nodes.end()));
+  }
+  nodes.erase(removed_from, nodes.end());
+  TESSEL_TRY(domain::NodeList stored, contexts::persist(services_.repositories(), context_id,
+                                                        context, std::move(nodes), std::nullopt));
+  if (reconciler != nullptr) {
+    attachments::remove_released_references(*reconciler, released, stored, context, context_id);
+  }
   return {};
 }
 

@@ -74,6 +74,21 @@ std::expected<void, ServiceError> ProjectService::set_deadline(
   return {};
 }
 
+std::expected<void, ServiceError> ProjectService::forget_deadline(
+    std::string_view id, std::string_view deadline_id) const {
+  const ProjectRepository& projects = services_.repositories().projects();
+  const auto guard = services_.lock_record(kLockKind, id);
+  auto project = projects.get_by_id(id);
+  if (!project) {
+    if (project.error().is<store::StoreError::NotFound>()) return {};
+    return std::unexpected(std::move(project).error());
+  }
+  if (project->deadline_id != deadline_id) return {};
+  project->deadline_id.reset();
+  TESSEL_TRY_VOID(projects.update(std::move(*project)));
+  return {};
+}
+
 std::expected<domain::Project, ServiceError> ProjectService::set_image_from_file(
     std::string_view id, std::string_view path) const {
   store::FileSystem& file_system = store::posix_file_system();

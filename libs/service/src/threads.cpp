@@ -11,6 +11,13 @@ namespace {
 
 using domain::ContextType;
 
+// Releases the attachments the deleted message `id` embedded in `body`.
+void release_message_attachments(AttachmentReconciler& reconciler, std::string_view body,
+                                 std::string_view id) {
+  attachments::remove_references(reconciler, attachments::collect_message_attachment_ids(body),
+                                 ContextType::kTopic, id);
+}
+
 }  // namespace
 
 std::expected<std::vector<domain::Thread>, ServiceError> ThreadService::list_by_topic(
@@ -38,6 +45,22 @@ std::expected<void, ServiceError> ThreadService::rename(std::string_view id,
 }
 
 std::expected<void, ServiceError> ThreadService::delete_(std::string_view id) const {
+  const MessageRepository& messages = services_.repositories().messages();
+  // The messages go first, so that a failure part way leaves each one still under its thread.
+  // A thread that no project holds has none to list; its own removal then says so.
+  auto listed = messages.list_by_thread(id);
+  if (!listed && !listed.error().is<store::StoreError::Refused>()) {
+    return std::unexpected(ServiceError(std::move(listed).error()));
+  }
+  AttachmentReconciler* reconciler = services_.attachments();
+  for (const domain::Message& message : listed.value_or(std::vector<domain::Message>{})) {
+    auto deleted = messages.delete_(message.id);
+    if (!deleted) {
+      if (deleted.error().is<store::StoreError::NotFound>()) continue;
+      return std::unexpected(ServiceError(std::move(deleted).error()));
+    }
+    if (reconciler != nullptr) release_message_attachments(*reconciler, message.body, message.id);
+  }
   TESSEL_TRY_VOID(services_.repositories().threads().delete_(id));
   return {};
 }
@@ -68,17 +91,15 @@ std::expected<domain::Message, ServiceError> ThreadService::add_message(
 }
 
 std::expected<void, ServiceError> ThreadService::delete_message(std::string_view id) const {
-  std::vector<std::string> embedded;
+  std::string body;
   AttachmentReconciler* reconciler = services_.attachments();
   if (reconciler != nullptr) {
     if (auto message = services_.repositories().messages().get_by_id(id)) {
-      embedded = attachments::collect_message_attachment_ids(message->body);
+      body = std::move(message->body);
     }
   }
   TESSEL_TRY_VOID(services_.repositories().messages().delete_(id));
-  if (reconciler != nullptr) {
-    attachments::remove_references(*reconciler, embedded, ContextType::kTopic, id);
-  }
+  if (reconciler != nullptr) release_message_attachments(*reconciler, body, id);
   return {};
 }
 

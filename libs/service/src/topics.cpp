@@ -4,9 +4,11 @@
 
 #include <utility>
 
+#include "existing_project.hpp"
 #include "record_edit.hpp"
 #include "tessel/base/expected.hpp"
 #include "tessel/service/names.hpp"
+#include "tessel/service/threads.hpp"
 #include "tessel/service/trim.hpp"
 
 namespace tessel::service {
@@ -33,6 +35,7 @@ std::expected<domain::Topic, ServiceError> TopicService::get_by_id(std::string_v
 std::expected<domain::Topic, ServiceError> TopicService::create(
     std::string_view project_id, std::string_view name, std::string_view description) const {
   TESSEL_TRY(std::string trimmed, required_name(name, kEmptyTopicName));
+  TESSEL_TRY_VOID(require_existing_project(services_.repositories(), project_id));
   domain::Topic topic;
   topic.id = services_.ids().new_id();
   topic.project_id = std::string(project_id);
@@ -117,6 +120,21 @@ std::expected<void, ServiceError> TopicService::save_description_nodes(
 }
 
 std::expected<void, ServiceError> TopicService::delete_(std::string_view id) const {
+  // The threads go first, each with its messages, so that a failure part way leaves everything
+  // not yet removed still reachable from the topic. A topic that no project holds has no threads
+  // to list; its own removal then says so.
+  auto threads = services_.repositories().threads().list_by_topic(id);
+  if (!threads && !threads.error().is<store::StoreError::Refused>()) {
+    return std::unexpected(ServiceError(std::move(threads).error()));
+  }
+  const ThreadService thread_service(services_);
+  for (const domain::Thread& thread : threads.value_or(std::vector<domain::Thread>{})) {
+    if (auto deleted = thread_service.delete_(thread.id); !deleted) {
+      // A thread removed meanwhile is as good as removed here.
+      const auto* failure = deleted.error().get_if<ServiceError::Store>();
+      if (failure == nullptr || !failure->error.is<store::StoreError::NotFound>()) return deleted;
+    }
+  }
   TESSEL_TRY_VOID(services_.repositories().topics().delete_(id));
   return {};
 }

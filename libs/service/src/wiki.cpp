@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <utility>
 
+#include "existing_project.hpp"
 #include "position_after.hpp"
 #include "record_edit.hpp"
 #include "tessel/base/expected.hpp"
+#include "tessel/service/attachments.hpp"
 #include "tessel/service/names.hpp"
 #include "tessel/service/subtree.hpp"
 
 namespace tessel::service {
 namespace {
+
+using domain::ContextType;
 
 constexpr std::string_view kEmptyTitle = "title cannot be empty";
 
@@ -41,6 +45,7 @@ std::expected<domain::WikiPage, ServiceError> WikiService::create(
     std::string_view project_id, const std::optional<std::string>& parent_page_id,
     std::string_view title) const {
   TESSEL_TRY(std::string trimmed, required_name(title, kEmptyTitle));
+  TESSEL_TRY_VOID(require_existing_project(services_.repositories(), project_id));
   TESSEL_TRY(const std::vector<domain::WikiPage> pages, list_by_project(project_id));
   std::int64_t position = 0;
   for (const domain::WikiPage& sibling : pages) {
@@ -76,10 +81,22 @@ std::expected<void, ServiceError> WikiService::delete_(std::string_view id) cons
   TESSEL_TRY(const std::vector<domain::WikiPage> pages, list_by_project(page.project_id));
   const std::vector<SubtreeItem> items =
       subtree_items(std::span(pages), &domain::WikiPage::parent_page_id);
+  AttachmentReconciler* reconciler = services_.attachments();
   for (const std::string& doomed : subtree(page.id, items)) {
+    // The page's key keeps a content change from slipping in between the read of the
+    // attachments it holds and its removal.
+    const auto guard = services_.lock_record(kLockKind, doomed);
+    std::vector<std::string> held;
+    if (reconciler != nullptr) {
+      if (auto content = wiki.get_by_id(doomed)) held = attachments::held_ids(content->nodes);
+    }
     auto deleted = wiki.delete_(doomed);
-    if (!deleted && !deleted.error().is<store::StoreError::NotFound>()) {
+    if (!deleted) {
+      if (deleted.error().is<store::StoreError::NotFound>()) continue;
       return std::unexpected(ServiceError(std::move(deleted).error()));
+    }
+    if (reconciler != nullptr) {
+      attachments::remove_references(*reconciler, held, ContextType::kWiki, doomed);
     }
   }
   return {};

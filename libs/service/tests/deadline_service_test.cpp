@@ -39,6 +39,8 @@ TEST(DeadlineDates, KeepAnOffsetOrTakeAPlainDayAtMidnightUtc) {
 
 class DeadlineServiceTest : public TaskServiceTest {
  protected:
+  DeadlineServiceTest() { workspace.add_project("p1"); }
+
   DeadlineService deadlines() const { return DeadlineService(workspace.services); }
 };
 
@@ -70,16 +72,22 @@ TEST_F(DeadlineServiceTest, UpdateReadsTheDeadlineBeforeTheDate) {
             R"(parsing time "soon" as "2006-01-02": cannot parse "soon" as "2006")");
 }
 
-TEST_F(DeadlineServiceTest, DeleteClearsTasksButNotProjects) {
+TEST_F(DeadlineServiceTest, DeleteClearsTheTasksAndTheProjectTiedToIt) {
   const domain::Project project = ProjectService(workspace.services).create("P").value();
   const domain::Deadline made = deadlines().create(project.id, "D", "2025-03-01", "").value();
+  const domain::Deadline other = deadlines().create(project.id, "E", "2025-04-01", "").value();
   const domain::Task task = create(project.id);
   ASSERT_TRUE(service().set_deadline(task.id, made.id));
   ASSERT_TRUE(ProjectService(workspace.services).set_deadline(project.id, made.id));
+  const auto project_deadline = [&] {
+    return workspace.repositories->projects().get_by_id(project.id)->deadline_id;
+  };
 
+  ASSERT_TRUE(deadlines().delete_(other.id));
+  EXPECT_EQ(project_deadline(), made.id);
   ASSERT_TRUE(deadlines().delete_(made.id));
   EXPECT_EQ(stored(task.id).deadline_id, std::nullopt);
-  EXPECT_EQ(workspace.repositories->projects().get_by_id(project.id)->deadline_id, made.id);
+  EXPECT_EQ(project_deadline(), std::nullopt);
   EXPECT_EQ(error_text(deadlines().delete_(made.id)), "not found");
   EXPECT_EQ(error_text(deadlines().deadline_project(made.id)), "not found");
   EXPECT_TRUE(deadlines().list_all().value().empty());

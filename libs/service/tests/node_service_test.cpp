@@ -4,6 +4,7 @@
 #include <map>
 #include <thread>
 
+#include "support/embeds.hpp"
 #include "support/failing_saves.hpp"
 #include "support/recording_reconciler.hpp"
 #include "support/task_fixture.hpp"
@@ -19,6 +20,7 @@ using domain::ContextType;
 using domain::Node;
 using gocompat::json::GoAny;
 using Calls = std::vector<std::string>;
+using testing::embedding;
 using testing::error_text;
 
 constexpr std::string_view kProject = "p1";
@@ -387,17 +389,6 @@ TEST_F(NodeServiceTest, ATaskContextIsWrittenThroughTheWholeTask) {
   EXPECT_EQ(*stored.nodes[0], *made);
 }
 
-// A project content group's content embedding the attachments `ids`.
-domain::AttributeMap embedding(std::initializer_list<std::string_view> ids) {
-  GoAny::Array document;
-  for (std::string_view id : ids) {
-    document.push_back(GoAny::object(
-        {{"type", GoAny::string("urn:hd:node:rtt:attachment-embed")},
-         {"attrs", GoAny::object({{"attachmentId", GoAny::string(std::string(id))}})}}));
-  }
-  return {{"nodes", GoAny::array(std::move(document))}};
-}
-
 TEST_F(NodeServiceTest, ContentChangesAddReferencesBeforeTheWriteAndReleaseThemAfterIt) {
   const Node group = create(kGroup, std::nullopt, -1, embedding({"b", "c"}));
   // Each call notes which content the project file holds at that moment.
@@ -429,6 +420,25 @@ TEST_F(NodeServiceTest, AnAttachmentStaysReferencedWhileAnotherGroupOfTheContext
   EXPECT_EQ(reconciler->take_calls(), (Calls{"add other project p1", "remove shared project p1"}));
 }
 
+TEST_F(NodeServiceTest, DeletedNodesReleaseWhatTheirContentEmbeddedOnceTheyAreGone) {
+  const Node block = create("urn:hd:node:project-block");
+  const Node group = create(kGroup, block.id, -1, embedding({"gone", "shared"}));
+  create(kGroup, std::nullopt, -1, embedding({"shared"}));
+  create("urn:hd:node:standup-content-group", std::nullopt, -1, embedding({"never recorded"}));
+  reconciler->note = [&] {
+    return project_file().find(group.id) == std::string::npos ? "deleted" : "stored";
+  };
+
+  // A failed write releases nothing: the stored content still embeds everything.
+  repositories->failing_projects().fail_saves = true;
+  EXPECT_FALSE(nodes().delete_(kProject, ContextType::kProject, block.id));
+  EXPECT_EQ(reconciler->take_calls(), Calls{});
+
+  repositories->failing_projects().fail_saves = false;
+  ASSERT_TRUE(nodes().delete_(kProject, ContextType::kProject, block.id));
+  EXPECT_EQ(reconciler->take_calls(), Calls{"remove gone project p1 (deleted)"});
+}
+
 TEST_F(NodeServiceTest, OnlyTheFourContentGroupTypesAreReconciled) {
   const Node standup_group =
       create("urn:hd:node:standup-content-group", std::nullopt, -1, embedding({"a"}));
@@ -449,6 +459,7 @@ TEST_F(NodeServiceTest, OnlyTheFourContentGroupTypesAreReconciled) {
 
 TEST(NodeServiceContexts, EnsureCreatesAMissingPageOrNoteTitledWithItsIdAndLeavesOthersAlone) {
   testing::Workspace workspace;
+  workspace.add_project("p1");
   const NodeService nodes(workspace.services);
   ASSERT_TRUE(nodes.ensure_context("page-1", ContextType::kWiki, "p1"));
   const domain::WikiPage page = workspace.repositories->wiki().get_by_id("page-1").value();
@@ -468,6 +479,7 @@ TEST(NodeServiceContexts, EnsureCreatesAMissingPageOrNoteTitledWithItsIdAndLeave
 
 TEST(NodeServiceContexts, TwoThreadsEditingTwoNodesOfOnePageLoseNoEdit) {
   testing::Workspace workspace;
+  workspace.add_project("p1");
   const NodeService nodes(workspace.services);
   ASSERT_TRUE(nodes.ensure_context("page-1", ContextType::kWiki, "p1"));
   const auto group = [&] {

@@ -24,6 +24,7 @@ domain::Day day(const char* text) { return domain::Day::parse(text).value(); }
 
 TEST(MeetingService, TitlesAreTrimmedAndUpdatesKeepTheRest) {
   Workspace workspace;
+  workspace.add_project("p1");
   MeetingService meetings(workspace.services);
   EXPECT_EQ(error_text(meetings.create("p1", "  ", at(1))), "title cannot be empty");
   const domain::MeetingNote note =
@@ -48,6 +49,8 @@ TEST(MeetingService, TitlesAreTrimmedAndUpdatesKeepTheRest) {
 
 TEST(StandupService, DaysRunFromTheYear1000UpToTodayByTheClock) {
   Workspace workspace;
+  workspace.add_project("p1");
+  workspace.add_project("p2");
   // 2024-05-01T23:30:00-02:00 is already 2 May in UTC; the standup's today is 1 May.
   workspace.clock->set(parsed("2024-05-01T23:30:00-02:00"));
   StandupService standups(workspace.services);
@@ -73,6 +76,7 @@ TEST(StandupService, DaysRunFromTheYear1000UpToTodayByTheClock) {
 
 TEST(ActorService, AttributesAreAlwaysPresent) {
   Workspace workspace;
+  workspace.add_project("p1");
   ActorService actors(workspace.services);
   EXPECT_EQ(error_text(actors.create("p1", " ", "x")), "name cannot be empty");
   const domain::Actor ada = actors.create("p1", " Ada ", "   ").value();

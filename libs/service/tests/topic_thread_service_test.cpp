@@ -17,6 +17,8 @@ constexpr std::string_view kProject = "p1";
 
 class TopicThreadTest : public ::testing::Test {
  protected:
+  TopicThreadTest() { workspace.add_project(std::string(kProject)); }
+
   TopicService topics() const { return TopicService(services); }
   ThreadService threads() const { return ThreadService(services); }
   Topic stored(const std::string& id) const {
@@ -120,6 +122,55 @@ TEST_F(TopicThreadTest, MessagesReferenceTheirAttachmentsAfterStoringAndReleaseT
   EXPECT_EQ(error_text(threads().delete_message(message.id)), "not found");
   EXPECT_EQ(error_text(threads().add_message("no-thread", body, std::nullopt)),
             "thread \"no-thread\" not found in any project");
+  EXPECT_EQ(reconciler->take_calls(), Calls{});
+}
+
+// Nothing below a deleted parent stays on disk out of reach: messages go first (each releasing
+// its attachments), then threads, then the topic; another topic's discussion stays.
+TEST_F(TopicThreadTest, DeletingAThreadOrATopicDeletesWhatLiesBelowItFromTheBottomUp) {
+  const Topic topic = topics().create(kProject, "Launch", "").value();
+  const Topic other = topics().create(kProject, "Other", "").value();
+  const domain::Thread first = threads().create(topic.id, "First").value();
+  const domain::Thread second = threads().create(topic.id, "Second").value();
+  const domain::Thread kept = threads().create(other.id, "Kept").value();
+  const auto embedding = [](std::string_view id) {
+    return R"({"type":"doc","content":[{"type":"attachmentEmbed","attrs":{"attachmentId":")" +
+           std::string(id) + R"("}}]})";
+  };
+  const std::string in_first = threads().add_message(first.id, embedding("A"), "").value().id;
+  const std::string in_second = threads().add_message(second.id, embedding("B"), "").value().id;
+  const std::string in_kept = threads().add_message(kept.id, embedding("C"), "").value().id;
+  (void)reconciler->take_calls();
+  const auto stored_file = [&](std::string_view folder, const std::string& id) {
+    return workspace.file(std::string(kProject) + "/" + std::string(folder) + "/" + id + ".json") !=
+           "<missing>";
+  };
+  // Each release notes what is still stored at that moment.
+  reconciler->note = [&] {
+    return std::string(stored_file("threads", first.id) ? "first" : "") +
+           (stored_file("threads", second.id) ? " second" : "") +
+           (stored_file("topics", topic.id) ? " topic" : "");
+  };
+
+  ASSERT_TRUE(threads().delete_(first.id));
+  EXPECT_EQ(reconciler->take_calls(),
+            Calls{"remove A topic " + in_first + " (first second topic)"});
+  EXPECT_FALSE(stored_file("messages", in_first));
+  EXPECT_FALSE(stored_file("threads", first.id));
+  EXPECT_EQ(error_text(threads().list_messages(first.id)),
+            "thread \"" + first.id + "\" not found in any project");
+
+  ASSERT_TRUE(topics().delete_(topic.id));
+  EXPECT_EQ(reconciler->take_calls(), Calls{"remove B topic " + in_second + " ( second topic)"});
+  EXPECT_FALSE(stored_file("messages", in_second));
+  EXPECT_FALSE(stored_file("threads", second.id));
+  EXPECT_EQ(error_text(threads().list_by_topic(topic.id)),
+            "topic \"" + topic.id + "\" not found in any project");
+  EXPECT_EQ(error_text(topics().delete_(topic.id)), "not found");
+  EXPECT_EQ(error_text(threads().delete_(first.id)), "not found");
+
+  EXPECT_TRUE(stored_file("messages", in_kept));
+  EXPECT_EQ(threads().list_by_topic(other.id).value(), std::vector<domain::Thread>{kept});
   EXPECT_EQ(reconciler->take_calls(), Calls{});
 }
 

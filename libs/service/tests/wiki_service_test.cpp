@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/embeds.hpp"
+#include "support/recording_reconciler.hpp"
 #include "support/task_fixture.hpp"
 #include "support/workspace.hpp"
 #include "tessel/service/nodes.hpp"
@@ -16,6 +18,8 @@ constexpr std::string_view kProject = "p1";
 
 class WikiServiceTest : public ::testing::Test {
  protected:
+  WikiServiceTest() { workspace.add_project(std::string(kProject)); }
+
   WikiService wiki() const { return WikiService(workspace.services); }
   const WikiRepository& pages() const { return workspace.repositories->wiki(); }
 
@@ -107,6 +111,38 @@ TEST_F(WikiServiceTest, DeleteRemovesThePageWithEveryPageBelowIt) {
   EXPECT_EQ(listed_ids(), (std::vector<std::string>{top.id, sibling.id}));
   EXPECT_EQ(error_text(pages().get_by_id(grandchild.id)), "not found");
   EXPECT_EQ(error_text(wiki().delete_(page.id)), "not found");
+}
+
+TEST_F(WikiServiceTest, EachDeletedPageReleasesWhatItsContentEmbeddedOnceItIsGone) {
+  const auto reconciler = std::make_shared<testing::RecordingReconciler>();
+  const Services services =
+      Services(workspace.repositories, workspace.clock, workspace.ids).with_attachments(reconciler);
+  const WikiPage top = create("Top");
+  const WikiPage child = create("Child", top.id);
+  const auto put = [&](const std::string& page_id, std::string_view type,
+                       std::optional<std::string> parent, domain::AttributeMap content) {
+    auto made = NodeService(services).create({.node_type = std::string(type),
+                                              .parent_id = std::move(parent),
+                                              .context_id = page_id,
+                                              .context_type = ContextType::kWiki,
+                                              .position = -1,
+                                              .content = std::move(content)});
+    EXPECT_TRUE(made.has_value()) << error_text(made);
+    return made.value_or(domain::Node{}).id;
+  };
+  const std::string block = put(child.id, "urn:hd:node:wiki-block", std::nullopt, {});
+  put(child.id, "urn:hd:node:wiki-content-group", block, testing::embedding({"b", "a", "b"}));
+  put(top.id, "urn:hd:node:text", std::nullopt, testing::embedding({"not recorded"}));
+  reconciler->note = [&] {
+    return workspace.file(std::string(kProject) + "/wiki/" + child.id + ".json") == "<missing>"
+               ? "deleted"
+               : "stored";
+  };
+
+  ASSERT_TRUE(WikiService(services).delete_(top.id));
+  EXPECT_EQ(reconciler->take_calls(),
+            (std::vector<std::string>{"remove a wiki " + child.id + " (deleted)",
+                                      "remove b wiki " + child.id + " (deleted)"}));
 }
 
 TEST_F(WikiServiceTest, ListingWithNodesKeepsTheListingOrder) {

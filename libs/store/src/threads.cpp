@@ -33,18 +33,18 @@ std::expected<std::string, StoreError> project_of(FileSystem& file_system, std::
 }
 
 // Returns the children of `parent_id` filed in the project that holds the parent, oldest first;
-// an empty list when no project holds the parent. A data folder that cannot be searched is an
-// error, never an empty list.
+// the parent's refusal when no project holds it (a deleted parent included), so that a parent
+// that is gone is never shown as one without children.
 template <typename Child, typename Parent, typename ParentIdOf, typename Sort>
 std::expected<std::vector<Child>, StoreError> list_children(FileSystem& file_system,
                                                             std::string_view root,
                                                             std::string_view parent_id,
+                                                            std::string_view parent_word,
                                                             ParentIdOf parent_id_of, Sort sort) {
-  TESSEL_TRY(const std::optional<std::string> project,
-             fs::find_project_holding(file_system, root, kKindFolder<Parent>, parent_id));
-  if (!project) return std::vector<Child>();
+  TESSEL_TRY(const std::string project,
+             project_of<Parent>(file_system, root, parent_id, parent_word));
   TESSEL_TRY(const std::string folder,
-             fs::project_kind_dir(root, *project, kKindFolder<Child>, fs::IdUse::kLookup));
+             fs::project_kind_dir(root, project, kKindFolder<Child>, fs::IdUse::kLookup));
   TESSEL_TRY(std::vector<Child> children, records::read_skipping<Child>(file_system, folder));
   std::erase_if(children, [&](const Child& child) { return parent_id_of(child) != parent_id; });
   sort(children);
@@ -85,7 +85,7 @@ std::expected<std::vector<domain::Thread>, StoreError> Threads::list_by_topic(
     std::string_view topic_id) const {
   const auto guard = lock_.read();
   return list_children<domain::Thread, domain::Topic>(
-      *file_system_, folder_, topic_id,
+      *file_system_, folder_, topic_id, kTopicWord,
       [](const domain::Thread& thread) { return thread.topic_id; }, order::sort_threads);
 }
 
@@ -116,7 +116,7 @@ std::expected<std::vector<domain::Message>, StoreError> Messages::list_by_thread
     std::string_view thread_id) const {
   const auto guard = lock_.read();
   return list_children<domain::Message, domain::Thread>(
-      *file_system_, folder_, thread_id,
+      *file_system_, folder_, thread_id, kThreadWord,
       [](const domain::Message& message) { return message.thread_id; }, order::sort_messages);
 }
 

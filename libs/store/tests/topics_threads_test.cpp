@@ -25,6 +25,12 @@ using testing::ids_of;
 using testing::TempFolder;
 using testing::write_file;
 
+// Returns the text of a refused listing, or "listed" when it was not refused.
+template <typename Listed>
+std::string refusal_of(const Listed& listed) {
+  return listed ? std::string("listed") : listed.error().display();
+}
+
 Topic topic(std::string id, std::string project_id) {
   Topic result;
   result.id = std::move(id);
@@ -149,8 +155,10 @@ TEST_F(TopicsThreadsTest, AChildOfAParentThatNoProjectHoldsIsRefused) {
   EXPECT_EQ(threads_.create(thread("x", "../t")).error().display(),
             "topic \"../t\" not found in any project");
   EXPECT_TRUE(std::filesystem::is_empty(root_.path()));
-  EXPECT_TRUE(threads_.list_by_topic("no-topic")->empty());
-  EXPECT_TRUE(messages_.list_by_thread("no-thread")->empty());
+  EXPECT_EQ(refusal_of(threads_.list_by_topic("no-topic")),
+            "topic \"no-topic\" not found in any project");
+  EXPECT_EQ(refusal_of(messages_.list_by_thread("no-thread")),
+            "thread \"no-thread\" not found in any project");
 }
 
 TEST_F(TopicsThreadsTest, ListingChildrenOfADataFolderThatCannotBeSearchedIsAnError) {
@@ -192,18 +200,18 @@ TEST_F(TopicsThreadsTest, ThreadListsKeepToTheirTopicAndLeaveOutDamagedFiles) {
   EXPECT_EQ(threads_.rename("missing", "x").error(), StoreError::not_found());
 }
 
-TEST_F(TopicsThreadsTest, RemovingAParentLeavesItsChildrenButHidesThem) {
+TEST_F(TopicsThreadsTest, RemovingAParentLeavesItsChildrenAndRefusesToListThem) {
   ASSERT_TRUE(topics_.create(topic("t", "p")));
   ASSERT_TRUE(threads_.create(thread("h", "t")));
   ASSERT_TRUE(messages_.create(message("m", "h")));
   ASSERT_TRUE(topics_.delete_("t"));
-  EXPECT_TRUE(threads_.list_by_topic("t")->empty());
+  EXPECT_EQ(refusal_of(threads_.list_by_topic("t")), "topic \"t\" not found in any project");
   EXPECT_TRUE(exists(root_ / "p/threads/h.json"));
   EXPECT_EQ(threads_.create(thread("late", "t")).error().display(),
             "topic \"t\" not found in any project");
 
   ASSERT_TRUE(threads_.delete_("h"));
-  EXPECT_TRUE(messages_.list_by_thread("h")->empty());
+  EXPECT_EQ(refusal_of(messages_.list_by_thread("h")), "thread \"h\" not found in any project");
   EXPECT_TRUE(exists(root_ / "p/messages/m.json"));
   ASSERT_TRUE(messages_.delete_("m"));
   EXPECT_EQ(messages_.delete_("m").error(), StoreError::not_found());

@@ -8,12 +8,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "command/worker_pool.hpp"
 #include "native_pickers.hpp"
 #include "state/app_state.hpp"
 #include "support/command_harness.hpp"
 #include "support/fake_pickers.hpp"
+#include "support/stored_project.hpp"
 #include "tessel/clock/clock.hpp"
 #include "tessel/test_support/temp_folder.hpp"
 
@@ -37,6 +39,9 @@ class CommandFixture : public ::testing::Test {
 
   // Calls command `name` with the JSON object `arguments` and waits for its answer.
   Answer call(std::string_view name, std::string_view arguments = "{}");
+
+  // Stores a project of the id `id` (named as its id), drawing no id from the fixture's source.
+  void make_project(std::string id) { store_project(*state_, std::move(id)); }
 
   // Returns the path of `relative` inside the data folder.
   std::string data(std::string_view relative) const;

@@ -11,10 +11,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "command/worker_pool.hpp"
 #include "state/app_state.hpp"
 #include "support/command_harness.hpp"
+#include "support/stored_project.hpp"
 #include "tessel/clock/clock.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/test_support/temp_folder.hpp"
@@ -60,6 +62,9 @@ class WorkspaceCommands : public ::testing::Test {
   void set_clock(std::string_view rfc3339) {
     clock_->set(time::GoTime::parse_rfc3339(rfc3339).value());
   }
+
+  // Stores a project of the id `id` (named as its id), drawing no id from the fixture's source.
+  void make_project(std::string id) { store_project(*state_, std::move(id)); }
 
   // The path of `relative` inside the data folder.
   std::string data(std::string_view relative) const {

@@ -15,6 +15,13 @@ Workspace::Workspace(store::FileSystem& file_system)
           repositories_over(store::Stores::open(folder.path(), clock, ids, file_system).value())),
       services(repositories, clock, ids) {}
 
+void Workspace::add_project(std::string id) const {
+  domain::Project project;
+  project.id = std::move(id);
+  project.name = project.id;
+  ASSERT_TRUE(repositories->projects().create(std::move(project)));
+}
+
 std::string Workspace::file(const std::string& relative) const {
   return read_file_or_missing(folder / relative);
 }

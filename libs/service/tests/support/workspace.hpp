@@ -41,6 +41,9 @@ struct Workspace {
 
   // Returns the bytes of the file at `relative` inside the data folder, or "<missing>".
   std::string file(const std::string& relative) const;
+  // Stores a project of the id `id`, drawing no id: records kept in a project's folder are made
+  // only under a project that exists.
+  void add_project(std::string id) const;
 };
 
 }  // namespace tessel::service::testing

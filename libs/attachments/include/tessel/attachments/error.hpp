@@ -57,6 +57,9 @@ class [[nodiscard]] AttachmentError {
                                               std::string_view project_id);
   // "attachment {id} not found in any project".
   static AttachmentError not_found_in_any_project(std::string_view attachment_id);
+  // "not found": an upload into a project that does not exist, told as every create under such a
+  // project is refused.
+  static AttachmentError project_not_found() { return AttachmentError(NotFound{"not found"}); }
   static AttachmentError invalid_id(std::string_view id) {
     return AttachmentError(InvalidId{std::string(id)});
   }

@@ -1,15 +1,22 @@
 // FileStore keeps the files attached to projects: each file's bytes once per project (a second
 // upload of the same bytes into the project returns the first attachment), a metadata record
 // beside them, and the project's reference file, which records the records that use each
-// attachment; an attachment goes with its last reference. Layout under the data folder:
+// attachment; an attachment goes with the last of its recorded references. Layout under the data
+// folder:
 //
 //   <root>/<projectId>/attachments/<id><ext>             the bytes as uploaded (mode 0600)
 //   <root>/<projectId>/attachments/<id><ext>.meta.json   the Attachment record
 //   <root>/<projectId>/attachments/refs.json             attachment id -> its references
 //
 // where <ext> is the lower-cased extension of the uploaded file name. Project and attachment ids
-// must each be one safe path element; an attachment is found by its exact id only. The store keeps
-// nothing in memory. One mutex serialises the operations that change files (save, remove and the
+// must each be one safe path element; an attachment is found by its exact id only.
+//
+// An upload is answered before the content that embeds the attachment is saved, and an upload of
+// bytes already stored answers an attachment other records may be about to release. So each
+// attachment an upload answers is claimed until a reference to it is recorded: while claimed it
+// does not go with its last reference. Claims are the only thing the store keeps in memory; they
+// bridge the moment between an upload and the save of the content that embeds it, which lies in
+// one run. One mutex serialises the operations that change files or claims (save, remove and the
 // reference changes); reads take no lock. Any thread may call any operation.
 #pragma once
 
@@ -19,8 +26,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tessel/attachments/error.hpp"
@@ -58,8 +67,9 @@ class FileStore {
   FileStore& operator=(const FileStore&) = delete;
 
   // Stores `content` in the project and returns its record; when the project already holds the
-  // same bytes, returns that attachment unchanged and writes nothing. The content and its
-  // metadata are synced before this returns; on a failure neither is left behind.
+  // same bytes, returns that attachment unchanged and writes nothing. Either way the attachment
+  // is claimed (see above). Refuses a project that does not exist with "not found". The content and
+  // its metadata are synced before this returns; on a failure neither is left behind.
   [[nodiscard]] std::expected<domain::Attachment, AttachmentError> save(std::string_view project_id,
                                                                         std::string_view filename,
                                                                         std::string_view mime_type,
@@ -85,13 +95,16 @@ class FileStore {
   [[nodiscard]] std::expected<void, AttachmentError> remove(std::string_view attachment_id,
                                                             std::string_view project_id);
 
-  // Records that the context uses the attachment, once per (context type, context id) pair.
+  // Records that the context uses the attachment, once per (context type, context id) pair, and
+  // ends the attachment's claim.
   [[nodiscard]] std::expected<void, AttachmentError> add_reference(std::string_view attachment_id,
                                                                    std::string_view context_type,
                                                                    std::string_view context_id);
 
-  // Drops every reference of the pair and returns how many references remain; at 0 the attachment
-  // is removed (as by remove).
+  // Drops every reference of the pair and returns how many references remain. When that removed
+  // the last recorded reference, the attachment is removed (as by remove) unless it is claimed.
+  // A pair that is not recorded changes nothing: an attachment without recorded references may
+  // still be embedded by content whose reference could not be recorded, and stays.
   [[nodiscard]] std::expected<std::size_t, AttachmentError> remove_reference(
       std::string_view attachment_id, std::string_view context_type, std::string_view context_id);
 
@@ -114,6 +127,9 @@ class FileStore {
 
   // Returns the project's attachment folder.
   std::string folder_of(std::string_view project_id) const;
+  // Returns nothing when the folder of `project_id` holds a project; NotFound "not found" when it
+  // does not, so that no attachment is filed where no project is.
+  std::expected<void, AttachmentError> require_project(std::string_view project_id) const;
   // Returns the attachment whose metadata file is named exactly for `attachment_id`; NotFound
   // "attachment {} not found" when the project's folder cannot be listed, "... not found in
   // project {}" when no such file is there; Io or Decode when the file cannot be read.
@@ -123,14 +139,18 @@ class FileStore {
   // NotFound "attachment {} not found in any project".
   std::expected<std::string, AttachmentError> find_project_for_attachment(
       std::string_view attachment_id) const;
+  // What for_each_meta does with a metadata file that cannot be read for another reason than
+  // being gone: fail, or pass over it and name it on standard error.
+  enum class Unreadable { kFail, kPassOver };
   // Calls `visit` with each readable metadata record of the project in file-name order until it
-  // returns false. A missing folder has none; a folder or a metadata file that cannot be read for
-  // another reason than being gone fails.
+  // returns false. A missing folder has none; a folder that cannot be listed fails; files that do
+  // not decode are left out.
   template <typename Visit>
   std::expected<void, AttachmentError> for_each_meta(std::string_view project_id,
-                                                     Visit&& visit) const;
+                                                     Unreadable unreadable, Visit&& visit) const;
   // Returns the project's first attachment with the digest; none when there is none or the
-  // project cannot be searched.
+  // project's folder cannot be listed. A metadata file that cannot be read is passed over, so one
+  // bad entry cannot make the same bytes a second attachment.
   std::optional<domain::Attachment> find_by_hash(std::string_view project_id,
                                                  std::string_view digest) const;
   // The body of remove, for callers that hold lock_.
@@ -147,6 +167,8 @@ class FileStore {
   std::shared_ptr<ids::Ids> ids_;
   store::FileSystem& file_system_;
   std::mutex lock_;
+  // The claimed attachments as (project id, attachment id); guarded by lock_.
+  std::set<std::pair<std::string, std::string>, std::less<>> claimed_;
 };
 
 }  // namespace tessel::attachments

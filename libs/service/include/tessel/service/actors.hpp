@@ -24,8 +24,9 @@ class ActorService {
   [[nodiscard]] std::expected<std::vector<domain::Actor>, ServiceError> list_by_project(
       std::string_view project_id) const;
   [[nodiscard]] std::expected<domain::Actor, ServiceError> get_by_id(std::string_view id) const;
-  // Creates an actor of `project_id` (not looked up) with the trimmed names and no attributes;
-  // refuses an empty name with "name cannot be empty" (the last name may be empty).
+  // Creates an actor of `project_id` with the trimmed names and no attributes; refuses an empty
+  // name with "name cannot be empty" (the last name may be empty) and a project that does not
+  // exist with "not found".
   [[nodiscard]] std::expected<domain::Actor, ServiceError> create(std::string_view project_id,
                                                                   std::string_view name,
                                                                   std::string_view last_name) const;

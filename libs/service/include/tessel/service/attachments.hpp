@@ -4,6 +4,7 @@
 // however many of its nodes embed it; the attachment store drops an attachment with its last
 // reference, so a reference is added before content that embeds it is written and removed only
 // after the write that drops it succeeded, and only when no node of the record embeds it any more.
+// A record that is deleted releases the references its content held once it is gone.
 //
 // Reconciler failures never fail the caller: each is written to standard error as one line.
 #pragma once
@@ -30,6 +31,11 @@ inline constexpr std::string_view kEditorEmbed = "attachmentEmbed";
 // Returns the ids embedded in a node's content (node form under "nodes"), each once, ascending.
 [[nodiscard]] std::vector<std::string> attachment_ids(
     const std::optional<domain::AttributeMap>& content);
+
+// Returns the ids embedded in the content of those of `nodes`, and of the nodes below them, whose
+// changes are reconciled, each once, ascending: the attachments a record uses through them.
+[[nodiscard]] std::vector<std::string> held_ids(const domain::NodeList& nodes);
+[[nodiscard]] std::vector<std::string> held_ids(std::span<const domain::Node> nodes);
 
 // Returns the ids embedded in a message body (editor-form JSON text), in document order with
 // repeats kept; none when the body is not JSON or its root is not an object.

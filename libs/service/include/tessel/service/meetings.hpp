@@ -25,8 +25,8 @@ class MeetingService {
       std::string_view project_id) const;
   [[nodiscard]] std::expected<domain::MeetingNote, ServiceError> get_by_id(
       std::string_view id) const;
-  // Creates a note of `project_id` (not looked up) with the trimmed title; refuses an empty
-  // title with "title cannot be empty".
+  // Creates a note of `project_id` with the trimmed title; refuses an empty title with "title
+  // cannot be empty" and a project that does not exist with "not found".
   [[nodiscard]] std::expected<domain::MeetingNote, ServiceError> create(std::string_view project_id,
                                                                         std::string_view title,
                                                                         const GoTime& date) const;

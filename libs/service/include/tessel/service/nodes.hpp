@@ -39,7 +39,8 @@ class NodeService {
   // Returns the node-definition catalogue.
   [[nodiscard]] static const std::vector<NodeDefinition>& definitions() { return registry::all(); }
 
-  // Creates the wiki page or meeting note `context_id` in `project_id` when it is missing.
+  // Creates the wiki page or meeting note `context_id` in `project_id` when it is missing; a
+  // project that does not exist is refused with "not found".
   [[nodiscard]] std::expected<void, ServiceError> ensure_context(std::string_view context_id,
                                                                  domain::ContextType context,
                                                                  std::string_view project_id) const;
@@ -76,7 +77,9 @@ class NodeService {
       std::string_view context_id, domain::ContextType context, std::string_view id,
       std::optional<std::string> new_parent_id, std::int64_t position) const;
 
-  // Removes the node and all its descendants; an id that names no node removes nothing.
+  // Removes the node and all its descendants; an id that names no node removes nothing. Once
+  // they are gone, the attachments their reconciled content embedded are released, unless
+  // another node of the context still embeds them.
   [[nodiscard]] std::expected<void, ServiceError> delete_(std::string_view context_id,
                                                           domain::ContextType context,
                                                           std::string_view id) const;

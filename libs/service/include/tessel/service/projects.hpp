@@ -41,6 +41,10 @@ class ProjectService {
   // Sets the project's deadline (not looked up), or removes it for none.
   [[nodiscard]] std::expected<void, ServiceError> set_deadline(
       std::string_view id, const std::optional<std::string>& deadline_id) const;
+  // Removes the project's deadline when it is `deadline_id` (a deadline being deleted); a project
+  // that is not there, or that names another deadline, is left as it is.
+  [[nodiscard]] std::expected<void, ServiceError> forget_deadline(
+      std::string_view id, std::string_view deadline_id) const;
   // Makes the file at `path` (at most 5 MB) the project's image, as a data URL whose media type
   // comes from the file's extension; returns the project as stored.
   [[nodiscard]] std::expected<domain::Project, ServiceError> set_image_from_file(

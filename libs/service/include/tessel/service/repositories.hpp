@@ -211,7 +211,7 @@ class ReminderRepository {
 class ThreadRepository {
  public:
   virtual ~ThreadRepository() = default;
-  // The topic's threads, oldest first; empty when no project holds the topic.
+  // The topic's threads, oldest first; refused when no project holds the topic.
   [[nodiscard]] virtual StoreResult<std::vector<domain::Thread>> list_by_topic(
       std::string_view topic_id) const = 0;
   // Files the thread in the project that holds its topic.
@@ -224,7 +224,7 @@ class ThreadRepository {
 class MessageRepository {
  public:
   virtual ~MessageRepository() = default;
-  // The thread's messages, oldest first; empty when no project holds the thread.
+  // The thread's messages, oldest first; refused when no project holds the thread.
   [[nodiscard]] virtual StoreResult<std::vector<domain::Message>> list_by_thread(
       std::string_view thread_id) const = 0;
   [[nodiscard]] virtual StoreResult<domain::Message> get_by_id(std::string_view id) const = 0;

@@ -25,7 +25,8 @@ class StandupService {
   // empty project with "a standup belongs to a project".
   [[nodiscard]] std::expected<domain::Standup, ServiceError> day(std::string_view project_id,
                                                                  const domain::Day& day) const;
-  // Creates the project's standup of `day`; "already exists" when the project has one.
+  // Creates the project's standup of `day`; "already exists" when the project has one, "not
+  // found" when the project does not exist.
   [[nodiscard]] std::expected<domain::Standup, ServiceError> create(std::string_view project_id,
                                                                     const domain::Day& day) const;
   [[nodiscard]] std::expected<void, ServiceError> delete_(std::string_view id) const;

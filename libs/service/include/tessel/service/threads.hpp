@@ -28,7 +28,8 @@ class ThreadService {
   // Gives the thread the trimmed name; refuses an empty one with "name cannot be empty".
   [[nodiscard]] std::expected<void, ServiceError> rename(std::string_view id,
                                                          std::string_view name) const;
-  // Removes the thread's own record; its messages stay.
+  // Removes the thread's messages, each releasing its attachments, and then the thread; a failure
+  // stops the removal there, so nothing left behind is out of reach.
   [[nodiscard]] std::expected<void, ServiceError> delete_(std::string_view id) const;
   // Returns the thread's messages, oldest first.
   [[nodiscard]] std::expected<std::vector<domain::Message>, ServiceError> list_messages(

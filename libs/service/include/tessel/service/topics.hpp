@@ -27,7 +27,7 @@ class TopicService {
       std::string_view project_id) const;
   [[nodiscard]] std::expected<domain::Topic, ServiceError> get_by_id(std::string_view id) const;
   // Creates an open topic with the trimmed name and description; refuses an empty name with
-  // "topic name cannot be empty".
+  // "topic name cannot be empty" and a project that does not exist with "not found".
   [[nodiscard]] std::expected<domain::Topic, ServiceError> create(
       std::string_view project_id, std::string_view name, std::string_view description) const;
   // Sets the trimmed name and description; returns the topic as stored.
@@ -51,7 +51,8 @@ class TopicService {
   // Replaces the topic's rich-text description.
   [[nodiscard]] std::expected<void, ServiceError> save_description_nodes(
       std::string_view id, gocompat::json::RawJson description_nodes) const;
-  // Removes the topic's own record; its threads and their messages stay.
+  // Removes the topic's threads with their messages (messages first), then the topic; a failure
+  // stops the removal there, so nothing left behind is out of reach.
   [[nodiscard]] std::expected<void, ServiceError> delete_(std::string_view id) const;
 
  private:

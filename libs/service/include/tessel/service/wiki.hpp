@@ -32,7 +32,8 @@ class WikiService {
   list_by_project_with_nodes(std::string_view project_id) const;
   [[nodiscard]] std::expected<domain::WikiPage, ServiceError> get_by_id(std::string_view id) const;
   // Creates a page with the trimmed title after its last sibling (position 0 at the least);
-  // refuses an empty title with "title cannot be empty". The parent is not looked up.
+  // refuses an empty title with "title cannot be empty" and a project that does not exist with
+  // "not found". The parent is not looked up.
   [[nodiscard]] std::expected<domain::WikiPage, ServiceError> create(
       std::string_view project_id, const std::optional<std::string>& parent_page_id,
       std::string_view title) const;
@@ -40,7 +41,8 @@ class WikiService {
   [[nodiscard]] std::expected<void, ServiceError> rename(std::string_view id,
                                                          std::string_view title) const;
   // Removes the page and every page below it, the page itself first; pages already gone are
-  // passed over, and any other failure stops the removal there.
+  // passed over, and any other failure stops the removal there. Each page removed releases the
+  // attachments its content embedded.
   [[nodiscard]] std::expected<void, ServiceError> delete_(std::string_view id) const;
   // Returns the records whose rich text mentions the page.
   [[nodiscard]] std::expected<std::vector<Backlink>, ServiceError> backlinks(

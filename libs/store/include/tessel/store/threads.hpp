@@ -5,9 +5,9 @@
 // store's is), so a parent removed at the same moment cannot leave a child filed after it has
 // gone; no topic operation takes the thread store's lock, nor a thread operation the message
 // store's, so this order cannot deadlock. Lists are lenient: a thread or message file that cannot
-// be read or decoded is left out (named on standard error), and the children of a parent that no
-// project holds list as empty. Safe to share between threads: lists and lookups take the store's
-// lock shared, every change exclusively.
+// be read or decoded is left out (named on standard error). Listing the children of a parent that
+// no project holds is refused as creating one is. Safe to share between threads: lists and lookups
+// take the store's lock shared, every change exclusively.
 #pragma once
 
 #include <expected>
@@ -47,7 +47,8 @@ class Threads : private StoreBase {
       : StoreBase(std::move(root), std::move(clock), std::move(ids), file_system),
         topics_(&topics) {}
 
-  // Returns the topic's threads, oldest first, ties by id.
+  // Returns the topic's threads, oldest first, ties by id; the refusal "topic {quoted id} not
+  // found in any project" when no project holds the topic.
   [[nodiscard]] std::expected<std::vector<domain::Thread>, StoreError> list_by_topic(
       std::string_view topic_id) const;
   // Files a new thread in the project that holds its topic, with a new id when it has none and
@@ -74,7 +75,8 @@ class Messages : private StoreBase {
       : StoreBase(std::move(root), std::move(clock), std::move(ids), file_system),
         threads_(&threads) {}
 
-  // Returns the thread's messages, oldest first, ties by id.
+  // Returns the thread's messages, oldest first, ties by id; the refusal "thread {quoted id} not
+  // found in any project" when no project holds the thread.
   [[nodiscard]] std::expected<std::vector<domain::Message>, StoreError> list_by_thread(
       std::string_view thread_id) const;
   [[nodiscard]] std::expected<domain::Message, StoreError> get_by_id(std::string_view id) const;

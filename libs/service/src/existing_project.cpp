@@ -1,0 +1,25 @@
+#include "existing_project.hpp"
+
+#include <cerrno>
+#include <utility>
+
+#include "tessel/base/expected.hpp"
+#include "tessel/store/paths.hpp"
+
+namespace tessel::service {
+
+std::expected<void, ServiceError> require_existing_project(const Repositories& repositories,
+                                                           std::string_view project_id) {
+  TESSEL_TRY_VOID(store::fs::check_id(project_id, store::fs::IdUse::kCreate));
+  auto project = repositories.projects().get_by_id(project_id);
+  if (project || project.error().is<store::StoreError::Decode>()) return {};
+  // An id that names a file of the data folder (settings.json, say) leads through that file to
+  // the project record: it names no project either.
+  if (const auto* io = project.error().get_if<store::StoreError::Io>();
+      io != nullptr && io->source.code() == ENOTDIR) {
+    return std::unexpected(ServiceError(store::StoreError::not_found()));
+  }
+  return std::unexpected(ServiceError(std::move(project).error()));
+}
+
+}  // namespace tessel::service
