@@ -4,7 +4,11 @@ Prints, each as the median of several runs and as a ratio against its baseline m
 same run:
 - the frame with 50 projects rendered, from navigation start, against the same frame with none;
 - the app interactive from launch, against the window's own start (launch until WebDriver's
-  session is ready, which the page cannot make faster).
+  session is ready, which the page cannot make faster);
+- a wiki page of 2,000 paragraphs opened (from following its link until every paragraph is in the
+  editor and painted), against an empty page opened the same way;
+- keystroke handling while saves run: typing in bursts on that page, the 95th percentile of the
+  time from when a key was due until the editor had taken it in, against the frame budget (16 ms).
 
     xvfb-run -a python3 page_bench.py PATH/TO/tessel [--runs N]
 """
@@ -34,6 +38,85 @@ def frame_time(session):
     return session.wait_for(SHOWN, "tessel:projects-shown", timeout=30)
 
 
+OPEN_PAGE = """
+const [hash, paragraphs, done] = arguments;
+location.hash = "#/";
+requestAnimationFrame(() => requestAnimationFrame(() => {
+  const started = performance.now();
+  location.hash = hash;
+  const wait = () => {
+    const editor = document.querySelector(".wiki-page .rich-text");
+    if (editor && editor.childElementCount >= paragraphs) {
+      requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - started)));
+    } else {
+      requestAnimationFrame(wait);
+    }
+  };
+  wait();
+}));
+"""
+
+# Types `bursts` bursts of `keys` characters, one every `gap` ms, with a pause after each burst long
+# enough for its save to start; answers, per key, how late the editor had it after it was due.
+TYPE_IN_BURSTS = """
+const [bursts, keys, gap, pause, done] = arguments;
+const editor = document.querySelector(".wiki-page .rich-text");
+editor.focus();
+const selection = getSelection();
+selection.selectAllChildren(editor.lastElementChild);
+selection.collapseToEnd();
+const delays = [];
+let due = performance.now() + gap;
+let typed = 0;
+const total = bursts * keys;
+const step = async () => {
+  document.execCommand("insertText", false, "x");
+  await Promise.resolve();
+  await Promise.resolve();
+  delays.push(performance.now() - due);
+  typed++;
+  if (typed === total) return done(delays);
+  due += typed % keys === 0 ? pause : gap;
+  setTimeout(step, Math.max(0, due - performance.now()));
+};
+setTimeout(step, gap);
+"""
+
+
+def paragraphs(count):
+    return [{"type": "urn:hd:node:rtt:paragraph",
+             "children": [{"type": "urn:hd:node:rtt:text",
+                           "text": f"Paragraph {index + 1}: the launch plan keeps its notes here, "
+                                   "one line after another, as a long page would."}]}
+            for index in range(count)]
+
+
+def wiki_page(session, project, title, nodes):
+    page = session.execute_async(INVOKE, "create_wiki_page",
+                                 {"projectId": project, "parentPageId": "", "title": title})["id"]
+    session.execute_async(INVOKE, "ensure_node_context",
+                          {"contextId": page, "contextType": "wiki", "projectId": project})
+    block = session.execute_async(INVOKE, "create_node", {"req": {
+        "type": "urn:hd:node:wiki-block", "parentId": "", "contextId": page, "contextType": "wiki",
+        "content": {}, "position": -1}})
+    session.execute_async(INVOKE, "create_node", {"req": {
+        "type": "urn:hd:node:wiki-content-group", "parentId": block["id"], "contextId": page,
+        "contextType": "wiki", "content": {"nodes": nodes}, "position": -1}})
+    return f"#/project/{project}/wiki/{page}"
+
+
+def editor_figures(session, runs):
+    project = session.execute_async(INVOKE, "create_project", {"name": "Long pages"})["id"]
+    long_page = wiki_page(session, project, "Long page", paragraphs(2000))
+    empty_page = wiki_page(session, project, "Empty page", [])
+    session.execute_async(OPEN_PAGE, empty_page, 1)  # loads the editor's chunks once
+    empty = [session.execute_async(OPEN_PAGE, empty_page, 1) for _ in range(runs)]
+    full = [session.execute_async(OPEN_PAGE, long_page, 2000) for _ in range(runs)]
+    delays = session.execute_async(TYPE_IN_BURSTS, 8, 25, 30, 430)
+    delays.sort()
+    return statistics.median(full), statistics.median(empty), delays[int(len(delays) * 0.95)], delays
+
+
 def main():
     tessel = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 7
@@ -60,6 +143,7 @@ def main():
             for index in range(50):
                 session.execute_async(INVOKE, "create_project", {"name": f"Project {index + 1:02}"})
             full = [frame_time(session) for _ in range(runs)]
+            long_page, empty_page, keystroke, delays = editor_figures(session, runs)
             session.delete()
         finally:
             driver.stop()
@@ -71,6 +155,10 @@ def main():
               f"{frame / baseline:.2f}x the frame with none ({baseline:.1f} ms)")
         print(f"app interactive, from launch: {launch:.0f} ms, {launch / start:.2f}x the window's "
               f"own start ({start:.0f} ms)")
+        print(f"wiki page of 2,000 paragraphs opened: {long_page:.0f} ms, {long_page / empty_page:.2f}x "
+              f"an empty page ({empty_page:.0f} ms); {long_page / 500:.2f}x the 500 ms allowed")
+        print(f"keystroke handling while saves run, p95 of {len(delays)} keys: {keystroke:.1f} ms, "
+              f"{keystroke / 16:.2f}x the 16 ms frame (median {statistics.median(delays):.1f} ms)")
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0

@@ -12,8 +12,12 @@ import { ProjectsView } from "./views/ProjectsView";
 import { projectView, registerProjectView } from "./views/sections";
 import { SettingsView, settingsTitle } from "./views/settings/SettingsView";
 import { UpgradeScreen } from "./views/UpgradeScreen";
+import { WikiView } from "./views/wiki/WikiView";
+import "./editor/mention_kinds";
+import "./editor/shortcuts";
 
 registerProjectView({ key: "home", label: "Home", component: ProjectHome });
+registerProjectView({ key: "wiki", label: "Wiki", component: WikiView });
 
 function Missing({ text }: { text: string }) {
   return (
@@ -52,7 +56,11 @@ function Workspace() {
       const View = view.component;
       return (
         <Frame title={current.section === "home" ? project.name : `${project.name} · ${view.label}`}>
-          <View project={project} />
+          <View
+            project={project}
+            {...(current.item !== undefined ? { item: current.item } : {})}
+            {...(current.anchor !== undefined ? { anchor: current.anchor } : {})}
+          />
         </Frame>
       );
     }

@@ -13,7 +13,14 @@ test("routes are read from the address and written back to the same address", ()
     ["#/project/abc/tasks", { name: "project", id: "abc", section: "tasks" }, "#/project/abc/tasks"],
     ["#/project/a%2Fb/wiki", { name: "project", id: "a/b", section: "wiki" }, "#/project/a%2Fb/wiki"],
     ["#/settings/nothing", { name: "missing", path: "/settings/nothing" }, "#/settings/nothing"],
-    ["#/project/abc/tasks/more", { name: "missing", path: "/project/abc/tasks/more" }, "#/project/abc/tasks/more"],
+    ["#/project/abc/tasks/t1", { name: "project", id: "abc", section: "tasks", item: "t1" }, "#/project/abc/tasks/t1"],
+    [
+      "#/project/abc/wiki/p%2F1/n1",
+      { name: "project", id: "abc", section: "wiki", item: "p/1", anchor: "n1" },
+      "#/project/abc/wiki/p%2F1/n1",
+    ],
+    ["#/project/abc/home/x", { name: "project", id: "abc", section: "home", item: "x" }, "#/project/abc/home/x"],
+    ["#/project/abc/wiki/p/n/more", { name: "missing", path: "/project/abc/wiki/p/n/more" }, "#/project/abc/wiki/p/n/more"],
     ["#/elsewhere", { name: "missing", path: "/elsewhere" }, "#/elsewhere"],
     ["#/project/%E0%A4%A", { name: "project", id: "%E0%A4%A", section: "home" }, "#/project/%25E0%25A4%25A"],
   ];

@@ -1,5 +1,7 @@
 // The page's places as hash routes ("#/project/<id>/tasks"), so that back and forward work and a
-// reload stays where it was. Parsing and writing a route are pure; `route` follows the address.
+// reload stays where it was. A project's view may name one of its records and a place in it
+// ("#/project/<id>/wiki/<page id>/<node id>"). Parsing and writing a route are pure; `route`
+// follows the address.
 import { signal } from "@preact/signals";
 
 export const settingsTabs = ["appearance", "data", "integrations", "backups", "demo", "erase"] as const;
@@ -8,7 +10,7 @@ export type SettingsTab = (typeof settingsTabs)[number];
 export type Route =
   | { name: "projects" }
   | { name: "settings"; tab: SettingsTab }
-  | { name: "project"; id: string; section: string }
+  | { name: "project"; id: string; section: string; item?: string; anchor?: string }
   | { name: "missing"; path: string };
 
 export function parseRoute(hash: string): Route {
@@ -20,8 +22,12 @@ export function parseRoute(hash: string): Route {
     const tab = (second ?? "appearance") as SettingsTab;
     if (settingsTabs.includes(tab)) return { name: "settings", tab };
   }
-  if (first === "project" && second && rest.length === 0) {
-    return { name: "project", id: second, section: third ?? "home" };
+  if (first === "project" && second && rest.length <= 2 && !rest.includes("")) {
+    const [item, anchor] = rest;
+    const found: Route = { name: "project", id: second, section: third ?? "home" };
+    if (item !== undefined) found.item = item;
+    if (anchor !== undefined) found.anchor = anchor;
+    return found;
   }
   return { name: "missing", path: "/" + path };
 }
@@ -40,10 +46,12 @@ export function routeHash(route: Route): string {
       return "#/";
     case "settings":
       return `#/settings/${route.tab}`;
-    case "project":
-      return route.section === "home"
-        ? `#/project/${encodeURIComponent(route.id)}`
-        : `#/project/${encodeURIComponent(route.id)}/${encodeURIComponent(route.section)}`;
+    case "project": {
+      const parts = [route.id, route.section, route.item, route.item === undefined ? undefined : route.anchor];
+      while (parts.length > 1 && parts[parts.length - 1] === undefined) parts.pop();
+      if (parts.length === 2 && route.section === "home") parts.pop();
+      return `#/project/${parts.map((part) => encodeURIComponent(part ?? "")).join("/")}`;
+    }
     case "missing":
       return `#${route.path}`;
   }

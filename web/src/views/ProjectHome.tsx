@@ -1,5 +1,5 @@
-// A project's home: its name (renamed in place), its image, the sections it shows, its main
-// deadline with the days left, and deleting it.
+// A project's home: its name (renamed in place), its own content in the editor, its image, the
+// sections it shows, its main deadline with the days left, and deleting it.
 import { useSignal } from "@preact/signals";
 import { useEffect, useRef } from "preact/hooks";
 import { listDeadlines, type DeadlineDto, type ProjectDto } from "../backend/commands";
@@ -17,6 +17,7 @@ import {
   setSections,
 } from "../state/projects";
 import { navigate } from "../state/router";
+import { ContentTree } from "../editor/ContentTree";
 import { Dialog } from "../ui/Dialog";
 
 function ProjectName({ project }: { project: ProjectDto }) {
@@ -284,10 +285,27 @@ function DeleteProject({ project }: { project: ProjectDto }) {
   );
 }
 
-export function ProjectHome({ project }: { project: ProjectDto }) {
+function ProjectContent({ project, anchor }: { project: ProjectDto; anchor?: string | undefined }) {
+  return (
+    <section class="project-content" aria-label="Project content">
+      <ContentTree
+        key={project.id}
+        contextId={project.id}
+        contextType="project"
+        projectId={project.id}
+        label={`Content of ${project.name}`}
+        placeholder="Write about this project, or type / for blocks, @ for people, [[ for pages"
+        {...(anchor ? { anchor } : {})}
+      />
+    </section>
+  );
+}
+
+export function ProjectHome({ project, anchor }: { project: ProjectDto; anchor?: string }) {
   return (
     <div class="project-home">
       <ProjectName project={project} />
+      <ProjectContent project={project} anchor={anchor} />
       <div class="panel-grid">
         <ImageCard project={project} />
         <MainDeadline project={project} />

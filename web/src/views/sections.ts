@@ -4,10 +4,18 @@ import type { ComponentType } from "preact";
 import type { ProjectDto } from "../backend/commands";
 import { sectionWords } from "../state/projects";
 
+// What a project's view is given: the project, and from the route the record it shows ("item")
+// and a place in that record ("anchor"), when the address names them.
+export interface ProjectViewProps {
+  project: ProjectDto;
+  item?: string;
+  anchor?: string;
+}
+
 export interface ProjectView {
-  key: string; // the route's last part: "home", "tasks", or a section word
+  key: string; // the route's third part: "home", "tasks", or a section word
   label: string;
-  component: ComponentType<{ project: ProjectDto }>;
+  component: ComponentType<ProjectViewProps>;
 }
 
 const views = new Map<string, ProjectView>();

@@ -1,0 +1,100 @@
+// A rich-text editor on one stored document, for any view: a message composer (editor form), a
+// topic's rich description (node form), a content group (node form, through ContentTree). The
+// document is read once, when the editor mounts (give it a new `key` to start over on another
+// document); changes are reported through `onChange`, which receives a reader of the document in
+// the same form, so that a view converts only when it saves.
+import type { MutableRef } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
+import { rejectionText } from "../backend/invoke";
+import type { Form } from "./catalogue";
+import { loadEditor, type EditorCore } from "./load";
+import "./editor.css";
+
+export interface RichTextHandle {
+  focus(): void;
+  // The document as it is now, in the editor's form.
+  read(): unknown;
+  // Whether the document holds nothing a person wrote.
+  isBlank(): boolean;
+  // Empties the document (after a message is sent, say).
+  clear(): void;
+  // Puts a mention at the cursor (or the end); false when there is no text to put it in.
+  insertMention(kind: string, attrs: Record<string, unknown>): boolean;
+}
+
+export interface RichTextEditorProps {
+  value: unknown; // node form: the array of elements; editor form: {"type": "doc", "content": [...]}
+  form: Form;
+  projectId: string; // where uploads are stored and mentions are looked up
+  label: string; // the editor's accessible name
+  placeholder?: string;
+  readOnly?: boolean;
+  autofocus?: boolean;
+  onChange?: (read: () => unknown) => void;
+  onSubmit?: () => void; // Ctrl+Enter
+  handle?: MutableRef<RichTextHandle | null>;
+  class?: string;
+}
+
+type Controller = ReturnType<EditorCore["createRichText"]>;
+
+export function RichTextEditor(props: RichTextEditorProps) {
+  const mount = useRef<HTMLDivElement>(null);
+  const controller = useRef<Controller | null>(null);
+  const latest = useRef(props);
+  latest.current = props;
+  const [problem, setProblem] = useState<string | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    void loadEditor().then(
+      (core) => {
+        const target = mount.current;
+        if (!live || !target) return;
+        const initial = latest.current;
+        const read = (doc: Parameters<EditorCore["toNodeForm"]>[0]) =>
+          latest.current.form === "node" ? core.toNodeForm(doc) : core.toEditorForm(doc);
+        const doc =
+          initial.form === "node" ? core.fromNodeForm(initial.value) : (core.fromEditorForm(initial.value) ?? core.fromNodeForm([]));
+        const created = core.createRichText(target, {
+          doc,
+          projectId: initial.projectId,
+          label: initial.label,
+          ...(initial.placeholder !== undefined ? { placeholder: initial.placeholder } : {}),
+          editable: !initial.readOnly,
+          onChange: (changed) => latest.current.onChange?.(() => read(changed)),
+          onSubmit: () => {
+            const submit = latest.current.onSubmit;
+            submit?.();
+            return !!submit;
+          },
+        });
+        controller.current = created;
+        if (initial.handle) {
+          initial.handle.current = {
+            focus: () => created.focus(),
+            read: () => read(created.document()),
+            isBlank: () => core.isBlank(created.document()),
+            clear: () => created.setDocument(core.fromNodeForm([])),
+            insertMention: (kind, attrs) => created.insertMention(kind, attrs),
+          };
+        }
+        if (initial.autofocus) created.focus();
+      },
+      (error: unknown) => live && setProblem(rejectionText(error)),
+    );
+    return () => {
+      live = false;
+      controller.current?.destroy();
+      controller.current = null;
+      if (latest.current.handle) latest.current.handle.current = null;
+    };
+  }, []);
+
+  useEffect(() => {
+    controller.current?.setEditable(!props.readOnly);
+  }, [props.readOnly]);
+
+  if (problem !== null) return <p class="editor-problem">The editor could not be loaded: {problem}</p>;
+  return <div ref={mount} class={`rich-text-host${props.class ? ` ${props.class}` : ""}`} />;
+}

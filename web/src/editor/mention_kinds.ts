@@ -1,0 +1,177 @@
+// The mention kinds the editor ships with: "@" for the project's people, "[[" for wiki pages (the
+// project's first, then other projects'), "+" for meeting notes, tasks, topics, deadlines and
+// reminders. Each shows its record's current name and opens the record in its project's view;
+// views may register refined versions of any kind (see registry.ts).
+import type { MentionKind } from "./catalogue";
+import { registerMentionKind, type MentionItem } from "./registry";
+import { dayOf, formatDay } from "../state/days";
+import { nameMatches, records } from "../state/mentions";
+import { projects } from "../state/projects";
+import { navigate } from "../state/router";
+import { contextRoute } from "../state/places";
+
+const shownAtMost = 8;
+
+function pick<T>(list: T[], name: (item: T) => string, query: string): T[] {
+  return list.filter((item) => nameMatches(name(item), query)).slice(0, shownAtMost);
+}
+
+function idOf(attrs: Record<string, unknown>): string {
+  return typeof attrs.id === "string" ? attrs.id : "";
+}
+
+function openIn(section: string, projectId: string | undefined, id: string): void {
+  if (projectId) navigate({ name: "project", id: projectId, section, item: id });
+}
+
+function personName(actor: { name: string; lastName: string }): string {
+  return `${actor.name} ${actor.lastName}`.trim();
+}
+
+async function wikiPagesFor(query: string, projectId: string): Promise<MentionItem[]> {
+  const own = await records.wikiPages(projectId);
+  const items = pick(own, (page) => page.title, query).map<MentionItem>((page) => ({
+    id: page.id,
+    label: page.title,
+    attrs: { id: page.id, title: page.title },
+  }));
+  if (query === "" || items.length >= shownAtMost) return items;
+  for (const project of projects.value ?? []) {
+    if (project.id === projectId) continue;
+    const pages = await records.wikiPages(project.id).catch(() => []);
+    for (const page of pick(pages, (entry) => entry.title, query)) {
+      items.push({ id: page.id, label: page.title, detail: project.name, attrs: { id: page.id, title: page.title } });
+    }
+    if (items.length >= shownAtMost) break;
+  }
+  return items.slice(0, shownAtMost);
+}
+
+const kinds: {
+  kind: MentionKind;
+  trigger: "@" | "[[" | "+";
+  label: string;
+  search: (query: string, projectId: string) => Promise<MentionItem[]>;
+  currentName: (id: string) => Promise<string | null>;
+  open: (id: string) => Promise<void>;
+}[] = [
+  {
+    kind: "actorMention",
+    trigger: "@",
+    label: "Person",
+    search: async (query, projectId) =>
+      pick(await records.actors(projectId), personName, query).map((actor) => ({
+        id: actor.id,
+        label: personName(actor),
+        attrs: { id: actor.id, lastName: actor.lastName, name: actor.name },
+      })),
+    currentName: async (id) => {
+      const actor = await records.actor(id);
+      return actor ? personName(actor) : null;
+    },
+    open: async (id) => openIn("actors", (await records.actor(id))?.projectId, id),
+  },
+  {
+    kind: "wikiMention",
+    trigger: "[[",
+    label: "Wiki page",
+    search: wikiPagesFor,
+    currentName: async (id) => (await records.wikiPage(id))?.title ?? null,
+    open: async (id) => openIn("wiki", (await records.wikiPage(id))?.projectId, id),
+  },
+  {
+    kind: "meetingMention",
+    trigger: "+",
+    label: "Meeting note",
+    search: async (query, projectId) =>
+      pick(await records.meetings(projectId), (meeting) => meeting.title, query).map((meeting) => ({
+        id: meeting.id,
+        label: meeting.title,
+        detail: dayOf(meeting.date) ? formatDay(dayOf(meeting.date)!) : "",
+        attrs: { id: meeting.id, title: meeting.title },
+      })),
+    currentName: async (id) => (await records.meeting(id))?.title ?? null,
+    open: async (id) => openIn("meetings", (await records.meeting(id))?.projectId, id),
+  },
+  {
+    kind: "taskMention",
+    trigger: "+",
+    label: "Task",
+    search: async (query, projectId) =>
+      pick(
+        (await records.tasks()).filter((task) => task.projectId === projectId),
+        (task) => task.title,
+        query,
+      ).map((task) => ({ id: task.id, label: task.title, attrs: { id: task.id, title: task.title } })),
+    currentName: async (id) => (await records.tasks()).find((task) => task.id === id)?.title ?? null,
+    open: async (id) => openIn("tasks", (await records.tasks()).find((task) => task.id === id)?.projectId, id),
+  },
+  {
+    kind: "topicMention",
+    trigger: "+",
+    label: "Topic",
+    search: async (query, projectId) =>
+      pick(await records.topics(projectId), (topic) => topic.name, query).map((topic) => ({
+        id: topic.id,
+        label: topic.name,
+        attrs: { id: topic.id, name: topic.name },
+      })),
+    currentName: async (id) => (await records.topic(id))?.name ?? null,
+    open: async (id) => openIn("topics", (await records.topic(id))?.projectId, id),
+  },
+  {
+    kind: "deadlineMention",
+    trigger: "+",
+    label: "Deadline",
+    search: async (query, projectId) =>
+      pick(
+        (await records.deadlines()).filter((deadline) => deadline.projectId === projectId),
+        (deadline) => deadline.name,
+        query,
+      ).map((deadline) => {
+        const day = dayOf(deadline.date) ?? "";
+        return {
+          id: deadline.id,
+          label: deadline.name,
+          detail: day ? formatDay(day) : "",
+          attrs: { date: day, id: deadline.id, name: deadline.name },
+        };
+      }),
+    currentName: async (id) => (await records.deadlines()).find((deadline) => deadline.id === id)?.name ?? null,
+    open: async (id) => openIn("deadlines", (await records.deadlines()).find((deadline) => deadline.id === id)?.projectId, id),
+  },
+  {
+    kind: "reminderMention",
+    trigger: "+",
+    label: "Reminder",
+    search: async (query, projectId) =>
+      pick(
+        (await records.reminders()).filter((reminder) => reminder.projectId === projectId && !reminder.dismissed),
+        (reminder) => reminder.message,
+        query,
+      ).map((reminder) => ({
+        id: reminder.id,
+        label: reminder.message,
+        attrs: { dismissed: reminder.dismissed, id: reminder.id, message: reminder.message, triggerAt: reminder.triggerAt },
+      })),
+    currentName: async (id) => (await records.reminders()).find((reminder) => reminder.id === id)?.message ?? null,
+    // A reminder is shown where it was set: its record's content, at its block.
+    open: async (id) => {
+      const reminder = (await records.reminders()).find((entry) => entry.id === id);
+      if (reminder?.projectId && reminder.contextType && reminder.contextId) {
+        navigate(contextRoute(reminder.contextType, reminder.contextId, reminder.projectId, reminder.nodeId));
+      }
+    },
+  },
+];
+
+for (const kind of kinds) {
+  registerMentionKind({
+    kind: kind.kind,
+    trigger: kind.trigger,
+    label: kind.label,
+    search: (query, context) => kind.search(query, context.projectId),
+    currentName: (attrs) => kind.currentName(idOf(attrs)),
+    open: (attrs) => void kind.open(idOf(attrs)),
+  });
+}

@@ -1,0 +1,113 @@
+// Files embedded in rich text: uploading them into a project, showing them (images by data URL,
+// kept while the page runs), and keeping their references where the backend does not. The backend
+// reconciles the content of wiki pages, meeting notes, tasks and projects, and thread messages;
+// for standup content and topic descriptions the page adds a reference for each attachment a save
+// brings in and removes, for each one a save takes out, only a reference that is recorded, since
+// removing an unrecorded one would delete an attachment that other content may still show.
+import {
+  getAttachmentDataUrl,
+  getAttachmentPath,
+  listAttachmentReferences,
+  addAttachmentReference,
+  removeAttachmentReference,
+  revealFolder,
+  uploadAttachment,
+  type AttachmentDto,
+} from "../backend/commands";
+import { registerCache } from "./caches";
+import { attempt, reportError } from "./notices";
+import { write } from "./writes";
+
+const dataUrls = new Map<string, Promise<string>>();
+registerCache(() => dataUrls.clear());
+
+// Stores a file the person pasted, dropped or chose in the project; undefined when refused (the
+// refusal is reported).
+export async function uploadFile(projectId: string, file: Blob, filename: string): Promise<AttachmentDto | undefined> {
+  const data = Array.from(new Uint8Array(await file.arrayBuffer()));
+  const outcome = await write(`attachments:${projectId}`, `Couldn't attach ${filename}`, () =>
+    uploadAttachment({ projectId, filename, mimeType: file.type, data }),
+  );
+  return outcome.ok ? outcome.value : undefined;
+}
+
+// The attachment's content as a data URL, asked once per attachment while the page runs.
+export function attachmentDataUrl(projectId: string, id: string): Promise<string> {
+  const key = `${projectId}/${id}`;
+  let found = dataUrls.get(key);
+  if (!found) {
+    found = getAttachmentDataUrl({ id, projectId });
+    found.catch(() => dataUrls.delete(key));
+    dataUrls.set(key, found);
+  }
+  return found;
+}
+
+// Shows the folder that holds the attachment's file in the file manager.
+export async function revealAttachment(projectId: string, id: string): Promise<void> {
+  await attempt("Couldn't show the attachment's folder", async () => {
+    const path = await getAttachmentPath({ id, projectId });
+    await revealFolder({ path: path.slice(0, path.lastIndexOf("/")) || "/" });
+  });
+}
+
+// The ids of the attachments a document embeds, in document order, each once. The node form
+// keeps children under "children" and names the embed "urn:hd:node:rtt:attachment-embed"; the
+// editor form uses "content" and "attachmentEmbed".
+export function embeddedAttachmentIds(document: unknown, form: "node" | "editor"): string[] {
+  const childrenKey = form === "node" ? "children" : "content";
+  const embedType = form === "node" ? "urn:hd:node:rtt:attachment-embed" : "attachmentEmbed";
+  const start = form === "node" ? document : (document as { content?: unknown } | null)?.content;
+  const found = new Set<string>();
+  const stack: unknown[] = Array.isArray(start) ? [...start].reverse() : [];
+  while (stack.length > 0) {
+    const value = stack.pop();
+    if (!value || typeof value !== "object" || Array.isArray(value)) continue;
+    const object = value as Record<string, unknown>;
+    const children = object[childrenKey];
+    if (Array.isArray(children)) for (let i = children.length - 1; i >= 0; i--) stack.push(children[i]);
+    const attrs = object.attrs as Record<string, unknown> | undefined;
+    if (object.type === embedType && attrs && typeof attrs.attachmentId === "string" && attrs.attachmentId !== "") {
+      found.add(attrs.attachmentId);
+    }
+  }
+  return [...found];
+}
+
+export interface ReferenceChange {
+  contextType: string;
+  contextId: string;
+  before: unknown; // the document as last saved
+  after: unknown; // the document just saved
+  form: "node" | "editor";
+}
+
+// Brings the references of one record in line after a save of its document: adds one for each
+// attachment newly embedded, removes the recorded reference of each one no longer embedded.
+// Failures are reported and change nothing else.
+export async function syncAttachmentReferences(change: ReferenceChange): Promise<void> {
+  const before = new Set(embeddedAttachmentIds(change.before, change.form));
+  const after = new Set(embeddedAttachmentIds(change.after, change.form));
+  const { contextType, contextId } = change;
+  for (const attachmentId of after) {
+    if (before.has(attachmentId)) continue;
+    await attempt("Couldn't record where an attachment is used", () =>
+      addAttachmentReference({ attachmentId, contextType, contextId }),
+    );
+  }
+  for (const attachmentId of before) {
+    if (after.has(attachmentId)) continue;
+    try {
+      const references = await listAttachmentReferences({ attachmentId });
+      const recorded = references.some(
+        (reference) => reference.contextType === contextType && reference.contextId === contextId,
+      );
+      if (recorded) await removeAttachmentReference({ attachmentId, contextType, contextId });
+    } catch (error) {
+      // An attachment already gone needs no reference removed.
+      if (!/not found/.test(String(error instanceof Error ? error.message : error))) {
+        reportError("Couldn't release an attachment that is no longer used", error);
+      }
+    }
+  }
+}

@@ -1,0 +1,128 @@
+// A project's wiki: its pages as a tree (each page under its parent, siblings in the backend's
+// order: position, then id), and the changes to it. The mention lists forget their pages after
+// each change, so "[[" offers the pages as they are.
+import { signal } from "@preact/signals";
+import {
+  createWikiPage,
+  deleteWikiPage,
+  findWikiBacklinks,
+  listWikiPages,
+  renameWikiPage,
+  type BacklinkDto,
+  type WikiPageDto,
+} from "../backend/commands";
+import { registerCache } from "./caches";
+import { forgetRecords } from "./mentions";
+import { attempt, confirm } from "./notices";
+import { write } from "./writes";
+
+// The pages of each project whose wiki has been shown, as listed.
+export const wikiPages = signal<ReadonlyMap<string, WikiPageDto[]>>(new Map());
+
+registerCache(() => {
+  wikiPages.value = new Map();
+});
+
+function keep(projectId: string, pages: WikiPageDto[]): void {
+  const next = new Map(wikiPages.value);
+  next.set(projectId, pages);
+  wikiPages.value = next;
+}
+
+export async function loadWikiPages(projectId: string): Promise<void> {
+  const pages = await attempt("Couldn't list the wiki pages", () => listWikiPages({ projectId }));
+  if (pages) keep(projectId, pages);
+}
+
+export interface PageBranch {
+  page: WikiPageDto;
+  children: PageBranch[];
+}
+
+// The pages as a tree. A page whose parent is not among them stands at the top, so no page is
+// ever out of reach.
+export function pageTree(pages: WikiPageDto[]): PageBranch[] {
+  const branches = new Map(pages.map((page) => [page.id, { page, children: [] as PageBranch[] }]));
+  const top: PageBranch[] = [];
+  const parentOf = new Map<string, PageBranch>();
+  for (const page of pages) {
+    const branch = branches.get(page.id)!;
+    const parent = page.parentPageId && page.parentPageId !== page.id ? branches.get(page.parentPageId) : undefined;
+    if (parent) {
+      parent.children.push(branch);
+      parentOf.set(page.id, parent);
+    } else {
+      top.push(branch);
+    }
+  }
+  // Pages in a ring of parents reach no top page: the first of them is shown at the top.
+  const reached = new Set<string>();
+  const visit = (branch: PageBranch) => {
+    if (reached.has(branch.page.id)) return;
+    reached.add(branch.page.id);
+    branch.children.forEach(visit);
+  };
+  top.forEach(visit);
+  for (const page of pages) {
+    if (reached.has(page.id)) continue;
+    const branch = branches.get(page.id)!;
+    const parent = parentOf.get(page.id);
+    if (parent) parent.children = parent.children.filter((child) => child !== branch);
+    top.push(branch);
+    visit(branch);
+  }
+  return top;
+}
+
+// The pages below `id`, at every depth, in the order the backend deletes them.
+export function subpagesOf(pages: WikiPageDto[], id: string): WikiPageDto[] {
+  const found = new Set([id]);
+  const order: WikiPageDto[] = [];
+  for (let grew = true; grew; ) {
+    grew = false;
+    for (const page of pages) {
+      if (page.parentPageId && found.has(page.parentPageId) && !found.has(page.id)) {
+        found.add(page.id);
+        order.push(page);
+        grew = true;
+      }
+    }
+  }
+  return order;
+}
+
+export async function addPage(projectId: string, parentPageId: string, title: string): Promise<WikiPageDto | undefined> {
+  const outcome = await write(`wiki:${projectId}`, "Couldn't create the page", () =>
+    createWikiPage({ projectId, parentPageId, title }),
+  );
+  if (!outcome.ok) return undefined;
+  forgetRecords("wiki");
+  await loadWikiPages(projectId);
+  return outcome.value;
+}
+
+export async function renamePage(page: WikiPageDto, title: string, offerUndo = true): Promise<boolean> {
+  const outcome = await write(`wiki:${page.projectId}`, "Couldn't rename the page", () =>
+    renameWikiPage({ id: page.id, title }),
+  );
+  if (!outcome.ok) return false;
+  forgetRecords("wiki");
+  await loadWikiPages(page.projectId);
+  if (offerUndo && page.title !== title.trim()) {
+    confirm(`Page renamed to “${title.trim()}”`, () => void renamePage({ ...page, title: title.trim() }, page.title, false));
+  }
+  return true;
+}
+
+export async function removePage(page: WikiPageDto): Promise<boolean> {
+  const outcome = await write(`wiki:${page.projectId}`, "Couldn't delete the page", () => deleteWikiPage({ id: page.id }));
+  forgetRecords("wiki");
+  await loadWikiPages(page.projectId);
+  if (!outcome.ok) return false;
+  confirm(`Page “${page.title}” deleted`);
+  return true;
+}
+
+export function backlinksOf(pageId: string): Promise<BacklinkDto[] | undefined> {
+  return attempt("Couldn't find what links to the page", () => findWikiBacklinks({ pageId }));
+}

@@ -1,0 +1,174 @@
+// A wiki page's title with renaming in place, adding a subpage, and deleting the page, whose
+// confirmation names the subpages that go with it.
+import { useSignal } from "@preact/signals";
+import { useEffect, useRef } from "preact/hooks";
+import type { WikiPageDto } from "../../backend/commands";
+import { navigate } from "../../state/router";
+import { addPage, removePage, renamePage, subpagesOf } from "../../state/wiki";
+import { Dialog } from "../../ui/Dialog";
+
+export function NewPageDialog(props: { projectId: string; parent: WikiPageDto | null; onClose: () => void }) {
+  const title = useSignal("");
+  const busy = useSignal(false);
+  const create = async (event: Event) => {
+    event.preventDefault();
+    busy.value = true;
+    const page = await addPage(props.projectId, props.parent?.id ?? "", title.value);
+    busy.value = false;
+    if (!page) return;
+    props.onClose();
+    navigate({ name: "project", id: props.projectId, section: "wiki", item: page.id });
+  };
+  return (
+    <Dialog
+      title={props.parent ? `New page under “${props.parent.title}”` : "New page"}
+      onClose={props.onClose}
+      actions={
+        <>
+          <button type="button" class="button-quiet" onClick={props.onClose}>
+            Cancel
+          </button>
+          <button type="submit" form="new-page-form" class="button-primary" disabled={busy.value}>
+            Create page
+          </button>
+        </>
+      }
+    >
+      <form id="new-page-form" onSubmit={create}>
+        <label class="field">
+          <span class="field-label">Title</span>
+          <input
+            class="text-input"
+            type="text"
+            value={title.value}
+            onInput={(event) => (title.value = event.currentTarget.value)}
+            autoFocus
+          />
+        </label>
+      </form>
+    </Dialog>
+  );
+}
+
+function Title({ page }: { page: WikiPageDto }) {
+  const editing = useSignal(false);
+  const draft = useSignal(page.title);
+  const input = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    if (editing.value) input.current?.select();
+  }, [editing.value]);
+  useEffect(() => {
+    editing.value = false;
+  }, [page.id]);
+  if (!editing.value) {
+    return (
+      <div class="name-row">
+        <h2 class="page-title">{page.title}</h2>
+        <button
+          type="button"
+          class="button-quiet"
+          onClick={() => {
+            draft.value = page.title;
+            editing.value = true;
+          }}
+        >
+          Rename
+        </button>
+      </div>
+    );
+  }
+  const save = async (event: Event) => {
+    event.preventDefault();
+    if (await renamePage(page, draft.value)) editing.value = false;
+  };
+  return (
+    <form class="name-row" onSubmit={save}>
+      <input
+        ref={input}
+        class="text-input title-input"
+        type="text"
+        aria-label="Page title"
+        value={draft.value}
+        onInput={(event) => (draft.value = event.currentTarget.value)}
+        onKeyDown={(event) => {
+          if (event.key === "Escape") {
+            event.preventDefault();
+            editing.value = false;
+          }
+        }}
+      />
+      <button type="submit" class="button-primary">
+        Save title
+      </button>
+      <button type="button" class="button-quiet" onClick={() => (editing.value = false)}>
+        Cancel
+      </button>
+    </form>
+  );
+}
+
+export function PageHeader({ page, pages }: { page: WikiPageDto; pages: WikiPageDto[] }) {
+  const adding = useSignal(false);
+  const deleting = useSignal(false);
+  const busy = useSignal(false);
+  const below = subpagesOf(pages, page.id);
+  const remove = async () => {
+    busy.value = true;
+    const removed = await removePage(page);
+    busy.value = false;
+    if (!removed) return;
+    deleting.value = false;
+    const parent = pages.find((entry) => entry.id === page.parentPageId);
+    navigate(
+      parent
+        ? { name: "project", id: page.projectId, section: "wiki", item: parent.id }
+        : { name: "project", id: page.projectId, section: "wiki" },
+    );
+  };
+  return (
+    <header class="page-header">
+      <Title page={page} />
+      <div class="button-row">
+        <button type="button" class="button-quiet" onClick={() => (adding.value = true)}>
+          Add subpage
+        </button>
+        <button type="button" class="button-quiet danger-text" onClick={() => (deleting.value = true)}>
+          Delete page
+        </button>
+      </div>
+      {adding.value && <NewPageDialog projectId={page.projectId} parent={page} onClose={() => (adding.value = false)} />}
+      {deleting.value && (
+        <Dialog
+          title={`Delete “${page.title}”?`}
+          tone="danger"
+          onClose={() => (deleting.value = false)}
+          actions={
+            <>
+              <button type="button" class="button-quiet" onClick={() => (deleting.value = false)}>
+                Keep the page
+              </button>
+              <button type="button" class="button-danger" disabled={busy.value} onClick={remove}>
+                {below.length > 0 ? "Delete page and subpages" : "Delete page"}
+              </button>
+            </>
+          }
+        >
+          {below.length === 0 ? (
+            <p>The page and its content are removed. Mentions of it elsewhere stay as they are.</p>
+          ) : (
+            <>
+              <p>
+                {below.length === 1 ? "Its subpage goes with it:" : `Its ${below.length} subpages go with it:`}
+              </p>
+              <ul class="count-list">
+                {below.map((subpage) => (
+                  <li key={subpage.id}>{subpage.title}</li>
+                ))}
+              </ul>
+            </>
+          )}
+        </Dialog>
+      )}
+    </header>
+  );
+}

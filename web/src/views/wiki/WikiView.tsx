@@ -1,0 +1,94 @@
+// A project's wiki: the page tree beside the page shown (its title, renamed in place, its content
+// in the editor) and the pane of what links to the page. A page is addressed as
+// "#/project/<project>/wiki/<page>"; without one, the first page is shown.
+import { useSignal } from "@preact/signals";
+import { useEffect, useRef } from "preact/hooks";
+import type { ProjectDto, WikiPageDto } from "../../backend/commands";
+import { ContentTree } from "../../editor/ContentTree";
+import { routeHash } from "../../state/router";
+import { loadWikiPages, pageTree, wikiPages, type PageBranch } from "../../state/wiki";
+import { Backlinks } from "./Backlinks";
+import { NewPageDialog, PageHeader } from "./PageHeader";
+
+function Branches(props: { projectId: string; branches: PageBranch[]; current: string | undefined }) {
+  return (
+    <ul class="wiki-tree-list">
+      {props.branches.map((branch) => (
+        <li key={branch.page.id}>
+          <a
+            class="wiki-tree-link"
+            href={routeHash({ name: "project", id: props.projectId, section: "wiki", item: branch.page.id })}
+            aria-current={branch.page.id === props.current ? "page" : undefined}
+          >
+            {branch.page.title || "Untitled"}
+          </a>
+          {branch.children.length > 0 && <Branches projectId={props.projectId} branches={branch.children} current={props.current} />}
+        </li>
+      ))}
+    </ul>
+  );
+}
+
+export function WikiView({ project, item, anchor }: { project: ProjectDto; item?: string; anchor?: string }) {
+  const creating = useSignal(false);
+  const content = useRef<HTMLElement>(null);
+  useEffect(() => {
+    void loadWikiPages(project.id);
+  }, [project.id]);
+  const pages = wikiPages.value.get(project.id);
+  const tree = pages ? pageTree(pages) : [];
+  const page: WikiPageDto | undefined = pages && (item ? pages.find((entry) => entry.id === item) : tree[0]?.page);
+  // A page made since the list was read (elsewhere, or on demand by another view) is looked for
+  // once more before the view says it does not exist.
+  const missing = !!pages && !!item && !page;
+  useEffect(() => {
+    if (missing) void loadWikiPages(project.id);
+  }, [missing, item]);
+  return (
+    <div class="wiki-layout">
+      <nav class="wiki-tree" aria-label="Wiki pages">
+        <div class="wiki-tree-header">
+          <h2 class="panel-title">Pages</h2>
+          <button type="button" class="button-quiet" onClick={() => (creating.value = true)}>
+            New page
+          </button>
+        </div>
+        {pages === undefined ? (
+          <p class="panel-note">Loading…</p>
+        ) : pages.length === 0 ? (
+          <p class="panel-note">No pages yet.</p>
+        ) : (
+          <Branches projectId={project.id} branches={tree} current={page?.id} />
+        )}
+      </nav>
+      <article class="wiki-page" ref={content}>
+        {pages === undefined ? null : page ? (
+          <>
+            <PageHeader page={page} pages={pages} />
+            <ContentTree
+              key={page.id}
+              contextId={page.id}
+              contextType="wiki"
+              projectId={project.id}
+              label={`Content of ${page.title}`}
+              {...(anchor ? { anchor } : {})}
+            />
+          </>
+        ) : item ? (
+          <div class="empty-state">
+            <p>This page does not exist, or no longer does.</p>
+          </div>
+        ) : (
+          <div class="empty-state">
+            <p>This wiki has no pages yet.</p>
+            <button type="button" class="button-primary" onClick={() => (creating.value = true)}>
+              Create the first page
+            </button>
+          </div>
+        )}
+      </article>
+      {page && <Backlinks key={page.id} page={page} />}
+      {creating.value && <NewPageDialog projectId={project.id} parent={null} onClose={() => (creating.value = false)} />}
+    </div>
+  );
+}

@@ -1,0 +1,108 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { FakeBackend } from "./fake_backend";
+import { flushSaves, retrySave, saveStateOf, scheduleSave } from "../src/state/content_saves";
+import type { ContentContext } from "../src/state/content";
+
+const settle = (ms = 0) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function gate() {
+  let open!: () => void;
+  const opened = new Promise<void>((resolve) => (open = resolve));
+  return { opened, open };
+}
+
+// A backend whose update_node_content answers only when the test lets it, recording each call.
+function backendWithSlowSaves() {
+  const backend = new FakeBackend();
+  const saves: { id: string; content: unknown; done: ReturnType<typeof gate>; fail?: string }[] = [];
+  const outcomes: (string | null)[] = [];
+  backend.on("update_node_content", async (args) => {
+    const save = { id: String(args.id), content: args.content, done: gate() };
+    saves.push(save);
+    await save.done.opened;
+    const refusal = outcomes.shift();
+    if (refusal) throw new Error(refusal);
+    return null;
+  });
+  return { backend, saves, outcomes };
+}
+
+let contextCount = 0;
+function freshContext(): ContentContext {
+  return { contextId: `page-${++contextCount}`, contextType: "wiki", projectId: "p" };
+}
+
+test("one save is on its way per node; what was written meanwhile follows, latest only", async () => {
+  const { saves } = backendWithSlowSaves();
+  const context = freshContext();
+  let text = "a";
+  const produce = () => ({ nodes: [text] });
+  scheduleSave(context, "n1", produce, { delayMs: 1 });
+  await settle(10);
+  assert.equal(saves.length, 1, "the first pause sends");
+  for (const next of ["ab", "abc", "abcd"]) {
+    text = next;
+    scheduleSave(context, "n1", produce, { delayMs: 1 });
+    await settle(10);
+  }
+  assert.equal(saves.length, 1, "no second save while the first is on its way");
+  assert.equal(saveStateOf(context, "n1").value, "saving");
+  saves[0]!.done.open();
+  await settle(10);
+  assert.equal(saves.length, 2, "the latest content follows when the first settles");
+  assert.deepEqual(saves[1]!.content, { nodes: ["abcd"] });
+  saves[1]!.done.open();
+  await settle(10);
+  assert.equal(saveStateOf(context, "n1").value, "saved");
+});
+
+test("a failed save keeps what was written, waits for Retry, and then sends the latest", async () => {
+  const { saves, outcomes } = backendWithSlowSaves();
+  const context = freshContext();
+  let text = "draft";
+  const produce = () => ({ nodes: [text] });
+  outcomes.push("cannot write: disk full");
+  scheduleSave(context, "n1", produce, { delayMs: 1 });
+  await settle(10);
+  saves[0]!.done.open();
+  await settle(10);
+  assert.equal(saveStateOf(context, "n1").value, "failed");
+  text = "draft, longer";
+  scheduleSave(context, "n1", produce, { delayMs: 1 });
+  await settle(20);
+  assert.equal(saves.length, 1, "nothing more is sent until Retry");
+  retrySave(context, "n1");
+  await settle(5);
+  assert.equal(saves.length, 2);
+  assert.deepEqual(saves[1]!.content, { nodes: ["draft, longer"] }, "Retry sends everything written");
+  saves[1]!.done.open();
+  await settle(10);
+  assert.equal(saveStateOf(context, "n1").value, "saved");
+});
+
+test("edits of two blocks of one record reach the backend one after the other, both", async () => {
+  const { saves } = backendWithSlowSaves();
+  const context = freshContext();
+  scheduleSave(context, "first", () => ({ body: "one" }), { delayMs: 1 });
+  scheduleSave(context, "second", () => ({ body: "two" }), { delayMs: 1 });
+  await settle(10);
+  assert.deepEqual(saves.map((save) => save.id), ["first"], "the record's second change waits for the first");
+  saves[0]!.done.open();
+  await settle(10);
+  assert.deepEqual(saves.map((save) => save.id), ["first", "second"]);
+  saves[1]!.done.open();
+  await settle(10);
+});
+
+test("leaving sends what is pending at once, without waiting for the pause", async () => {
+  const { saves } = backendWithSlowSaves();
+  const context = freshContext();
+  scheduleSave(context, "n1", () => ({ nodes: ["kept"] }), { delayMs: 60_000 });
+  const flushed = flushSaves(context);
+  await settle(5);
+  assert.equal(saves.length, 1);
+  saves[0]!.done.open();
+  await flushed;
+  assert.equal(saveStateOf(context, "n1").value, "saved");
+});

@@ -1,0 +1,163 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { FakeBackend, rejected } from "./fake_backend";
+import type { NodeDefinitionDto, NodeDto, WikiPageDto } from "../src/backend/commands";
+import { addNodeAfter, insertableTypes, loadTree, startContent } from "../src/state/content";
+import { embeddedAttachmentIds, syncAttachmentReferences } from "../src/state/attachments";
+import { pageTree, subpagesOf } from "../src/state/wiki";
+import { clearErrorList, errors } from "../src/state/notices";
+
+function definition(type: string, contextTypes: string[] | null, allowedChildren: string[] = []): NodeDefinitionDto {
+  return { type, label: type, icon: "", contextTypes: contextTypes as string[], allowedChildren, defaultContent: {} };
+}
+
+// The rows of the backend's table that decide where Insert may put a node.
+const definitions = [
+  definition("urn:hd:node:wiki-block", ["wiki"], ["urn:hd:node:wiki-content-group"]),
+  definition("urn:hd:node:wiki-content-group", []),
+  definition("urn:hd:node:standup-block", ["standup"], ["urn:hd:node:standup-content-group"]),
+  definition("urn:hd:node:standup-content-group", []),
+  definition("urn:hd:node:text", null, ["urn:hd:node:text", "urn:hd:node:heading", "urn:hd:node:checklist", "urn:hd:node:radiobutton"]),
+  definition("urn:hd:node:heading", null, ["urn:hd:node:text", "urn:hd:node:checklist"]),
+  definition("urn:hd:node:checklist", null),
+  definition("urn:hd:node:radiobutton", null),
+  definition("urn:hd:node:rtt:paragraph", null, ["urn:hd:node:rtt:text"]),
+  definition("urn:hd:node:question", ["topic"]),
+];
+
+const types = (list: NodeDefinitionDto[]) => list.map((entry) => entry.type.replace("urn:hd:node:", ""));
+
+test("Insert offers only what the root and child rules allow", () => {
+  const cases: [string, string | null, string[]][] = [
+    ["wiki", null, ["wiki-block", "text", "heading", "checklist", "radiobutton"]],
+    ["topic", null, ["text", "heading", "checklist", "radiobutton", "question"]],
+    ["standup", null, ["standup-block", "text", "heading", "checklist", "radiobutton"]],
+    ["wiki", "urn:hd:node:wiki-block", ["wiki-content-group"]],
+    ["wiki", "urn:hd:node:heading", ["text", "checklist"]],
+    ["wiki", "urn:hd:node:checklist", []],
+  ];
+  for (const [context, parent, expected] of cases) {
+    assert.deepEqual(types(insertableTypes(definitions, context, parent)), expected, `${context} under ${parent}`);
+  }
+});
+
+const node = (id: string, type: string, parentId?: string): NodeDto => ({
+  id,
+  type: `urn:hd:node:${type}`,
+  ...(parentId ? { parentId } : {}),
+  contextId: "w1",
+  contextType: "wiki",
+  content: {},
+  position: 0,
+  createdAt: "",
+  updatedAt: "",
+});
+
+test("a block goes after a sibling only when the parent takes its type, checked before anything is sent", async () => {
+  const backend = new FakeBackend().on("create_node_after", (args) => ({ ...node("new", "text"), type: String(args.nodeType) }));
+  clearErrorList();
+  const context = { contextId: "w1", contextType: "wiki", projectId: "p" };
+  const heading = node("h", "heading");
+  const child = node("c", "checklist", "h");
+  assert.equal(await addNodeAfter(context, definitions, child, heading, "urn:hd:node:radiobutton"), undefined);
+  assert.deepEqual(backend.names(), [], "the refused type is never sent");
+  assert.match(errors.value[0]?.text ?? "", /not allowed as child of urn:hd:node:heading/);
+  const created = await addNodeAfter(context, definitions, child, heading, "urn:hd:node:text");
+  assert.equal(created?.type, "urn:hd:node:text");
+  assert.deepEqual(backend.names(), ["create_node_after"]);
+});
+
+test("content starts when the person writes: the page is made sure of, then its block and group", async () => {
+  const backend = new FakeBackend()
+    .on("ensure_node_context", () => null)
+    .on("create_node", (args) => {
+      const request = args.req as { type: string; parentId: string };
+      return { ...node(request.type.endsWith("block") ? "b" : "g", request.type.replace("urn:hd:node:", ""), request.parentId || undefined) };
+    });
+  const group = await startContent({ contextId: "w1", contextType: "wiki", projectId: "p" }, { nodes: ["x"] });
+  assert.equal(group?.id, "g");
+  assert.deepEqual(backend.names(), ["ensure_node_context", "create_node", "create_node"]);
+  const [, block, content] = backend.calls;
+  assert.deepEqual(block!.args.req, { type: "urn:hd:node:wiki-block", parentId: "", contextId: "w1", contextType: "wiki", content: {}, position: -1 });
+  assert.deepEqual(content!.args.req, {
+    type: "urn:hd:node:wiki-content-group",
+    parentId: "b",
+    contextId: "w1",
+    contextType: "wiki",
+    content: { nodes: ["x"] },
+    position: -1,
+  });
+  const task = new FakeBackend().on("create_node", (args) => node("n", String((args.req as { type: string }).type)));
+  await startContent({ contextId: "t1", contextType: "task", projectId: "p" }, { nodes: [] });
+  assert.deepEqual(task.names(), ["create_node", "create_node"], "only wiki pages and meeting notes are made on demand");
+});
+
+test("a tree the backend cannot read is answered with its text", async () => {
+  new FakeBackend().on("get_node_tree", () => rejected("the nodes of wiki p1 hold a null entry"));
+  assert.deepEqual(await loadTree({ contextId: "p1", contextType: "wiki", projectId: "p" }), {
+    ok: false,
+    text: "the nodes of wiki p1 hold a null entry",
+  });
+});
+
+const embed = (id: unknown) => ({ type: "urn:hd:node:rtt:attachment-embed", attrs: { attachmentId: id } });
+const paragraph = (...children: unknown[]) => ({ type: "urn:hd:node:rtt:paragraph", children });
+
+test("embedded attachments are found at any depth, in either form, each once", () => {
+  const nodeForm = [paragraph(embed("a"), embed(""), embed(5)), { type: "x", children: [paragraph(embed("b"), embed("a"))] }, embed("c")];
+  assert.deepEqual(embeddedAttachmentIds(nodeForm, "node"), ["a", "b", "c"]);
+  const editorForm = { type: "doc", content: [{ type: "paragraph", content: [{ type: "attachmentEmbed", attrs: { attachmentId: "m" } }] }] };
+  assert.deepEqual(embeddedAttachmentIds(editorForm, "editor"), ["m"]);
+  assert.deepEqual(embeddedAttachmentIds(editorForm, "node"), [], "the forms do not mix");
+});
+
+test("the page adds references for new embeds and removes only references that are recorded", async () => {
+  const recorded = new Map<string, { attachmentId: string; contextType: string; contextId: string }[]>([
+    ["kept", [{ attachmentId: "kept", contextType: "standup", contextId: "s1" }]],
+    ["dropped", [{ attachmentId: "dropped", contextType: "standup", contextId: "s1" }]],
+    ["unrecorded", [{ attachmentId: "unrecorded", contextType: "wiki", contextId: "w9" }]],
+  ]);
+  const backend = new FakeBackend()
+    .on("add_attachment_reference", () => null)
+    .on("remove_attachment_reference", () => 0)
+    .on("list_attachment_references", (args) => {
+      if (args.attachmentId === "gone") rejected('attachment "gone" not found in any project');
+      return recorded.get(String(args.attachmentId)) ?? [];
+    });
+  clearErrorList();
+  await syncAttachmentReferences({
+    contextType: "standup",
+    contextId: "s1",
+    before: [paragraph(embed("kept"), embed("dropped"), embed("unrecorded"), embed("gone"))],
+    after: [paragraph(embed("kept"), embed("new"))],
+    form: "node",
+  });
+  const changes = backend.calls.filter((call) => call.name !== "list_attachment_references");
+  assert.deepEqual(
+    changes.map((call) => [call.name, call.args.attachmentId]),
+    [
+      ["add_attachment_reference", "new"],
+      ["remove_attachment_reference", "dropped"],
+    ],
+  );
+  assert.deepEqual(errors.value, [], "an attachment already gone is no problem");
+});
+
+const page = (id: string, parentPageId?: string): WikiPageDto => ({
+  id,
+  projectId: "p",
+  ...(parentPageId ? { parentPageId } : {}),
+  title: id,
+  position: 0,
+  createdAt: "",
+  updatedAt: "",
+});
+
+test("the page tree keeps every page reachable, and a page's subpages are found at every depth", () => {
+  const pages = [page("grandchild", "child"), page("a"), page("child", "a"), page("orphan", "missing"), page("r1", "r2"), page("r2", "r1")];
+  const shape = (branches: ReturnType<typeof pageTree>): unknown[] =>
+    branches.map((branch) => (branch.children.length ? [branch.page.id, shape(branch.children)] : branch.page.id));
+  assert.deepEqual(shape(pageTree(pages)), [["a", [["child", ["grandchild"]]]], "orphan", ["r1", ["r2"]]]);
+  assert.deepEqual(subpagesOf(pages, "a").map((entry) => entry.id), ["child", "grandchild"]);
+  assert.deepEqual(subpagesOf(pages, "grandchild"), []);
+});
