@@ -2,7 +2,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { FakeBackend, rejected } from "./fake_backend";
 import type { NodeDefinitionDto, NodeDto, WikiPageDto } from "../src/backend/commands";
-import { addNodeAfter, insertableTypes, loadTree, startContent } from "../src/state/content";
+import { addNodeAfter, insertableTypes, loadTree, reorder, startContent } from "../src/state/content";
 import { embeddedAttachmentIds, syncAttachmentReferences } from "../src/state/attachments";
 import { pageTree, subpagesOf } from "../src/state/wiki";
 import { clearErrorList, errors } from "../src/state/notices";
@@ -90,6 +90,37 @@ test("content starts when the person writes: the page is made sure of, then its 
   const task = new FakeBackend().on("create_node", (args) => node("n", String((args.req as { type: string }).type)));
   await startContent({ contextId: "t1", contextType: "task", projectId: "p" }, { nodes: [] });
   assert.deepEqual(task.names(), ["create_node", "create_node"], "only wiki pages and meeting notes are made on demand");
+
+  // Over form blocks already there, the block of text is made first and the others follow it.
+  const held = new FakeBackend()
+    .on("create_node", (args) => ({ ...node("b", String((args.req as { type: string }).type)), position: 2 }))
+    .on("move_node", () => null);
+  const roots = [{ ...node("q", "text"), position: 0 }, { ...node("r", "heading"), position: 1 }];
+  await startContent({ contextId: "t1", contextType: "task", projectId: "p" }, { nodes: [] }, roots);
+  assert.deepEqual(
+    held.calls.filter((call) => call.name === "move_node").map((call) => [call.args.id, call.args.position]),
+    [["b", 0], ["q", 1], ["r", 2]],
+  );
+  assert.deepEqual(roots.map((root) => root.position), [0, 1], "the shown tree is left to the reload");
+});
+
+test("moving a block numbers its siblings in the new order and sends only the positions that change", async () => {
+  const context = { contextId: "w1", contextType: "wiki", projectId: "p" };
+  const at = (id: string, position: number, parentId?: string) => ({ ...node(id, "text", parentId), position });
+  const cases: [NodeDto[], string, number, [string, number, string][]][] = [
+    [[at("a", 0), at("b", 0), at("c", 5)], "c", 0, [["c", 0, ""], ["a", 1, ""], ["b", 2, ""]]],
+    [[at("a", 0, "h"), at("b", 1, "h"), at("c", 2, "h")], "a", 1, [["b", 0, "h"], ["a", 1, "h"]]],
+    [[at("a", 0), at("b", 1)], "b", 9, []],
+  ];
+  for (const [siblings, moved, index, expected] of cases) {
+    const backend = new FakeBackend().on("move_node", () => null);
+    assert.ok(await reorder(context, siblings, siblings.find((entry) => entry.id === moved)!, index));
+    assert.deepEqual(
+      backend.calls.map((call) => [call.args.id, call.args.position, call.args.newParentId]),
+      expected,
+      `${moved} to ${index}`,
+    );
+  }
 });
 
 test("a tree the backend cannot read is answered with its text", async () => {

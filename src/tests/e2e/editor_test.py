@@ -1,7 +1,8 @@
 """End-to-end tests of writing in Tessel: the real window under Xvfb through WebDriver, typing as a
-person does, checked against what the backend and the data folder hold.
+person does, checked against what the backend and the data folder hold; and axe-core (test only)
+over the wiki, the editor and its menus in each theme.
 
-    xvfb-run -a python3 editor_test.py PATH/TO/tessel
+    xvfb-run -a python3 editor_test.py PATH/TO/tessel PATH/TO/axe.min.js
 """
 
 import base64
@@ -14,28 +15,12 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from page_accessibility_test import COLOUR_RULES, RUN_AXE  # noqa: E402
+from page_test import go, invoke  # noqa: E402
 from webdriver import (ELEMENT_KEY, Checks, Driver, Session, WebDriverError,  # noqa: E402
                        by_role, launcher_env, press, settle_frames)
 
-INVOKE = """
-const [name, args, done] = arguments;
-window.tessel.invoke(name, args).then(
-  (value) => done({ resolved: true, value }),
-  (error) => done({ resolved: false, message: error.message }));
-"""
-
 check = Checks()
-
-
-def invoke(session, name, args=None):
-    answer = session.execute_async(INVOKE, name, args or {})
-    if not answer["resolved"]:
-        raise AssertionError(f"{name} was refused: {answer['message']}")
-    return answer["value"]
-
-
-def go(session, hash_route):
-    session.execute("location.hash = arguments[0];", hash_route)
 
 
 def element(reference):
@@ -371,18 +356,59 @@ def test_wiki_tree(app):
     check("Handbook" not in titles and "First week" not in titles, f"the parent and its subpage are gone ({titles})")
 
 
+def test_accessibility(app, axe_source):
+    s = app.session
+    target = app.page("Glossary")
+    page = app.page("Accessible page")
+    app.open_page(page)
+    focus_editor(s)
+    press(s, "## Terms", "enter", "- see [[Gloss")
+    s.wait_for("return !!document.querySelector('.suggestion-item')")
+    press(s, "enter", "enter", "enter", "[ ] ", "check ", "control+b", "contrast", "control+b")
+    s.execute(PASTE, element(s.find(".wiki-page .rich-text")), "text", "https://example.com/style", "")
+    wait_for_tree(s, page, lambda nodes: "link-chip" in json.dumps(nodes))
+    app.open_page(target)
+    s.wait_for("return !!document.querySelector('.backlink')")
+    app.open_page(page)
+    s.execute("if (!window.axe) { (0, eval)(arguments[0]); }", axe_source)
+    def audit(rules):
+        # Colours are judged once fading in (a block's gutter) is over.
+        s.wait_for("return document.getAnimations().every((a) => a.playState !== 'running')")
+        return s.execute_async(RUN_AXE, rules)
+
+    for theme in ("default", "neon", "paper"):
+        s.execute("document.documentElement.dataset.theme = arguments[0]", theme)
+        rules = None if theme == "default" else COLOUR_RULES
+        found = audit(rules)
+        check(not found, f"the wiki page in {theme}: nothing serious or critical {json.dumps(found) if found else ''}")
+        s.click(by_role(s, "button", "Block actions"))
+        s.wait_for("return !!document.querySelector('.block-menu')")
+        found = audit(rules)
+        check(not found, f"a block's menu in {theme}: nothing serious or critical {json.dumps(found) if found else ''}")
+        press(s, "escape")
+        focus_editor(s)
+        press(s, "enter", "/")
+        s.wait_for("return !!document.querySelector('.suggestion-item')")
+        found = audit(rules)
+        check(not found, f"the / menu in {theme}: nothing serious or critical {json.dumps(found) if found else ''}")
+        press(s, "escape", "backspace", "backspace")
+
+
 def main():
     tessel = os.path.abspath(sys.argv[1])
+    with open(sys.argv[2]) as file:
+        axe_source = file.read()
     work = tempfile.mkdtemp(prefix="tessel-editor-e2e-")
     try:
         app = App(tessel, work, "writer")
         try:
             for test in (test_writing, test_backlinks, test_attachments_and_links,
-                         test_quick_turns_and_failures, test_wiki_tree):
+                         test_quick_turns_and_failures, test_wiki_tree,
+                         lambda app: test_accessibility(app, axe_source)):
                 try:
                     test(app)
                 except Exception as error:  # one failing step ends its test, not the others
-                    check(False, f"{test.__name__}: {type(error).__name__}: {error}")
+                    check(False, f"{getattr(test, '__name__', 'test')}: {type(error).__name__}: {error}")
                     settle_frames(app.session)
         finally:
             app.close()

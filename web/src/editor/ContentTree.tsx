@@ -299,28 +299,39 @@ function idsUnder(node: NodeDto): string[] {
 }
 
 function NodeList(props: { tree: Tree; nodes: NodeDto[]; parent: NodeDto | null }) {
+  // Blocks not made yet have no place among the siblings that move.
+  const made = props.nodes.filter((node) => node.id !== "");
   return (
     <>
-      {props.nodes.map((node, index) => (
-        <ContentNode key={props.tree.keyOf(node)} tree={props.tree} node={node} parent={props.parent} siblings={props.nodes} index={index} />
+      {props.nodes.map((node) => (
+        <ContentNode
+          key={props.tree.keyOf(node)}
+          tree={props.tree}
+          node={node}
+          parent={props.parent}
+          siblings={made}
+          index={made.indexOf(node)}
+        />
       ))}
     </>
   );
 }
 
-// A context without content shows its block and content group as they will be made.
-function unstarted(context: ContentContext): NodeDto[] {
-  if (!hasBlock(context.contextType)) return [];
+// A context without its block of text shows the block and content group as they will be made,
+// above whatever else it holds.
+function unstarted(context: ContentContext, roots: NodeDto[]): NodeDto[] {
+  if (!hasBlock(context.contextType)) return roots;
+  const block = blockType(context.contextType);
+  if (roots.some((root) => root.type === block)) return roots;
   const base = { contextId: context.contextId, contextType: context.contextType, position: 0, createdAt: "", updatedAt: "" };
-  return [
-    {
-      ...base,
-      id: "",
-      type: blockType(context.contextType),
-      content: {},
-      children: [{ ...base, id: "", type: contentGroupType(context.contextType), content: { nodes: [] } }],
-    },
-  ];
+  const virtual: NodeDto = {
+    ...base,
+    id: "",
+    type: block,
+    content: {},
+    children: [{ ...base, id: "", type: contentGroupType(context.contextType), content: { nodes: [] } }],
+  };
+  return [virtual, ...roots];
 }
 
 export function ContentTree(props: ContentTreeProps) {
@@ -362,7 +373,7 @@ export function ContentTree(props: ContentTreeProps) {
   if (!outcome.ok) {
     return (
       <div class="content-tree">
-        <p class="content-readonly" role="note">
+        <p class="warning-note content-readonly" role="note">
           This content can't be shown for editing: {outcome.text}
         </p>
       </div>
@@ -378,7 +389,8 @@ export function ContentTree(props: ContentTreeProps) {
     keyOf: (node) => (node.id ? (keys.current.get(node.id) ?? node.id) : `new:${node.type}`),
     reload,
     async start(content) {
-      const group = await startContent(context, content);
+      // The block of text shows above the other roots, and is made there.
+      const group = await startContent(context, content, outcome.nodes);
       if (group) {
         keys.current.set(group.id, `new:${group.type}`);
         if (group.parentId) keys.current.set(group.parentId, `new:${group.type.replace(/-content-group$/, "-block")}`);
@@ -387,16 +399,16 @@ export function ContentTree(props: ContentTreeProps) {
       return group;
     },
   };
-  const roots = outcome.nodes.length > 0 ? outcome.nodes : unstarted(context);
+  const roots = unstarted(context, outcome.nodes);
   const rootTypes = insertableTypes(definitions, context.contextType, null);
   return (
     <div class="content-tree">
       <NodeList tree={tree} nodes={roots} parent={null} />
-      {!tree.readOnly && (outcome.nodes.length > 0 || roots.length === 0) && rootTypes.length > 0 && (
+      {!tree.readOnly && rootTypes.length > 0 && (
         <div class="content-add">
           <MenuButton
             label="Add a block"
-            text="+ Add block"
+            text="+ Add a block"
             class="content-add-menu"
             groups={[
               {

@@ -95,6 +95,6 @@ export function RichTextEditor(props: RichTextEditorProps) {
     controller.current?.setEditable(!props.readOnly);
   }, [props.readOnly]);
 
-  if (problem !== null) return <p class="editor-problem">The editor could not be loaded: {problem}</p>;
+  if (problem !== null) return <p class="warning-note">The editor could not be loaded: {problem}</p>;
   return <div ref={mount} class={`rich-text-host${props.class ? ` ${props.class}` : ""}`} />;
 }

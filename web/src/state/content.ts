@@ -105,10 +105,15 @@ function change<T>(context: ContentContext, action: string, work: () => Promise<
 
 // Starts a context's content when the person first writes: makes sure a wiki page or meeting note
 // exists (only those can be made on demand), then makes the context's block and its content group
-// holding `content`. Answers the content group, or undefined when a step was refused. The backend
-// records embedded attachments only when content is updated, not when a node is made: content that
-// embeds any should follow as an update.
-export async function startContent(context: ContentContext, content: ContentDto): Promise<NodeDto | undefined> {
+// holding `content`. The block goes above `roots`, the roots the context holds already (in their
+// shown order), which are numbered after it. Answers the content group, or undefined when a step
+// was refused. The backend records embedded attachments only when content is updated, not when a
+// node is made: content that embeds any should follow as an update.
+export async function startContent(
+  context: ContentContext,
+  content: ContentDto,
+  roots: NodeDto[] = [],
+): Promise<NodeDto | undefined> {
   if (!hasBlock(context.contextType)) return undefined;
   const kind = context.contextType;
   const outcome = await change(context, "Couldn't start the content", async () => {
@@ -117,6 +122,7 @@ export async function startContent(context: ContentContext, content: ContentDto)
     }
     const base = { contextId: context.contextId, contextType: kind };
     const block = await createNode({ req: { ...base, type: blockType(kind), parentId: "", content: {}, position: -1 } });
+    if (roots.length > 0) await renumber(context, [block, ...roots.map((root) => ({ ...root }))]);
     return createNode({ req: { ...base, type: contentGroupType(kind), parentId: block.id, content, position: -1 } });
   });
   return outcome.ok ? outcome.value : undefined;
@@ -163,25 +169,27 @@ export async function addNodeAfter(
   return outcome.ok ? outcome.value : undefined;
 }
 
+// Numbers `order` (siblings) 0, 1, 2, … and sends only the positions that change.
+async function renumber(context: ContentContext, order: NodeDto[]): Promise<void> {
+  for (const [position, sibling] of order.entries()) {
+    if (sibling.position === position) continue;
+    await moveNode({
+      contextId: context.contextId,
+      contextType: context.contextType,
+      id: sibling.id,
+      newParentId: sibling.parentId ?? "",
+      position,
+    });
+    sibling.position = position;
+  }
+}
+
 // Puts `node` at `index` among its siblings (given in their shown order, `node` among them): the
 // siblings are numbered 0, 1, 2, … in the new order, and only those whose position changes are sent.
 export async function reorder(context: ContentContext, siblings: NodeDto[], node: NodeDto, index: number): Promise<boolean> {
-  const order = siblings.filter((sibling) => sibling.id !== node.id);
-  order.splice(Math.max(0, Math.min(index, order.length)), 0, node);
-  const moves = order.flatMap((sibling, position) =>
-    sibling.position === position ? [] : [{ id: sibling.id, parentId: sibling.parentId ?? "", position }],
-  );
-  const outcome = await change(context, "Couldn't move the block", async () => {
-    for (const move of moves) {
-      await moveNode({
-        contextId: context.contextId,
-        contextType: context.contextType,
-        id: move.id,
-        newParentId: move.parentId,
-        position: move.position,
-      });
-    }
-  });
+  const order = siblings.filter((sibling) => sibling.id !== node.id).map((sibling) => ({ ...sibling }));
+  order.splice(Math.max(0, Math.min(index, order.length)), 0, { ...node });
+  const outcome = await change(context, "Couldn't move the block", () => renumber(context, order));
   return outcome.ok;
 }
 

@@ -1,50 +1,52 @@
-// Saving what a person writes into a content node. Edits are gathered for a short pause, then the
-// node's latest content is sent with one update_node_content; while one is on its way no second is
-// sent for that node, and when it settles the content as it is then follows. Content is produced
-// only when it is sent, so typing costs no conversion. A failed save keeps everything written and
-// waits for Retry (or for the view to be left, which sends what is pending at once).
+// Saving what a person writes into a document: a content node's content, or any document a record
+// keeps (a topic's rich description). Edits are gathered for a short pause, then the document's
+// latest value is sent; while one save is on its way no second is sent for that document, and when
+// it settles the value as it is then follows. The value is produced only when it is sent, so typing
+// costs no conversion. A failed save keeps everything written and waits for Retry (or for the view
+// to be left, which sends what is pending at once). Saves go through the write queue under the key
+// of the record that holds the document, so changes to one record stay in order.
 import { signal, type ReadonlySignal, type Signal } from "@preact/signals";
 import { updateNodeContent, type ContentDto } from "../backend/commands";
 import { contextKey, type ContentContext } from "./content";
 import { write } from "./writes";
 
-export type NodeSaveState = "saved" | "waiting" | "saving" | "failed";
+export type SaveState = "saved" | "waiting" | "saving" | "failed";
 
 export const saveDelayMs = 400;
 
-type Produce = () => ContentDto | null;
+// How one document is saved.
+export interface DocumentSave<T> {
+  key: string; // the document: "node:content:wiki:<id>/<node id>", "topic-description:<id>"
+  recordKey: string; // the write-queue key of the record that holds it: "content:wiki:<id>"
+  action: string; // what a failure says was being done: "Couldn't save the description"
+  send(value: T): Promise<unknown>;
+  // Runs after each save that reached the backend, with the value it sent, before the next.
+  onSaved?(value: T): Promise<void> | void;
+  delayMs?: number;
+}
 
 interface Entry {
-  context: ContentContext;
-  nodeId: string;
-  pending: Produce | null; // the latest content not yet sent
+  save: DocumentSave<unknown>;
+  pending: (() => unknown) | null; // the latest value not yet sent
   sending: boolean;
   failed: boolean;
   timer: ReturnType<typeof setTimeout> | null;
-  state: Signal<NodeSaveState>;
-  onSaved: ((content: ContentDto | null) => Promise<void> | void) | undefined;
-  idle: Array<() => void>; // who waits for the node to have nothing left to send
+  state: Signal<SaveState>;
+  idle: Array<() => void>; // who waits for the document to have nothing left to send
 }
 
 const entries = new Map<string, Entry>();
 
-function keyOf(context: ContentContext, nodeId: string): string {
-  return `${contextKey(context)}/${nodeId}`;
-}
-
-function entryFor(context: ContentContext, nodeId: string): Entry {
-  const key = keyOf(context, nodeId);
+function entryFor(key: string): Entry {
   let entry = entries.get(key);
   if (!entry) {
     entry = {
-      context,
-      nodeId,
+      save: { key, recordKey: key, action: "", send: async () => undefined },
       pending: null,
       sending: false,
       failed: false,
       timer: null,
-      state: signal<NodeSaveState>("saved"),
-      onSaved: undefined,
+      state: signal<SaveState>("saved"),
       idle: [],
     };
     entries.set(key, entry);
@@ -61,24 +63,22 @@ async function send(entry: Entry): Promise<void> {
   if (entry.timer) clearTimeout(entry.timer);
   entry.timer = null;
   if (entry.sending || !entry.pending) return;
-  const content = entry.pending();
+  const value = entry.pending();
   entry.pending = null;
   entry.sending = true;
   entry.state.value = "saving";
-  const { context, nodeId } = entry;
-  const outcome = await write(contextKey(context), "Couldn't save the changes", () =>
-    updateNodeContent({ contextId: context.contextId, contextType: context.contextType, id: nodeId, content }),
-  );
+  const { save } = entry;
+  const outcome = await write(save.recordKey, save.action, () => save.send(value));
   entry.sending = false;
   if (!outcome.ok) {
     entry.failed = true;
-    entry.pending ??= () => content;
+    entry.pending ??= () => value;
     entry.state.value = "failed";
     settleWaiters(entry);
     return;
   }
   entry.failed = false;
-  await entry.onSaved?.(content);
+  await save.onSaved?.(value);
   if (entry.pending) {
     void send(entry);
     return;
@@ -87,37 +87,35 @@ async function send(entry: Entry): Promise<void> {
   settleWaiters(entry);
 }
 
-export interface SaveOptions {
-  // Runs after each save that reached the backend, with the content it sent, before the next.
-  onSaved?: (content: ContentDto | null) => Promise<void> | void;
-  delayMs?: number;
-}
-
-// Notes that the node's content changed; `produce` gives its content when the save is sent.
-export function scheduleSave(context: ContentContext, nodeId: string, produce: Produce, options: SaveOptions = {}): void {
-  const entry = entryFor(context, nodeId);
+// Notes that the document changed; `produce` gives its value when the save is sent.
+export function scheduleDocumentSave<T>(save: DocumentSave<T>, produce: () => T): void {
+  const entry = entryFor(save.key);
+  entry.save = save as DocumentSave<unknown>;
   entry.pending = produce;
-  entry.onSaved = options.onSaved;
   if (entry.failed) return;
   if (!entry.sending) entry.state.value = "waiting";
   if (entry.timer) clearTimeout(entry.timer);
-  entry.timer = setTimeout(() => void send(entry), options.delayMs ?? saveDelayMs);
+  entry.timer = setTimeout(() => void send(entry), save.delayMs ?? saveDelayMs);
 }
 
 // Sends again what a failed save did not deliver, with everything written since.
-export function retrySave(context: ContentContext, nodeId: string): void {
-  const entry = entries.get(keyOf(context, nodeId));
+export function retryDocumentSave(key: string): void {
+  const entry = entries.get(key);
   if (!entry) return;
   entry.failed = false;
   void send(entry);
 }
 
-// Sends at once whatever the nodes of `context` (or of every context) hold unsent, failed saves
-// included, and resolves when each has settled.
-export function flushSaves(context?: ContentContext): Promise<void> {
+export function documentSaveState(key: string): ReadonlySignal<SaveState> {
+  return entryFor(key).state;
+}
+
+// Sends at once whatever the documents of one record (or of every record) hold unsent, failed
+// saves included, and resolves when each has settled.
+export function flushDocumentSaves(recordKey?: string): Promise<void> {
   const waits: Promise<void>[] = [];
   for (const entry of entries.values()) {
-    if (context && contextKey(entry.context) !== contextKey(context)) continue;
+    if (recordKey !== undefined && entry.save.recordKey !== recordKey) continue;
     if (!entry.pending && !entry.sending) continue;
     entry.failed = false;
     waits.push(new Promise<void>((resolve) => entry.idle.push(resolve)));
@@ -126,14 +124,10 @@ export function flushSaves(context?: ContentContext): Promise<void> {
   return Promise.all(waits).then(() => undefined);
 }
 
-export function saveStateOf(context: ContentContext, nodeId: string): ReadonlySignal<NodeSaveState> {
-  return entryFor(context, nodeId).state;
-}
-
-// Drops what is pending for nodes that are being deleted, so that no save is sent for them.
-export function discardSaves(context: ContentContext, nodeIds: string[]): void {
-  for (const nodeId of nodeIds) {
-    const entry = entries.get(keyOf(context, nodeId));
+// Drops what is pending for documents that are going away, so that no save is sent for them.
+export function discardDocumentSaves(keys: string[]): void {
+  for (const key of keys) {
+    const entry = entries.get(key);
     if (!entry) continue;
     if (entry.timer) clearTimeout(entry.timer);
     entry.timer = null;
@@ -144,12 +138,44 @@ export function discardSaves(context: ContentContext, nodeIds: string[]): void {
   }
 }
 
-// Whether anything written into the context is not yet stored.
-export function hasUnsaved(context: ContentContext): boolean {
-  for (const entry of entries.values()) {
-    if (contextKey(entry.context) === contextKey(context) && (entry.pending || entry.sending)) return true;
-  }
-  return false;
+// ---- Content nodes ----
+
+function nodeKey(context: ContentContext, nodeId: string): string {
+  return `node:${contextKey(context)}/${nodeId}`;
+}
+
+export interface SaveOptions {
+  onSaved?: (content: ContentDto | null) => Promise<void> | void;
+  delayMs?: number;
+}
+
+// Notes that a content node's content changed; `produce` gives it when the save is sent.
+export function scheduleSave(context: ContentContext, nodeId: string, produce: () => ContentDto | null, options: SaveOptions = {}): void {
+  const save: DocumentSave<ContentDto | null> = {
+    key: nodeKey(context, nodeId),
+    recordKey: contextKey(context),
+    action: "Couldn't save the changes",
+    send: (content) => updateNodeContent({ contextId: context.contextId, contextType: context.contextType, id: nodeId, content }),
+  };
+  if (options.onSaved) save.onSaved = options.onSaved;
+  if (options.delayMs !== undefined) save.delayMs = options.delayMs;
+  scheduleDocumentSave(save, produce);
+}
+
+export function retrySave(context: ContentContext, nodeId: string): void {
+  retryDocumentSave(nodeKey(context, nodeId));
+}
+
+export function saveStateOf(context: ContentContext, nodeId: string): ReadonlySignal<SaveState> {
+  return documentSaveState(nodeKey(context, nodeId));
+}
+
+export function flushSaves(context?: ContentContext): Promise<void> {
+  return flushDocumentSaves(context ? contextKey(context) : undefined);
+}
+
+export function discardSaves(context: ContentContext, nodeIds: string[]): void {
+  discardDocumentSaves(nodeIds.map((nodeId) => nodeKey(context, nodeId)));
 }
 
 let leavingHooked = false;
@@ -158,6 +184,6 @@ let leavingHooked = false;
 export function flushWhenLeaving(): void {
   if (leavingHooked || typeof window === "undefined") return;
   leavingHooked = true;
-  window.addEventListener("pagehide", () => void flushSaves());
-  window.addEventListener("beforeunload", () => void flushSaves());
+  window.addEventListener("pagehide", () => void flushDocumentSaves());
+  window.addEventListener("beforeunload", () => void flushDocumentSaves());
 }

@@ -1,7 +1,7 @@
 // A project's home: its name (renamed in place), its own content in the editor, its image, the
 // sections it shows, its main deadline with the days left, and deleting it.
 import { useSignal } from "@preact/signals";
-import { useEffect, useRef } from "preact/hooks";
+import { useEffect } from "preact/hooks";
 import { listDeadlines, type DeadlineDto, type ProjectDto } from "../backend/commands";
 import { dayOf, daysBetween, daysLeftText, formatDay, today } from "../state/days";
 import { attempt } from "../state/notices";
@@ -19,58 +19,17 @@ import {
 import { navigate } from "../state/router";
 import { ContentTree } from "../editor/ContentTree";
 import { Dialog } from "../ui/Dialog";
+import { RenameInPlace } from "../ui/RenameInPlace";
 
 function ProjectName({ project }: { project: ProjectDto }) {
-  const editing = useSignal(false);
-  const draft = useSignal(project.name);
-  const input = useRef<HTMLInputElement>(null);
-  useEffect(() => {
-    if (editing.value) input.current?.select();
-  }, [editing.value]);
-  if (!editing.value) {
-    return (
-      <div class="name-row">
-        <h2 class="project-title">{project.name}</h2>
-        <button
-          type="button"
-          class="button-quiet"
-          onClick={() => {
-            draft.value = project.name;
-            editing.value = true;
-          }}
-        >
-          Rename
-        </button>
-      </div>
-    );
-  }
-  const save = async (event: Event) => {
-    event.preventDefault();
-    if (await renameProjectTo(project.id, draft.value)) editing.value = false;
-  };
   return (
-    <form class="name-row" onSubmit={save}>
-      <input
-        ref={input}
-        class="text-input title-input"
-        type="text"
-        aria-label="Project name"
-        value={draft.value}
-        onInput={(event) => (draft.value = event.currentTarget.value)}
-        onKeyDown={(event) => {
-          if (event.key === "Escape") {
-            event.preventDefault();
-            editing.value = false;
-          }
-        }}
-      />
-      <button type="submit" class="button-primary">
-        Save name
-      </button>
-      <button type="button" class="button-quiet" onClick={() => (editing.value = false)}>
-        Cancel
-      </button>
-    </form>
+    <RenameInPlace
+      name={project.name}
+      fieldLabel="Project name"
+      saveText="Save name"
+      headingClass="project-title"
+      onSave={(name) => renameProjectTo(project.id, name)}
+    />
   );
 }
 

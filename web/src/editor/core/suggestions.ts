@@ -72,6 +72,7 @@ class Menu {
     this.element.className = "suggestion-menu";
     this.element.id = this.id;
     this.element.setAttribute("role", "listbox");
+    this.element.setAttribute("aria-label", "Suggestions");
     this.element.hidden = true;
     this.element.addEventListener("mousedown", (event) => event.preventDefault());
     document.body.append(this.element);
@@ -132,6 +133,8 @@ class Menu {
       if (active.query.trim() === "" || active.trigger === "/") {
         const empty = document.createElement("div");
         empty.className = "suggestion-empty";
+        empty.setAttribute("role", "option");
+        empty.setAttribute("aria-disabled", "true");
         empty.textContent = active.trigger === "/" ? "No such block" : "Nothing to mention yet";
         this.element.append(empty);
         this.element.hidden = false;
@@ -141,20 +144,28 @@ class Menu {
       this.point(null);
       return;
     }
+    let holder: HTMLElement = this.element;
     let group: string | undefined;
     this.items.forEach((item, index) => {
       if (item.group && item.group !== group) {
         group = item.group;
+        holder = document.createElement("div");
+        holder.setAttribute("role", "group");
+        holder.setAttribute("aria-label", group);
         const heading = document.createElement("div");
         heading.className = "suggestion-group";
         heading.textContent = group;
-        heading.setAttribute("role", "presentation");
-        this.element.append(heading);
+        heading.setAttribute("aria-hidden", "true");
+        holder.append(heading);
+        this.element.append(holder);
       }
       const option = document.createElement("div");
       option.className = "suggestion-item";
       option.id = `${this.id}-${index}`;
       option.setAttribute("role", "option");
+      // Options are chosen with the arrows from the text, where focus stays; marking them
+      // focusable tells assistive technology that a long menu that scrolls can be reached.
+      option.tabIndex = -1;
       const label = document.createElement("span");
       label.className = "suggestion-label";
       label.textContent = item.label;
@@ -167,7 +178,7 @@ class Menu {
       }
       option.addEventListener("mouseenter", () => this.choose(index));
       option.addEventListener("click", () => this.take(index));
-      this.element.append(option);
+      holder.append(option);
     });
     this.element.hidden = false;
     this.choose(0);
@@ -186,11 +197,9 @@ class Menu {
     const dom = this.view.dom;
     if (option) {
       dom.setAttribute("aria-controls", this.id);
-      dom.setAttribute("aria-expanded", "true");
       dom.setAttribute("aria-activedescendant", option);
     } else {
       dom.removeAttribute("aria-activedescendant");
-      dom.setAttribute("aria-expanded", "false");
     }
   }
 
@@ -225,7 +234,6 @@ class Menu {
     this.element.hidden = true;
     this.point(null);
     this.view.dom.removeAttribute("aria-controls");
-    this.view.dom.removeAttribute("aria-expanded");
   }
 
   destroy(): void {

@@ -1,11 +1,11 @@
 // A wiki page's title with renaming in place, adding a subpage, and deleting the page, whose
 // confirmation names the subpages that go with it.
 import { useSignal } from "@preact/signals";
-import { useEffect, useRef } from "preact/hooks";
 import type { WikiPageDto } from "../../backend/commands";
 import { navigate } from "../../state/router";
 import { addPage, removePage, renamePage, subpagesOf } from "../../state/wiki";
 import { Dialog } from "../../ui/Dialog";
+import { RenameInPlace } from "../../ui/RenameInPlace";
 
 export function NewPageDialog(props: { projectId: string; parent: WikiPageDto | null; onClose: () => void }) {
   const title = useSignal("");
@@ -50,63 +50,6 @@ export function NewPageDialog(props: { projectId: string; parent: WikiPageDto | 
   );
 }
 
-function Title({ page }: { page: WikiPageDto }) {
-  const editing = useSignal(false);
-  const draft = useSignal(page.title);
-  const input = useRef<HTMLInputElement>(null);
-  useEffect(() => {
-    if (editing.value) input.current?.select();
-  }, [editing.value]);
-  useEffect(() => {
-    editing.value = false;
-  }, [page.id]);
-  if (!editing.value) {
-    return (
-      <div class="name-row">
-        <h2 class="page-title">{page.title}</h2>
-        <button
-          type="button"
-          class="button-quiet"
-          onClick={() => {
-            draft.value = page.title;
-            editing.value = true;
-          }}
-        >
-          Rename
-        </button>
-      </div>
-    );
-  }
-  const save = async (event: Event) => {
-    event.preventDefault();
-    if (await renamePage(page, draft.value)) editing.value = false;
-  };
-  return (
-    <form class="name-row" onSubmit={save}>
-      <input
-        ref={input}
-        class="text-input title-input"
-        type="text"
-        aria-label="Page title"
-        value={draft.value}
-        onInput={(event) => (draft.value = event.currentTarget.value)}
-        onKeyDown={(event) => {
-          if (event.key === "Escape") {
-            event.preventDefault();
-            editing.value = false;
-          }
-        }}
-      />
-      <button type="submit" class="button-primary">
-        Save title
-      </button>
-      <button type="button" class="button-quiet" onClick={() => (editing.value = false)}>
-        Cancel
-      </button>
-    </form>
-  );
-}
-
 export function PageHeader({ page, pages }: { page: WikiPageDto; pages: WikiPageDto[] }) {
   const adding = useSignal(false);
   const deleting = useSignal(false);
@@ -127,7 +70,14 @@ export function PageHeader({ page, pages }: { page: WikiPageDto; pages: WikiPage
   };
   return (
     <header class="page-header">
-      <Title page={page} />
+      <RenameInPlace
+        key={page.id}
+        name={page.title}
+        fieldLabel="Page title"
+        saveText="Save title"
+        headingClass="page-title"
+        onSave={(title) => renamePage(page, title)}
+      />
       <div class="button-row">
         <button type="button" class="button-quiet" onClick={() => (adding.value = true)}>
           Add subpage

@@ -1,0 +1,64 @@
+// A name shown as a heading with Rename beside it, which turns it into a field: Enter or the save
+// button keeps the new name when `onSave` succeeds, Escape or Cancel leaves it as it was.
+import { useSignal } from "@preact/signals";
+import { useEffect, useRef } from "preact/hooks";
+
+export function RenameInPlace(props: {
+  name: string;
+  fieldLabel: string; // the field's accessible name: "Project name"
+  saveText: string; // "Save name"
+  headingClass: string;
+  onSave: (name: string) => Promise<boolean>;
+}) {
+  const editing = useSignal(false);
+  const draft = useSignal(props.name);
+  const input = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    if (editing.value) input.current?.select();
+  }, [editing.value]);
+  if (!editing.value) {
+    return (
+      <div class="name-row">
+        <h2 class={props.headingClass}>{props.name}</h2>
+        <button
+          type="button"
+          class="button-quiet"
+          onClick={() => {
+            draft.value = props.name;
+            editing.value = true;
+          }}
+        >
+          Rename
+        </button>
+      </div>
+    );
+  }
+  const save = async (event: Event) => {
+    event.preventDefault();
+    if (await props.onSave(draft.value)) editing.value = false;
+  };
+  return (
+    <form class="name-row" onSubmit={save}>
+      <input
+        ref={input}
+        class="text-input title-input"
+        type="text"
+        aria-label={props.fieldLabel}
+        value={draft.value}
+        onInput={(event) => (draft.value = event.currentTarget.value)}
+        onKeyDown={(event) => {
+          if (event.key === "Escape") {
+            event.preventDefault();
+            editing.value = false;
+          }
+        }}
+      />
+      <button type="submit" class="button-primary">
+        {props.saveText}
+      </button>
+      <button type="button" class="button-quiet" onClick={() => (editing.value = false)}>
+        Cancel
+      </button>
+    </form>
+  );
+}
