@@ -26,14 +26,13 @@ struct PendingReply {
   ReplyRef reply;
   GObjectRef<JSCContext> context;
 
+  // The page receives the answer as the text the dispatcher wrote and parses it itself: a value
+  // built here would lose the order of the keys, and converting it member by member costs far
+  // more than the page's JSON.parse.
   void resolve(const std::string& json_text) {
-    JSCValue* value = jsc_value_new_from_json(context.get(), json_text.c_str());
-    if (value == nullptr) {
-      webkit_script_message_reply_return_error_message(reply.get(), "the answer is not valid JSON");
-      return;
-    }
-    webkit_script_message_reply_return_value(reply.get(), value);
-    g_object_unref(value);
+    GObjectRef<JSCValue> value =
+        GObjectRef<JSCValue>::adopt(jsc_value_new_string(context.get(), json_text.c_str()));
+    webkit_script_message_reply_return_value(reply.get(), value.get());
   }
 
   void reject(const std::string& text) {

@@ -1,8 +1,10 @@
 // The command channel: the page calls window.webkit.messageHandlers.tessel.postMessage(
-// {cmd, json} or {cmd, bytes}) and awaits a promise. Each message becomes a CommandRequest for the command handler;
-// its answer resolves the promise with a JSON value, its rejection rejects it with an Error whose
-// message is the text. Only the app's own page (an address under tessel://) reaches the handler;
-// a message from anywhere else is refused before its arguments are read.
+// {cmd, json} or {cmd, bytes}) and awaits a promise. Each message becomes a CommandRequest for the
+// command handler; its answer resolves the promise with the answer's JSON text, exactly as the
+// dispatcher wrote it (the page's bridge parses it, keeping the keys in their order), and its
+// rejection rejects it with an Error whose message is the text. Only the app's own page (an address
+// under tessel://) reaches the handler; a message from anywhere else is refused before its
+// arguments are read.
 #pragma once
 
 #include <webkit2/webkit2.h>

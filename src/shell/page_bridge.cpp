@@ -7,6 +7,9 @@ const char* const kPageBridgeScript = R"js((() => {
   const callbacks = new Map();
   let nextChannel = 1;
 
+  // An answer arrives as the JSON text the backend wrote; JSON.parse keeps its keys in order.
+  const parseAnswer = (text) => JSON.parse(text);
+
   // The arguments travel as JSON text written here, or as bytes for a byte payload, so the
   // backend reads exactly what JSON can say and a value JSON cannot write fails at once.
   function invoke(name, args = {}) {
@@ -24,7 +27,7 @@ const char* const kPageBridgeScript = R"js((() => {
     } catch (error) {
       return Promise.reject(error instanceof Error ? error : new Error(String(error)));
     }
-    return handler.postMessage(message);
+    return handler.postMessage(message).then(parseAnswer);
   }
 
   // The shell's own operations ("shell|..." names) are answered only through the shell's script

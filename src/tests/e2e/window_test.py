@@ -24,6 +24,23 @@ window.tessel.invoke(name, args).then(
   (error) => done({ resolved: false, error: error instanceof Error, message: error.message }));
 """
 
+# Hands back the answer as the page holds it, written out again by the page, so that the order of
+# its keys can be read.
+INVOKE_AS_TEXT = """
+const [name, args, done] = arguments;
+window.tessel.invoke(name, args).then(
+  (value) => done({ resolved: true, text: JSON.stringify(value) }),
+  (error) => done({ resolved: false, message: error.message }));
+"""
+
+CONFIG_KEYS = ["jsonDataDir", "attachmentsDir", "backupsDir", "atlassianEmail",
+               "atlassianJiraToken", "atlassianConfluenceToken", "overviewFilters",
+               "reminderPanelProject", "dueWindows", "dataVersion", "theme"]
+# Every key a task can carry, in the order of its transfer record; absent ones are left out.
+TASK_KEYS = ["id", "projectId", "deadlineId", "nodeId", "contextId", "contextType", "groupId",
+             "statusId", "priority", "dependsOn", "title", "position", "checklist", "startedAt",
+             "doneAt", "attributes", "nodes", "createdAt", "updatedAt"]
+
 DEEP_INVOKE = """
 const [depth, done] = arguments;
 let value = 1;
@@ -40,6 +57,56 @@ def check(condition, what):
     print(("ok   " if condition else "FAIL ") + what, flush=True)
     if not condition:
         failures.append(what)
+
+
+def as_pairs(session, name, args):
+    """The answer of command `name` as the page holds it: objects as lists of (key, value) pairs
+    in the page's key order."""
+    answer = session.execute_async(INVOKE_AS_TEXT, name, args)
+    if not answer["resolved"]:
+        return answer["message"]
+    return json.loads(answer["text"], object_pairs_hook=list)
+
+
+def keys(pairs):
+    return [key for key, _ in pairs] if isinstance(pairs, list) else pairs
+
+
+def member(pairs, key):
+    return next((value for name, value in pairs if name == key), None)
+
+
+def check_key_order(session, project_id):
+    """Answers reach the page with their keys in the order the backend wrote them, nested records
+    included."""
+    status = as_pairs(session, "create_status", {"name": "Review"})
+    check(keys(status) == ["id", "name"], f"create_status keeps its key order ({keys(status)})")
+
+    info = as_pairs(session, "get_info", {})
+    check(keys(info) == ["config", "defaultJsonDir", "configPath", "currentDataDir"],
+          f"get_info keeps its key order ({keys(info)})")
+    config = member(info, "config") or []
+    check(keys(config) == CONFIG_KEYS, f"get_info's config keeps its key order ({keys(config)})")
+    check(keys(member(config, "overviewFilters") or [])
+          == ["projectFilter", "resourceType", "priorityFilter"]
+          and keys(member(config, "dueWindows") or []) == ["reminderDays", "deadlineDays"],
+          "the settings nested in the config keep their key order")
+
+    task = as_pairs(session, "create_task",
+                    {"projectId": project_id, "title": "Write notes", "startNow": True})
+    task_id = member(task, "id") if isinstance(task, list) else None
+    session.execute_async(INVOKE, "add_checklist_item", {"taskId": task_id, "text": "first"})
+    session.execute_async(INVOKE, "add_checklist_item", {"taskId": task_id, "text": "second"})
+    tasks = as_pairs(session, "list_tasks", {})
+    listed = next((t for t in tasks if member(t, "id") == task_id), []) if isinstance(
+        tasks, list) else []
+    present = keys(listed)
+    check("checklist" in present and "startedAt" in present
+          and present == [key for key in TASK_KEYS if key in present],
+          f"a listed task keeps its key order ({present})")
+    items = member(listed, "checklist") or []
+    check(len(items) == 2 and all(keys(item) == ["id", "text", "done"] for item in items),
+          f"its checklist items keep their key order ({[keys(item) for item in items]})")
 
 
 def wait_for_status(path, timeout):
@@ -123,6 +190,8 @@ def main():
         unknown = session.execute_async(INVOKE, "no_such_command", {})
         check(not unknown["resolved"] and unknown["message"] == "Command no_such_command not found",
               "an unknown command is refused by name")
+
+        check_key_order(session, project_id)
 
         # A rejected command shows its text on the page.
         session.click(session.find("#create-project"))
