@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "tessel/base/utf8.hpp"
+
 namespace tessel {
 
 std::expected<nlohmann::json, std::string> parse_channel_json(std::string_view text) {
@@ -20,7 +22,10 @@ std::expected<nlohmann::json, std::string> parse_channel_json(std::string_view t
   try {
     value = nlohmann::json::parse(text, limit_depth);
   } catch (const nlohmann::json::exception& error) {
-    return std::unexpected(fmt::format("invalid command arguments: {}", error.what()));
+    // The parser quotes the last bytes it read, which may stop inside a character or be no
+    // character at all; the rejection text stays valid UTF-8.
+    return std::unexpected("invalid command arguments: " +
+                           base::utf8::replace_invalid_sequences(error.what()));
   }
   if (too_deep) {
     return std::unexpected(fmt::format("invalid command arguments: nested more than {} levels deep",

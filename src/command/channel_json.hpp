@@ -14,7 +14,9 @@ namespace tessel {
 inline constexpr std::size_t kMaxChannelNesting = 10000;
 
 // Returns the JSON value of `text`, or the rejection text
-// "invalid command arguments: {reason}" when it is not one JSON value or nests too deeply.
+// "invalid command arguments: {reason}" when it is not one JSON value or nests too deeply. The
+// reason is valid UTF-8 whatever the text holds: bytes that are not a whole character are quoted
+// as U+FFFD.
 [[nodiscard]] std::expected<nlohmann::json, std::string> parse_channel_json(std::string_view text);
 
 }  // namespace tessel

@@ -4,6 +4,7 @@
 
 #include "command/channel_json.hpp"
 #include "command/request.hpp"
+#include "tessel/base/utf8.hpp"
 
 namespace tessel {
 namespace {
@@ -183,6 +184,28 @@ TEST(ChannelJson, HoldsNestingToTheLimitBeforeBuildingAnything) {
   EXPECT_FALSE(parse_channel_json(objects).has_value());
   EXPECT_TRUE(parse_channel_json(R"({"a": [1, {"b": null}]})").has_value());
   EXPECT_TRUE(parse_channel_json("{").error().starts_with("invalid command arguments: "));
+}
+
+TEST(ChannelJson, MalformedTextIsRefusedInValidUtf8) {
+  // The reason quotes the last bytes the parser read: a character cut after its first bytes, or a
+  // byte that begins none, shows as U+FFFD.
+  const struct {
+    std::string_view text;
+    std::string_view quoted;
+  } cases[] = {
+      {"tru\xC9\xBE", "last read: 'tru\xEF\xBF\xBD'"},
+      {"{\"a\": \xE2\x82\xAC}", "last read: '\"a\": \xEF\xBF\xBD'"},
+      {"[\"\xE2\x82\"]", "last read: '\"\xEF\xBF\xBD\"'"},
+      {"\"\xFF\"", "last read: '\"\xEF\xBF\xBD'"},
+      {"\"\xC9\xBE", "last read: '\"\xC9\xBE'"},
+  };
+  for (const auto& test : cases) {
+    const auto refused = parse_channel_json(test.text);
+    ASSERT_FALSE(refused.has_value()) << test.text;
+    EXPECT_TRUE(base::utf8::is_valid(refused.error())) << refused.error();
+    EXPECT_TRUE(refused.error().starts_with("invalid command arguments: ")) << refused.error();
+    EXPECT_NE(refused.error().find(test.quoted), std::string::npos) << refused.error();
+  }
 }
 
 }  // namespace
