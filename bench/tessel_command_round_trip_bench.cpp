@@ -110,10 +110,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   static tessel::WorkerPool workers(tessel::WorkerPool::default_size());
+  static tessel::WorkerPool network_workers(tessel::WorkerPool::network_size());
   static tessel::shell::Application app(false);
   static std::unique_ptr<tessel::state::AppState> state = std::move(startup->state);
   app.manage(*state);
-  tessel::command_registry::CommandRegistry registry(workers);
+  tessel::command_registry::CommandRegistry registry({workers, network_workers});
   app.set_command_handler(registry.handler());
   app.set_setup([colour = startup->colour, registry = std::move(registry)](
                     tessel::shell::Application* application) -> std::expected<void, std::string> {

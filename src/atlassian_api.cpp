@@ -18,7 +18,7 @@ std::expected<dto::atlassian::LinkPreviewDto, std::string> fetch_preview(
 
 std::expected<dto::atlassian::LinkPreviewDto, std::string> fetch_preview(
     const state::AppState& state, std::string url) {
-  return fetch_preview(state.settings(), url, atlassian::CurlClient());
+  return fetch_preview(state.settings(), url, state.preview_client());
 }
 
 }  // namespace tessel::atlassian_api

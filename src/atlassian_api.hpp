@@ -14,8 +14,9 @@
 
 namespace tessel::atlassian_api {
 
-// Returns the preview of `url` or the rejection text: a settings file that cannot be read or
-// decoded fails first, then the link, the credentials, the exchange, the status and the reply.
+// Returns the preview of `url`, looked up through the state's preview client, or the rejection
+// text: a settings file that cannot be read or decoded fails first, then the link, the credentials,
+// the exchange, the status and the reply.
 [[nodiscard]] std::expected<dto::atlassian::LinkPreviewDto, std::string> fetch_preview(
     const state::AppState& state, std::string url);
 

@@ -2,22 +2,97 @@
 
 #include <fmt/format.h>
 
-#include "command/table.hpp"
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
 
 namespace tessel::command_registry {
+namespace {
 
-bool dispatch(CommandRequest& request, TaskRunner& runner) {
+// The answer of a call while its body runs: the body answers through its request, and the
+// dispatcher through here when the body throws first. Whichever comes first answers.
+class AnswerSlot {
+ public:
+  explicit AnswerSlot(std::unique_ptr<Responder> responder) : responder_(std::move(responder)) {}
+
+  // Returns the responder, or null once it has been taken.
+  std::unique_ptr<Responder> take() {
+    std::lock_guard lock(mutex_);
+    return std::move(responder_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unique_ptr<Responder> responder_;
+};
+
+// The body's responder: hands the answer to the slot's responder if it is still there.
+class SlotResponder final : public Responder {
+ public:
+  explicit SlotResponder(std::shared_ptr<AnswerSlot> slot) : slot_(std::move(slot)) {}
+
+  void resolve(std::string json_text) override {
+    if (std::unique_ptr<Responder> responder = slot_->take()) {
+      responder->resolve(std::move(json_text));
+    }
+  }
+  void reject(std::string text) override {
+    if (std::unique_ptr<Responder> responder = slot_->take()) responder->reject(std::move(text));
+  }
+
+ private:
+  std::shared_ptr<AnswerSlot> slot_;
+};
+
+std::string failure_reason() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "an unknown exception";
+  }
+}
+
+}  // namespace
+
+void run_body(CommandBody body, CommandRequest request) {
+  const std::string name = request.name();
+  auto slot = std::make_shared<AnswerSlot>(request.replace_responder(nullptr));
+  static_cast<void>(request.replace_responder(std::make_unique<SlotResponder>(slot)));
+  try {
+    body(std::move(request));
+  } catch (...) {
+    if (std::unique_ptr<Responder> responder = slot->take()) {
+      responder->reject(fmt::format("command {} failed: {}", name, failure_reason()));
+    }
+  }
+}
+
+bool dispatch(CommandRequest& request, const CommandRunners& runners) {
   const CommandEntry* command = find_command(request.name());
   if (command == nullptr) return false;
-  runner.spawn(
-      [body = command->body, request = std::move(request)]() mutable { body(std::move(request)); });
+  TaskRunner& runner = command->workers == Workers::kNetwork ? runners.network : runners.shared;
+  runner.spawn([body = command->body, request = std::move(request)]() mutable {
+    run_body(body, std::move(request));
+  });
   return true;
 }
 
-void handle(CommandRequest request, TaskRunner& runner) {
-  if (!dispatch(request, runner)) {
+bool dispatch(CommandRequest& request, TaskRunner& runner) {
+  return dispatch(request, CommandRunners{runner, runner});
+}
+
+void handle(CommandRequest request, const CommandRunners& runners) {
+  if (!dispatch(request, runners)) {
     request.reject(fmt::format("Command {} not found", request.name()));
   }
+}
+
+void handle(CommandRequest request, TaskRunner& runner) {
+  handle(std::move(request), CommandRunners{runner, runner});
 }
 
 }  // namespace tessel::command_registry

@@ -2,16 +2,14 @@
 
 #include <utility>
 
-#include "command/dispatcher.hpp"
-
 namespace tessel::command_registry {
 
 void CommandRegistry::DispatchHandle::operator()(CommandRequest request) const {
-  handle(std::move(request), *runner);
+  handle(std::move(request), runners);
 }
 
-CommandRegistry::CommandRegistry(TaskRunner& runner)
-    : handle_(std::make_shared<const DispatchHandle>(DispatchHandle{&runner})),
+CommandRegistry::CommandRegistry(const CommandRunners& runners)
+    : handle_(std::make_shared<const DispatchHandle>(DispatchHandle{runners})),
       descriptions_(describe_commands(named_types_)) {}
 
 std::function<void(CommandRequest)> CommandRegistry::handler() const {

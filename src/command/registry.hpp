@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "command/descriptions.hpp"
+#include "command/dispatcher.hpp"
 #include "command/request.hpp"
-#include "command/worker_pool.hpp"
 #include "tessel/dto/descriptions.hpp"
 
 namespace tessel::command_registry {
@@ -29,10 +29,10 @@ using EventRegistry = std::vector<EventDeclaration>;
 
 class CommandRegistry {
  public:
-  // Builds the registry: a new shared handle on the dispatcher, whose commands run on `runner`
+  // Builds the registry: a new shared handle on the dispatcher, whose commands run on `runners`
   // (which must outlive every handler taken), and the descriptions of every command, in table
   // order.
-  explicit CommandRegistry(TaskRunner& runner);
+  explicit CommandRegistry(const CommandRunners& runners);
 
   // A new reference to the one shared command handler. It hands each request to the dispatcher
   // unchanged; a name outside the table is rejected with "Command {name} not found".
@@ -49,9 +49,9 @@ class CommandRegistry {
   [[nodiscard]] const std::vector<EventDeclaration>& events() const { return events_; }
 
  private:
-  // Calls the dispatcher with the runner; holds nothing else, so calling it needs no lock.
+  // Calls the dispatcher with the runners; holds nothing else, so calling it needs no lock.
   struct DispatchHandle {
-    TaskRunner* runner;
+    CommandRunners runners;
     void operator()(CommandRequest request) const;
   };
 

@@ -22,4 +22,8 @@ void CommandRequest::reject(std::string text) {
   responder->reject(std::move(text));
 }
 
+std::unique_ptr<Responder> CommandRequest::replace_responder(std::unique_ptr<Responder> responder) {
+  return std::exchange(responder_, std::move(responder));
+}
+
 }  // namespace tessel

@@ -80,6 +80,8 @@ class CommandRequest {
   void resolve(std::string json_text);
   // Rejects the call with `text`; later answers are ignored.
   void reject(std::string text);
+  // Puts `responder` in the place of the request's own, which it returns (null once answered).
+  [[nodiscard]] std::unique_ptr<Responder> replace_responder(std::unique_ptr<Responder> responder);
 
  private:
   std::string name_;

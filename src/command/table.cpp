@@ -179,7 +179,7 @@ constexpr std::array<CommandEntry, kCommandCount> kTable = {{
      commands::attachments::count_attachment_references},
     {"list_attachment_references", "attachments",
      commands::attachments::list_attachment_references},
-    {"fetch_link_preview", "atlassian", commands::atlassian::fetch_link_preview},
+    {"fetch_link_preview", "atlassian", commands::atlassian::fetch_link_preview, Workers::kNetwork},
     {"seed_demo_data", "settings", commands::data::seed_demo_data},
     {"purge_all_data", "settings", commands::data::purge_all_data},
 }};

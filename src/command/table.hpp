@@ -1,9 +1,10 @@
-// The command table: the 139 commands the page can call, each a name and a body, fixed when the
-// program is built. Names are lower-case words joined by underscores, 8 to 28 bytes long, and a
-// name matches only itself, byte for byte.
+// The command table: the 139 commands the page can call, each a name, a body and the workers it
+// runs on, fixed when the program is built. Names are lower-case words joined by underscores, 8 to
+// 28 bytes long, and a name matches only itself, byte for byte.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -14,10 +15,18 @@ namespace tessel::command_registry {
 // A command body: reads its arguments, does its work and answers the request once.
 using CommandBody = void (*)(CommandRequest request);
 
+// The workers a command's body runs on.
+enum class Workers : std::uint8_t {
+  kShared,   // the workers every command shares
+  kNetwork,  // workers of their own, for a command that waits on a remote host: however slow the
+             // host, no other command waits for a worker behind it
+};
+
 struct CommandEntry {
   std::string_view name;
   std::string_view module;  // the command module that holds the body
   CommandBody body;
+  Workers workers = Workers::kShared;
 };
 
 inline constexpr std::size_t kCommandCount = 139;

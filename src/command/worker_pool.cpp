@@ -20,6 +20,8 @@ std::size_t WorkerPool::default_size() {
   return std::max<std::size_t>(std::thread::hardware_concurrency(), 4);
 }
 
+std::size_t WorkerPool::network_size() { return 32; }
+
 void WorkerPool::spawn(std::move_only_function<void()> task) {
   {
     std::lock_guard lock(mutex_);

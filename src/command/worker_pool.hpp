@@ -35,6 +35,10 @@ class WorkerPool final : public TaskRunner {
   // The pool size for this machine: the number of processors, at least four, so that a few
   // commands blocked on the user or the disk do not hold the others back.
   static std::size_t default_size();
+  // The size of the pool of the commands that wait on a remote host. Each such wait is bounded
+  // (a link preview gives up after 10 s) and starts with something the user does, so this many
+  // run at once before one queues; threads start only as they are needed.
+  static std::size_t network_size();
 
  private:
   void work();

@@ -80,7 +80,8 @@ std::expected<void, std::string> start(bool automation,
   if (!startup) return std::unexpected(std::move(startup).error());
 
   static WorkerPool workers(WorkerPool::default_size());
-  command_registry::CommandRegistry registry(workers);
+  static WorkerPool network_workers(WorkerPool::network_size());
+  command_registry::CommandRegistry registry({workers, network_workers});
   static std::unique_ptr<state::AppState> state = std::move(startup->state);
   static state::DataFolderLock lock = std::move(startup->lock);
   app.manage(*state);

@@ -1,8 +1,9 @@
 // AppState, the one shared state of the running application: the settings store, the data folder
 // in use since start, the clock and id source, the record stores, the workspace services, the
-// attachment store and the migration lock. Start-up opens it once; every command that reaches
-// the data or the settings shares this one instance for the life of the process. Every part is
-// safe to use from several threads at once, so the state itself needs no lock.
+// attachment store, the HTTP client of link previews and the migration lock. Start-up opens it
+// once; every command that reaches the data or the settings shares this one instance for the life
+// of the process. Every part is safe to use from several threads at once, so the state itself needs
+// no lock.
 #pragma once
 
 #include <expected>
@@ -11,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "tessel/atlassian/http.hpp"
 #include "tessel/attachments/filestore.hpp"
 #include "tessel/clock/clock.hpp"
 #include "tessel/ids/ids.hpp"
@@ -24,10 +26,12 @@ class AppState {
  public:
   // Opens the record stores on `data_dir` (creating it and the global record folders when
   // missing), then the attachment store, then the services with the attachment store as their
-  // reconciler; fails with the text of the store that cannot be opened. Reads no record.
+  // reconciler; fails with the text of the store that cannot be opened. Reads no record. Link
+  // previews go through `previews`, or through libcurl with the standard bounds when it is null.
   [[nodiscard]] static std::expected<std::unique_ptr<AppState>, std::string> open(
       settings::Store settings, std::string data_dir, std::shared_ptr<clock::Clock> clock,
-      std::shared_ptr<ids::Ids> ids);
+      std::shared_ptr<ids::Ids> ids,
+      std::shared_ptr<const atlassian::HttpClient> previews = nullptr);
 
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
@@ -43,6 +47,8 @@ class AppState {
   const service::Services& services() const { return services_; }
   // The attachment store, rooted at the data folder.
   const std::shared_ptr<attachments::FileStore>& files() const { return files_; }
+  // The client every link preview's lookup goes through.
+  const atlassian::HttpClient& preview_client() const { return *preview_client_; }
   // Held by a data migration for its whole run, so that one runs at a time.
   std::mutex& migration_lock() { return migration_lock_; }
 
@@ -54,14 +60,16 @@ class AppState {
  private:
   AppState(settings::Store settings, std::string data_dir, std::shared_ptr<clock::Clock> clock,
            std::shared_ptr<store::Stores> stores, service::Services services,
-           std::shared_ptr<attachments::FileStore> files, std::shared_ptr<ids::Ids> ids)
+           std::shared_ptr<attachments::FileStore> files, std::shared_ptr<ids::Ids> ids,
+           std::shared_ptr<const atlassian::HttpClient> previews)
       : settings_(std::move(settings)),
         data_dir_(std::move(data_dir)),
         clock_(std::move(clock)),
         stores_(std::move(stores)),
         services_(std::move(services)),
         files_(std::move(files)),
-        ids_(std::move(ids)) {}
+        ids_(std::move(ids)),
+        preview_client_(std::move(previews)) {}
 
   settings::Store settings_;
   std::string data_dir_;
@@ -71,6 +79,7 @@ class AppState {
   service::Services services_;
   std::shared_ptr<attachments::FileStore> files_;
   std::shared_ptr<ids::Ids> ids_;
+  std::shared_ptr<const atlassian::HttpClient> preview_client_;
 };
 
 }  // namespace tessel::state

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,57 @@ TEST(Dispatcher, LeavesAnUnknownRequestUnansweredForTheShell) {
   EXPECT_FALSE(command_registry::dispatch(request, runner));
   EXPECT_TRUE(runner.tasks.empty());
   EXPECT_TRUE(request.open());
+}
+
+TEST(Dispatcher, StartsOnlyTheCommandThatWaitsOnARemoteHostOnTheNetworkWorkers) {
+  HeldRunner shared;
+  HeldRunner network;
+  std::vector<std::string> on_network;
+  for (const auto& entry : command_registry::command_table()) {
+    std::promise<testing::Answer> promise;
+    CommandRequest request(std::string(entry.name), nlohmann::json::object(),
+                           std::make_unique<testing::RecordingResponder>(std::move(promise)), {});
+    const std::size_t before = network.tasks.size();
+    ASSERT_TRUE(command_registry::dispatch(request, {shared, network}));
+    if (network.tasks.size() > before) on_network.emplace_back(entry.name);
+  }
+  EXPECT_EQ(on_network, std::vector<std::string>{"fetch_link_preview"});
+  EXPECT_EQ(shared.tasks.size(), command_registry::kCommandCount - 1);
+}
+
+// Bodies that fail the ways a command's work can: out of memory, with an exception of the standard
+// library, with a value that is no exception at all, and after answering.
+void runs_out_of_memory(CommandRequest) { throw std::bad_alloc(); }
+void fails_a_check(CommandRequest) { throw std::out_of_range("vector::_M_range_check"); }
+void throws_a_number(CommandRequest) { throw 7; }
+void answers_then_throws(CommandRequest request) {
+  request.resolve("[]");
+  throw std::runtime_error("after the answer");
+}
+
+TEST(Dispatcher, AnswersABodyThatThrowsWithARejectionAndTheWorkerGoesOn) {
+  struct Case {
+    command_registry::CommandBody body;
+    testing::Answer expected;
+  };
+  const Case cases[] = {
+      {runs_out_of_memory, rejected("command list_tasks failed: std::bad_alloc")},
+      {fails_a_check, rejected("command list_tasks failed: vector::_M_range_check")},
+      {throws_a_number, rejected("command list_tasks failed: an unknown exception")},
+      {answers_then_throws, testing::resolved("[]")},
+  };
+  WorkerPool pool(1);
+  for (const Case& test : cases) {
+    std::promise<testing::Answer> promise;
+    std::future<testing::Answer> answer = promise.get_future();
+    pool.spawn([body = test.body, promise = std::move(promise)]() mutable {
+      command_registry::run_body(
+          body,
+          CommandRequest("list_tasks", nlohmann::json::object(),
+                         std::make_unique<testing::RecordingResponder>(std::move(promise)), {}));
+    });
+    EXPECT_EQ(answer.get(), test.expected);
+  }
 }
 
 TEST(Dispatcher, RunsCommandsOnTheWorkerPool) {

@@ -1,14 +1,24 @@
 // The link-preview command through the dispatcher, against a real settings file: the order of its
-// checks and their texts. The lookups themselves go to a scripted client.
+// checks and their texts, with the lookups going to a scripted client; and slow lookups through
+// the real client against a local HTTPS server, which hold up no other command.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
+#include <vector>
 
 #include "atlassian_api.hpp"
+#include "command/dispatcher.hpp"
+#include "shared/local_tls_server.hpp"
 #include "support/command_harness.hpp"
 #include "tessel/atlassian/testing/scripted_client.hpp"
+#include "tessel/clock/clock.hpp"
 #include "tessel/gocompat/json/ser.hpp"
+#include "tessel/ids/ids.hpp"
 #include "tessel/test_support/temp_folder.hpp"
 
 namespace tessel {
@@ -109,6 +119,63 @@ TEST_F(LinkPreviewCommandTest, AnswersThePreviewRecordWithEmptyKeysLeftOut) {
       atlassian_api::fetch_preview(state_->settings(), kPage, ScriptedClient(403, "{}"));
   EXPECT_EQ(refused, std::unexpected(std::string("authentication failed \xE2\x80\x94 check your "
                                                  "Atlassian email and API token in Settings")));
+}
+
+// Starts command `name` with `arguments` through the dispatcher and returns its answer to come.
+std::future<testing::Answer> start(const command_registry::CommandRunners& runners,
+                                   const CommandContext& context, std::string name,
+                                   nlohmann::json arguments) {
+  std::promise<testing::Answer> promise;
+  std::future<testing::Answer> answer = promise.get_future();
+  command_registry::handle(
+      CommandRequest(std::move(name), std::move(arguments),
+                     std::make_unique<testing::RecordingResponder>(std::move(promise)), context),
+      runners);
+  return answer;
+}
+
+// Sixteen previews of an issue whose site answers only after nine seconds, and meanwhile a
+// hundred other commands one after the other: all of those are answered while every preview is
+// still waiting, so none of them waited for a worker behind a preview. Stopping the server then
+// ends the previews at once.
+TEST_F(LinkPreviewCommandTest, SlowSitesHoldUpNoOtherCommand) {
+  setenv("no_proxy", "*", 1);
+  std::optional<atlassian::testing::LocalTlsServer> server(std::in_place);
+  ASSERT_TRUE(server->running());
+  atlassian::CurlOptions options;
+  options.ca_file = server->ca_file();
+  options.connect_to = {server->route("acme.atlassian.net")};
+  auto opened =
+      state::AppState::open(settings::Store(locations_), home_ / "data",
+                            std::make_shared<clock::FixedClock>(
+                                time::GoTime::parse_rfc3339("2024-05-01T10:00:00Z").value()),
+                            std::make_shared<ids::SequentialIds>(),
+                            std::make_shared<const atlassian::CurlClient>(options));
+  ASSERT_TRUE(opened.has_value()) << opened.error();
+  write_settings(R"({"atlassianEmail": "me@example.com", "atlassianJiraToken": "jira-secret"})");
+
+  WorkerPool shared(WorkerPool::default_size());
+  WorkerPool network(WorkerPool::network_size());
+  const command_registry::CommandRunners runners{shared, network};
+  const CommandContext context{.state = opened->get(), .app = nullptr, .page = nullptr};
+  std::vector<std::future<testing::Answer>> previews;
+  for (int i = 0; i < 16; ++i) {
+    previews.push_back(start(runners, context, "fetch_link_preview",
+                             {{"url", "https://acme.atlassian.net/browse/SLOW-1"}}));
+  }
+  for (int i = 0; i < 100; ++i) {
+    const testing::Answer answer =
+        i % 2 == 0
+            ? start(runners, context, "create_status", {{"name", fmt::format("S{}", i)}}).get()
+            : start(runners, context, "list_statuses", nlohmann::json::object()).get();
+    ASSERT_TRUE(answer.resolved) << answer.text;
+  }
+  for (std::future<testing::Answer>& preview : previews) {
+    EXPECT_EQ(preview.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "a preview was answered before the other commands";
+  }
+  server.reset();
+  for (std::future<testing::Answer>& preview : previews) EXPECT_FALSE(preview.get().resolved);
 }
 
 }  // namespace

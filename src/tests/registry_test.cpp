@@ -29,7 +29,7 @@ Answer send(const std::function<void(CommandRequest)>& handler, std::string name
 
 TEST(CommandRegistry, DescribesEveryCommandInTableOrderAndDeclaresNoEvent) {
   InlineRunner runner;
-  const CommandRegistry registry(runner);
+  const CommandRegistry registry({runner, runner});
   const auto table = command_table();
   ASSERT_EQ(registry.descriptions().size(), table.size());
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -46,7 +46,7 @@ TEST(CommandRegistry, DescribesEveryCommandInTableOrderAndDeclaresNoEvent) {
 
 TEST(CommandRegistry, HandlersReachTheDispatcherAndOutliveTheRegistry) {
   InlineRunner runner;
-  std::optional<CommandRegistry> registry(std::in_place, runner);
+  std::optional<CommandRegistry> registry(std::in_place, CommandRunners{runner, runner});
   const auto first = registry->handler();
   const auto second = registry->handler();
   registry.reset();

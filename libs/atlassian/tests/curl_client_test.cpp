@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "support/local_tls_server.hpp"
+#include "shared/local_tls_server.hpp"
 #include "tessel/atlassian/http.hpp"
 #include "tessel/atlassian/preview.hpp"
 

@@ -105,7 +105,7 @@ int main() {
   application = &app;
   app.set_command_handler([](tessel::CommandRequest request) { request.reject("none here"); });
   app.set_setup([](tessel::shell::Application* running) -> std::expected<void, std::string> {
-    const tessel::command_registry::CommandRegistry registry(workers);
+    const tessel::command_registry::CommandRegistry registry({workers, workers});
     auto created = tessel::run::setup_window(*running, {0x13, 0x13, 0x15}, registry);
     if (!created) return created;
     g_timeout_add(200, check_menu, nullptr);

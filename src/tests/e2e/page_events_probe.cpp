@@ -73,7 +73,7 @@ int main() {
   });
   app.set_setup([](tessel::shell::Application* application) -> std::expected<void, std::string> {
     // The probe answers its own command; the registry is here for the set-up step's events.
-    const tessel::command_registry::CommandRegistry registry(workers);
+    const tessel::command_registry::CommandRegistry registry({workers, workers});
     auto created = tessel::run::setup_window(*application, {0x13, 0x13, 0x15}, registry);
     if (!created) return created;
     g_signal_connect(application->main_window()->view(), "load-changed",

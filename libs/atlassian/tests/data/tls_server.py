@@ -10,6 +10,7 @@ element of its path:
             issue type, and the User-Agent header as the project key.
   MOVED-1   302 to the ECHO-1 lookup of the same site.
   SILENT-1  reads the request and sends nothing for ten seconds.
+  SLOW-1    200 with a Jira issue reply after nine seconds.
   LONG-1    200 with a body of 4096 bytes and its Content-Length; LONG-2 the same without a length.
   otherwise 404.
 It runs until it is stopped.
@@ -42,6 +43,12 @@ class Handler(BaseHTTPRequestHandler):
             self.end_headers()
         elif name == "SILENT-1":
             time.sleep(10)
+        elif name == "SLOW-1":
+            time.sleep(9)
+            slow = {"key": name, "fields": {"summary": "Slow", "status": {"name": "Open"},
+                                            "issuetype": {"name": "Task"},
+                                            "project": {"key": "SLOW"}}}
+            self.reply(200, json.dumps(slow).encode())
         elif name == "LONG-1":
             self.reply(200, b"x" * 4096)
         elif name == "LONG-2":
@@ -64,6 +71,7 @@ class Handler(BaseHTTPRequestHandler):
 
 class Server(ThreadingHTTPServer):
     daemon_threads = True
+    request_queue_size = 64  # many lookups may connect at once
 
     def handle_error(self, request, client_address):
         pass  # a client that refuses the certificate is an expected outcome

@@ -1,4 +1,4 @@
-#include "support/local_tls_server.hpp"
+#include "shared/local_tls_server.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
