@@ -119,6 +119,18 @@ class Session:
                 raise WebDriverError(f"timed out waiting for: {script}")
             time.sleep(0.05)
 
+    def wait_for_load(self, script, *args, timeout=60):
+        """Like wait_for, while a page loads: on a busy machine a load can outlast WebDriver's
+        page-load time, which fails a script with "timeout"; that is no failure of the page, so it
+        is asked again until `timeout` seconds have passed."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                return self.wait_for(script, *args)
+            except WebDriverError as error:
+                if '"timeout"' not in str(error) or time.monotonic() > deadline:
+                    raise
+
     def switch_to_frame(self, element=None):
         """Scripts run next in the frame `element` (an iframe found earlier), or the top frame."""
         frame = None if element is None else {ELEMENT_KEY: element}

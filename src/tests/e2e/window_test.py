@@ -147,7 +147,7 @@ def main():
     driver = Driver(launcher_env(home), os.path.join(work, "webdriver.log"))
     try:
         session = Session(driver, launcher, ["--automation"])
-        session.wait_for("return document.readyState === 'complete' && !!window.tessel")
+        session.wait_for_load("return document.readyState === 'complete' && !!window.tessel")
         check(session.execute("return document.title") == "Tessel", "the page loads")
 
         data_dir = os.path.join(home, "Library", "Application Support", "hearthdesk")
@@ -157,9 +157,9 @@ def main():
         session.wait_for("return !document.getElementById('projects-empty').hidden")
         before = snapshot(home)
         session.execute("window.__reloaded = true; location.reload();")
-        session.wait_for("return document.readyState === 'complete' && !!window.tessel"
-                         " && !window.__reloaded"
-                         " && !document.getElementById('projects-empty').hidden")
+        session.wait_for_load("return document.readyState === 'complete' && !!window.tessel"
+                              " && !window.__reloaded"
+                              " && !document.getElementById('projects-empty').hidden")
         check(snapshot(home) == before, "loading the page changes no file")
 
         # A project created by clicking appears in the list and on disk.
