@@ -1,45 +1,64 @@
-// The command round trip through the real web view: the page awaits window.tessel.invoke of a
-// command with a small answer (list_projects on an empty data folder) many times, and beside it a
-// bare message round trip of the same web view (a script message handler that answers at once on
-// the main thread). Prints the time per call of each and their ratio. Needs a display: without
-// one it runs itself again under xvfb-run. Uses a fresh temporary HOME, never the user's data.
+// The command round trip through the real web view. First a command with a small answer
+// (list_projects) many times, beside a bare message round trip of the same web view (a script
+// message handler that answers at once on the main thread). Then a large answer: list_tasks over a
+// realistic data folder of 10,000 tasks as the page receives it, beside the dispatcher's own time
+// for the same call, and beside the same answer handed to the page as a value built on the native
+// side (how answers travelled before the page parsed their text). Prints each time and its ratio
+// to its baseline. Needs a display: without one it runs itself again under xvfb-run. Uses a fresh
+// temporary HOME, never the user's data.
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
+#include "command/dispatcher.hpp"
 #include "command/registry.hpp"
 #include "command/worker_pool.hpp"
 #include "shell/application.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/run.hpp"
 #include "startup.hpp"
+#include "support/data_folder.hpp"
 
 namespace {
 
 constexpr int kCalls = 2000;
 constexpr int kRounds = 5;
+constexpr int kTasks = 10'000;
+constexpr int kLargeRounds = 3;
 
-// Runs in the page: alternating rounds of command and bare round trips; answers the milliseconds
-// per round of each.
+// The list_tasks answer as the dispatcher wrote it, for the handler that hands it over as a value.
+std::string large_answer;
+
+// Runs in the page: alternating rounds of command and bare round trips, then rounds of the large
+// answer each way; answers the milliseconds of each round.
 constexpr const char* kMeasure = R"js(
   const bare = () => window.webkit.messageHandlers.bare.postMessage(null);
   // The round trip counts whatever the outcome, answer or rejection.
   const command = () => window.tessel.invoke("list_projects").catch(() => null);
-  const time = async (call) => {
+  const time = async (call, times) => {
     const start = performance.now();
-    for (let i = 0; i < calls; i++) await call();
+    for (let i = 0; i < times; i++) await call();
     return performance.now() - start;
   };
-  await time(command);
-  await time(bare);
-  const result = { command: [], bare: [] };
+  await time(command, calls);
+  await time(bare, calls);
+  const result = { command: [], bare: [], tasks: [], value: [], listed: 0 };
   for (let round = 0; round < rounds; round++) {
-    result.command.push(await time(command));
-    result.bare.push(await time(bare));
+    result.command.push(await time(command, calls));
+    result.bare.push(await time(bare, calls));
+  }
+  const tasks = () => window.tessel.invoke("list_tasks").then((list) => (result.listed = list.length));
+  const value = () => window.webkit.messageHandlers.value.postMessage(null);
+  for (let round = 0; round < largeRounds; round++) {
+    result.tasks.push(await time(tasks, 1));
+    result.value.push(await time(value, 1));
   }
   return JSON.stringify(result);
 )js";
@@ -50,10 +69,56 @@ gboolean answer_at_once(WebKitUserContentManager*, JSCValue* message,
   return TRUE;
 }
 
+gboolean answer_as_value(WebKitUserContentManager*, JSCValue* message,
+                         WebKitScriptMessageReply* reply, gpointer) {
+  JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), large_answer.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+  return TRUE;
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
+
+double load_average() {
+  double load = 0;
+  return getloadavg(&load, 1) == 1 ? load : -1;
+}
+
+// The dispatcher's own time for list_tasks in milliseconds, the median of `rounds` calls on the
+// caller's thread, from the request to the answer's text; keeps the last answer.
+double time_dispatcher(tessel::state::AppState& state, int rounds) {
+  struct Inline final : tessel::TaskRunner {
+    void spawn(std::move_only_function<void()> task) override { task(); }
+  } runner;
+  struct Keep final : tessel::Responder {
+    explicit Keep(std::promise<std::string> answer) : text(std::move(answer)) {}
+    void resolve(std::string json_text) override { text.set_value(std::move(json_text)); }
+    void reject(std::string failure) override { text.set_value("rejected: " + failure); }
+    std::promise<std::string> text;
+  };
+  std::vector<double> times;
+  for (int round = 0; round < rounds; ++round) {
+    std::promise<std::string> promise;
+    std::future<std::string> answer = promise.get_future();
+    const auto start = std::chrono::steady_clock::now();
+    tessel::command_registry::handle(
+        tessel::CommandRequest(
+            "list_tasks", nlohmann::json::object(), std::make_unique<Keep>(std::move(promise)),
+            tessel::CommandContext{.state = &state, .app = nullptr, .page = nullptr}),
+        runner);
+    large_answer = answer.get();
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  return median(times);
+}
+
+double dispatcher_ms = 0;
+std::filesystem::path home;  // the temporary HOME, removed when the measurement ends
 
 void report(GObject* view, GAsyncResult* result, gpointer) {
   GError* error = nullptr;
@@ -68,9 +133,21 @@ void report(GObject* view, GAsyncResult* result, gpointer) {
   g_free(text);
   const double command = median(times["command"].get<std::vector<double>>()) * 1000.0 / kCalls;
   const double bare = median(times["bare"].get<std::vector<double>>()) * 1000.0 / kCalls;
+  const double page = median(times["tasks"].get<std::vector<double>>());
+  const double as_value = median(times["value"].get<std::vector<double>>());
+  fmt::print("load average (1 min):               {:.2f}\n", load_average());
   fmt::print("command round trip (list_projects): {:.1f} us per call\n", command);
   fmt::print("bare message round trip:            {:.1f} us per call\n", bare);
   fmt::print("ratio command / bare:               {:.2f}\n", command / bare);
+  fmt::print("list_tasks over {} tasks ({} listed, {:.1f} MB of answer):\n", kTasks,
+             times["listed"].get<int>(), static_cast<double>(large_answer.size()) / 1e6);
+  fmt::print("  the dispatcher's own time:        {:.0f} ms\n", dispatcher_ms);
+  fmt::print("  as the page receives it:          {:.0f} ms\n", page);
+  fmt::print("  ratio page / dispatcher:          {:.2f}\n", page / dispatcher_ms);
+  fmt::print("  handed over as a native value:    {:.0f} ms\n", as_value);
+  fmt::print("  ratio native value / page:        {:.2f}\n", as_value / page);
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
   tessel::shell::end_process(0);
 }
 
@@ -80,9 +157,16 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&arguments, "{sv}", "calls", g_variant_new_int32(kCalls));
   g_variant_builder_add(&arguments, "{sv}", "rounds", g_variant_new_int32(kRounds));
+  g_variant_builder_add(&arguments, "{sv}", "largeRounds", g_variant_new_int32(kLargeRounds));
   webkit_web_view_call_async_javascript_function(view, kMeasure, -1,
                                                  g_variant_builder_end(&arguments), nullptr,
                                                  nullptr, nullptr, report, nullptr);
+}
+
+void register_handler(WebKitUserContentManager* manager, const char* name, GCallback handler) {
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, name, nullptr);
+  const std::string signal = std::string("script-message-with-reply-received::") + name;
+  g_signal_connect(manager, signal.c_str(), handler, nullptr);
 }
 
 }  // namespace
@@ -98,9 +182,10 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "needs a display, and xvfb-run could not be started\n");
     return 1;
   }
-  std::string home = (std::filesystem::temp_directory_path() / "tessel-bench-XXXXXX").string();
-  if (mkdtemp(home.data()) == nullptr) return 1;
-  setenv("HOME", home.c_str(), 1);
+  std::string folder = (std::filesystem::temp_directory_path() / "tessel-bench-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) return 1;
+  home = folder;
+  setenv("HOME", folder.c_str(), 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
   setenv("NO_AT_BRIDGE", "1", 1);
 
@@ -109,6 +194,14 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "{}\n", startup.error());
     return 1;
   }
+  if (!tessel::bench::FolderGenerator(startup->state->data_dir(),
+                                      tessel::bench::FolderShape{.tasks = kTasks})
+           .write_all()) {
+    fmt::print(stderr, "the data folder could not be written\n");
+    return 1;
+  }
+  dispatcher_ms = time_dispatcher(*startup->state, kLargeRounds);
+
   static tessel::WorkerPool workers(tessel::WorkerPool::default_size());
   static tessel::WorkerPool network_workers(tessel::WorkerPool::network_size());
   static tessel::shell::Application app(false);
@@ -121,10 +214,8 @@ int main(int argc, char** argv) {
     auto created = tessel::run::setup_window(*application, colour, registry);
     if (!created) return created;
     tessel::shell::MainWindow& window = *application->main_window();
-    webkit_user_content_manager_register_script_message_handler_with_reply(window.content_manager(),
-                                                                           "bare", nullptr);
-    g_signal_connect(window.content_manager(), "script-message-with-reply-received::bare",
-                     G_CALLBACK(answer_at_once), nullptr);
+    register_handler(window.content_manager(), "bare", G_CALLBACK(answer_at_once));
+    register_handler(window.content_manager(), "value", G_CALLBACK(answer_as_value));
     g_signal_connect(window.view(), "load-changed", G_CALLBACK(on_load_changed), nullptr);
     return {};
   });
