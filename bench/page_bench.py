@@ -107,8 +107,12 @@ def wiki_page(session, project, title, nodes):
 
 def editor_figures(session, runs):
     project = session.execute_async(INVOKE, "create_project", {"name": "Long pages"})["id"]
+    session.execute_async(INVOKE, "set_project_sections", {"id": project, "sections": ["wiki"]})
     long_page = wiki_page(session, project, "Long page", paragraphs(2000))
     empty_page = wiki_page(session, project, "Empty page", [])
+    # The page lists the projects once; it learns of the one just made on a reload.
+    session.execute("location.reload()")
+    session.wait_for("return document.readyState === 'complete' && !!window.tessel", timeout=30)
     session.execute_async(OPEN_PAGE, empty_page, 1)  # loads the editor's chunks once
     empty = [session.execute_async(OPEN_PAGE, empty_page, 1) for _ in range(runs)]
     full = [session.execute_async(OPEN_PAGE, long_page, 2000) for _ in range(runs)]
