@@ -1,11 +1,11 @@
 // The command round trip through the real web view. First a command with a small answer
-// (list_projects) many times, beside a bare message round trip of the same web view (a script
-// message handler that answers at once on the main thread). Then a large answer: list_tasks over a
-// realistic data folder of 10,000 tasks as the page receives it, beside the dispatcher's own time
-// for the same call, and beside the same answer handed to the page as a value built on the native
-// side (how answers travelled before the page parsed their text). Prints each time and its ratio
-// to its baseline. Needs a display: without one it runs itself again under xvfb-run. Uses a fresh
-// temporary HOME, never the user's data.
+// (list_projects on an empty data folder) many times, beside a bare message round trip of the same
+// web view (a script message handler that answers at once on the main thread). Then a large answer:
+// list_tasks over a realistic data folder of 10,000 tasks, written once the small calls are done,
+// as the page receives it, beside the dispatcher's own time for the same call, and beside the same
+// answer handed to the page as a value built on the native side (how answers travelled before the
+// page parsed their text). Prints each time and its ratio to its baseline. Needs a display: without
+// one it runs itself again under xvfb-run. Uses a fresh temporary HOME, never the user's data.
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -36,8 +36,8 @@ constexpr int kLargeRounds = 3;
 // The list_tasks answer as the dispatcher wrote it, for the handler that hands it over as a value.
 std::string large_answer;
 
-// Runs in the page: alternating rounds of command and bare round trips, then rounds of the large
-// answer each way; answers the milliseconds of each round.
+// Runs in the page: alternating rounds of command and bare round trips, then, once the data folder
+// holds its tasks, rounds of the large answer each way; answers the milliseconds of each round.
 constexpr const char* kMeasure = R"js(
   const bare = () => window.webkit.messageHandlers.bare.postMessage(null);
   // The round trip counts whatever the outcome, answer or rejection.
@@ -54,6 +54,7 @@ constexpr const char* kMeasure = R"js(
     result.command.push(await time(command, calls));
     result.bare.push(await time(bare, calls));
   }
+  await window.webkit.messageHandlers.prepare.postMessage(null);
   const tasks = () => window.tessel.invoke("list_tasks").then((list) => (result.listed = list.length));
   const value = () => window.webkit.messageHandlers.value.postMessage(null);
   for (let round = 0; round < largeRounds; round++) {
@@ -87,6 +88,10 @@ double load_average() {
   return getloadavg(&load, 1) == 1 ? load : -1;
 }
 
+double dispatcher_ms = 0;
+std::filesystem::path home;                    // the temporary HOME, removed at the end
+tessel::state::AppState* app_state = nullptr;  // the running application's state
+
 // The dispatcher's own time for list_tasks in milliseconds, the median of `rounds` calls on the
 // caller's thread, from the request to the answer's text; keeps the last answer.
 double time_dispatcher(tessel::state::AppState& state, int rounds) {
@@ -117,8 +122,20 @@ double time_dispatcher(tessel::state::AppState& state, int rounds) {
   return median(times);
 }
 
-double dispatcher_ms = 0;
-std::filesystem::path home;  // the temporary HOME, removed when the measurement ends
+// Writes the 10,000 tasks' data folder and times the dispatcher over it, then answers the page;
+// the main thread waits meanwhile, as nothing else is measured then.
+gboolean prepare_large_folder(WebKitUserContentManager*, JSCValue* message,
+                              WebKitScriptMessageReply* reply, gpointer) {
+  if (!tessel::bench::FolderGenerator(app_state->data_dir(),
+                                      tessel::bench::FolderShape{.tasks = kTasks})
+           .write_all()) {
+    webkit_script_message_reply_return_error_message(reply, "the data folder could not be written");
+    return TRUE;
+  }
+  dispatcher_ms = time_dispatcher(*app_state, kLargeRounds);
+  webkit_script_message_reply_return_value(reply, message);
+  return TRUE;
+}
 
 void report(GObject* view, GAsyncResult* result, gpointer) {
   GError* error = nullptr;
@@ -194,18 +211,11 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "{}\n", startup.error());
     return 1;
   }
-  if (!tessel::bench::FolderGenerator(startup->state->data_dir(),
-                                      tessel::bench::FolderShape{.tasks = kTasks})
-           .write_all()) {
-    fmt::print(stderr, "the data folder could not be written\n");
-    return 1;
-  }
-  dispatcher_ms = time_dispatcher(*startup->state, kLargeRounds);
-
   static tessel::WorkerPool workers(tessel::WorkerPool::default_size());
   static tessel::WorkerPool network_workers(tessel::WorkerPool::network_size());
   static tessel::shell::Application app(false);
   static std::unique_ptr<tessel::state::AppState> state = std::move(startup->state);
+  app_state = state.get();
   app.manage(*state);
   tessel::command_registry::CommandRegistry registry({workers, network_workers});
   app.set_command_handler(registry.handler());
@@ -216,6 +226,7 @@ int main(int argc, char** argv) {
     tessel::shell::MainWindow& window = *application->main_window();
     register_handler(window.content_manager(), "bare", G_CALLBACK(answer_at_once));
     register_handler(window.content_manager(), "value", G_CALLBACK(answer_as_value));
+    register_handler(window.content_manager(), "prepare", G_CALLBACK(prepare_large_folder));
     g_signal_connect(window.view(), "load-changed", G_CALLBACK(on_load_changed), nullptr);
     return {};
   });
