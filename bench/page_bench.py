@@ -8,7 +8,11 @@ same run:
 - a wiki page of 2,000 paragraphs opened (from following its link until every paragraph is in the
   editor and painted), against an empty page opened the same way;
 - keystroke handling while saves run: typing in bursts on that page, the 95th percentile of the
-  time from when a key was due until the editor had taken it in, against the frame budget (16 ms).
+  time from when a key was due until the editor had taken it in, against the frame budget (16 ms);
+- a board of 1,000 tasks painted, from the task list's answer, against a board of 10 tasks from
+  the same answer (and against the 300 ms allowed);
+- a keyboard move of a card on that board, from the key until the card is in its new column,
+  against one frame measured in the same run.
 
     xvfb-run -a python3 page_bench.py PATH/TO/tessel [--runs N]
 """
@@ -121,6 +125,85 @@ def editor_figures(session, runs):
     return statistics.median(full), statistics.median(empty), delays[int(len(delays) * 0.95)], delays
 
 
+MAKE_TASKS = """
+const [projectId, count, done] = arguments;
+(async () => {
+  for (let index = 0; index < count; index++) {
+    const title = `Task ${index + 1}: keep the launch on track`;
+    await window.tessel.invoke("create_task", { projectId, title, startNow: index % 3 === 1 });
+  }
+})().then(() => done(true), (error) => done(String(error)));
+"""
+
+BOARD_SHOWN = """
+const m = (name) => performance.getEntriesByName(name)[0]?.startTime;
+const shown = m("tessel:board-shown"), listed = m("tessel:tasks-listed");
+return shown !== undefined && listed !== undefined ? shown - listed : null;
+"""
+
+# Moves the first card of To do one column right and back, `moves` times, each from the key until
+# the card stands in its new column; answers those times and the frame's length meanwhile.
+KEY_MOVES = """
+const [moves, done] = arguments;
+const columnOf = (card) => card.closest(".board-cell")?.dataset.column;
+const times = [];
+const press = (card, key) => new Promise((resolve) => {
+  const id = card.dataset.task;
+  const from = columnOf(card);
+  const started = performance.now();
+  const observer = new MutationObserver(() => {
+    const now = document.querySelector(`.card-title[data-task="${CSS.escape(id)}"]`);
+    if (now && columnOf(now) !== from) {
+      observer.disconnect();
+      times.push(performance.now() - started);
+      requestAnimationFrame(() => setTimeout(() => resolve(now), 20));
+    }
+  });
+  observer.observe(document.querySelector(".board-grid"), { childList: true, subtree: true });
+  card.focus();
+  card.dispatchEvent(new KeyboardEvent("keydown", { key, altKey: true, bubbles: true, cancelable: true }));
+});
+(async () => {
+  let card = document.querySelector('.board-cell[data-column="0"] .card-title');
+  for (let index = 0; index < moves; index++) {
+    card = await press(card, "ArrowRight");
+    card = await press(card, "ArrowLeft");
+  }
+  const frames = [];
+  let last = performance.now();
+  await new Promise((resolve) => {
+    const tick = (now) => {
+      frames.push(now - last);
+      last = now;
+      if (frames.length < 30) requestAnimationFrame(tick); else resolve();
+    };
+    requestAnimationFrame(tick);
+  });
+  done({ times, frames: frames.slice(1) });
+})();
+"""
+
+
+def board_time(session, hash_route):
+    session.execute("location.hash = arguments[0]; location.reload()", hash_route)
+    session.wait_for("return document.readyState === 'complete'")
+    return session.wait_for(BOARD_SHOWN, timeout=60)
+
+
+def board_figures(session, runs):
+    big = session.execute_async(INVOKE, "create_project", {"name": "Big board"})["id"]
+    small = session.execute_async(INVOKE, "create_project", {"name": "Small board"})["id"]
+    session.execute_async(MAKE_TASKS, big, 1000)
+    session.execute_async(MAKE_TASKS, small, 10)
+    big_board, small_board = f"#/project/{big}/tasks", f"#/project/{small}/tasks"
+    board_time(session, small_board)  # loads the board's chunk once
+    few = [board_time(session, small_board) for _ in range(runs)]
+    many = [board_time(session, big_board) for _ in range(runs)]
+    moved = session.execute_async(KEY_MOVES, max(5, runs))
+    return (statistics.median(many), statistics.median(few), statistics.median(moved["times"]),
+            statistics.median(moved["frames"]))
+
+
 def main():
     tessel = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 7
@@ -148,6 +231,7 @@ def main():
                 session.execute_async(INVOKE, "create_project", {"name": f"Project {index + 1:02}"})
             full = [frame_time(session) for _ in range(runs)]
             long_page, empty_page, keystroke, delays = editor_figures(session, runs)
+            big_board, small_board, key_move, frame_length = board_figures(session, runs)
             session.delete()
         finally:
             driver.stop()
@@ -163,6 +247,11 @@ def main():
               f"an empty page ({empty_page:.0f} ms); {long_page / 500:.2f}x the 500 ms allowed")
         print(f"keystroke handling while saves run, p95 of {len(delays)} keys: {keystroke:.1f} ms, "
               f"{keystroke / 16:.2f}x the 16 ms frame (median {statistics.median(delays):.1f} ms)")
+        print(f"board of 1,000 tasks painted, from the list's answer: {big_board:.0f} ms, "
+              f"{big_board / small_board:.2f}x a board of 10 ({small_board:.0f} ms); "
+              f"{big_board / 300:.2f}x the 300 ms allowed")
+        print(f"keyboard move on that board, key to card in its new column: {key_move:.1f} ms, "
+              f"{key_move / frame_length:.2f}x a frame ({frame_length:.1f} ms)")
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0

@@ -15,6 +15,7 @@ import { UpgradeScreen } from "./views/UpgradeScreen";
 import { WikiView } from "./views/wiki/WikiView";
 import "./editor/mention_kinds";
 import "./editor/shortcuts";
+import "./views/board";
 
 registerProjectView({ key: "home", label: "Home", component: ProjectHome });
 registerProjectView({ key: "wiki", label: "Wiki", component: WikiView });

@@ -323,6 +323,7 @@ function implicitRole(element) {
   if (tag === "table") return "table";
   if (tag === "tr") return "row";
   if (tag === "nav") return "navigation";
+  if (tag === "aside") return "complementary";
   if (tag === "main") return "main";
   if (tag === "li") return "listitem";
   if (tag === "ul" || tag === "ol") return "list";

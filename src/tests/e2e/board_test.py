@@ -1,0 +1,325 @@
+"""The task board as a person meets it: Tessel under Xvfb through WebDriver on a fresh HOME, cards
+added from the keyboard, dragged with the pointer and moved with Alt+arrows, checked against the
+task files on disk and `list_tasks`; refusals shown with the backend's text and nothing changed;
+axe-core over the board and a task's details in each theme.
+
+    xvfb-run -a python3 board_test.py PATH/TO/tessel PATH/TO/axe.min.js [SCREENSHOT FOLDER]
+"""
+
+import json
+import os
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from page_test import App, go, invoke  # noqa: E402
+from page_accessibility_test import THEMES, audit, paint  # noqa: E402
+from webdriver import (ELEMENT_KEY, Checks, WebDriverError, by_role, press,  # noqa: E402
+                       settle_frames)
+
+check = Checks()
+
+TITLES = """
+const cell = [...document.querySelectorAll('.card-list')].find((l) => l.getAttribute('aria-label') === arguments[0]);
+return cell ? [...cell.querySelectorAll('.card-title')].map((c) => c.textContent) : null;
+"""
+
+
+def titles(s, column):
+    return s.execute(TITLES, column)
+
+
+def wait_titles(s, column, expected, timeout=10):
+    try:
+        s.wait_for(f"const t = (() => {{{TITLES}}})(); return JSON.stringify(t) === JSON.stringify(arguments[1]);",
+                   column, expected, timeout=timeout)
+    except WebDriverError:
+        raise WebDriverError(f"{column} shows {titles(s, column)}, not {expected}") from None
+    return expected
+
+
+def card(s, title):
+    return by_role(s, "button", title)
+
+
+def reload(s):
+    """Loads the page anew and waits until the new one runs."""
+    try:
+        s.execute("window.beforeReload = true; setTimeout(() => location.reload(), 0)")
+    except WebDriverError:
+        pass  # the page went before the script's answer
+    s.wait_for("return !window.beforeReload && document.readyState === 'complete' && !!window.tessel",
+               timeout=30)
+
+
+def focused(s, name):
+    """Waits until the field named `name` has the focus."""
+    s.wait_for("return document.activeElement?.getAttribute('aria-label') === arguments[0]", name)
+
+
+def focus(s, element):
+    s.execute("arguments[0].focus()", {ELEMENT_KEY: element})
+
+
+def saved(s):
+    """Waits until no write is on its way."""
+    s.wait_for("return !document.querySelector('.save-saving')", timeout=20)
+
+
+def listed_titles(s, project_id, column_of=None):
+    """The project's titles in the backend's order, optionally only those `column_of` accepts."""
+    return [t["title"] for t in invoke(s, "list_tasks")
+            if t["projectId"] == project_id and (column_of is None or column_of(t))]
+
+
+def to_do(task):
+    return not task.get("startedAt") and not task.get("doneAt") and not task.get("statusId")
+
+
+def choose(s, select, value):
+    s.execute("arguments[0].value = arguments[1];"
+              "arguments[0].dispatchEvent(new Event('change', { bubbles: true }));",
+              {ELEMENT_KEY: select}, value)
+
+
+def set_field(s, field, value):
+    s.execute("const f = arguments[0]; f.focus(); f.value = arguments[1];"
+              "f.dispatchEvent(new Event('input', { bubbles: true })); f.blur();",
+              {ELEMENT_KEY: field}, value)
+
+
+def error_texts(s):
+    return s.execute("return [...document.querySelectorAll('.toast-error:not([hidden])')]"
+                     ".map((t) => t.querySelector('.toast-text').textContent)")
+
+
+def close_errors(s):
+    s.execute("document.querySelectorAll('.toast-error:not([hidden]) button').forEach((b) => b.click())")
+    s.wait_for("return !document.querySelector('.toast-error:not([hidden])')")
+
+
+def live_text(s):
+    return s.execute("return document.querySelector('[role=status][aria-live]').textContent")
+
+
+def drag(s, element, target, offset_y=0):
+    """Presses the pointer on `element`, moves it in steps onto `target` (its middle, `offset_y`
+    pixels lower) and lets go, as a mouse does."""
+    steps = [{"type": "pointerMove", "duration": 0, "origin": {ELEMENT_KEY: element}, "x": 0, "y": 0},
+             {"type": "pointerDown", "button": 0},
+             {"type": "pointerMove", "duration": 50, "origin": "pointer", "x": 8, "y": 8}]
+    steps += [{"type": "pointerMove", "duration": 60, "origin": {ELEMENT_KEY: target}, "x": 0,
+               "y": offset_y}] * 3
+    steps += [{"type": "pointerUp", "button": 0}]
+    s.driver.request("POST", s._path("/actions"), {"actions": [
+        {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}]})
+    s.driver.request("DELETE", s._path("/actions"))
+
+
+class Files:
+    def __init__(self, data):
+        self.folder = os.path.join(data, "tasks")
+
+    def raw(self, task_id):
+        with open(os.path.join(self.folder, f"{task_id}.json"), "rb") as file:
+            return file.read()
+
+    def record(self, task_id):
+        return json.loads(self.raw(task_id))
+
+
+def test_board(app, axe_source, shots):
+    s = app.session
+    files = Files(app.data)
+    invoke(s, "run_migration", {"onEvent": "__CHANNEL__:0"})
+    launch = invoke(s, "create_project", {"name": "Launch"})["id"]
+    other = invoke(s, "create_project", {"name": "Elsewhere"})["id"]
+    reload(s)
+    go(s, f"#/project/{launch}/tasks")
+
+    # Added with the column's button, then N on a card, each with Enter: new tasks go on top.
+    s.click(by_role(s, "button", "Add a task to To do"))
+    focused(s, "New task in To do")
+    press(s, "Write the plan", "enter")
+    wait_titles(s, "To do", ["Write the plan"])
+    press(s, "Review the plan", "enter", "escape")
+    wait_titles(s, "To do", ["Review the plan", "Write the plan"])
+    focus(s, card(s, "Review the plan"))
+    press(s, "n")
+    focused(s, "New task in To do")
+    press(s, "Ship it", "enter", "escape")
+    shown = wait_titles(s, "To do", ["Ship it", "Review the plan", "Write the plan"])
+    saved(s)
+    check(listed_titles(s, launch) == shown, "tasks added with N and Enter, on top, in list_tasks order")
+    ids = {t["title"]: t["id"] for t in invoke(s, "list_tasks")}
+
+    # A pointer drag to Doing sets the start time on disk.
+    doing = s.find('.board-cell[data-column="1"]')
+    drag(s, card(s, "Write the plan"), doing)
+    wait_titles(s, "Doing", ["Write the plan"])
+    saved(s)
+    check("startedAt" in files.record(ids["Write the plan"]), "a drag to Doing sets the start time on disk")
+
+    # A drag within a column matches list_tasks after a reload.
+    drag(s, card(s, "Review the plan"), card(s, "Ship it"), offset_y=-12)
+    wait_titles(s, "To do", ["Review the plan", "Ship it"])
+    saved(s)
+    reload(s)
+    shown = wait_titles(s, "To do", ["Review the plan", "Ship it"])
+    check(listed_titles(s, launch, to_do) == shown, "a drag within a column matches list_tasks after a reload")
+
+    # Alt+Right moves the focused card one column; focus stays on it and it is announced; Ctrl+Z
+    # puts it back.
+    focus(s, card(s, "Ship it"))
+    press(s, "alt+right")
+    wait_titles(s, "Doing", ["Write the plan", "Ship it"])
+    s.wait_for("return document.activeElement?.textContent === 'Ship it'")
+    s.wait_for("return document.querySelector('[role=status][aria-live]').textContent"
+               " === 'Moved “Ship it” to Doing'")
+    check(True, "Alt+Right moves the card, keeps focus on it and announces it")
+    saved(s)
+    press(s, "control+z")
+    wait_titles(s, "To do", ["Review the plan", "Ship it"])
+    saved(s)
+    check("startedAt" not in files.record(ids["Ship it"]), "Ctrl+Z puts the card back, on disk too")
+
+    # Twenty quick moves leave the screen and the disk in the same order.
+    for title in ("Fourth", "Third"):
+        focus(s, card(s, "Review the plan"))
+        press(s, "n")
+        focused(s, "New task in To do")
+        press(s, title, "enter", "escape")
+    wait_titles(s, "To do", ["Third", "Fourth", "Review the plan", "Ship it"])
+    focus(s, card(s, "Fourth"))
+    press(s, *(["alt+down"] * 2 + ["alt+up"] * 3 + ["alt+down"]) * 3, "alt+down", "alt+down")
+    saved(s)
+    settle_frames(s)
+    shown = titles(s, "To do")
+    check(shown == listed_titles(s, launch, to_do), f"20 quick moves: screen and disk agree ({shown})")
+    reload(s)
+    check(wait_titles(s, "To do", shown), "and so does the board after a reload")
+
+    # A dependency loop, a done time before the start and a foreign group show their text and
+    # change nothing.
+    focus(s, card(s, "Write the plan"))
+    press(s, "enter")
+    details = by_role(s, "complementary", "Task details: Write the plan")
+    choose(s, by_role(s, "combobox", "Task that blocks this one"), ids["Ship it"])
+    s.click(by_role(s, "button", "Add blocker"))
+    s.wait_for("return arguments[0].textContent.includes('Remove')", {ELEMENT_KEY: details})
+    saved(s)
+    if shots:
+        with open(os.path.join(shots, "details.png"), "wb") as file:
+            file.write(s.screenshot())
+    press(s, "escape")
+    focus(s, card(s, "Ship it"))
+    press(s, "enter")
+    by_role(s, "complementary", "Task details: Ship it")
+    before = files.raw(ids["Ship it"])
+    choose(s, by_role(s, "combobox", "Task that blocks this one"), ids["Write the plan"])
+    s.click(by_role(s, "button", "Add blocker"))
+    s.wait_for("return document.querySelector('.toast-error:not([hidden])')")
+    check(any("that would create a circular dependency" in t for t in error_texts(s)),
+          f"a dependency loop shows its text ({error_texts(s)})")
+    saved(s)
+    check(files.raw(ids["Ship it"]) == before and not s.execute(
+        "return !!document.querySelector('.task-details .detail-list')"), "and changes nothing")
+    close_errors(s)
+
+    focus(s, card(s, "Write the plan"))
+    press(s, "enter")
+    by_role(s, "complementary", "Task details: Write the plan")
+    before = files.raw(ids["Write the plan"])
+    set_field(s, s.find("#detail-done"), "2001-01-01T10:00:00")
+    s.wait_for("return document.querySelector('.toast-error:not([hidden])')")
+    check(any("end date cannot be before the start date" in t for t in error_texts(s)),
+          f"a done time before the start shows its text ({error_texts(s)})")
+    saved(s)
+    check(files.raw(ids["Write the plan"]) == before and titles(s, "Doing")[0] == "Write the plan",
+          "and changes nothing")
+    close_errors(s)
+
+    stale = invoke(s, "create_task_group", {"projectId": launch, "name": "Core"})["id"]
+    reload(s)
+    focus(s, card(s, "Review the plan"))
+    press(s, "enter")
+    by_role(s, "complementary", "Task details: Review the plan")
+    invoke(s, "set_task_project", {"id": ids["Review the plan"], "projectId": other})
+    before = files.raw(ids["Review the plan"])
+    choose(s, s.find("#detail-group"), stale)
+    s.wait_for("return document.querySelector('.toast-error:not([hidden])')")
+    check(any("group belongs to a different project" in t for t in error_texts(s)),
+          f"a foreign group shows its text ({error_texts(s)})")
+    saved(s)
+    check(files.raw(ids["Review the plan"]) == before and
+          s.execute("return document.querySelector('#detail-group').value") == "",
+          "and changes nothing")
+    close_errors(s)
+    invoke(s, "set_task_project", {"id": ids["Review the plan"], "projectId": launch})
+    reload(s)
+
+    # Deleting a status moves its cards to their built-in columns.
+    s.click(by_role(s, "button", "Statuses…"))
+    field = by_role(s, "textbox", "New status")
+    s.click(field)
+    press(s, "In review", "enter")
+    by_role(s, "textbox", "Name of the status In review")
+    press(s, "escape")
+    s.wait_for("return !document.querySelector('dialog[open]')")
+    focus(s, card(s, "Write the plan"))
+    press(s, "alt+right")
+    wait_titles(s, "In review", ["Write the plan"])
+    saved(s)
+    check(files.record(ids["Write the plan"]).get("statusId"), "Alt+Right into a status sets it on disk")
+    if shots:
+        s.click(by_role(s, "checkbox", "Rows by group"))
+        settle_frames(s)
+        with open(os.path.join(shots, "board.png"), "wb") as file:
+            file.write(s.screenshot())
+        s.click(by_role(s, "checkbox", "Rows by group"))
+    s.click(by_role(s, "button", "Statuses…"))
+    s.click(by_role(s, "button", "Delete the status In review"))
+    press(s, "escape")
+    wait_titles(s, "Doing", ["Write the plan"])
+    saved(s)
+    check(titles(s, "In review") is None and "statusId" not in files.record(ids["Write the plan"]),
+          "deleting a status moves its cards to their built-in columns")
+
+    # Nothing serious or critical on the board and a task's details, in each theme.
+    focus(s, card(s, "Write the plan"))
+    press(s, "enter")
+    by_role(s, "complementary", "Task details: Write the plan")
+    for theme in THEMES:
+        paint(s, theme)
+        audit(s, axe_source, theme, "the board with a task's details")
+        if shots:
+            settle_frames(s)
+            with open(os.path.join(shots, f"board-{theme}.png"), "wb") as file:
+                file.write(s.screenshot())
+
+
+def main():
+    tessel, axe_path = (os.path.abspath(argument) for argument in sys.argv[1:3])
+    shots = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
+    with open(axe_path) as file:
+        axe_source = file.read()
+    work = tempfile.mkdtemp(prefix="tessel-board-e2e-")
+    try:
+        app = App(tessel, work, "board")
+        try:
+            test_board(app, axe_source, shots)
+        except Exception as error:
+            check(False, f"{type(error).__name__}: {error}")
+        finally:
+            app.close()
+    finally:
+        if check.failures:
+            print(f"e2e work folder kept: {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    return 1 if check.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,79 @@
+// The custom task statuses, shared by every project, in the backend's order (by name, then id).
+// Deleting one takes it off every task, which then shows in its built-in column again.
+import { signal } from "@preact/signals";
+import { createStatus, deleteStatus, listStatuses, renameStatus, type StatusDto } from "../backend/commands";
+import { registerCache } from "./caches";
+import { attempt } from "./notices";
+import { compareCodePoints } from "./task_positions";
+import { changeTask, clearReference } from "./tasks";
+import { trimWhiteSpace } from "./tasks_edits";
+import { offerUndo } from "./tasks_undo";
+import { write } from "./writes";
+
+export const statuses = signal<StatusDto[] | null>(null);
+let loading: Promise<void> | null = null;
+
+registerCache(() => {
+  statuses.value = null;
+  loading = null;
+});
+
+export function loadStatuses(): Promise<void> {
+  loading ??= (async () => {
+    const listed = await attempt("Couldn't list the statuses", () => listStatuses());
+    if (listed) statuses.value = listed;
+    else loading = null;
+  })();
+  return loading;
+}
+
+// The backend's order of named records: by name, then by id, both by code point.
+export function byNameThenId(a: { name: string; id: string }, b: { name: string; id: string }): number {
+  return compareCodePoints(a.name, b.name) || compareCodePoints(a.id, b.id);
+}
+
+function put(status: StatusDto): void {
+  statuses.value = [...(statuses.value ?? []).filter((entry) => entry.id !== status.id), status].sort(byNameThenId);
+}
+
+export async function addStatus(name: string, offer = true): Promise<StatusDto | undefined> {
+  const outcome = await write("statuses", "Couldn't add the status", () => createStatus({ name }));
+  if (!outcome.ok) return undefined;
+  const created = outcome.value;
+  put(created);
+  if (offer) offerUndo(`Status “${created.name}” added`, () => removeStatus(created.id, false));
+  return created;
+}
+
+export async function renameStatusTo(id: string, name: string, offer = true): Promise<boolean> {
+  const before = statuses.value?.find((status) => status.id === id);
+  const outcome = await write(`status:${id}`, "Couldn't rename the status", () => renameStatus({ id, name }));
+  if (!outcome.ok) return false;
+  if (before) put({ ...before, name: trimWhiteSpace(name) });
+  if (offer && before && before.name !== trimWhiteSpace(name)) {
+    offerUndo(`Status renamed to “${trimWhiteSpace(name)}”`, () => renameStatusTo(id, before.name, false));
+  }
+  return true;
+}
+
+// Deletes a status; its tasks show in their built-in columns. Undo makes the status again (with a
+// new id, the only kind the backend gives) and puts those tasks back in it.
+export async function removeStatus(id: string, offer = true): Promise<boolean> {
+  const before = statuses.value?.find((status) => status.id === id);
+  const outcome = await write(`status:${id}`, "Couldn't delete the status", () => deleteStatus({ id }));
+  if (!outcome.ok) return false;
+  statuses.value = (statuses.value ?? []).filter((status) => status.id !== id);
+  const cleared = clearReference("statusId", id);
+  if (offer && before) {
+    offerUndo(`Status “${before.name}” deleted`, async () => {
+      const again = await addStatus(before.name, false);
+      if (!again) return;
+      await Promise.all(
+        cleared.map((task) =>
+          changeTask(task.id, "Couldn't put the task back in its status", [{ kind: "status", statusId: again.id }]),
+        ),
+      );
+    });
+  }
+  return true;
+}

@@ -1,0 +1,86 @@
+// The task groups of every project, in the backend's order (by name, then id). A group belongs to
+// one project; deleting it takes it off that project's tasks.
+import { signal } from "@preact/signals";
+import {
+  createTaskGroup,
+  deleteTaskGroup,
+  listAllTaskGroups,
+  renameTaskGroup,
+  type TaskGroupDto,
+} from "../backend/commands";
+import { registerCache } from "./caches";
+import { attempt } from "./notices";
+import { byNameThenId } from "./statuses";
+import { changeTask, clearReference } from "./tasks";
+import { trimWhiteSpace } from "./tasks_edits";
+import { offerUndo } from "./tasks_undo";
+import { write } from "./writes";
+
+export const taskGroups = signal<TaskGroupDto[] | null>(null);
+let loading: Promise<void> | null = null;
+
+registerCache(() => {
+  taskGroups.value = null;
+  loading = null;
+});
+
+export function loadTaskGroups(): Promise<void> {
+  loading ??= (async () => {
+    const listed = await attempt("Couldn't list the task groups", () => listAllTaskGroups());
+    if (listed) taskGroups.value = listed;
+    else loading = null;
+  })();
+  return loading;
+}
+
+export function groupsOf(projectId: string): TaskGroupDto[] {
+  return (taskGroups.value ?? []).filter((group) => group.projectId === projectId);
+}
+
+function put(group: TaskGroupDto): void {
+  taskGroups.value = [...(taskGroups.value ?? []).filter((entry) => entry.id !== group.id), group].sort(byNameThenId);
+}
+
+export async function addTaskGroup(projectId: string, name: string, offer = true): Promise<TaskGroupDto | undefined> {
+  const outcome = await write(`groups:${projectId}`, "Couldn't add the group", () =>
+    createTaskGroup({ projectId, name }),
+  );
+  if (!outcome.ok) return undefined;
+  const created = outcome.value;
+  put(created);
+  if (offer) offerUndo(`Group “${created.name}” added`, () => removeTaskGroup(created.id, false));
+  return created;
+}
+
+export async function renameTaskGroupTo(id: string, name: string, offer = true): Promise<boolean> {
+  const before = taskGroups.value?.find((group) => group.id === id);
+  const outcome = await write(`group:${id}`, "Couldn't rename the group", () => renameTaskGroup({ id, name }));
+  if (!outcome.ok) return false;
+  if (before) put({ ...before, name: trimWhiteSpace(name) });
+  if (offer && before && before.name !== trimWhiteSpace(name)) {
+    offerUndo(`Group renamed to “${trimWhiteSpace(name)}”`, () => renameTaskGroupTo(id, before.name, false));
+  }
+  return true;
+}
+
+// Deletes a group; its tasks stay, in no group. Undo makes the group again (with a new id) and
+// puts those tasks back in it.
+export async function removeTaskGroup(id: string, offer = true): Promise<boolean> {
+  const before = taskGroups.value?.find((group) => group.id === id);
+  const outcome = await write(`group:${id}`, "Couldn't delete the group", () => deleteTaskGroup({ id }));
+  if (!outcome.ok) return false;
+  taskGroups.value = (taskGroups.value ?? []).filter((group) => group.id !== id);
+  const cleared = clearReference("groupId", id);
+  if (offer && before) {
+    offerUndo(`Group “${before.name}” deleted`, async () => {
+      const again = await addTaskGroup(before.projectId, before.name, false);
+      if (!again) return;
+      await Promise.all(
+        cleared.map((task) =>
+          changeTask(task.id, "Couldn't put the task back in its group", [{ kind: "group", groupId: again.id }]),
+        ),
+      );
+    });
+  }
+  return true;
+}

@@ -1,0 +1,231 @@
+// Every task of every project as the page holds them, in the backend's global order (positions are
+// global, so a move is worked out over all of them). A change shows at once, predicted by the
+// backend's own rules, and then goes to the backend through the write queue. Every task write
+// shares one key: two changes of one task never reach the backend out of order, and neither do
+// two moves, which the page can only predict in the order they were made. A refused change is put back and the
+// backend's text shown; where the page cannot be sure what the backend holds (a refusal part way
+// through several commands, a move that spread every task out), it lists the tasks again once no
+// task write is under way.
+import { signal, computed } from "@preact/signals";
+import { createTask, deleteTask, listTasks, setTaskProject, type TaskDto } from "../backend/commands";
+import { registerCache } from "./caches";
+import { markOnce } from "./marks";
+import { attempt } from "./notices";
+import { compareTasks, planMove } from "./task_positions";
+import { localTimeText, predict, send, type TaskEdit } from "./tasks_edits";
+import { write } from "./writes";
+
+const taskWrites = "tasks";
+
+export const tasks = signal<TaskDto[] | null>(null);
+
+export const tasksById = computed(() => new Map((tasks.value ?? []).map((task) => [task.id, task])));
+
+let loading: Promise<void> | null = null;
+let writesUnderWay = 0;
+let changesMade = 0; // counts local changes, so a listing that raced one is not taken as the truth
+let relistWanted = false;
+
+registerCache(() => {
+  tasks.value = null;
+  loading = null;
+});
+
+export function taskNamed(id: string): TaskDto | undefined {
+  return tasksById.value.get(id);
+}
+
+// Lists the tasks once; later calls wait for the same listing.
+export function loadTasks(): Promise<void> {
+  loading ??= (async () => {
+    const listed = await attempt("Couldn't list the tasks", () => listTasks());
+    if (listed) {
+      markOnce("tessel:tasks-listed");
+      tasks.value = listed;
+    } else loading = null;
+  })();
+  return loading;
+}
+
+// Lists the tasks again as soon as no task write is under way, and takes the answer only when no
+// change was made while it was on its way.
+export function refreshTasks(): void {
+  relistWanted = true;
+  if (writesUnderWay === 0) void relist();
+}
+
+async function relist(): Promise<void> {
+  relistWanted = false;
+  const before = changesMade;
+  const listed = await attempt("Couldn't list the tasks", () => listTasks());
+  if (!listed) return;
+  if (changesMade !== before || writesUnderWay > 0) {
+    refreshTasks();
+    return;
+  }
+  tasks.value = listed;
+}
+
+function sorted(list: TaskDto[]): TaskDto[] {
+  return list.sort(compareTasks);
+}
+
+// Applies `edits` of the task `id` to `list` (in the global order) as the backend will: gives the
+// new list, and whether a move spread every task out. Null when a move cannot be worked out (a
+// neighbour the page does not know): then only the backend can tell.
+export function predictEdits(list: readonly TaskDto[], id: string, edits: readonly TaskEdit[], now: string) {
+  let current = [...list];
+  let renumbered = false;
+  for (const edit of edits) {
+    if (edit.kind === "move") {
+      const plan = planMove(current, id, edit.afterId, edit.beforeId);
+      if (plan.kind === "unchanged") continue;
+      if (plan.kind !== "moved") return null;
+      renumbered ||= plan.renumbered;
+      current = sorted(
+        current.map((task) => {
+          const position = plan.positions.get(task.id);
+          return position === undefined ? task : { ...task, position };
+        }),
+      );
+    } else {
+      const index = current.findIndex((task) => task.id === id);
+      if (index < 0) return null;
+      current[index] = predict(current[index]!, edit, now);
+    }
+  }
+  return { list: current, renumbered };
+}
+
+async function tracked<T>(work: () => Promise<T>): Promise<T> {
+  writesUnderWay++;
+  try {
+    return await work();
+  } finally {
+    writesUnderWay--;
+    if (writesUnderWay === 0 && relistWanted) void relist();
+  }
+}
+
+function setTasks(list: TaskDto[]): void {
+  changesMade++;
+  tasks.value = list;
+}
+
+function putBack(before: TaskDto, shown: TaskDto | undefined): boolean {
+  const list = tasks.value;
+  if (!list || !shown) return false;
+  const index = list.indexOf(shown);
+  if (index < 0) return false;
+  const next = [...list];
+  next[index] = before;
+  setTasks(sorted(next));
+  return true;
+}
+
+// Makes the changes `edits` to the task `id`: shown at once, then sent one command after the
+// other. A refusal is reported under `action` ("Couldn't move the task") and the task put back.
+// Gives whether the backend took every edit.
+export async function changeTask(id: string, action: string, edits: readonly TaskEdit[]): Promise<boolean> {
+  const list = tasks.value;
+  const before = list?.find((task) => task.id === id);
+  const predicted = list && predictEdits(list, id, edits, localTimeText(new Date()));
+  const shown = predicted?.list.find((task) => task.id === id);
+  if (predicted) setTasks(predicted.list);
+  let sent = 0;
+  const outcome = await tracked(() =>
+    write(taskWrites, action, async () => {
+      for (const edit of edits) {
+        await send(id, edit);
+        sent++;
+      }
+    }),
+  );
+  if (!outcome.ok) {
+    // A refusal of the first command changed nothing: the task goes back as it was, unless a later
+    // change of it is already shown. Anything else is read back from the backend.
+    const restored = sent === 0 && before !== undefined && !predicted?.renumbered && putBack(before, shown);
+    if (!restored) refreshTasks();
+    return false;
+  }
+  if (!predicted || predicted.renumbered) refreshTasks();
+  return true;
+}
+
+// Creates a task in `projectId` and gives it once the backend has stored it.
+export async function createTaskIn(projectId: string, title: string, startNow: boolean): Promise<TaskDto | undefined> {
+  const outcome = await tracked(() =>
+    write(taskWrites, "Couldn't add the task", () => createTask({ projectId, title, startNow })),
+  );
+  if (!outcome.ok) return undefined;
+  const created = outcome.value;
+  setTasks(sorted([...(tasks.value ?? []).filter((task) => task.id !== created.id), created]));
+  return created;
+}
+
+// Deletes a task; the backend also takes it out of the other tasks' blockers.
+export async function deleteTaskNamed(id: string): Promise<boolean> {
+  const outcome = await tracked(() => write(taskWrites, "Couldn't delete the task", () => deleteTask({ id })));
+  if (!outcome.ok) return false;
+  setTasks(
+    (tasks.value ?? []).flatMap((task) => {
+      if (task.id === id) return [];
+      if (!task.dependsOn?.includes(id)) return [task];
+      const dependsOn = task.dependsOn.filter((blocker) => blocker !== id);
+      const { dependsOn: _, ...rest } = task;
+      return [dependsOn.length > 0 ? { ...rest, dependsOn } : rest];
+    }),
+  );
+  return true;
+}
+
+// Files the task in another project (or none); gives the name of the group it left because that
+// group belongs elsewhere ("" when none), or null when refused. The backend also drops a deadline
+// of another project, so the tasks are read back afterwards.
+export async function moveTaskToProject(id: string, projectId: string): Promise<string | null> {
+  const outcome = await tracked(() =>
+    write(taskWrites, "Couldn't move the task to another project", () => setTaskProject({ id, projectId })),
+  );
+  if (!outcome.ok) return null;
+  const list = tasks.value ?? [];
+  const index = list.findIndex((task) => task.id === id);
+  if (index >= 0) {
+    const next = [...list];
+    next[index] = { ...list[index]!, projectId };
+    setTasks(next);
+  }
+  refreshTasks();
+  return outcome.value;
+}
+
+// Replaces one task as the page shows it (after a checklist change the backend answered).
+export function replaceTask(id: string, update: (task: TaskDto) => TaskDto): void {
+  const list = tasks.value;
+  const index = list?.findIndex((task) => task.id === id) ?? -1;
+  if (!list || index < 0) return;
+  const next = [...list];
+  next[index] = update(list[index]!);
+  setTasks(next);
+}
+
+// Runs a write of the task `id` that is not one of its edits (its checklist), counted like them.
+export function writeTask<T>(id: string, action: string, work: () => Promise<T>) {
+  return tracked(() => write(taskWrites, action, work));
+}
+
+// Clears a removed status or group from every task, as the backend does when it deletes one.
+export function clearReference(field: "statusId" | "groupId", id: string): TaskDto[] {
+  const cleared: TaskDto[] = [];
+  const list = tasks.value;
+  if (!list) return cleared;
+  setTasks(
+    list.map((task) => {
+      if (task[field] !== id) return task;
+      cleared.push(task);
+      const copy = { ...task };
+      delete copy[field];
+      return copy;
+    }),
+  );
+  return cleared;
+}

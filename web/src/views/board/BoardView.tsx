@@ -1,0 +1,580 @@
+// A project's board: the columns To do, Doing, each custom status and Done, optional rows by group,
+// the filters, and the cards in the global task order. Cards move by pointer (dragged, with the
+// board scrolling at its edges) and by keyboard (arrows move focus, Alt+arrows move the card);
+// every move shows at once and can be undone. The details of the chosen task open beside it.
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import type { ProjectDto, TaskDto } from "../../backend/commands";
+import { dayOf, daysBetween, daysLeftText, formatDay, today } from "../../state/days";
+import { markOnce } from "../../state/marks";
+import { announce } from "../../state/notices";
+import { loadStatuses, statuses } from "../../state/statuses";
+import { groupsOf, loadTaskGroups, taskGroups } from "../../state/task_groups";
+import { deleteTaskNamed, loadTasks, tasks, tasksById } from "../../state/tasks";
+import { addCard, moveCard } from "../../state/tasks_actions";
+import {
+  buildBoard,
+  checklistProgress,
+  isFiltered,
+  noFilter,
+  openBlockers,
+  placeOf,
+  priorities,
+  priorityLabels,
+  visibleNeighbours,
+  type Board,
+  type BoardFilter,
+  type Place,
+  type Priority,
+} from "../../state/tasks_board";
+import { deadlinesOf, loadDeadlines } from "../../state/tasks_deadlines";
+import { undoLatest } from "../../state/tasks_undo";
+import { Dialog } from "../../ui/Dialog";
+import type { BoardProps } from ".";
+import { ManageGroups, ManageStatuses } from "./ManageLists";
+import { startDrag, type DropTarget } from "./drag";
+import { TaskDetails } from "./TaskDetails";
+
+type Adding = { row: number; column: number } | null;
+type Menu = "groups" | "statuses" | null;
+
+function typingIn(target: EventTarget | null): boolean {
+  return (
+    target instanceof HTMLElement &&
+    (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName))
+  );
+}
+
+function cardElement(id: string): HTMLElement | null {
+  return document.querySelector<HTMLElement>(`.card-title[data-task="${CSS.escape(id)}"]`);
+}
+
+export function BoardView({ project }: BoardProps) {
+  const [filter, setFilter] = useState<BoardFilter>(noFilter);
+  const [rowsByGroup, setRowsByGroup] = useState(false);
+  const [activeId, setActiveId] = useState<string | null>(null);
+  const [openId, setOpenId] = useState<string | null>(null);
+  const [adding, setAdding] = useState<Adding>(null);
+  const [menu, setMenu] = useState<Menu>(null);
+  const [deleting, setDeleting] = useState<TaskDto | null>(null);
+  const [drop, setDrop] = useState<DropTarget | null>(null);
+  const [draggingId, setDraggingId] = useState<string | null>(null);
+  const focusAfterRender = useRef<string | null>(null);
+  const scroller = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    void loadTasks();
+    void loadStatuses();
+    void loadTaskGroups();
+    void loadDeadlines(project.id, true);
+  }, [project.id]);
+
+  const list = tasks.value;
+  const statusList = statuses.value;
+  const groupList = taskGroups.value;
+  const board = useMemo(
+    () => buildBoard(list ?? [], project.id, statusList ?? [], groupList ?? [], filter, rowsByGroup),
+    [list, statusList, groupList, project.id, filter, rowsByGroup],
+  );
+  const boardRef = useRef<Board>(board);
+  boardRef.current = board;
+
+  // A moved card is drawn anew in its new place: focus follows it there.
+  useLayoutEffect(() => {
+    const id = focusAfterRender.current;
+    if (id === null) return;
+    const element = cardElement(id);
+    if (element) {
+      focusAfterRender.current = null;
+      element.focus();
+      element.scrollIntoView({ block: "nearest", inline: "nearest" });
+    }
+  });
+
+  // The first time the board is drawn with its tasks, once that frame is painted (for the bench).
+  const ready = list !== null && statusList !== null && groupList !== null;
+  useLayoutEffect(() => {
+    if (ready) requestAnimationFrame(() => setTimeout(() => markOnce("tessel:board-shown"), 0));
+  }, [ready]);
+
+  // Ctrl+Z, outside a text field or an editor, takes back the latest board change.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.defaultPrevented || typingIn(event.target) || document.querySelector("dialog[open]")) return;
+      if (event.key.toLowerCase() === "z" && event.ctrlKey && !event.shiftKey && !event.altKey) {
+        event.preventDefault();
+        if (!undoLatest()) announce("Nothing to undo");
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
+
+  const projectTasks = useMemo(() => (list ?? []).filter((task) => task.projectId === project.id), [list, project.id]);
+  const deadlines = deadlinesOf(project.id) ?? [];
+  const groups = groupsOf(project.id);
+
+  if (list === null || statusList === null || groupList === null) {
+    return (
+      <p class="board-loading" aria-busy="true">
+        Loading the board…
+      </p>
+    );
+  }
+
+  const shownActive = activeId !== null && placeOf(board, activeId) ? activeId : null;
+  const firstShown = board.cells.flatMap((row) => row.flatMap((cell) => cell.slice(0, 1)))[0]?.id ?? null;
+  const rovingId = shownActive ?? firstShown;
+
+  const focusCard = (id: string) => {
+    setActiveId(id);
+    focusAfterRender.current = id;
+    cardElement(id)?.focus();
+  };
+
+  const moveTo = (id: string, from: Place, to: { row: number; column: number; index: number }) => {
+    const current = boardRef.current;
+    const cell = current.cells[to.row]![to.column]!;
+    const { afterId, beforeId } = visibleNeighbours(cell, id, to.index);
+    const sameCell = from.row === to.row && from.column === to.column;
+    if (sameCell) {
+      const now = visibleNeighbours(cell, id, from.index);
+      if (now.afterId === afterId && now.beforeId === beforeId) return;
+    }
+    const fromColumn = current.columns[from.column]!;
+    const toColumn = current.columns[to.column]!;
+    const groupId = rowsByGroup && from.row !== to.row ? (current.rows[to.row]!.groupId ?? "") : undefined;
+    setActiveId(id);
+    focusAfterRender.current = document.activeElement === cardElement(id) || draggingId === id ? id : null;
+    void moveCard(id, fromColumn.key, toColumn.key, toColumn.label, afterId, beforeId, groupId);
+  };
+
+  const onCardKey = (event: KeyboardEvent, task: TaskDto) => {
+    const place = placeOf(board, task.id);
+    if (!place) return;
+    const cell = board.cells[place.row]![place.column]!;
+    const plain = !event.altKey && !event.ctrlKey && !event.metaKey;
+    const key = event.key;
+    let handled = true;
+    if (event.altKey && !event.ctrlKey && (key === "ArrowLeft" || key === "ArrowRight")) {
+      const column = place.column + (key === "ArrowLeft" ? -1 : 1);
+      if (column >= 0 && column < board.columns.length) {
+        const target = board.cells[place.row]![column]!;
+        moveTo(task.id, place, { row: place.row, column, index: Math.min(place.index, target.length) });
+      }
+    } else if (event.altKey && !event.ctrlKey && (key === "ArrowUp" || key === "ArrowDown")) {
+      const index = place.index + (key === "ArrowUp" ? -1 : 1);
+      if (index >= 0 && index < cell.length) moveTo(task.id, place, { row: place.row, column: place.column, index });
+    } else if (plain && (key === "ArrowUp" || key === "ArrowDown")) {
+      const next = cell[place.index + (key === "ArrowUp" ? -1 : 1)];
+      if (next) focusCard(next.id);
+      else if (rowsByGroup) focusInRow(place, key === "ArrowUp" ? -1 : 1);
+    } else if (plain && (key === "ArrowLeft" || key === "ArrowRight")) {
+      const step = key === "ArrowLeft" ? -1 : 1;
+      for (let column = place.column + step; column >= 0 && column < board.columns.length; column += step) {
+        const target = board.cells[place.row]![column]!;
+        if (target.length > 0) {
+          focusCard(target[Math.min(place.index, target.length - 1)]!.id);
+          break;
+        }
+      }
+    } else if (plain && key === "Enter") {
+      setOpenId(task.id);
+    } else if (plain && !event.shiftKey && key.toLowerCase() === "n") {
+      setAdding({ row: place.row, column: place.column });
+    } else if (plain && key === "Delete") {
+      setDeleting(task);
+    } else handled = false;
+    if (handled) {
+      event.preventDefault();
+      event.stopPropagation();
+    }
+  };
+
+  // Arrow past the end of a cell with rows shown: the nearest card of the row above or below.
+  const focusInRow = (place: Place, step: number) => {
+    for (let row = place.row + step; row >= 0 && row < board.rows.length; row += step) {
+      const target = board.cells[row]![place.column]!;
+      if (target.length > 0) {
+        focusCard((step < 0 ? target[target.length - 1] : target[0])!.id);
+        return;
+      }
+    }
+  };
+
+  const onCardPointerDown = (event: PointerEvent, task: TaskDto) => {
+    if (event.button !== 0 || !(event.currentTarget instanceof HTMLElement)) return;
+    const from = placeOf(board, task.id);
+    if (!from) return;
+    startDrag(event, event.currentTarget, scroller.current, {
+      started: () => setDraggingId(task.id),
+      over: (target) => setDrop(target),
+      dropped: (target) => {
+        setDraggingId(null);
+        setDrop(null);
+        if (target) moveTo(task.id, from, target);
+      },
+    });
+  };
+
+  const filtered = isFiltered(filter);
+  const shown = board.cells.reduce((sum, row) => sum + row.reduce((inner, cell) => inner + cell.length, 0), 0);
+  const todayText = today();
+  const deadlineById = new Map(deadlines.map((deadline) => [deadline.id, deadline]));
+  const openTask = openId ? tasksById.value.get(openId) : undefined;
+
+  return (
+    <div class={`board-view${openTask ? " with-details" : ""}`}>
+      <div class="board-main">
+        <div class="board-toolbar" role="search" aria-label="Filter the board">
+          <input
+            class="text-input board-search"
+            type="search"
+            placeholder="Filter by title"
+            aria-label="Filter by title"
+            value={filter.text}
+            onInput={(event) => setFilter({ ...filter, text: event.currentTarget.value })}
+          />
+          <select
+            class="select"
+            aria-label="Group"
+            value={filter.groupId}
+            onChange={(event) => setFilter({ ...filter, groupId: event.currentTarget.value })}
+          >
+            <option value="all">All groups</option>
+            <option value="none">No group</option>
+            {groups.map((group) => (
+              <option key={group.id} value={group.id}>
+                {group.name}
+              </option>
+            ))}
+          </select>
+          <select
+            class="select"
+            aria-label="Priority"
+            value={filter.priority}
+            onChange={(event) => setFilter({ ...filter, priority: event.currentTarget.value })}
+          >
+            <option value="all">All priorities</option>
+            {priorities.map((priority) => (
+              <option key={priority} value={priority}>
+                {priorityLabels[priority]}
+              </option>
+            ))}
+          </select>
+          <select
+            class="select"
+            aria-label="Deadline"
+            value={filter.deadlineId}
+            onChange={(event) => setFilter({ ...filter, deadlineId: event.currentTarget.value })}
+          >
+            <option value="all">All deadlines</option>
+            <option value="none">No deadline</option>
+            {deadlines.map((deadline) => (
+              <option key={deadline.id} value={deadline.id}>
+                {deadline.name}
+              </option>
+            ))}
+          </select>
+          {filtered && (
+            <button type="button" class="button-quiet" onClick={() => setFilter(noFilter)}>
+              Clear filters
+            </button>
+          )}
+          <span class="grow" />
+          <label class="board-toggle">
+            <input type="checkbox" checked={rowsByGroup} onChange={(event) => setRowsByGroup(event.currentTarget.checked)} />
+            Rows by group
+          </label>
+          <button type="button" class="button-quiet" onClick={() => setMenu("groups")}>
+            Groups…
+          </button>
+          <button type="button" class="button-quiet" onClick={() => setMenu("statuses")}>
+            Statuses…
+          </button>
+        </div>
+        <p class="board-summary" aria-live="off">
+          {filtered ? `${shown} of ${board.total} tasks shown` : board.total === 1 ? "1 task" : `${board.total} tasks`}
+        </p>
+        <div
+          class={`board-scroller${draggingId ? " is-dragging" : ""}`}
+          ref={scroller}
+          style={{ "--board-columns": board.columns.length }}
+        >
+          <div class="board-grid">
+            {board.columns.map((column, columnIndex) => (
+              <div class="board-column-head" key={column.key} style={{ gridColumn: columnIndex + 1 }}>
+                <h2 class="board-column-title" id={`column-${columnIndex}`}>
+                  {column.label}
+                </h2>
+                <span class="board-count" aria-hidden="true">
+                  {board.cells.reduce((sum, row) => sum + row[columnIndex]!.length, 0)}
+                </span>
+                <button
+                  type="button"
+                  class="icon-button"
+                  aria-label={`Add a task to ${column.label}`}
+                  title={`Add a task to ${column.label} (N)`}
+                  onClick={() => setAdding({ row: 0, column: columnIndex })}
+                >
+                  +
+                </button>
+              </div>
+            ))}
+            {board.rows.map((row, rowIndex) => [
+              rowsByGroup ? (
+                <h3 class="board-row-title" key={`row-${row.key}`} style={{ gridColumn: `1 / span ${board.columns.length}` }}>
+                  {row.label}
+                </h3>
+              ) : null,
+              ...board.columns.map((column, columnIndex) => {
+                const cell = board.cells[rowIndex]![columnIndex]!;
+                const isAdding = adding?.row === rowIndex && adding.column === columnIndex;
+                const dropHere = drop && drop.row === rowIndex && drop.column === columnIndex ? drop.index : -1;
+                const cellLabel = rowsByGroup ? `${column.label}, ${row.label}` : column.label;
+                const others = draggingId ? cell.filter((task) => task.id !== draggingId) : cell;
+                return (
+                  <div
+                    class={`board-cell${dropHere >= 0 ? " is-drop-target" : ""}`}
+                    key={`${row.key}:${column.key}`}
+                    data-row={rowIndex}
+                    data-column={columnIndex}
+                  >
+                    {isAdding && (
+                      <NewTaskField
+                        label={`New task in ${cellLabel}`}
+                        onCancel={() => {
+                          setAdding(null);
+                          if (cell[0]) focusCard(cell[0].id);
+                        }}
+                        onSubmit={async (title) => {
+                          const created = await addCard(
+                            project.id,
+                            title,
+                            column.key,
+                            column.label,
+                            (createdId) => {
+                              // Read from the tasks as they are now, not from the last drawing.
+                              const now = buildBoard(
+                                tasks.value ?? [],
+                                project.id,
+                                statuses.value ?? [],
+                                taskGroups.value ?? [],
+                                filter,
+                                rowsByGroup,
+                              );
+                              return visibleNeighbours(now.cells[rowIndex]?.[columnIndex] ?? [], createdId, 0).beforeId;
+                            },
+                            rowsByGroup ? (row.groupId ?? "") : "",
+                          );
+                          if (created) setActiveId(created.id);
+                          return created !== undefined;
+                        }}
+                      />
+                    )}
+                    <ul class="card-list" aria-label={cellLabel}>
+                      {cell.map((task) => {
+                        const index = others.indexOf(task);
+                        return (
+                          <li key={task.id} class={dropHere >= 0 && index === dropHere ? "drop-before" : undefined}>
+                            <Card
+                              task={task}
+                              tabIndex={task.id === rovingId ? 0 : -1}
+                              dragging={task.id === draggingId}
+                              deadline={task.deadlineId ? deadlineById.get(task.deadlineId) : undefined}
+                              today={todayText}
+                              onKeyDown={(event) => onCardKey(event, task)}
+                              onFocus={() => setActiveId(task.id)}
+                              onPointerDown={(event) => onCardPointerDown(event, task)}
+                              onOpen={() => setOpenId(task.id)}
+                            />
+                          </li>
+                        );
+                      })}
+                      {dropHere >= 0 && dropHere >= others.length && <li class="drop-end" aria-hidden="true" />}
+                    </ul>
+                    {cell.length === 0 && !isAdding && dropHere < 0 && !rowsByGroup && (
+                      <p class="board-cell-empty">{filtered ? "No matching tasks" : "No tasks"}</p>
+                    )}
+                  </div>
+                );
+              }),
+            ])}
+          </div>
+        </div>
+      </div>
+      {openTask && (
+        <TaskDetails
+          key={openTask.id}
+          task={openTask}
+          projectTasks={projectTasks}
+          onClose={() => {
+            setOpenId(null);
+            focusCard(openTask.id);
+          }}
+          onDelete={() => setDeleting(openTask)}
+        />
+      )}
+      {menu === "groups" && <ManageGroups project={project} onClose={() => setMenu(null)} />}
+      {menu === "statuses" && <ManageStatuses onClose={() => setMenu(null)} />}
+      {deleting && (
+        <Dialog
+          title="Delete this task?"
+          tone="danger"
+          onClose={() => setDeleting(null)}
+          actions={
+            <>
+              <button type="button" class="button-quiet" onClick={() => setDeleting(null)}>
+                Cancel
+              </button>
+              <button
+                type="button"
+                class="button-danger"
+                onClick={async () => {
+                  const task = deleting;
+                  const place = placeOf(board, task.id);
+                  const cell = place ? board.cells[place.row]![place.column]! : [];
+                  const neighbour = place ? (cell[place.index + 1] ?? cell[place.index - 1]) : undefined;
+                  setDeleting(null);
+                  if (openId === task.id) setOpenId(null);
+                  if (await deleteTaskNamed(task.id)) {
+                    announce(`Deleted “${task.title}”`);
+                    if (neighbour) focusCard(neighbour.id);
+                  }
+                }}
+              >
+                Delete
+              </button>
+            </>
+          }
+        >
+          <p>
+            “{deleting.title}” goes with its checklist and content. Tasks it blocks no longer wait for it. This cannot
+            be undone.
+          </p>
+        </Dialog>
+      )}
+    </div>
+  );
+}
+
+function NewTaskField(props: { label: string; onSubmit: (title: string) => Promise<boolean>; onCancel: () => void }) {
+  const [title, setTitle] = useState("");
+  const input = useRef<HTMLInputElement>(null);
+  useEffect(() => input.current?.focus(), []);
+  return (
+    <form
+      class="new-card"
+      onSubmit={async (event) => {
+        event.preventDefault();
+        if (title.trim() === "") return;
+        const text = title;
+        setTitle("");
+        if (!(await props.onSubmit(text))) setTitle(text);
+        input.current?.focus();
+      }}
+    >
+      <input
+        ref={input}
+        class="text-input"
+        type="text"
+        aria-label={props.label}
+        placeholder="Task title, then Enter"
+        value={title}
+        onInput={(event) => setTitle(event.currentTarget.value)}
+        onKeyDown={(event) => {
+          if (event.key === "Escape") {
+            event.preventDefault();
+            event.stopPropagation();
+            props.onCancel();
+          }
+        }}
+        onBlur={() => {
+          if (title.trim() === "") props.onCancel();
+        }}
+      />
+    </form>
+  );
+}
+
+const priorityShown = new Set<string>(["urgent", "high", "low"]);
+
+function Card(props: {
+  task: TaskDto;
+  tabIndex: number;
+  dragging: boolean;
+  deadline: { name: string; date: string } | undefined;
+  today: string;
+  onKeyDown: (event: KeyboardEvent) => void;
+  onFocus: () => void;
+  onPointerDown: (event: PointerEvent) => void;
+  onOpen: () => void;
+}) {
+  const { task, deadline } = props;
+  const progress = checklistProgress(task);
+  const blockers = openBlockers(task, tasksById.value);
+  const deadlineDay = deadline ? dayOf(deadline.date) : null;
+  const daysLeft = deadlineDay ? daysBetween(props.today, deadlineDay) : null;
+  const details: string[] = [];
+  if (priorityShown.has(task.priority) || task.priority === "normal") {
+    details.push(`${priorityLabels[task.priority as Priority] ?? task.priority} priority`);
+  }
+  if (progress) details.push(`${progress.done} of ${progress.total} checklist items done`);
+  if (blockers.length > 0) details.push(`blocked by ${blockers.map((blocker) => blocker.title).join(", ")}`);
+  if (deadline && deadlineDay && daysLeft !== null) details.push(`deadline ${deadline.name}, ${daysLeftText(daysLeft)}`);
+  const describedBy = details.length > 0 ? `card-details-${task.id}` : undefined;
+  return (
+    <div
+      class={`card${props.dragging ? " is-dragging" : ""}`}
+      data-card={task.id}
+      onPointerDown={props.onPointerDown}
+      onClick={(event) => {
+        const card = event.currentTarget as HTMLElement;
+        if (card.dataset.dragged === "yes") {
+          delete card.dataset.dragged;
+          return;
+        }
+        props.onOpen();
+      }}
+    >
+      <button
+        type="button"
+        class="card-title"
+        tabIndex={props.tabIndex}
+        data-task={task.id}
+        aria-describedby={describedBy}
+        aria-keyshortcuts="Enter N Delete Alt+ArrowLeft Alt+ArrowRight Alt+ArrowUp Alt+ArrowDown"
+        onKeyDown={props.onKeyDown}
+        onFocus={props.onFocus}
+      >
+        {task.title}
+      </button>
+      {describedBy && (
+        <span id={describedBy} class="visually-hidden">
+          {details.join("; ")}
+        </span>
+      )}
+      {details.length > 0 && (
+        <span class="card-meta" aria-hidden="true">
+          {priorityShown.has(task.priority) || task.priority === "normal" ? (
+            <span class={`card-priority priority-${task.priority}`}>{priorityLabels[task.priority as Priority]}</span>
+          ) : null}
+          {progress && (
+            <span class={`card-chip${progress.done === progress.total ? " is-complete" : ""}`}>
+              ✓ {progress.done}/{progress.total}
+            </span>
+          )}
+          {blockers.length > 0 && (
+            <span class="card-chip is-blocked" title={blockers.map((blocker) => blocker.title).join(", ")}>
+              Blocked by {blockers.length}
+            </span>
+          )}
+          {deadline && deadlineDay && daysLeft !== null && (
+            <span class={`card-chip${daysLeft < 0 ? " is-overdue" : ""}`} title={formatDay(deadlineDay)}>
+              {deadline.name} · {daysLeftText(daysLeft)}
+            </span>
+          )}
+        </span>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,143 @@
+// The board's menu for its two vocabularies: the project's task groups and the statuses every
+// project shares. Each name is renamed in place (Enter or leaving the field saves it), a new one is
+// added at the foot, and deleting one says what happens to its tasks.
+import { useState } from "preact/hooks";
+import type { ProjectDto } from "../../backend/commands";
+import { addStatus, removeStatus, renameStatusTo, statuses } from "../../state/statuses";
+import { addTaskGroup, groupsOf, removeTaskGroup, renameTaskGroupTo } from "../../state/task_groups";
+import { trimWhiteSpace } from "../../state/tasks_edits";
+import { Dialog } from "../../ui/Dialog";
+
+interface Named {
+  id: string;
+  name: string;
+}
+
+function NameRow(props: {
+  entry: Named;
+  kind: string;
+  onRename: (name: string) => Promise<boolean>;
+  onDelete: () => void;
+}) {
+  const [draft, setDraft] = useState(props.entry.name);
+  const save = async () => {
+    if (trimWhiteSpace(draft) === props.entry.name) return;
+    if (!(await props.onRename(draft))) setDraft(props.entry.name);
+  };
+  return (
+    <li class="name-list-row">
+      <input
+        class="text-input grow"
+        type="text"
+        aria-label={`Name of the ${props.kind} ${props.entry.name}`}
+        value={draft}
+        onInput={(event) => setDraft(event.currentTarget.value)}
+        onKeyDown={(event) => {
+          if (event.key === "Enter") {
+            event.preventDefault();
+            void save();
+          }
+        }}
+        onBlur={() => void save()}
+      />
+      <button
+        type="button"
+        class="button-quiet danger-text"
+        aria-label={`Delete the ${props.kind} ${props.entry.name}`}
+        onClick={props.onDelete}
+      >
+        Delete
+      </button>
+    </li>
+  );
+}
+
+function NameList(props: {
+  title: string;
+  kind: string;
+  note: string;
+  entries: Named[];
+  onAdd: (name: string) => Promise<boolean>;
+  onRename: (id: string, name: string) => Promise<boolean>;
+  onDelete: (id: string) => Promise<boolean>;
+  onClose: () => void;
+}) {
+  const [draft, setDraft] = useState("");
+  return (
+    <Dialog
+      title={props.title}
+      onClose={props.onClose}
+      actions={
+        <button type="button" class="button-primary" onClick={props.onClose}>
+          Done
+        </button>
+      }
+    >
+      <p class="panel-note">{props.note}</p>
+      {props.entries.length === 0 ? (
+        <p class="empty-note">None yet.</p>
+      ) : (
+        <ul class="name-list" aria-label={props.title}>
+          {props.entries.map((entry) => (
+            <NameRow
+              key={entry.id}
+              entry={entry}
+              kind={props.kind}
+              onRename={(name) => props.onRename(entry.id, name)}
+              onDelete={() => void props.onDelete(entry.id)}
+            />
+          ))}
+        </ul>
+      )}
+      <form
+        class="inline-form"
+        onSubmit={async (event) => {
+          event.preventDefault();
+          if (await props.onAdd(draft)) setDraft("");
+        }}
+      >
+        <input
+          class="text-input"
+          type="text"
+          aria-label={`New ${props.kind}`}
+          placeholder={`New ${props.kind}`}
+          value={draft}
+          onInput={(event) => setDraft(event.currentTarget.value)}
+        />
+        <button type="submit" class="button">
+          Add
+        </button>
+      </form>
+    </Dialog>
+  );
+}
+
+export function ManageGroups({ project, onClose }: { project: ProjectDto; onClose: () => void }) {
+  return (
+    <NameList
+      title="Task groups"
+      kind="group"
+      note={`Groups of ${project.name}. Deleting a group keeps its tasks, in no group.`}
+      entries={groupsOf(project.id)}
+      onAdd={async (name) => (await addTaskGroup(project.id, name)) !== undefined}
+      onRename={(id, name) => renameTaskGroupTo(id, name)}
+      onDelete={(id) => removeTaskGroup(id)}
+      onClose={onClose}
+    />
+  );
+}
+
+export function ManageStatuses({ onClose }: { onClose: () => void }) {
+  return (
+    <NameList
+      title="Statuses"
+      kind="status"
+      note="Every project's board shows these columns between Doing and Done. Deleting a status moves its tasks back to To do, Doing or Done."
+      entries={statuses.value ?? []}
+      onAdd={async (name) => (await addStatus(name)) !== undefined}
+      onRename={(id, name) => renameStatusTo(id, name)}
+      onDelete={(id) => removeStatus(id)}
+      onClose={onClose}
+    />
+  );
+}

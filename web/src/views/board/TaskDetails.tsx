@@ -1,0 +1,384 @@
+// The details of one task, beside the board: its title, priority, status, group, project,
+// deadline, start and done times, blockers, checklist, attributes and content, and deleting it.
+// Every change shows at once, is confirmed with Undo where it can be reversed, and a refusal puts
+// the field back with the backend's text.
+import type { ComponentChildren } from "preact";
+import { useEffect, useRef, useState } from "preact/hooks";
+import type { TaskDto } from "../../backend/commands";
+import { projects } from "../../state/projects";
+import { statuses } from "../../state/statuses";
+import { groupsOf } from "../../state/task_groups";
+import { tasksById } from "../../state/tasks";
+import { changeField, changeProject } from "../../state/tasks_actions";
+import { columnOf, columnsFor, priorities, priorityLabels, type ColumnKey, type Priority } from "../../state/tasks_board";
+import { deadlinesOf } from "../../state/tasks_deadlines";
+import { columnEdit, fieldTimeText, localFieldText, restoreProgressEdits, trimWhiteSpace } from "../../state/tasks_edits";
+import { reportError } from "../../state/notices";
+import { Checklist } from "./Checklist";
+import { Attributes } from "./Attributes";
+import { TaskContent } from "./TaskContent";
+
+function Field(props: { label: string; id: string; wide?: boolean; children: ComponentChildren }) {
+  return (
+    <div class={`detail-field${props.wide ? " is-wide" : ""}`}>
+      <label class="field-label" for={props.id}>
+        {props.label}
+      </label>
+      {props.children}
+    </div>
+  );
+}
+
+function TitleField({ task }: { task: TaskDto }) {
+  const [draft, setDraft] = useState(task.title);
+  useEffect(() => setDraft(task.title), [task.title]);
+  const save = async () => {
+    if (trimWhiteSpace(draft) === task.title) return;
+    const ok = await changeField(task.id, {
+      edits: [{ kind: "title", title: draft }],
+      undo: [{ kind: "title", title: task.title }],
+      action: "Couldn't rename the task",
+      done: `Renamed “${task.title}” to “${trimWhiteSpace(draft)}”`,
+    });
+    if (!ok) setDraft(task.title);
+  };
+  return (
+    <textarea
+      class="text-input detail-title"
+      aria-label="Title"
+      rows={1}
+      value={draft}
+      onInput={(event) => setDraft(event.currentTarget.value)}
+      onKeyDown={(event) => {
+        if (event.key === "Enter") {
+          event.preventDefault();
+          void save();
+        } else if (event.key === "Escape") {
+          event.stopPropagation();
+          setDraft(task.title);
+        }
+      }}
+      onBlur={() => void save()}
+    />
+  );
+}
+
+function TimeField(props: { task: TaskDto; which: "started" | "done" }) {
+  const { task, which } = props;
+  const stored = which === "started" ? task.startedAt : task.doneAt;
+  const label = which === "started" ? "Started" : "Done";
+  const id = `detail-${which}`;
+  const shown = localFieldText(stored);
+  const [draft, setDraft] = useState(shown);
+  useEffect(() => setDraft(shown), [shown]);
+  const save = async (value: string) => {
+    if (value === shown) return;
+    const at = fieldTimeText(value);
+    if (at === null) {
+      reportError(`Couldn't set the ${which === "started" ? "start" : "done"} time`, new Error("not a date and time"));
+      setDraft(shown);
+      return;
+    }
+    const ok = await changeField(task.id, {
+      edits: [{ kind: which, at }],
+      undo: restoreProgressEdits(task),
+      action: which === "started" ? "Couldn't set the start time" : "Couldn't set the done time",
+      done:
+        at === ""
+          ? `Cleared the ${which === "started" ? "start" : "done"} time of “${task.title}”`
+          : `${label} time of “${task.title}” set`,
+    });
+    if (!ok) setDraft(shown);
+  };
+  return (
+    <Field label={label} id={id} wide>
+      <div class="detail-time">
+        <input
+          id={id}
+          class="text-input"
+          type="datetime-local"
+          step={1}
+          value={draft}
+          onInput={(event) => setDraft(event.currentTarget.value)}
+          onKeyDown={(event) => {
+            if (event.key === "Enter") void save(event.currentTarget.value);
+          }}
+          onBlur={(event) => void save(event.currentTarget.value)}
+        />
+        {stored && (
+          <button
+            type="button"
+            class="button-quiet"
+            aria-label={`Clear the ${which === "started" ? "start" : "done"} time`}
+            onClick={() => void save("")}
+          >
+            Clear
+          </button>
+        )}
+      </div>
+    </Field>
+  );
+}
+
+function Blockers({ task, projectTasks }: { task: TaskDto; projectTasks: readonly TaskDto[] }) {
+  const [choice, setChoice] = useState("");
+  const byId = tasksById.value;
+  const blockers = [...new Set(task.dependsOn ?? [])];
+  const candidates = projectTasks.filter((other) => other.id !== task.id && !blockers.includes(other.id));
+  return (
+    <section class="detail-section" aria-labelledby="detail-blockers">
+      <h3 class="detail-heading" id="detail-blockers">
+        Blocked by
+      </h3>
+      {blockers.length === 0 ? (
+        <p class="empty-note">Nothing blocks this task.</p>
+      ) : (
+        <ul class="detail-list" aria-labelledby="detail-blockers">
+          {blockers.map((id) => {
+            const blocker = byId.get(id);
+            const title = blocker?.title ?? "A task that no longer exists";
+            return (
+              <li key={id} class="detail-row">
+                <span class={`blocker${blocker?.doneAt ? " is-done" : ""}`}>
+                  {title}
+                  {blocker?.doneAt ? " (done)" : ""}
+                </span>
+                <button
+                  type="button"
+                  class="button-quiet"
+                  aria-label={`Remove the blocker ${title}`}
+                  onClick={() =>
+                    void changeField(task.id, {
+                      edits: [{ kind: "remove-blocker", blockerId: id }],
+                      undo: [{ kind: "add-blocker", blockerId: id }],
+                      action: "Couldn't remove the blocker",
+                      done: `“${title}” no longer blocks “${task.title}”`,
+                    })
+                  }
+                >
+                  Remove
+                </button>
+              </li>
+            );
+          })}
+        </ul>
+      )}
+      <form
+        class="inline-form"
+        key={blockers.join(" ")}
+        onSubmit={async (event) => {
+          event.preventDefault();
+          const blocker = byId.get(choice);
+          if (!blocker) return;
+          if (
+            await changeField(task.id, {
+              edits: [{ kind: "add-blocker", blockerId: blocker.id }],
+              undo: [{ kind: "remove-blocker", blockerId: blocker.id }],
+              action: "Couldn't add the blocker",
+              done: `“${blocker.title}” now blocks “${task.title}”`,
+            })
+          )
+            setChoice("");
+        }}
+      >
+        <select
+          class="select grow"
+          aria-label="Task that blocks this one"
+          value={choice}
+          onChange={(event) => setChoice(event.currentTarget.value)}
+        >
+          <option value="">Choose a task…</option>
+          {candidates.map((other) => (
+            <option key={other.id} value={other.id}>
+              {other.title}
+            </option>
+          ))}
+        </select>
+        <button type="submit" class="button" disabled={choice === ""}>
+          Add blocker
+        </button>
+      </form>
+    </section>
+  );
+}
+
+export function TaskDetails(props: {
+  task: TaskDto;
+  projectTasks: readonly TaskDto[];
+  onClose: () => void;
+  onDelete: () => void;
+}) {
+  const { task } = props;
+  const pane = useRef<HTMLElement>(null);
+  useEffect(() => pane.current?.querySelector<HTMLElement>(".detail-title")?.focus(), []);
+  const statusList = statuses.value ?? [];
+  const columns = columnsFor(statusList);
+  const column = columnOf(task, new Set(statusList.map((status) => status.id)));
+  const groups = groupsOf(task.projectId);
+  const deadlines = deadlinesOf(task.projectId) ?? [];
+  const projectList = projects.value ?? [];
+  const label = (key: ColumnKey) => columns.find((entry) => entry.key === key)?.label ?? key;
+
+  return (
+    <aside
+      class="task-details"
+      ref={pane}
+      aria-label={`Task details: ${task.title}`}
+      onKeyDown={(event) => {
+        if (event.key === "Escape" && !event.defaultPrevented && !document.querySelector("dialog[open]")) {
+          event.preventDefault();
+          props.onClose();
+        }
+      }}
+    >
+      <div class="detail-head">
+        <TitleField task={task} />
+        <button type="button" class="icon-button" aria-label="Close the details" title="Close (Escape)" onClick={props.onClose}>
+          ×
+        </button>
+      </div>
+      <div class="detail-grid">
+        <Field label="Status" id="detail-status">
+          <select
+            id="detail-status"
+            class="select"
+            value={column}
+            onChange={(event) => {
+              const element = event.currentTarget;
+              const to = element.value as ColumnKey;
+              void changeField(task.id, {
+                edits: [columnEdit(to)],
+                undo: restoreProgressEdits(task),
+                action: "Couldn't change the status",
+                done: `Moved “${task.title}” to ${label(to)}`,
+              }).then((ok) => {
+                if (!ok) element.value = column;
+              });
+            }}
+          >
+            {columns.map((entry) => (
+              <option key={entry.key} value={entry.key}>
+                {entry.label}
+              </option>
+            ))}
+          </select>
+        </Field>
+        <Field label="Priority" id="detail-priority">
+          <select
+            id="detail-priority"
+            class="select"
+            value={task.priority}
+            onChange={(event) => {
+              const priority = event.currentTarget.value;
+              void changeField(task.id, {
+                edits: [{ kind: "priority", priority }],
+                undo: [{ kind: "priority", priority: task.priority }],
+                action: "Couldn't change the priority",
+                done: `Priority of “${task.title}” set to ${priorityLabels[priority as Priority] ?? priority}`,
+              });
+            }}
+          >
+            {priorities.map((priority) => (
+              <option key={priority} value={priority}>
+                {priorityLabels[priority]}
+              </option>
+            ))}
+          </select>
+        </Field>
+        <Field label="Group" id="detail-group">
+          <select
+            id="detail-group"
+            class="select"
+            value={task.groupId ?? ""}
+            onChange={(event) => {
+              const element = event.currentTarget;
+              const groupId = element.value;
+              const name = groups.find((group) => group.id === groupId)?.name;
+              void changeField(task.id, {
+                edits: [{ kind: "group", groupId }],
+                undo: [{ kind: "group", groupId: task.groupId ?? "" }],
+                action: "Couldn't change the group",
+                done: name ? `“${task.title}” filed in the group ${name}` : `“${task.title}” is in no group`,
+              }).then((ok) => {
+                if (!ok) element.value = task.groupId ?? "";
+              });
+            }}
+          >
+            <option value="">No group</option>
+            {task.groupId && !groups.some((group) => group.id === task.groupId) && (
+              <option value={task.groupId}>A group that no longer exists</option>
+            )}
+            {groups.map((group) => (
+              <option key={group.id} value={group.id}>
+                {group.name}
+              </option>
+            ))}
+          </select>
+        </Field>
+        <Field label="Deadline" id="detail-deadline">
+          <select
+            id="detail-deadline"
+            class="select"
+            value={task.deadlineId ?? ""}
+            onChange={(event) => {
+              const element = event.currentTarget;
+              const deadlineId = element.value;
+              const name = deadlines.find((deadline) => deadline.id === deadlineId)?.name;
+              void changeField(task.id, {
+                edits: [{ kind: "deadline", deadlineId }],
+                undo: [{ kind: "deadline", deadlineId: task.deadlineId ?? "" }],
+                action: "Couldn't change the deadline",
+                done: name ? `“${task.title}” tied to the deadline ${name}` : `“${task.title}” has no deadline`,
+              }).then((ok) => {
+                if (!ok) element.value = task.deadlineId ?? "";
+              });
+            }}
+          >
+            <option value="">No deadline</option>
+            {task.deadlineId && !deadlines.some((deadline) => deadline.id === task.deadlineId) && (
+              <option value={task.deadlineId}>A deadline that no longer exists</option>
+            )}
+            {deadlines.map((deadline) => (
+              <option key={deadline.id} value={deadline.id}>
+                {deadline.name}
+              </option>
+            ))}
+          </select>
+        </Field>
+        <Field label="Project" id="detail-project">
+          <select
+            id="detail-project"
+            class="select"
+            value={task.projectId}
+            onChange={(event) => {
+              const element = event.currentTarget;
+              const projectId = element.value;
+              const name = projectList.find((project) => project.id === projectId)?.name ?? "no project";
+              void changeProject(task.id, projectId, name).then((ok) => {
+                if (!ok) element.value = task.projectId;
+                else props.onClose();
+              });
+            }}
+          >
+            {projectList.map((project) => (
+              <option key={project.id} value={project.id}>
+                {project.name}
+              </option>
+            ))}
+          </select>
+        </Field>
+        <TimeField task={task} which="started" />
+        <TimeField task={task} which="done" />
+      </div>
+      <Blockers task={task} projectTasks={props.projectTasks} />
+      <Checklist task={task} />
+      <Attributes task={task} />
+      <TaskContent task={task} />
+      <div class="detail-foot">
+        <button type="button" class="button-danger" onClick={props.onDelete}>
+          Delete task
+        </button>
+      </div>
+    </aside>
+  );
+}

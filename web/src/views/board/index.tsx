@@ -1,0 +1,43 @@
+// The project's "Tasks" view: its board and the details of a task. Registered here, in the page's
+// first script, with its style sheet; the board itself loads as a chunk of its own when first shown.
+import type { ComponentType } from "preact";
+import { useEffect, useState } from "preact/hooks";
+import type { ProjectDto } from "../../backend/commands";
+import { registerProjectView } from "../sections";
+import "./board.css";
+
+export interface BoardProps {
+  project: ProjectDto;
+  item?: string; // the task whose details are open
+}
+
+let loaded: ComponentType<BoardProps> | null = null;
+let loading: Promise<ComponentType<BoardProps>> | null = null;
+
+function loadBoard(): Promise<ComponentType<BoardProps>> {
+  loading ??= import("./BoardView").then(
+    (module) => (loaded = module.BoardView),
+    (error: unknown) => {
+      loading = null;
+      throw error;
+    },
+  );
+  return loading;
+}
+
+function TasksView(props: BoardProps) {
+  const [View, setView] = useState<ComponentType<BoardProps> | null>(() => loaded);
+  const [failed, setFailed] = useState<string | null>(null);
+  useEffect(() => {
+    if (View) return;
+    loadBoard().then(
+      (component) => setView(() => component),
+      (error: unknown) => setFailed(String(error)),
+    );
+  }, []);
+  if (failed) return <p class="empty-note">The board could not be loaded: {failed}</p>;
+  if (!View) return <p class="board-loading" aria-busy="true">Loading the board…</p>;
+  return <View {...props} />;
+}
+
+registerProjectView({ key: "tasks", label: "Tasks", component: TasksView });

@@ -1,0 +1,137 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import type { TaskDto } from "../src/backend/commands";
+import { FakeBackend, rejected } from "./fake_backend";
+import { clearErrorList, errors } from "../src/state/notices";
+import { compareTasks, planMove } from "../src/state/task_positions";
+import { loadTasks, tasks } from "../src/state/tasks";
+import { moveCard } from "../src/state/tasks_actions";
+import { undoLatest } from "../src/state/tasks_undo";
+import { removeStatus, statuses } from "../src/state/statuses";
+import { dropAllCaches } from "../src/state/caches";
+import { changeField } from "../src/state/tasks_actions";
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+function stored(id: string, position: number, more: Partial<TaskDto> = {}): TaskDto {
+  return {
+    id,
+    projectId: "p",
+    priority: "none",
+    title: id.toUpperCase(),
+    position,
+    createdAt: "2024-01-01T00:00:00Z",
+    updatedAt: "2024-01-01T00:00:00Z",
+    ...more,
+  };
+}
+
+// A backend holding tasks, moving them with the same arithmetic and answering the status commands.
+// Moves take a turn of the event loop, and the most moves seen in flight at once are counted.
+function backendWith(list: TaskDto[]) {
+  const held = new Map(list.map((task) => [task.id, { ...task }]));
+  const ordered = () => [...held.values()].sort(compareTasks);
+  const moves = { inFlight: 0, most: 0 };
+  const backend = new FakeBackend()
+    .on("list_tasks", () => ordered().map((task) => ({ ...task })))
+    .on("move_task", async (args) => {
+      moves.most = Math.max(moves.most, ++moves.inFlight);
+      await settle();
+      moves.inFlight--;
+      const plan = planMove(ordered(), String(args.id), String(args.afterId), String(args.beforeId));
+      if (plan.kind === "missing") rejected("not found");
+      if (plan.kind === "moved") for (const [id, position] of plan.positions) held.get(id)!.position = position;
+      return null;
+    })
+    .on("set_task_builtin_status", (args) => {
+      const task = held.get(String(args.id))!;
+      delete task.statusId;
+      if (args.status === "todo") delete task.startedAt, delete task.doneAt;
+      if (args.status === "doing") (task.startedAt ??= "2024-02-01T00:00:00Z"), delete task.doneAt;
+      return null;
+    })
+    .on("set_task_status", (args) => {
+      held.get(String(args.id))!.statusId = String(args.statusId);
+      return null;
+    })
+    .on("set_task_done_at", () => rejected("end date cannot be before the start date"));
+  return { backend, held, ordered, moves };
+}
+
+async function start(list: TaskDto[]) {
+  dropAllCaches();
+  clearErrorList();
+  const made = backendWith(list);
+  await loadTasks();
+  return made;
+}
+
+const ids = () => (tasks.value ?? []).map((task) => task.id);
+
+test("a dragged card shows in its column and place at once, and the backend agrees", async () => {
+  const { backend, ordered } = await start([stored("a", 1024), stored("b", 2048), stored("c", 3072)]);
+  const moving = moveCard("c", "todo", "doing", "Doing", "a", "b");
+  assert.deepEqual(ids(), ["a", "c", "b"], "shown before the backend answers");
+  assert.ok(tasks.value!.find((task) => task.id === "c")!.startedAt, "with a start time");
+  assert.equal(await moving, true);
+  assert.deepEqual(backend.names().slice(1), ["set_task_builtin_status", "move_task"]);
+  assert.deepEqual(backend.calls[2]!.args, { id: "c", afterId: "a", beforeId: "b" });
+  assert.deepEqual(ordered().map((task) => task.id), ids());
+
+  assert.ok(undoLatest());
+  await settle();
+  await settle();
+  assert.deepEqual(ids(), ["a", "b", "c"]);
+  assert.equal(tasks.value!.find((task) => task.id === "c")!.startedAt, undefined);
+  assert.deepEqual(ordered().map((task) => [task.id, task.startedAt]), ids().map((id) => [id, undefined]));
+});
+
+test("twenty quick moves reach the backend one after the other and leave both in one order", async () => {
+  const { ordered, moves: counted } = await start(
+    ["a", "b", "c", "d", "e"].map((id, index) => stored(id, (index + 1) * 1024)),
+  );
+  const moves: Promise<boolean>[] = [];
+  for (let round = 0; round < 20; round++) {
+    const order = ids();
+    const id = order[round % order.length]!;
+    const others = order.filter((other) => other !== id);
+    const to = (round * 3) % (others.length + 1);
+    moves.push(moveCard(id, "todo", "todo", "To do", others[to - 1] ?? "", others[to] ?? ""));
+  }
+  const shown = ids();
+  await Promise.all(moves);
+  await settle();
+  assert.equal(counted.most, 1, "one move at a time");
+  assert.deepEqual(ordered().map((task) => task.id), shown);
+  assert.deepEqual(ids(), shown);
+});
+
+test("a refused change puts the task back and quotes the backend", async () => {
+  await start([stored("a", 1024, { startedAt: "2024-05-02T10:00:00+02:00" })]);
+  const before = tasks.value;
+  const ok = await changeField("a", {
+    edits: [{ kind: "done", at: "2024-05-01T10:00:00+02:00" }],
+    undo: [],
+    action: "Couldn't set the done time",
+    done: "",
+  });
+  assert.equal(ok, false);
+  assert.deepEqual(
+    errors.value.map((notice) => `${notice.action}: ${notice.text}`),
+    ["Couldn't set the done time: end date cannot be before the start date"],
+  );
+  assert.deepEqual(tasks.value, before);
+});
+
+test("deleting a status puts its cards back in their built-in columns, and Undo files them again", async () => {
+  const { backend } = await start([stored("a", 1024, { statusId: "s1", startedAt: "2024-01-01T00:00:00Z" }), stored("b", 2048)]);
+  statuses.value = [{ id: "s1", name: "Review" }];
+  backend.on("delete_status", () => null).on("create_status", (args) => ({ id: "s2", name: args.name }));
+  assert.ok(await removeStatus("s1"));
+  assert.equal(tasks.value!.find((task) => task.id === "a")!.statusId, undefined);
+  assert.ok(undoLatest());
+  for (let turn = 0; turn < 5; turn++) await settle();
+  assert.deepEqual(statuses.value, [{ id: "s2", name: "Review" }]);
+  assert.equal(tasks.value!.find((task) => task.id === "a")!.statusId, "s2");
+  assert.deepEqual(backend.calls.at(-1), { name: "set_task_status", args: { id: "a", statusId: "s2" } });
+});
