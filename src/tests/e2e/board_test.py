@@ -231,7 +231,9 @@ def test_board(app, axe_source, shots):
     press(s, "enter")
     by_role(s, "complementary", "Task details: Write the plan")
     before = files.raw(ids["Write the plan"])
-    set_field(s, s.find("#detail-done"), "2001-01-01T10:00:00")
+    s.click(by_role(s, "button", "Set the done time"))
+    focused_field = s.wait_for("return document.activeElement?.id === 'detail-done' && document.activeElement")
+    set_field(s, focused_field[ELEMENT_KEY], "2001-01-01T10:00:00")
     s.wait_for("return document.querySelector('.toast-error:not([hidden])')")
     check(any("end date cannot be before the start date" in t for t in error_texts(s)),
           f"a done time before the start shows its text ({error_texts(s)})")

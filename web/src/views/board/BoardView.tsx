@@ -2,6 +2,7 @@
 // the filters, and the cards in the global task order. Cards move by pointer (dragged, with the
 // board scrolling at its edges) and by keyboard (arrows move focus, Alt+arrows move the card);
 // every move shows at once and can be undone. The details of the chosen task open beside it.
+import { memo } from "preact/compat";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import type { ProjectDto, TaskDto } from "../../backend/commands";
 import { dayOf, daysBetween, daysLeftText, formatDay, today } from "../../state/days";
@@ -59,6 +60,16 @@ export function BoardView({ project }: BoardProps) {
   const [drop, setDrop] = useState<DropTarget | null>(null);
   const [draggingId, setDraggingId] = useState<string | null>(null);
   const focusAfterRender = useRef<string | null>(null);
+  const handlerTarget = useRef<CardHandlers | null>(null);
+  const cardHandlers = useMemo<CardHandlers>(
+    () => ({
+      keyDown: (event, task) => handlerTarget.current?.keyDown(event, task),
+      focus: (task) => handlerTarget.current?.focus(task),
+      pointerDown: (event, task) => handlerTarget.current?.pointerDown(event, task),
+      open: (task) => handlerTarget.current?.open(task),
+    }),
+    [],
+  );
   const scroller = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
@@ -215,6 +226,18 @@ export function BoardView({ project }: BoardProps) {
       },
     });
   };
+
+  // One object for every card, whose functions are the latest: a card is drawn again only when
+  // what it shows changes.
+  handlerTarget.current = {
+    keyDown: onCardKey,
+    focus: (task) => setActiveId(task.id),
+    pointerDown: onCardPointerDown,
+    open: (task) => setOpenId(task.id),
+  };
+  const byId = tasksById.value;
+  const blockerTitles = (task: TaskDto) =>
+    task.dependsOn ? openBlockers(task, byId).map((blocker) => blocker.title) : noBlockers;
 
   const filtered = isFiltered(filter);
   const shown = board.cells.reduce((sum, row) => sum + row.reduce((inner, cell) => inner + cell.length, 0), 0);
@@ -373,19 +396,17 @@ export function BoardView({ project }: BoardProps) {
                     )}
                     <ul class="card-list" aria-label={cellLabel}>
                       {cell.map((task) => {
-                        const index = others.indexOf(task);
+                        const dropBefore = dropHere >= 0 && others.indexOf(task) === dropHere;
                         return (
-                          <li key={task.id} class={dropHere >= 0 && index === dropHere ? "drop-before" : undefined}>
+                          <li key={task.id} class={dropBefore ? "drop-before" : undefined}>
                             <Card
                               task={task}
                               tabIndex={task.id === rovingId ? 0 : -1}
                               dragging={task.id === draggingId}
                               deadline={task.deadlineId ? deadlineById.get(task.deadlineId) : undefined}
+                              blockers={blockerTitles(task)}
                               today={todayText}
-                              onKeyDown={(event) => onCardKey(event, task)}
-                              onFocus={() => setActiveId(task.id)}
-                              onPointerDown={(event) => onCardPointerDown(event, task)}
-                              onOpen={() => setOpenId(task.id)}
+                              handlers={cardHandlers}
                             />
                           </li>
                         );
@@ -498,20 +519,39 @@ function NewTaskField(props: { label: string; onSubmit: (title: string) => Promi
 
 const priorityShown = new Set<string>(["urgent", "high", "low"]);
 
-function Card(props: {
+interface CardHandlers {
+  keyDown: (event: KeyboardEvent, task: TaskDto) => void;
+  focus: (task: TaskDto) => void;
+  pointerDown: (event: PointerEvent, task: TaskDto) => void;
+  open: (task: TaskDto) => void;
+}
+
+const noBlockers: string[] = [];
+
+interface CardProps {
   task: TaskDto;
   tabIndex: number;
   dragging: boolean;
   deadline: { name: string; date: string } | undefined;
+  blockers: string[]; // the titles of the tasks that still block it
   today: string;
-  onKeyDown: (event: KeyboardEvent) => void;
-  onFocus: () => void;
-  onPointerDown: (event: PointerEvent) => void;
-  onOpen: () => void;
-}) {
-  const { task, deadline } = props;
+  handlers: CardHandlers;
+}
+
+function sameCard(a: CardProps, b: CardProps): boolean {
+  return (
+    a.task === b.task &&
+    a.tabIndex === b.tabIndex &&
+    a.dragging === b.dragging &&
+    a.deadline === b.deadline &&
+    a.today === b.today &&
+    a.blockers.join("\n") === b.blockers.join("\n")
+  );
+}
+
+const Card = memo(function Card(props: CardProps) {
+  const { task, deadline, blockers, handlers } = props;
   const progress = checklistProgress(task);
-  const blockers = openBlockers(task, tasksById.value);
   const deadlineDay = deadline ? dayOf(deadline.date) : null;
   const daysLeft = deadlineDay ? daysBetween(props.today, deadlineDay) : null;
   const details: string[] = [];
@@ -519,21 +559,21 @@ function Card(props: {
     details.push(`${priorityLabels[task.priority as Priority] ?? task.priority} priority`);
   }
   if (progress) details.push(`${progress.done} of ${progress.total} checklist items done`);
-  if (blockers.length > 0) details.push(`blocked by ${blockers.map((blocker) => blocker.title).join(", ")}`);
+  if (blockers.length > 0) details.push(`blocked by ${blockers.join(", ")}`);
   if (deadline && deadlineDay && daysLeft !== null) details.push(`deadline ${deadline.name}, ${daysLeftText(daysLeft)}`);
   const describedBy = details.length > 0 ? `card-details-${task.id}` : undefined;
   return (
     <div
       class={`card${props.dragging ? " is-dragging" : ""}`}
       data-card={task.id}
-      onPointerDown={props.onPointerDown}
+      onPointerDown={(event) => handlers.pointerDown(event, task)}
       onClick={(event) => {
         const card = event.currentTarget as HTMLElement;
         if (card.dataset.dragged === "yes") {
           delete card.dataset.dragged;
           return;
         }
-        props.onOpen();
+        handlers.open(task);
       }}
     >
       <button
@@ -543,8 +583,8 @@ function Card(props: {
         data-task={task.id}
         aria-describedby={describedBy}
         aria-keyshortcuts="Enter N Delete Alt+ArrowLeft Alt+ArrowRight Alt+ArrowUp Alt+ArrowDown"
-        onKeyDown={props.onKeyDown}
-        onFocus={props.onFocus}
+        onKeyDown={(event) => handlers.keyDown(event, task)}
+        onFocus={() => handlers.focus(task)}
       >
         {task.title}
       </button>
@@ -564,7 +604,7 @@ function Card(props: {
             </span>
           )}
           {blockers.length > 0 && (
-            <span class="card-chip is-blocked" title={blockers.map((blocker) => blocker.title).join(", ")}>
+            <span class="card-chip is-blocked" title={blockers.join(", ")}>
               Blocked by {blockers.length}
             </span>
           )}
@@ -577,4 +617,4 @@ function Card(props: {
       )}
     </div>
   );
-}
+}, sameCard);

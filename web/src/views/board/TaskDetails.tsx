@@ -12,7 +12,14 @@ import { tasksById } from "../../state/tasks";
 import { changeField, changeProject } from "../../state/tasks_actions";
 import { columnOf, columnsFor, priorities, priorityLabels, type ColumnKey, type Priority } from "../../state/tasks_board";
 import { deadlinesOf } from "../../state/tasks_deadlines";
-import { columnEdit, fieldTimeText, localFieldText, restoreProgressEdits, trimWhiteSpace } from "../../state/tasks_edits";
+import {
+  columnEdit,
+  fieldTimeText,
+  localFieldText,
+  localTimeText,
+  restoreProgressEdits,
+  trimWhiteSpace,
+} from "../../state/tasks_edits";
 import { reportError } from "../../state/notices";
 import { Checklist } from "./Checklist";
 import { Attributes } from "./Attributes";
@@ -70,8 +77,15 @@ function TimeField(props: { task: TaskDto; which: "started" | "done" }) {
   const id = `detail-${which}`;
   const shown = localFieldText(stored);
   const [draft, setDraft] = useState(shown);
+  const [choosing, setChoosing] = useState(false);
+  const input = useRef<HTMLInputElement>(null);
+  const cancelled = useRef(false);
   useEffect(() => setDraft(shown), [shown]);
+  useEffect(() => {
+    if (choosing) input.current?.focus();
+  }, [choosing]);
   const save = async (value: string) => {
+    setChoosing(false);
     if (value === shown) return;
     const at = fieldTimeText(value);
     if (at === null) {
@@ -90,10 +104,31 @@ function TimeField(props: { task: TaskDto; which: "started" | "done" }) {
     });
     if (!ok) setDraft(shown);
   };
+  const word = which === "started" ? "start" : "done";
+  if (!stored && !choosing) {
+    return (
+      <Field label={label} id={id} wide>
+        <div class="detail-time">
+          <span class="detail-unset">Not set</span>
+          <button
+            type="button"
+            class="button-quiet"
+            onClick={() => {
+              setDraft(localFieldText(localTimeText(new Date())));
+              setChoosing(true);
+            }}
+          >
+            Set the {word} time
+          </button>
+        </div>
+      </Field>
+    );
+  }
   return (
     <Field label={label} id={id} wide>
       <div class="detail-time">
         <input
+          ref={input}
           id={id}
           class="text-input"
           type="datetime-local"
@@ -102,14 +137,24 @@ function TimeField(props: { task: TaskDto; which: "started" | "done" }) {
           onInput={(event) => setDraft(event.currentTarget.value)}
           onKeyDown={(event) => {
             if (event.key === "Enter") void save(event.currentTarget.value);
+            else if (event.key === "Escape") {
+              event.stopPropagation();
+              event.preventDefault();
+              cancelled.current = true;
+              setDraft(shown);
+              setChoosing(false);
+            }
           }}
-          onBlur={(event) => void save(event.currentTarget.value)}
+          onBlur={(event) => {
+            if (cancelled.current) cancelled.current = false;
+            else void save(event.currentTarget.value);
+          }}
         />
         {stored && (
           <button
             type="button"
             class="button-quiet"
-            aria-label={`Clear the ${which === "started" ? "start" : "done"} time`}
+            aria-label={`Clear the ${word} time`}
             onClick={() => void save("")}
           >
             Clear
@@ -278,6 +323,9 @@ export function TaskDetails(props: {
               });
             }}
           >
+            {!(priorities as readonly string[]).includes(task.priority) && (
+              <option value={task.priority}>{task.priority}</option>
+            )}
             {priorities.map((priority) => (
               <option key={priority} value={priority}>
                 {priorityLabels[priority]}

@@ -3,6 +3,7 @@
 import type { ComponentType } from "preact";
 import { useEffect, useState } from "preact/hooks";
 import type { ProjectDto } from "../../backend/commands";
+import { shortcuts } from "../../ui/ShortcutSheet";
 import { registerProjectView } from "../sections";
 import "./board.css";
 
@@ -41,3 +42,13 @@ function TasksView(props: BoardProps) {
 }
 
 registerProjectView({ key: "tasks", label: "Tasks", component: TasksView });
+
+shortcuts.push(
+  { keys: "↑  ↓  ←  →", what: "Board: move between cards" },
+  { keys: "Enter", what: "Board: open the card's details" },
+  { keys: "N", what: "Board: add a task at the top of the card's column" },
+  { keys: "Alt+←  Alt+→", what: "Board: move the card to the column beside" },
+  { keys: "Alt+↑  Alt+↓", what: "Board: move the card up or down" },
+  { keys: "Delete", what: "Board: delete the card (asks first)" },
+  { keys: "Ctrl+Z", what: "Board: undo the last change (outside a text field)" },
+);
