@@ -7,6 +7,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/ho
 import type { ProjectDto, TaskDto } from "../../backend/commands";
 import { dayOf, daysBetween, daysLeftText, formatDay, today } from "../../state/days";
 import { markOnce } from "../../state/marks";
+import { navigate } from "../../state/router";
 import { announce } from "../../state/notices";
 import { loadStatuses, statuses } from "../../state/statuses";
 import { groupsOf, loadTaskGroups, taskGroups } from "../../state/task_groups";
@@ -49,17 +50,20 @@ function cardElement(id: string): HTMLElement | null {
   return document.querySelector<HTMLElement>(`.card-title[data-task="${CSS.escape(id)}"]`);
 }
 
-export function BoardView({ project }: BoardProps) {
+export function BoardView({ project, item, anchor }: BoardProps) {
   const [filter, setFilter] = useState<BoardFilter>(noFilter);
   const [rowsByGroup, setRowsByGroup] = useState(false);
   const [activeId, setActiveId] = useState<string | null>(null);
-  const [openId, setOpenId] = useState<string | null>(null);
   const [adding, setAdding] = useState<Adding>(null);
   const [menu, setMenu] = useState<Menu>(null);
   const [deleting, setDeleting] = useState<TaskDto | null>(null);
   const [drop, setDrop] = useState<DropTarget | null>(null);
   const [draggingId, setDraggingId] = useState<string | null>(null);
   const focusAfterRender = useRef<string | null>(null);
+  // The open task's details follow the address, so back and forward and a mention's link work.
+  const openId = item ?? null;
+  const setOpenId = (id: string | null) =>
+    navigate(id === null ? { name: "project", id: project.id, section: "tasks" } : { name: "project", id: project.id, section: "tasks", item: id });
   const handlerTarget = useRef<CardHandlers | null>(null);
   const cardHandlers = useMemo<CardHandlers>(
     () => ({
@@ -427,6 +431,7 @@ export function BoardView({ project }: BoardProps) {
         <TaskDetails
           key={openTask.id}
           task={openTask}
+          anchor={anchor}
           projectTasks={projectTasks}
           onClose={() => {
             setOpenId(null);

@@ -249,6 +249,7 @@ function Blockers({ task, projectTasks }: { task: TaskDto; projectTasks: readonl
 
 export function TaskDetails(props: {
   task: TaskDto;
+  anchor?: string | undefined;
   projectTasks: readonly TaskDto[];
   onClose: () => void;
   onDelete: () => void;
@@ -421,7 +422,7 @@ export function TaskDetails(props: {
       <Blockers task={task} projectTasks={props.projectTasks} />
       <Checklist task={task} />
       <Attributes task={task} />
-      <TaskContent task={task} />
+      <TaskContent task={task} anchor={props.anchor} />
       <div class="detail-foot">
         <button type="button" class="button-danger" onClick={props.onDelete}>
           Delete task

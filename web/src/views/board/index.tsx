@@ -2,15 +2,12 @@
 // first script, with its style sheet; the board itself loads as a chunk of its own when first shown.
 import type { ComponentType } from "preact";
 import { useEffect, useState } from "preact/hooks";
-import type { ProjectDto } from "../../backend/commands";
 import { shortcuts } from "../../ui/ShortcutSheet";
-import { registerProjectView } from "../sections";
+import { registerProjectView, type ProjectViewProps } from "../sections";
 import "./board.css";
 
-export interface BoardProps {
-  project: ProjectDto;
-  item?: string; // the task whose details are open
-}
+// The route's item is the task whose details are open, its anchor a block of that task's content.
+export type BoardProps = ProjectViewProps;
 
 let loaded: ComponentType<BoardProps> | null = null;
 let loading: Promise<ComponentType<BoardProps>> | null = null;
