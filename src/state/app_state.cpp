@@ -22,4 +22,14 @@ std::expected<std::unique_ptr<AppState>, std::string> AppState::open(
                    std::move(services), std::move(*files), std::move(ids), std::move(previews)));
 }
 
+migration::Environment AppState::migration_environment() {
+  return migration::Environment{
+      .context = migration::Context{.data_dir = data_dir_,
+                                    .settings_file = settings_.locations().settings_file},
+      .settings = settings_,
+      .clock = *clock_,
+      .ids = *ids_,
+      .migration_lock = migration_lock_};
+}
+
 }  // namespace tessel::state

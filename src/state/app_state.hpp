@@ -16,6 +16,7 @@
 #include "tessel/attachments/filestore.hpp"
 #include "tessel/clock/clock.hpp"
 #include "tessel/ids/ids.hpp"
+#include "tessel/migration/environment.hpp"
 #include "tessel/service/services.hpp"
 #include "tessel/settings/store.hpp"
 #include "tessel/store/stores.hpp"
@@ -56,6 +57,10 @@ class AppState {
   std::pair<std::string, std::string> data() const {
     return {data_dir_, settings_.locations().settings_file};
   }
+
+  // Returns what the migration run and the backup catalogue work with: the data folder in use,
+  // the settings, the clock, the ids and the migration lock of this state.
+  [[nodiscard]] migration::Environment migration_environment();
 
  private:
   AppState(settings::Store settings, std::string data_dir, std::shared_ptr<clock::Clock> clock,

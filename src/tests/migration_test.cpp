@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "migration_api.hpp"
 #include "shared/data_folder.hpp"
 #include "shared/zip_fixtures.hpp"
 #include "support/data_state.hpp"
@@ -217,36 +216,6 @@ TEST_F(MigrationCommandTest, AFailingStepIsRolledBackFromTheSafetyArchive) {
   EXPECT_EQ(stored_version(), 10);
   EXPECT_TRUE(exists(safety_archive()));
   EXPECT_TRUE(needs_migration());
-}
-
-TEST_F(MigrationCommandTest, ARollbackThatFailsKeepsTheArchiveAndRejects) {
-  write_settings(R"({"dataVersion": 10})");
-  write("tasks/a.json", R"({"id": "a"})");
-  write("tasks/z.json", "{");
-  store::testing::FaultyFileSystem faulty;
-  // The restore makes sure of the data folder before it writes the first file: neither making it
-  // nor finding it there succeeds.
-  for (const auto step : {store::testing::Step::kMakeFolder, store::testing::Step::kStatus}) {
-    faulty.inject({.step = step, .code = EIO, .path = data_dir_, .every = true});
-  }
-  migration::Context context = migration_api::context_of(*state_);
-  context.file_system = &faulty;
-  std::vector<std::string> sent;
-  const auto outcome = migration_api::run(
-      *state_, context,
-      [&sent](const dto::data::MigrationEventDto& event) { sent.push_back(event.json()); });
-
-  const std::string failure = "migration 11 (" + std::string(step_of(11).description) +
-                              "): " + data_dir_ +
-                              "/tasks/z.json: invalid JSON at byte 1: expected a string key";
-  const std::string text = "migration failed (" + failure + ") and rollback failed (" + data_dir_ +
-                           ": Input/output error (os error 5)) \u2014 backup preserved at " +
-                           safety_archive();
-  EXPECT_EQ(outcome, std::unexpected(text));
-  ASSERT_EQ(sent.size(), 4u);
-  EXPECT_EQ(sent.back(), event("migration:error", text));
-  EXPECT_EQ(stored_version(), 10);
-  EXPECT_EQ(migration::testing::unzip_entry(safety_archive(), "tasks/a.json"), R"({"id": "a"})");
 }
 
 TEST_F(MigrationCommandTest, AVersionThatCannotBeRecordedEndsWithAnError) {

@@ -1,0 +1,25 @@
+// What the migration run and the backup catalogue work with: the data folder (with its settings
+// file and file system), the settings store that holds the data version and names the backups
+// folder, the clock that names archives, the id source of the steps, and the lock that keeps runs
+// and restores apart. The application builds one from its state for each command.
+#pragma once
+
+#include <mutex>
+
+#include "tessel/clock/clock.hpp"
+#include "tessel/ids/ids.hpp"
+#include "tessel/migration/context.hpp"
+#include "tessel/settings/store.hpp"
+
+namespace tessel::migration {
+
+struct Environment {
+  Context context;
+  const settings::Store& settings;
+  const clock::Clock& clock;
+  ids::Ids& ids;
+  // Held by a run and by a restore for as long as they change the data folder.
+  std::mutex& migration_lock;
+};
+
+}  // namespace tessel::migration

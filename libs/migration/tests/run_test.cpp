@@ -1,0 +1,81 @@
+// The migration run on the library's own terms: a run whose step fails and whose rollback cannot
+// put the folder back keeps the safety archive and says so in its error. (The commands' tests
+// cover every other outcome of a run through the page's channel.)
+#include "tessel/migration/run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "shared/zip_fixtures.hpp"
+#include "support/temp_folder.hpp"
+#include "tessel/clock/clock.hpp"
+#include "tessel/ids/ids.hpp"
+#include "tessel/migration/runner.hpp"
+#include "tessel/store/testing/faulty_file_system.hpp"
+
+namespace tessel::migration {
+namespace {
+
+using store::testing::read_file_or_missing;
+using store::testing::write_file;
+
+class RunTest : public ::testing::Test {
+ protected:
+  Environment environment() {
+    return Environment{.context = Context{.data_dir = data_dir_,
+                                          .settings_file = locations_.settings_file,
+                                          .file_system = file_system_},
+                       .settings = settings_,
+                       .clock = *clock_,
+                       .ids = ids_,
+                       .migration_lock = lock_};
+  }
+  void write(std::string_view relative, std::string_view content) const {
+    write_file(data_dir_ + "/" + std::string(relative), content);
+  }
+  std::string safety_archive() const { return data_dir_ + "/_backup/backup-20240305-140709.zip"; }
+
+  store::testing::TempFolder home_;
+  settings::Locations locations_ = settings::Locations::under_home(home_.path());
+  std::string data_dir_ = locations_.dir;
+  std::shared_ptr<clock::FixedClock> clock_ =
+      std::make_shared<clock::FixedClock>(time::at(2024, 3, 5, 14, 7, 9, 0, 3600));
+  settings::Store settings_{locations_, clock_};
+  ids::SequentialIds ids_;
+  std::mutex lock_;
+  store::FileSystem* file_system_ = &store::posix_file_system();
+};
+
+TEST_F(RunTest, ARollbackThatFailsKeepsTheArchiveAndRejects) {
+  write("settings.json", R"({"dataVersion": 10})");
+  write("tasks/a.json", R"({"id": "a"})");
+  write("tasks/z.json", "{");
+  store::testing::FaultyFileSystem faulty;
+  // The restore makes sure of the data folder before it writes the first file: neither making it
+  // nor finding it there succeeds.
+  for (const auto step : {store::testing::Step::kMakeFolder, store::testing::Step::kStatus}) {
+    faulty.inject({.step = step, .code = EIO, .path = data_dir_, .every = true});
+  }
+  file_system_ = &faulty;
+  std::vector<RunEvent::Variant> sent;
+  const auto outcome =
+      run_migration(environment(), [&sent](const RunEvent& event) { sent.push_back(event.value); });
+
+  const std::string failure = "migration 11 (" + std::string(runner::STEPS[11 - 5].description) +
+                              "): " + data_dir_ +
+                              "/tasks/z.json: invalid JSON at byte 1: expected a string key";
+  const std::string text = "migration failed (" + failure + ") and rollback failed (" + data_dir_ +
+                           ": Input/output error (os error 5)) \u2014 backup preserved at " +
+                           safety_archive();
+  EXPECT_EQ(outcome, std::unexpected(text));
+  ASSERT_EQ(sent.size(), 4u);
+  const auto* error = std::get_if<RunEvent::Error>(&sent.back());
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->message, text);
+  EXPECT_EQ(read_file_or_missing(locations_.settings_file), R"({"dataVersion": 10})");
+  EXPECT_EQ(testing::unzip_entry(safety_archive(), "tasks/a.json"), R"({"id": "a"})");
+}
+
+}  // namespace
+}  // namespace tessel::migration
