@@ -126,9 +126,9 @@ def editor_figures(session, runs):
 
 
 MAKE_TASKS = """
-const [projectId, count, done] = arguments;
+const [projectId, from, count, done] = arguments;
 (async () => {
-  for (let index = 0; index < count; index++) {
+  for (let index = from; index < from + count; index++) {
     const title = `Task ${index + 1}: keep the launch on track`;
     await window.tessel.invoke("create_task", { projectId, title, startNow: index % 3 === 1 });
   }
@@ -185,16 +185,18 @@ const press = (card, key) => new Promise((resolve) => {
 
 
 def board_time(session, hash_route):
-    session.execute("location.hash = arguments[0]; location.reload()", hash_route)
-    session.wait_for("return document.readyState === 'complete'")
+    session.execute("location.hash = arguments[0]; window.beforeReload = true;"
+                    "setTimeout(() => location.reload(), 0)", hash_route)
+    session.wait_for("return !window.beforeReload && document.readyState === 'complete'", timeout=30)
     return session.wait_for(BOARD_SHOWN, timeout=60)
 
 
 def board_figures(session, runs):
     big = session.execute_async(INVOKE, "create_project", {"name": "Big board"})["id"]
     small = session.execute_async(INVOKE, "create_project", {"name": "Small board"})["id"]
-    session.execute_async(MAKE_TASKS, big, 1000)
-    session.execute_async(MAKE_TASKS, small, 10)
+    for start in range(0, 1000, 100):  # in parts, each well within WebDriver's script time
+        session.execute_async(MAKE_TASKS, big, start, 100)
+    session.execute_async(MAKE_TASKS, small, 0, 10)
     big_board, small_board = f"#/project/{big}/tasks", f"#/project/{small}/tasks"
     board_time(session, small_board)  # loads the board's chunk once
     few = [board_time(session, small_board) for _ in range(runs)]
