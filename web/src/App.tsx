@@ -16,6 +16,7 @@ import { WikiView } from "./views/wiki/WikiView";
 import "./editor/mention_kinds";
 import "./editor/shortcuts";
 import "./views/board";
+import "./views/discussions/register";
 
 registerProjectView({ key: "home", label: "Home", component: ProjectHome });
 registerProjectView({ key: "wiki", label: "Wiki", component: WikiView });

@@ -1,0 +1,84 @@
+// A project's meeting notes as the page holds them: newest day first, ties by id, as the backend
+// lists them; created, renamed and re-dated, deleted. A note's day is the day it was stored for,
+// read from its text and never moved through the local clock. The mention menus forget their
+// notes after each change.
+import {
+  createMeeting,
+  deleteMeeting,
+  getMeeting,
+  listMeetings,
+  updateMeeting,
+  type MeetingNoteDto,
+} from "../backend/commands";
+import { dayOf } from "./days";
+import { forgetRecords } from "./mentions";
+import { attempt, confirm } from "./notices";
+import { recordLists } from "./record_lists";
+import { compareBytes, instantOf, replaced } from "./record_order";
+import { write } from "./writes";
+
+export const meetings = recordLists<MeetingNoteDto>();
+
+// The note's day as "YYYY-MM-DD"; the stored text when it holds none.
+export function meetingDay(meeting: Pick<MeetingNoteDto, "date">): string {
+  return dayOf(meeting.date) ?? meeting.date;
+}
+
+// A date that is no time sorts last.
+function instant(text: string): number {
+  const time = instantOf(text);
+  return Number.isNaN(time) ? Number.NEGATIVE_INFINITY : time;
+}
+
+export function sortMeetings(list: readonly MeetingNoteDto[]): MeetingNoteDto[] {
+  return [...list].sort((a, b) => instant(b.date) - instant(a.date) || compareBytes(a.id, b.id));
+}
+
+// A list entry carries no content, as the backend's listing does not.
+function listed(meeting: MeetingNoteDto): MeetingNoteDto {
+  const { nodes: _, ...rest } = meeting;
+  return rest;
+}
+
+export async function loadMeetings(projectId: string): Promise<void> {
+  const list = await attempt("Couldn't list the meeting notes", () => listMeetings({ projectId }));
+  if (list) meetings.set(projectId, list);
+}
+
+function forgetMentions(meeting: Pick<MeetingNoteDto, "id" | "projectId">): void {
+  forgetRecords(`meetings:${meeting.projectId}`);
+  forgetRecords(`meetings/${meeting.id}`);
+}
+
+export async function addMeeting(projectId: string, title: string, day: string): Promise<MeetingNoteDto | undefined> {
+  const outcome = await write(`meetings:${projectId}`, "Couldn't create the meeting note", () =>
+    createMeeting({ projectId, title, dateIso: day }),
+  );
+  if (!outcome.ok) return undefined;
+  meetings.change(projectId, (list) => sortMeetings(replaced(list, listed(outcome.value))));
+  forgetMentions(outcome.value);
+  return outcome.value;
+}
+
+// Renames and re-dates a note; gives true when the backend took it.
+export async function changeMeeting(meeting: MeetingNoteDto, title: string, day: string): Promise<boolean> {
+  const outcome = await write(`meeting:${meeting.id}`, "Couldn't change the meeting note", async () => {
+    await updateMeeting({ id: meeting.id, title, dateIso: day });
+    return getMeeting({ id: meeting.id });
+  });
+  if (!outcome.ok) return false;
+  meetings.change(meeting.projectId, (list) => sortMeetings(replaced(list, listed(outcome.value))));
+  forgetMentions(meeting);
+  return true;
+}
+
+export async function removeMeeting(meeting: MeetingNoteDto): Promise<boolean> {
+  const outcome = await write(`meeting:${meeting.id}`, "Couldn't delete the meeting note", () =>
+    deleteMeeting({ id: meeting.id }),
+  );
+  if (!outcome.ok) return false;
+  meetings.change(meeting.projectId, (list) => list.filter((entry) => entry.id !== meeting.id));
+  forgetMentions(meeting);
+  confirm(`Meeting note “${meeting.title}” deleted`);
+  return true;
+}

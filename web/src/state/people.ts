@@ -1,0 +1,112 @@
+// The people of a project (its actors) as the page holds them: in the backend's order (name, then
+// id, byte by byte), created, edited with their attributes as rows of key and value, and deleted.
+// The mention menus forget their people after each change, so "@" offers them as they are.
+import {
+  createActor,
+  deleteActor,
+  getActor,
+  listActors,
+  updateActor,
+  type ActorDto,
+} from "../backend/commands";
+import { forgetRecords } from "./mentions";
+import { attempt, confirm } from "./notices";
+import { recordLists } from "./record_lists";
+import { compareBytes, replaced, sortedBy } from "./record_order";
+import { write } from "./writes";
+
+export const people = recordLists<ActorDto>();
+
+export function personName(actor: Pick<ActorDto, "name" | "lastName">): string {
+  return `${actor.name} ${actor.lastName}`.trim();
+}
+
+export function sortPeople(list: readonly ActorDto[]): ActorDto[] {
+  return sortedBy(list, (actor) => actor.name);
+}
+
+export async function loadPeople(projectId: string): Promise<void> {
+  const listed = await attempt("Couldn't list the people", () => listActors({ projectId }));
+  if (listed) people.set(projectId, listed);
+}
+
+function forgetMentions(actor: Pick<ActorDto, "id" | "projectId">): void {
+  forgetRecords(`actors:${actor.projectId}`);
+  forgetRecords(`actors/${actor.id}`);
+}
+
+export async function addPerson(projectId: string, name: string, lastName: string): Promise<ActorDto | undefined> {
+  const outcome = await write(`actors:${projectId}`, "Couldn't add the person", () =>
+    createActor({ projectId, name, lastName }),
+  );
+  if (!outcome.ok) return undefined;
+  people.change(projectId, (list) => sortPeople(replaced(list, outcome.value)));
+  forgetMentions(outcome.value);
+  return outcome.value;
+}
+
+// Saves a person whole: names and the complete attribute map. Gives the person as stored.
+export async function savePerson(
+  actor: ActorDto,
+  name: string,
+  lastName: string,
+  attributes: Record<string, unknown>,
+): Promise<ActorDto | undefined> {
+  const outcome = await write(`actor:${actor.id}`, "Couldn't save the person", async () => {
+    await updateActor({ id: actor.id, name, lastName, attributes });
+    return getActor({ id: actor.id });
+  });
+  if (!outcome.ok) return undefined;
+  people.change(actor.projectId, (list) => sortPeople(replaced(list, outcome.value)));
+  forgetMentions(actor);
+  return outcome.value;
+}
+
+export async function removePerson(actor: ActorDto): Promise<boolean> {
+  const outcome = await write(`actor:${actor.id}`, "Couldn't delete the person", () => deleteActor({ id: actor.id }));
+  if (!outcome.ok) return false;
+  people.change(actor.projectId, (list) => list.filter((entry) => entry.id !== actor.id));
+  forgetMentions(actor);
+  confirm(`${personName(actor) || "The person"} deleted`);
+  return true;
+}
+
+// ---- Attributes as rows ----
+
+// One row of the attribute editor. `text` is what the field shows; a value that is not text
+// (a number, a list) shows as JSON and is kept as it was unless its text is changed.
+export interface AttributeRow {
+  key: string;
+  text: string;
+  original?: unknown;
+}
+
+// Rows stand in the order of their keys, byte by byte: a map's entries have no order of their own,
+// and the backend does not keep one between reads.
+export function attributeRows(attributes: ActorDto["attributes"] | null | undefined): AttributeRow[] {
+  const entries = Object.entries(attributes ?? {}).sort(([a], [b]) => compareBytes(a, b));
+  return entries.map(([key, value]) =>
+    typeof value === "string" ? { key, text: value, original: value } : { key, text: JSON.stringify(value) ?? "null", original: value },
+  );
+}
+
+export type AttributeMap = { ok: true; attributes: Record<string, unknown> } | { ok: false; problem: string };
+
+// The map the rows describe, saved whole. Rows left entirely blank are dropped; a value needs a
+// name, and two rows may not share one. Names and values are kept exactly as typed.
+export function attributeMap(rows: readonly AttributeRow[]): AttributeMap {
+  const entries: [string, unknown][] = [];
+  const seen = new Set<string>();
+  for (const row of rows) {
+    if (row.key.trim() === "") {
+      if (row.text.trim() === "") continue;
+      return { ok: false, problem: "Every attribute needs a name." };
+    }
+    if (seen.has(row.key)) return { ok: false, problem: `Two attributes are named “${row.key}”.` };
+    seen.add(row.key);
+    const untouched = row.original !== undefined && typeof row.original !== "string" && row.text === JSON.stringify(row.original);
+    entries.push([row.key, untouched ? row.original : row.text]);
+  }
+  // Built from entries, so that a name such as "__proto__" is an attribute like any other.
+  return { ok: true, attributes: Object.fromEntries(entries) };
+}

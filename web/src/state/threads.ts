@@ -1,0 +1,153 @@
+// The threads of a topic and the messages of a thread as the page holds them, oldest first as the
+// backend lists them. A message is shown once the backend has stored it, never before; a send
+// that fails is reported and leaves the draft with the person. Who a message is posted as is
+// remembered per project.
+import {
+  addMessage,
+  createThread,
+  deleteMessage,
+  deleteThread,
+  listMessages,
+  listThreads,
+  renameThread,
+  type MessageDto,
+  type ThreadDto,
+} from "../backend/commands";
+import { attempt, confirm } from "./notices";
+import { recordLists } from "./record_lists";
+import { replaced } from "./record_order";
+import { write } from "./writes";
+
+export const threads = recordLists<ThreadDto>(); // by topic id
+export const messages = recordLists<MessageDto>(); // by thread id
+
+export type NameCheck = { ok: true; name: string } | { ok: false; problem: string };
+
+// A thread's name as it is sent: trimmed, and never empty (the backend takes any name for a new
+// thread, but refuses an empty one when renaming).
+export function threadName(text: string): NameCheck {
+  const name = text.trim();
+  return name === "" ? { ok: false, problem: "A thread needs a name." } : { ok: true, name };
+}
+
+export async function loadThreads(topicId: string): Promise<void> {
+  const list = await attempt("Couldn't list the threads", () => listThreads({ topicId }));
+  if (list) threads.set(topicId, list);
+}
+
+export async function startThread(topicId: string, text: string): Promise<ThreadDto | undefined> {
+  const checked = threadName(text);
+  if (!checked.ok) return undefined;
+  const outcome = await write(`threads:${topicId}`, "Couldn't start the thread", () => createThread({ topicId, name: checked.name }));
+  if (!outcome.ok) return undefined;
+  threads.change(topicId, (list) => replaced(list, outcome.value));
+  messages.set(outcome.value.id, []);
+  return outcome.value;
+}
+
+export async function renameThreadTo(thread: ThreadDto, text: string): Promise<boolean> {
+  const checked = threadName(text);
+  if (!checked.ok) return false;
+  const outcome = await write(`thread:${thread.id}`, "Couldn't rename the thread", () => renameThread({ id: thread.id, name: checked.name }));
+  if (!outcome.ok) return false;
+  threads.change(thread.topicId, (list) => replaced(list, { ...thread, name: checked.name }));
+  return true;
+}
+
+export async function removeThread(thread: ThreadDto): Promise<boolean> {
+  const outcome = await write(`thread:${thread.id}`, "Couldn't delete the thread", () => deleteThread({ id: thread.id }));
+  if (!outcome.ok) return false;
+  threads.change(thread.topicId, (list) => list.filter((entry) => entry.id !== thread.id));
+  messages.forget(thread.id);
+  confirm(`Thread “${thread.name}” deleted`);
+  return true;
+}
+
+export async function loadMessages(threadId: string): Promise<void> {
+  const list = await attempt("Couldn't list the messages", () => listMessages({ threadId }));
+  if (list) messages.set(threadId, list);
+}
+
+// How many messages the thread holds now, for the question before it is deleted; null when they
+// cannot be listed.
+export async function countMessages(threadId: string): Promise<number | null> {
+  try {
+    return (await listMessages({ threadId })).length;
+  } catch {
+    return null;
+  }
+}
+
+// Sends a message; the thread shows it once the backend has stored it. Gives whether it was.
+export async function sendMessage(threadId: string, body: string, author: string): Promise<boolean> {
+  const outcome = await write(`thread:${threadId}`, "Couldn't send the message", () => addMessage({ threadId, body, author }));
+  if (!outcome.ok) return false;
+  // The page benchmark measures from here until the message is painted.
+  performance.mark("tessel:message-stored");
+  messages.change(threadId, (list) => replaced(list, outcome.value));
+  return true;
+}
+
+export async function removeMessage(message: MessageDto): Promise<boolean> {
+  const outcome = await write(`thread:${message.threadId}`, "Couldn't delete the message", () => deleteMessage({ id: message.id }));
+  if (!outcome.ok) return false;
+  messages.change(message.threadId, (list) => list.filter((entry) => entry.id !== message.id));
+  confirm("Message deleted");
+  return true;
+}
+
+// ---- What a message body holds ----
+
+export type MessageBody = { kind: "document"; document: { type?: unknown; content: unknown[] } } | { kind: "text"; text: string };
+
+// A body is an editor-form document (an object whose "content" is a list) or, like the
+// demonstration data's messages, plain text, which is shown as it is.
+export function messageBody(body: string): MessageBody {
+  const start = body.trimStart()[0];
+  if (start === "{") {
+    try {
+      const parsed: unknown = JSON.parse(body);
+      if (parsed && typeof parsed === "object" && !Array.isArray(parsed)) {
+        const content = (parsed as { content?: unknown }).content;
+        if (Array.isArray(content)) return { kind: "document", document: { ...(parsed as object), content } };
+      }
+    } catch {
+      // Not JSON: plain text.
+    }
+  }
+  return { kind: "text", text: body };
+}
+
+// ---- Who a message is posted as ----
+
+export interface KeptChoices {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+}
+
+function storage(): KeptChoices | null {
+  try {
+    return globalThis.localStorage ?? null;
+  } catch {
+    return null;
+  }
+}
+
+const postAsKey = (projectId: string) => `tessel.post-as.${projectId}`;
+
+// The person (by id) messages in the project were last posted as; "" for no one.
+export function rememberedAuthor(projectId: string, kept: KeptChoices | null = storage()): string {
+  try {
+    return kept?.getItem(postAsKey(projectId)) ?? "";
+  } catch {
+    return "";
+  }
+}
+
+export function rememberAuthor(projectId: string, actorId: string, kept: KeptChoices | null = storage()): void {
+  try {
+    kept?.setItem(postAsKey(projectId), actorId);
+  } catch {
+    // A page that cannot keep it asks again next time.
+  }
+}

@@ -1,0 +1,304 @@
+// One thread of a topic: its messages oldest first, each with its author, local time and body,
+// and the composer at the foot: "Post as" one of the project's people (remembered), the editor
+// in its editor form, Ctrl+Enter or Send. A message shows once the backend has stored it; a send
+// that fails leaves the draft as it was. Renaming and deleting the thread and deleting a message
+// ask first where something goes.
+import { useSignal } from "@preact/signals";
+import { Component } from "preact";
+import { useEffect, useRef } from "preact/hooks";
+import type { ActorDto, MessageDto, ThreadDto, TopicDto } from "../../backend/commands";
+import { RichTextEditor, type RichTextHandle } from "../../editor/RichTextEditor";
+import { loadPeople, people, personName } from "../../state/people";
+import { instantOf } from "../../state/record_order";
+import { navigate, routeHash } from "../../state/router";
+import {
+  countMessages,
+  loadMessages,
+  messages,
+  rememberAuthor,
+  rememberedAuthor,
+  removeMessage,
+  removeThread,
+  renameThreadTo,
+  sendMessage,
+  threadName,
+} from "../../state/threads";
+import { ConfirmDialog } from "./ConfirmDialog";
+import { MessageBody } from "./MessageBody";
+
+const timeFormat = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "short" });
+
+// When a message was written, in the local time zone; the stored text when it is no time.
+function messageTime(createdAt: string): string {
+  const time = instantOf(createdAt);
+  return Number.isNaN(time) ? createdAt : timeFormat.format(time);
+}
+
+interface MessageProps {
+  message: MessageDto;
+  projectId: string;
+  onDelete: (message: MessageDto) => void;
+}
+
+// A message never changes once stored, so it is drawn once: a new message in a long thread
+// draws only itself.
+class Message extends Component<MessageProps> {
+  override shouldComponentUpdate(next: MessageProps): boolean {
+    return next.message !== this.props.message || next.projectId !== this.props.projectId;
+  }
+
+  override render({ message, projectId, onDelete }: MessageProps) {
+    const author = message.author ?? "";
+    const when = messageTime(message.createdAt);
+    return (
+      <li class="message" data-id={message.id}>
+        <div class="message-head">
+          <span class={`message-author${author ? "" : " unnamed"}`}>{author || "No author"}</span>
+          <time class="message-time" dateTime={message.createdAt}>
+            {when}
+          </time>
+          <button
+            type="button"
+            class="icon-button message-delete"
+            aria-label={`Delete the message from ${author || "no author"}, ${when}`}
+            title="Delete message"
+            onClick={() => onDelete(message)}
+          >
+            ×
+          </button>
+        </div>
+        <MessageBody body={message.body} projectId={projectId} />
+      </li>
+    );
+  }
+}
+
+function ThreadHeader({ topic, thread }: { topic: TopicDto; thread: ThreadDto }) {
+  const editing = useSignal(false);
+  const draft = useSignal(thread.name);
+  const problem = useSignal<string | null>(null);
+  const deleting = useSignal(false);
+  const count = useSignal<number | null | undefined>(undefined);
+  const save = async (event: Event) => {
+    event.preventDefault();
+    const checked = threadName(draft.value);
+    if (!checked.ok) {
+      problem.value = checked.problem;
+      return;
+    }
+    if (await renameThreadTo(thread, draft.value)) editing.value = false;
+  };
+  const ask = async () => {
+    count.value = undefined;
+    deleting.value = true;
+    count.value = await countMessages(thread.id);
+  };
+  const remove = async () => {
+    const removed = await removeThread(thread);
+    if (removed) navigate({ name: "project", id: topic.projectId, section: "topics", item: topic.id });
+    return removed;
+  };
+  const counted = count.value;
+  return (
+    <header class="record-header thread-header">
+      <div class="record-heading">
+        <a class="back-link" href={routeHash({ name: "project", id: topic.projectId, section: "topics", item: topic.id })}>
+          ← {topic.name}
+        </a>
+        {editing.value ? (
+          <form class="inline-form" onSubmit={save}>
+            <input
+              class="text-input"
+              type="text"
+              aria-label="Thread name"
+              aria-invalid={problem.value ? true : undefined}
+              value={draft.value}
+              onInput={(event) => {
+                draft.value = event.currentTarget.value;
+                problem.value = null;
+              }}
+              onKeyDown={(event) => {
+                if (event.key === "Escape") {
+                  event.preventDefault();
+                  editing.value = false;
+                }
+              }}
+              autoFocus
+            />
+            <button type="submit" class="button-primary">
+              Save name
+            </button>
+            <button type="button" class="button-quiet" onClick={() => (editing.value = false)}>
+              Cancel
+            </button>
+            {problem.value && (
+              <p class="inline-error" role="alert">
+                {problem.value}
+              </p>
+            )}
+          </form>
+        ) : (
+          <h2 class="record-title">{thread.name || "Unnamed thread"}</h2>
+        )}
+      </div>
+      {!editing.value && (
+        <div class="button-row">
+          <button
+            type="button"
+            class="button-quiet"
+            onClick={() => {
+              draft.value = thread.name;
+              problem.value = null;
+              editing.value = true;
+            }}
+          >
+            Rename
+          </button>
+          <button type="button" class="button-quiet danger-text" onClick={() => void ask()}>
+            Delete thread
+          </button>
+        </div>
+      )}
+      {deleting.value && (
+        <ConfirmDialog
+          title={`Delete “${thread.name || "Unnamed thread"}”?`}
+          keepLabel="Keep the thread"
+          confirmLabel="Delete thread"
+          ready={counted !== undefined}
+          onConfirm={remove}
+          onClose={() => (deleting.value = false)}
+        >
+          <p>
+            {counted === undefined
+              ? "Counting its messages…"
+              : counted === null
+                ? "The thread and its messages go."
+                : counted === 0
+                  ? "The thread holds no messages."
+                  : counted === 1
+                    ? "Its 1 message goes with it."
+                    : `Its ${counted} messages go with it.`}
+          </p>
+        </ConfirmDialog>
+      )}
+    </header>
+  );
+}
+
+function Composer({ topic, thread, onSent }: { topic: TopicDto; thread: ThreadDto; onSent: () => void }) {
+  const editor = useRef<RichTextHandle | null>(null);
+  const author = useSignal(rememberedAuthor(topic.projectId));
+  const busy = useSignal(false);
+  const empty = useSignal(true);
+  const list: readonly ActorDto[] | undefined = people.all.value.get(topic.projectId);
+  useEffect(() => {
+    if (!list) void loadPeople(topic.projectId);
+  }, [topic.projectId]);
+  const chosen = list?.find((actor) => actor.id === author.value);
+  const send = async () => {
+    const handle = editor.current;
+    if (!handle || busy.value || handle.isBlank()) return;
+    busy.value = true;
+    const sent = await sendMessage(thread.id, JSON.stringify(handle.read()), chosen ? personName(chosen) : "");
+    busy.value = false;
+    if (!sent) return;
+    handle.clear();
+    empty.value = true;
+    handle.focus();
+    onSent();
+  };
+  return (
+    <form
+      class="composer"
+      aria-label="New message"
+      onSubmit={(event) => {
+        event.preventDefault();
+        void send();
+      }}
+    >
+      <RichTextEditor
+        value={{ type: "doc", content: [] }}
+        form="editor"
+        projectId={topic.projectId}
+        label="Message"
+        placeholder="Write a message: @ for people, [[ for pages. Ctrl+Enter sends."
+        handle={editor}
+        onChange={() => (empty.value = editor.current?.isBlank() ?? true)}
+        onSubmit={() => void send()}
+        class="composer-editor"
+      />
+      <div class="composer-foot">
+        <label class="composer-author">
+          <span class="field-label">Post as</span>
+          <select
+            class="select"
+            value={chosen ? chosen.id : ""}
+            onChange={(event) => {
+              author.value = event.currentTarget.value;
+              rememberAuthor(topic.projectId, author.value);
+            }}
+          >
+            <option value="">No one in particular</option>
+            {list?.map((actor) => (
+              <option key={actor.id} value={actor.id}>
+                {personName(actor) || "Unnamed person"}
+              </option>
+            ))}
+          </select>
+        </label>
+        <span class="composer-hint" aria-hidden="true">
+          <kbd>Ctrl</kbd>+<kbd>Enter</kbd>
+        </span>
+        <button type="submit" class="button-primary" disabled={busy.value || empty.value}>
+          Send
+        </button>
+      </div>
+    </form>
+  );
+}
+
+export function ThreadView({ topic, thread }: { topic: TopicDto; thread: ThreadDto }) {
+  const removing = useSignal<MessageDto | null>(null);
+  const end = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    void loadMessages(thread.id);
+  }, [thread.id]);
+  const list = messages.all.value.get(thread.id);
+  const showLatest = () => end.current?.scrollIntoView({ block: "end" });
+  useEffect(() => {
+    if (list) showLatest();
+  }, [list === undefined]);
+  const doomed = removing.value;
+  return (
+    <article class="record-detail thread-view" aria-label={thread.name || "Unnamed thread"}>
+      <ThreadHeader topic={topic} thread={thread} />
+      {list === undefined ? (
+        <p class="panel-note">Loading…</p>
+      ) : list.length === 0 ? (
+        <p class="panel-note">No messages yet. Write the first one below.</p>
+      ) : (
+        <ol class="message-list" aria-label="Messages">
+          {list.map((message) => (
+            <Message key={message.id} message={message} projectId={topic.projectId} onDelete={(chosen) => (removing.value = chosen)} />
+          ))}
+        </ol>
+      )}
+      <Composer topic={topic} thread={thread} onSent={() => requestAnimationFrame(showLatest)} />
+      <div ref={end} />
+      {doomed && (
+        <ConfirmDialog
+          title="Delete this message?"
+          keepLabel="Keep the message"
+          confirmLabel="Delete message"
+          onConfirm={() => removeMessage(doomed)}
+          onClose={() => (removing.value = null)}
+        >
+          <p>
+            The message from {doomed.author || "no author"}, {messageTime(doomed.createdAt)}, is removed, with the files only it
+            embeds.
+          </p>
+        </ConfirmDialog>
+      )}
+    </article>
+  );
+}

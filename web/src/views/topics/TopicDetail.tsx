@@ -1,0 +1,391 @@
+// One topic: its name and short description (changed together), its state (Close asks for a
+// resolution; Reopen keeps it; the resolution stays editable), its rich description, its question
+// blocks, its links and its threads.
+import { useSignal } from "@preact/signals";
+import { useEffect } from "preact/hooks";
+import type { TopicDto } from "../../backend/commands";
+import { ContentTree } from "../../editor/ContentTree";
+import { SavedRichText } from "../../editor/SavedRichText";
+import { dayOf, formatDay } from "../../state/days";
+import { navigate, routeHash } from "../../state/router";
+import { startThread, threadName, threads } from "../../state/threads";
+import {
+  addTopic,
+  changeResolution,
+  closeWith,
+  descriptionDocument,
+  editTopic,
+  loadTopic,
+  removeTopic,
+  reopen,
+  saveDescription,
+  tabOf,
+  topicDetails,
+} from "../../state/topics";
+import { Dialog } from "../../ui/Dialog";
+import { ConfirmDialog } from "../discussions/ConfirmDialog";
+import { TopicLinks } from "./TopicLinks";
+
+export function NewTopicDialog(props: { projectId: string; onClose: () => void }) {
+  const name = useSignal("");
+  const description = useSignal("");
+  const busy = useSignal(false);
+  const create = async (event: Event) => {
+    event.preventDefault();
+    busy.value = true;
+    const topic = await addTopic(props.projectId, name.value, description.value);
+    busy.value = false;
+    if (!topic) return;
+    props.onClose();
+    navigate({ name: "project", id: props.projectId, section: "topics", item: topic.id });
+  };
+  return (
+    <Dialog
+      title="New topic"
+      onClose={props.onClose}
+      actions={
+        <>
+          <button type="button" class="button-quiet" onClick={props.onClose}>
+            Cancel
+          </button>
+          <button type="submit" form="new-topic-form" class="button-primary" disabled={busy.value}>
+            Create topic
+          </button>
+        </>
+      }
+    >
+      <form id="new-topic-form" class="form-stack" onSubmit={create}>
+        <label class="field">
+          <span class="field-label">Name</span>
+          <input class="text-input" type="text" value={name.value} onInput={(event) => (name.value = event.currentTarget.value)} autoFocus />
+        </label>
+        <label class="field">
+          <span class="field-label">Short description</span>
+          <input class="text-input" type="text" value={description.value} onInput={(event) => (description.value = event.currentTarget.value)} />
+        </label>
+      </form>
+    </Dialog>
+  );
+}
+
+function CloseDialog(props: { topic: TopicDto; onClose: () => void }) {
+  const resolution = useSignal("");
+  const busy = useSignal(false);
+  const close = async (event: Event) => {
+    event.preventDefault();
+    busy.value = true;
+    const closed = await closeWith(props.topic, resolution.value);
+    busy.value = false;
+    if (closed) props.onClose();
+  };
+  return (
+    <Dialog
+      title={`Close “${props.topic.name}”?`}
+      onClose={props.onClose}
+      actions={
+        <>
+          <button type="button" class="button-quiet" onClick={props.onClose}>
+            Keep it open
+          </button>
+          <button type="submit" form="close-topic-form" class="button-primary" disabled={busy.value}>
+            Close topic
+          </button>
+        </>
+      }
+    >
+      <form id="close-topic-form" class="form-stack" onSubmit={close}>
+        <label class="field">
+          <span class="field-label">Resolution</span>
+          <textarea
+            class="text-input text-area"
+            rows={4}
+            placeholder="What was decided"
+            value={resolution.value}
+            onInput={(event) => (resolution.value = event.currentTarget.value)}
+            autoFocus
+          />
+        </label>
+      </form>
+    </Dialog>
+  );
+}
+
+function Header({ topic }: { topic: TopicDto }) {
+  const editing = useSignal(false);
+  const name = useSignal(topic.name);
+  const description = useSignal(topic.description);
+  const closing = useSignal(false);
+  const deleting = useSignal(false);
+  const busy = useSignal(false);
+  const save = async (event: Event) => {
+    event.preventDefault();
+    busy.value = true;
+    const saved = await editTopic(topic, name.value, description.value);
+    busy.value = false;
+    if (saved) editing.value = false;
+  };
+  const remove = async () => {
+    const removed = await removeTopic(topic);
+    if (removed) navigate({ name: "project", id: topic.projectId, section: "topics" });
+    return removed;
+  };
+  const open = tabOf(topic) === "open";
+  return (
+    <header class="record-header">
+      {editing.value ? (
+        <form class="record-edit" onSubmit={save} aria-label="Name and description">
+          <label class="field">
+            <span class="field-label">Name</span>
+            <input class="text-input" type="text" value={name.value} onInput={(event) => (name.value = event.currentTarget.value)} autoFocus />
+          </label>
+          <label class="field">
+            <span class="field-label">Short description</span>
+            <input class="text-input" type="text" value={description.value} onInput={(event) => (description.value = event.currentTarget.value)} />
+          </label>
+          <div class="button-row">
+            <button type="submit" class="button-primary" disabled={busy.value}>
+              Save
+            </button>
+            <button type="button" class="button-quiet" onClick={() => (editing.value = false)}>
+              Cancel
+            </button>
+          </div>
+        </form>
+      ) : (
+        <>
+          <div class="record-heading">
+            <div class="title-line">
+              <h2 class="record-title">{topic.name}</h2>
+              <span class={`state-badge state-${open ? "open" : "closed"}`}>{open ? "Open" : "Closed"}</span>
+            </div>
+            {topic.description && <p class="record-subtitle">{topic.description}</p>}
+          </div>
+          <div class="button-row">
+            <button
+              type="button"
+              class="button-quiet"
+              onClick={() => {
+                name.value = topic.name;
+                description.value = topic.description;
+                editing.value = true;
+              }}
+            >
+              Edit
+            </button>
+            {open ? (
+              <button type="button" class="button" onClick={() => (closing.value = true)}>
+                Close topic…
+              </button>
+            ) : (
+              <button type="button" class="button" onClick={() => void reopen(topic)}>
+                Reopen
+              </button>
+            )}
+            <button type="button" class="button-quiet danger-text" onClick={() => (deleting.value = true)}>
+              Delete topic
+            </button>
+          </div>
+        </>
+      )}
+      {closing.value && <CloseDialog topic={topic} onClose={() => (closing.value = false)} />}
+      {deleting.value && (
+        <ConfirmDialog
+          title={`Delete “${topic.name}”?`}
+          keepLabel="Keep the topic"
+          confirmLabel="Delete topic"
+          onConfirm={remove}
+          onClose={() => (deleting.value = false)}
+        >
+          <p>The topic, its description, questions and links are removed, and its threads are no longer shown.</p>
+        </ConfirmDialog>
+      )}
+    </header>
+  );
+}
+
+function Resolution({ topic }: { topic: TopicDto }) {
+  const editing = useSignal(false);
+  const draft = useSignal(topic.resolution);
+  const busy = useSignal(false);
+  const save = async (event: Event) => {
+    event.preventDefault();
+    busy.value = true;
+    const saved = await changeResolution(topic, draft.value);
+    busy.value = false;
+    if (saved) editing.value = false;
+  };
+  return (
+    <section class="panel resolution" aria-labelledby="resolution-heading">
+      <div class="panel-head">
+        <h3 class="panel-title" id="resolution-heading">
+          Resolution
+        </h3>
+        {!editing.value && (
+          <button
+            type="button"
+            class="button-quiet"
+            onClick={() => {
+              draft.value = topic.resolution;
+              editing.value = true;
+            }}
+          >
+            Edit resolution
+          </button>
+        )}
+      </div>
+      {editing.value ? (
+        <form class="form-stack" onSubmit={save}>
+          <textarea
+            class="text-input text-area"
+            rows={4}
+            aria-label="Resolution"
+            value={draft.value}
+            onInput={(event) => (draft.value = event.currentTarget.value)}
+            autoFocus
+          />
+          <div class="button-row">
+            <button type="submit" class="button-primary" disabled={busy.value}>
+              Save resolution
+            </button>
+            <button type="button" class="button-quiet" onClick={() => (editing.value = false)}>
+              Cancel
+            </button>
+          </div>
+        </form>
+      ) : topic.resolution ? (
+        <p class="resolution-text">{topic.resolution}</p>
+      ) : (
+        <p class="panel-note">No resolution written.</p>
+      )}
+    </section>
+  );
+}
+
+function Description({ topic, detail }: { topic: TopicDto; detail: TopicDto }) {
+  return (
+    <section class="topic-section" aria-labelledby="description-heading">
+      <div class="section-head">
+        <h3 class="section-title" id="description-heading">
+          Description
+        </h3>
+      </div>
+      <SavedRichText
+        value={descriptionDocument(detail)}
+        form="node"
+        projectId={topic.projectId}
+        label={`Description of ${topic.name}`}
+        placeholder="Describe what is being discussed: type / for blocks, @ for people, [[ for pages"
+        class="topic-description"
+        saveKey={`topic-description:${topic.id}`}
+        recordKey={`topic:${topic.id}`}
+        action="Couldn't save the description"
+        save={(nodes) => saveDescription(topic, nodes)}
+        references={{ contextType: "topic", contextId: topic.id }}
+      />
+    </section>
+  );
+}
+
+function Threads({ topic }: { topic: TopicDto }) {
+  const name = useSignal("");
+  const problem = useSignal<string | null>(null);
+  const busy = useSignal(false);
+  const list = threads.all.value.get(topic.id);
+  const start = async (event: Event) => {
+    event.preventDefault();
+    const checked = threadName(name.value);
+    if (!checked.ok) {
+      problem.value = checked.problem;
+      return;
+    }
+    problem.value = null;
+    busy.value = true;
+    const thread = await startThread(topic.id, name.value);
+    busy.value = false;
+    if (!thread) return;
+    name.value = "";
+    navigate({ name: "project", id: topic.projectId, section: "topics", item: topic.id, anchor: thread.id });
+  };
+  return (
+    <section class="topic-section" aria-labelledby="threads-heading">
+      <div class="section-head">
+        <h3 class="section-title" id="threads-heading">
+          Threads
+        </h3>
+      </div>
+      {list === undefined ? (
+        <p class="panel-note">Loading…</p>
+      ) : list.length === 0 ? (
+        <p class="panel-note">No threads yet.</p>
+      ) : (
+        <ul class="thread-list" aria-labelledby="threads-heading">
+          {list.map((thread) => {
+            const day = dayOf(thread.createdAt);
+            return (
+              <li key={thread.id}>
+                <a class="thread-link" href={routeHash({ name: "project", id: topic.projectId, section: "topics", item: topic.id, anchor: thread.id })}>
+                  <span class="thread-name">{thread.name || "Unnamed thread"}</span>
+                  {day && <span class="thread-meta">Started {formatDay(day)}</span>}
+                </a>
+              </li>
+            );
+          })}
+        </ul>
+      )}
+      <form class="inline-form" onSubmit={start}>
+        <input
+          class="text-input"
+          type="text"
+          aria-label="New thread name"
+          placeholder="Name a new thread"
+          aria-invalid={problem.value ? true : undefined}
+          aria-describedby={problem.value ? "thread-name-problem" : undefined}
+          value={name.value}
+          onInput={(event) => {
+            name.value = event.currentTarget.value;
+            problem.value = null;
+          }}
+        />
+        <button type="submit" class="button" disabled={busy.value}>
+          Start thread
+        </button>
+      </form>
+      {problem.value && (
+        <p class="inline-error" id="thread-name-problem" role="alert">
+          {problem.value}
+        </p>
+      )}
+    </section>
+  );
+}
+
+export function TopicDetail({ topic, anchor }: { topic: TopicDto; anchor?: string }) {
+  useEffect(() => {
+    void loadTopic(topic.id);
+  }, [topic.id]);
+  const detail = topicDetails.value.get(topic.id);
+  return (
+    <article class="record-detail" aria-label={topic.name}>
+      <Header topic={detail ?? topic} />
+      {(tabOf(topic) === "closed" || (detail ?? topic).resolution !== "") && <Resolution topic={detail ?? topic} />}
+      {detail ? <Description topic={topic} detail={detail} /> : <p class="panel-note">Loading…</p>}
+      <section class="topic-section" aria-labelledby="questions-heading">
+        <div class="section-head">
+          <h3 class="section-title" id="questions-heading">
+            Questions
+          </h3>
+        </div>
+        <ContentTree
+          contextId={topic.id}
+          contextType="topic"
+          projectId={topic.projectId}
+          label={`Questions of ${topic.name}`}
+          placeholder="Add a question block from the menu"
+          {...(anchor ? { anchor } : {})}
+        />
+      </section>
+      {detail && <TopicLinks topic={detail} />}
+      <Threads topic={topic} />
+    </article>
+  );
+}
