@@ -12,11 +12,16 @@ same run:
 - a board of 1,000 tasks painted, from the task list's answer, against a board of 10 tasks from
   the same answer (and against the 300 ms allowed);
 - a keyboard move of a card on that board, from the key until the card is in its new column,
-  against one frame measured in the same run.
+  against one frame measured in the same run;
+- a thread of 1,000 messages opened (from following its link until every message is painted),
+  against a thread of one message opened the same way, and against the 500 ms allowed;
+- a sent message shown: from the backend's answer until the message is painted, against the
+  send's own round trip (Ctrl+Enter until the answer), and against the 100 ms allowed.
 
     xvfb-run -a python3 page_bench.py PATH/TO/tessel [--runs N]
 """
 
+import json
 import os
 import shutil
 import statistics
@@ -204,6 +209,76 @@ def board_figures(session, runs):
     moved = session.execute_async(KEY_MOVES, max(5, runs))
     return (statistics.median(many), statistics.median(few), statistics.median(moved["times"]),
             statistics.median(moved["frames"]))
+OPEN_THREAD = """
+const [hash, count, done] = arguments;
+location.hash = "#/";
+requestAnimationFrame(() => requestAnimationFrame(() => {
+  const started = performance.now();
+  location.hash = hash;
+  const wait = () => {
+    if (document.querySelectorAll(".thread-view .message").length >= count) {
+      requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - started)));
+    } else {
+      requestAnimationFrame(wait);
+    }
+  };
+  wait();
+}));
+"""
+
+# Sends one message from the composer with Ctrl+Enter; answers [from the key to the backend's
+# answer, from the answer until the new message is painted].
+SEND_MESSAGE = """
+const [index, done] = arguments;
+const editor = document.querySelector(".composer-editor .rich-text");
+editor.focus();
+document.execCommand("insertText", false, `Reply ${index}: agreed, the codes go out on Monday.`);
+const list = document.querySelector(".thread-view .message-list");
+const before = list.children.length;
+performance.clearMarks("tessel:message-stored");
+const observer = new MutationObserver(() => {
+  if (list.children.length === before) return;
+  observer.disconnect();
+  requestAnimationFrame(() => requestAnimationFrame(() => {
+    const painted = performance.now();
+    const stored = performance.getEntriesByName("tessel:message-stored")[0].startTime;
+    done([stored - sent, painted - stored]);
+  }));
+});
+observer.observe(list, { childList: true });
+const sent = performance.now();
+editor.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", code: "Enter", ctrlKey: true, bubbles: true, cancelable: true }));
+"""
+
+
+def message_body(index):
+    return json.dumps({"type": "doc", "content": [{"type": "paragraph", "content": [
+        {"type": "text", "text": f"Message {index + 1}: "},
+        {"type": "text", "text": "the embargo", "marks": [{"type": "bold"}]},
+        {"type": "text", "text": " holds until launch day, and the promo codes go out one per person."}]}]})
+
+
+def thread_figures(session, runs):
+    project = session.execute_async(INVOKE, "create_project", {"name": "Long threads"})["id"]
+    session.execute_async(INVOKE, "set_project_sections", {"id": project, "sections": ["topics"]})
+    topic = session.execute_async(INVOKE, "create_topic",
+                                  {"projectId": project, "name": "Launch", "description": ""})["id"]
+    hashes = {}
+    for name, count in (("short", 1), ("long", 1000)):
+        thread = session.execute_async(INVOKE, "create_thread", {"topicId": topic, "name": name})["id"]
+        for index in range(count):
+            session.execute_async(INVOKE, "add_message",
+                                  {"threadId": thread, "body": message_body(index), "author": "Maren Dunmore"})
+        hashes[name] = f"#/project/{project}/topics/{topic}/{thread}"
+    session.execute("location.reload()")  # the page learns of the new project
+    session.wait_for("return document.readyState === 'complete' && !!window.tessel")
+    session.execute_async(OPEN_THREAD, hashes["short"], 1)  # loads the view's and editor's chunks once
+    short = [session.execute_async(OPEN_THREAD, hashes["short"], 1) for _ in range(runs)]
+    long = [session.execute_async(OPEN_THREAD, hashes["long"], 1000) for _ in range(runs)]
+    session.wait_for("return !!document.querySelector('.composer-editor .rich-text')")
+    sends = [session.execute_async(SEND_MESSAGE, index) for index in range(runs)]
+    return (statistics.median(long), statistics.median(short),
+            statistics.median(shown for _, shown in sends), statistics.median(trip for trip, _ in sends))
 
 
 def main():
@@ -234,6 +309,7 @@ def main():
             full = [frame_time(session) for _ in range(runs)]
             long_page, empty_page, keystroke, delays = editor_figures(session, runs)
             big_board, small_board, key_move, frame_length = board_figures(session, runs)
+            long_thread, short_thread, message_shown, round_trip = thread_figures(session, runs)
             session.delete()
         finally:
             driver.stop()
@@ -254,6 +330,11 @@ def main():
               f"{big_board / 300:.2f}x the 300 ms allowed")
         print(f"keyboard move on that board, key to card in its new column: {key_move:.1f} ms, "
               f"{key_move / frame_length:.2f}x a frame ({frame_length:.1f} ms)")
+        print(f"thread of 1,000 messages opened: {long_thread:.0f} ms, {long_thread / short_thread:.2f}x a "
+              f"thread of one ({short_thread:.0f} ms); {long_thread / 500:.2f}x the 500 ms allowed")
+        print(f"sent message shown after the backend's answer: {message_shown:.1f} ms, "
+              f"{message_shown / round_trip:.2f}x the send's round trip ({round_trip:.1f} ms); "
+              f"{message_shown / 100:.2f}x the 100 ms allowed")
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0
