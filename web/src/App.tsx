@@ -13,6 +13,11 @@ import { projectView, registerProjectView } from "./views/sections";
 import { SettingsView, settingsTitle } from "./views/settings/SettingsView";
 import { UpgradeScreen } from "./views/UpgradeScreen";
 import { WikiView } from "./views/wiki/WikiView";
+import { DeadlinesView } from "./views/deadlines/DeadlinesView";
+import { OverviewView } from "./views/overview/OverviewView";
+import { ReminderLayer } from "./views/reminders/ReminderLayer";
+import { StandupsView } from "./views/standups/StandupsView";
+import { QuickSwitcher } from "./views/switcher/QuickSwitcher";
 import "./editor/mention_kinds";
 import "./editor/shortcuts";
 import "./views/board";
@@ -20,6 +25,8 @@ import "./views/discussions/register";
 
 registerProjectView({ key: "home", label: "Home", component: ProjectHome });
 registerProjectView({ key: "wiki", label: "Wiki", component: WikiView });
+registerProjectView({ key: "deadlines", label: "Deadlines", component: DeadlinesView });
+registerProjectView({ key: "standups", label: "Standups", component: StandupsView });
 
 function Missing({ text }: { text: string }) {
   return (
@@ -43,6 +50,12 @@ function Workspace() {
   switch (current.name) {
     case "projects":
       return <ProjectsView />;
+    case "overview":
+      return (
+        <Frame title="Overview">
+          <OverviewView />
+        </Frame>
+      );
     case "settings":
       return (
         <Frame title={settingsTitle(current.tab)}>
@@ -103,6 +116,8 @@ export function App() {
   return (
     <>
       {gate.value.kind === "checking" ? <EmptyNotePlaceholder /> : open ? <Workspace /> : <Gated />}
+      {open && <ReminderLayer />}
+      {open && <QuickSwitcher />}
       <Notices />
       <ShortcutSheet />
     </>

@@ -9,6 +9,7 @@ export type SettingsTab = (typeof settingsTabs)[number];
 
 export type Route =
   | { name: "projects" }
+  | { name: "overview" }
   | { name: "settings"; tab: SettingsTab }
   | { name: "project"; id: string; section: string; item?: string; anchor?: string }
   | { name: "missing"; path: string };
@@ -18,6 +19,7 @@ export function parseRoute(hash: string): Route {
   const parts = path === "" ? [] : path.split("/").map((part) => safeDecode(part));
   const [first, second, third, ...rest] = parts;
   if (first === undefined) return { name: "projects" };
+  if (first === "overview" && second === undefined) return { name: "overview" };
   if (first === "settings" && third === undefined) {
     const tab = (second ?? "appearance") as SettingsTab;
     if (settingsTabs.includes(tab)) return { name: "settings", tab };
@@ -44,6 +46,8 @@ export function routeHash(route: Route): string {
   switch (route.name) {
     case "projects":
       return "#/";
+    case "overview":
+      return "#/overview";
     case "settings":
       return `#/settings/${route.tab}`;
     case "project": {

@@ -7,10 +7,12 @@ import { errors } from "../state/notices";
 import { projects } from "../state/projects";
 import { route, routeHash, type Route } from "../state/router";
 import { saveState } from "../state/writes";
+import { ReminderBell } from "../views/reminders/ReminderLayer";
+import { RemindersPane } from "../views/reminders/RemindersPane";
 import { projectViewsOf } from "../views/sections";
 import { ProblemList } from "./ProblemList";
 
-export type SidePane = "problems" | null;
+export type SidePane = "problems" | "reminders" | null;
 export const sidePane = signal<SidePane>(null);
 export const shortcutSheetOpen = signal(false);
 
@@ -50,6 +52,7 @@ function Sidebar() {
         Tessel
       </div>
       <div class="nav-group">
+        <NavLink to={{ name: "overview" }}>Overview</NavLink>
         <NavLink to={{ name: "projects" }}>All projects</NavLink>
       </div>
       <div class="nav-group nav-projects">
@@ -133,6 +136,7 @@ export function Frame(props: { title: string; actions?: ComponentChildren; child
       <header class="top-bar">
         <h1 class="view-title">{props.title}</h1>
         <div class="top-actions">{props.actions}</div>
+        <ReminderBell />
       </header>
       <main class="content" id="content" tabIndex={-1}>
         {props.children}
@@ -140,6 +144,11 @@ export function Frame(props: { title: string; actions?: ComponentChildren; child
       {sidePane.value === "problems" && (
         <aside class="side-pane" id="side-pane" aria-label="Problems">
           <ProblemList onClose={() => (sidePane.value = null)} />
+        </aside>
+      )}
+      {sidePane.value === "reminders" && (
+        <aside class="side-pane" id="side-pane" aria-labelledby="reminders-pane-title">
+          <RemindersPane onClose={() => (sidePane.value = null)} />
         </aside>
       )}
       <StatusLine />

@@ -1,0 +1,169 @@
+// The deadlines as the page holds them: each project's list, and the list of every project's for
+// the overview, kept in the backend's order (by the instant of their date, then by id) and current
+// with the page's own changes. A deadline's day is sent as local midnight with the local offset
+// and read back from the text in its own offset, so it never shows a day early or late.
+import { signal } from "@preact/signals";
+import {
+  createDeadline,
+  deleteDeadline,
+  findDeadlineReferences,
+  listAllDeadlines,
+  listDeadlines,
+  listTasks,
+  setDeadlineDone,
+  updateDeadline,
+  type DeadlineDto,
+  type ReferenceDto,
+  type TaskDto,
+} from "../backend/commands";
+import { rejectionText } from "../backend/invoke";
+import { registerCache } from "./caches";
+import { dayOf } from "./days";
+import { instantOf, localMidnightIso } from "./moments";
+import { attempt, confirm, reportError } from "./notices";
+import { projectNamed, projects } from "./projects";
+import { write } from "./writes";
+
+export const projectDeadlines = signal<ReadonlyMap<string, DeadlineDto[]>>(new Map());
+export const allDeadlines = signal<DeadlineDto[] | null>(null);
+
+// Those who keep something derived from deadlines or tasks (mention names, the switcher) hear of
+// each change the page makes here.
+const listeners = new Set<() => void>();
+export function onDeadlinesChanged(listener: () => void): void {
+  listeners.add(listener);
+}
+
+registerCache(() => {
+  projectDeadlines.value = new Map();
+  allDeadlines.value = null;
+});
+
+// Orders deadlines as the backend lists them: by the instant of the date, then by id.
+export function sortDeadlines(list: readonly DeadlineDto[]): DeadlineDto[] {
+  const keyed = list.map((deadline) => ({ deadline, at: instantOf(deadline.date) ?? 0 }));
+  keyed.sort((a, b) => a.at - b.at || (a.deadline.id < b.deadline.id ? -1 : a.deadline.id > b.deadline.id ? 1 : 0));
+  return keyed.map((entry) => entry.deadline);
+}
+
+export async function loadProjectDeadlines(projectId: string): Promise<void> {
+  const listed = await attempt("Couldn't list the project's deadlines", () => listDeadlines({ projectId }));
+  if (!listed) return;
+  const next = new Map(projectDeadlines.value);
+  next.set(projectId, listed);
+  projectDeadlines.value = next;
+}
+
+export async function loadAllDeadlines(): Promise<DeadlineDto[] | undefined> {
+  const listed = await attempt("Couldn't list the deadlines", () => listAllDeadlines());
+  if (listed) allDeadlines.value = listed;
+  return listed;
+}
+
+function changed(update: (list: DeadlineDto[]) => DeadlineDto[], projectId: string): void {
+  const mine = projectDeadlines.value.get(projectId);
+  if (mine) {
+    const next = new Map(projectDeadlines.value);
+    next.set(projectId, sortDeadlines(update(mine)));
+    projectDeadlines.value = next;
+  }
+  if (allDeadlines.value) allDeadlines.value = sortDeadlines(update(allDeadlines.value));
+  for (const listener of listeners) listener();
+}
+
+function put(deadline: DeadlineDto): void {
+  changed((list) => [...list.filter((entry) => entry.id !== deadline.id), deadline], deadline.projectId);
+}
+
+export interface DeadlineFields {
+  name: string;
+  day: string; // "YYYY-MM-DD"
+  description: string;
+}
+
+export async function addDeadline(projectId: string, fields: DeadlineFields): Promise<DeadlineDto | undefined> {
+  const dateIso = localMidnightIso(fields.day);
+  if (dateIso === null) {
+    reportError("Couldn't create the deadline", `${fields.day} is not a calendar day`);
+    return undefined;
+  }
+  const outcome = await write(`deadlines:${projectId}`, "Couldn't create the deadline", () =>
+    createDeadline({ projectId, name: fields.name, dateIso, description: fields.description }),
+  );
+  if (!outcome.ok) return undefined;
+  put(outcome.value);
+  confirm(`Deadline “${outcome.value.name}” created`);
+  return outcome.value;
+}
+
+// Changes the name, day and description. A day left as it was keeps its stored time and offset.
+export async function editDeadline(deadline: DeadlineDto, fields: DeadlineFields): Promise<boolean> {
+  const dateIso = dayOf(deadline.date) === fields.day ? deadline.date : localMidnightIso(fields.day);
+  if (dateIso === null) {
+    reportError("Couldn't change the deadline", `${fields.day} is not a calendar day`);
+    return false;
+  }
+  const outcome = await write(`deadline:${deadline.id}`, "Couldn't change the deadline", () =>
+    updateDeadline({ id: deadline.id, name: fields.name, dateIso, description: fields.description }),
+  );
+  if (!outcome.ok) return false;
+  put(outcome.value);
+  return true;
+}
+
+export async function markDeadlineDone(deadline: DeadlineDto, done: boolean, offerUndo = true): Promise<void> {
+  const outcome = await write(
+    `deadline:${deadline.id}`,
+    done ? "Couldn't mark the deadline done" : "Couldn't mark the deadline not done",
+    () => setDeadlineDone({ id: deadline.id, done }),
+  );
+  if (!outcome.ok) return;
+  put(outcome.value);
+  if (offerUndo) {
+    confirm(done ? `“${deadline.name}” marked done` : `“${deadline.name}” marked not done`, () =>
+      markDeadlineDone(outcome.value, !done, false),
+    );
+  }
+}
+
+// What deleting a deadline touches: the records whose text mentions it (null when they could not
+// be searched, with the reason), the tasks tied to it, and whether it is its project's main one.
+export interface DeadlineUsage {
+  references: ReferenceDto[] | null;
+  referencesProblem: string;
+  tasks: TaskDto[] | null;
+  mainOfProject: boolean;
+}
+
+export async function deadlineUsage(deadline: DeadlineDto): Promise<DeadlineUsage> {
+  const [references, tasks] = await Promise.allSettled([
+    findDeadlineReferences({ id: deadline.id }),
+    listTasks(),
+  ]);
+  return {
+    references: references.status === "fulfilled" ? references.value : null,
+    referencesProblem: references.status === "rejected" ? rejectionText(references.reason) : "",
+    tasks:
+      tasks.status === "fulfilled" ? tasks.value.filter((task) => task.deadlineId === deadline.id) : null,
+    mainOfProject: projectNamed(deadline.projectId)?.deadlineId === deadline.id,
+  };
+}
+
+// Deletes the deadline. The backend takes it off its tasks and off the project that shows it as
+// its main deadline; the page's copy of that project follows without asking again.
+export async function removeDeadline(deadline: DeadlineDto): Promise<boolean> {
+  const outcome = await write(`deadline:${deadline.id}`, "Couldn't delete the deadline", () =>
+    deleteDeadline({ id: deadline.id }),
+  );
+  if (!outcome.ok) return false;
+  changed((list) => list.filter((entry) => entry.id !== deadline.id), deadline.projectId);
+  if (projects.value?.some((project) => project.deadlineId === deadline.id)) {
+    projects.value = projects.value.map((project) => {
+      if (project.deadlineId !== deadline.id) return project;
+      const { deadlineId: _, ...rest } = project;
+      return rest;
+    });
+  }
+  confirm(`Deadline “${deadline.name}” deleted`);
+  return true;
+}

@@ -1,0 +1,180 @@
+// The overview across projects: its filters (project, kind, priority) and the two due windows,
+// read from the settings when it opens and saved when they change; and what it shows under them:
+// deadlines within the deadline window (not done, overdue first), reminders within the reminder
+// window (not dismissed), open topics, and unfinished tasks by priority, then position.
+import { signal } from "@preact/signals";
+import {
+  getDueWindows,
+  getOverviewFilters,
+  listTasks,
+  listTopics,
+  saveDueWindows,
+  saveOverviewFilters,
+  type DeadlineDto,
+  type DueWindowsDto,
+  type ProjectDto,
+  type ReminderDto,
+  type TaskDto,
+  type TopicDto,
+} from "../backend/commands";
+import { registerCache } from "./caches";
+import { dayOf, daysBetween, today } from "./days";
+import { instantOf } from "./moments";
+import { attempt } from "./notices";
+import { write } from "./writes";
+
+export const kinds = ["all", "deadlines", "reminders", "topics", "tasks"] as const;
+export type Kind = (typeof kinds)[number];
+export const priorities = ["urgent", "high", "normal", "low", "none"] as const;
+export const priorityFilters = ["all", ...priorities] as const;
+export type PriorityFilter = (typeof priorityFilters)[number];
+
+export interface Filters {
+  projectFilter: string; // "" for every project
+  resourceType: Kind;
+  priorityFilter: PriorityFilter;
+}
+
+export const allFilters: Filters = { projectFilter: "", resourceType: "all", priorityFilter: "all" };
+
+// The filters as stored, with a word outside its set (the empty one included) read as "all".
+export function filtersFrom(stored: { projectFilter: string; resourceType: string; priorityFilter: string }): Filters {
+  const kind = kinds.find((word) => word === stored.resourceType) ?? "all";
+  const priority = priorityFilters.find((word) => word === stored.priorityFilter) ?? "all";
+  return { projectFilter: stored.projectFilter, resourceType: kind, priorityFilter: priority };
+}
+
+// ---- Due windows ----
+
+export const shortestWindow = 1;
+export const longestWindow = 3650;
+
+// Reads a window typed by the person: a whole number of days from 1 to 3650. The backend reads 0
+// or less as 7, so such a value is refused here rather than saved and shown as something else.
+export function parseWindow(text: string): { days: number } | { problem: string } {
+  const trimmed = text.trim();
+  const problem = `Enter a whole number of days from ${shortestWindow} to ${longestWindow}`;
+  if (!/^\d+$/.test(trimmed)) return { problem };
+  const days = Number(trimmed);
+  if (days < shortestWindow || days > longestWindow) return { problem };
+  return { days };
+}
+
+// ---- What shows ----
+
+export interface DueDeadline {
+  deadline: DeadlineDto;
+  day: string;
+  daysLeft: number;
+}
+
+// Deadlines not done whose day lies no later than `windowDays` after today, overdue ones first.
+export function dueDeadlines(list: readonly DeadlineDto[], filters: Filters, currentDay: string, windowDays: number): DueDeadline[] {
+  const due: DueDeadline[] = [];
+  for (const deadline of list) {
+    if (deadline.done || (filters.projectFilter !== "" && deadline.projectId !== filters.projectFilter)) continue;
+    const day = dayOf(deadline.date);
+    if (day === null) continue;
+    const daysLeft = daysBetween(currentDay, day);
+    if (daysLeft <= windowDays) due.push({ deadline, day, daysLeft });
+  }
+  return due.sort(
+    (a, b) => a.daysLeft - b.daysLeft || (instantOf(a.deadline.date) ?? 0) - (instantOf(b.deadline.date) ?? 0),
+  );
+}
+
+// Reminders not dismissed whose local day lies no later than `windowDays` after today, earliest
+// (the overdue ones) first.
+export function dueReminders(list: readonly ReminderDto[], filters: Filters, now: Date, windowDays: number): ReminderDto[] {
+  const currentDay = today(now);
+  const keyed: { reminder: ReminderDto; at: number }[] = [];
+  for (const reminder of list) {
+    if (reminder.dismissed) continue;
+    if (filters.projectFilter !== "" && reminder.projectId !== filters.projectFilter) continue;
+    const at = instantOf(reminder.triggerAt);
+    if (at === null || daysBetween(currentDay, today(new Date(at))) > windowDays) continue;
+    keyed.push({ reminder, at });
+  }
+  return keyed.sort((a, b) => a.at - b.at).map((entry) => entry.reminder);
+}
+
+export function openTopics(topics: readonly TopicDto[], filters: Filters): TopicDto[] {
+  return topics.filter(
+    (topic) => topic.state === "open" && (filters.projectFilter === "" || topic.projectId === filters.projectFilter),
+  );
+}
+
+export function priorityRank(priority: string): number {
+  const rank = (priorities as readonly string[]).indexOf(priority);
+  return rank < 0 ? priorities.length : rank;
+}
+
+// Tasks not done, of the chosen project and priority, by priority (urgent first), then position.
+export function unfinishedTasks(tasks: readonly TaskDto[], filters: Filters): TaskDto[] {
+  const shown = tasks.filter(
+    (task) =>
+      task.doneAt === undefined &&
+      (filters.projectFilter === "" || task.projectId === filters.projectFilter) &&
+      (filters.priorityFilter === "all" || task.priority === filters.priorityFilter),
+  );
+  return shown.sort((a, b) => priorityRank(a.priority) - priorityRank(b.priority) || a.position - b.position);
+}
+
+export function showsKind(filters: Filters, kind: Exclude<Kind, "all">): boolean {
+  return filters.resourceType === "all" || filters.resourceType === kind;
+}
+
+// ---- Reading and saving ----
+
+export const filters = signal<Filters | null>(null);
+export const windows = signal<DueWindowsDto | null>(null);
+export const overviewTasks = signal<TaskDto[] | null>(null);
+export const overviewTopics = signal<TopicDto[] | null>(null);
+
+registerCache(() => {
+  filters.value = null;
+  windows.value = null;
+  overviewTasks.value = null;
+  overviewTopics.value = null;
+});
+
+// Reads the filters and windows from the settings; each opening of the overview reads them anew.
+export async function loadOverviewSettings(): Promise<void> {
+  const [stored, due] = await Promise.all([
+    attempt("Couldn't read the overview's filters", () => getOverviewFilters()),
+    attempt("Couldn't read the due windows", () => getDueWindows()),
+  ]);
+  filters.value = stored ? filtersFrom(stored) : allFilters;
+  windows.value = due ?? { reminderDays: 7, deadlineDays: 7 };
+}
+
+// Reads the tasks and every project's topics.
+export async function loadOverviewRecords(projects: readonly ProjectDto[]): Promise<void> {
+  const [tasks, topicLists] = await Promise.all([
+    attempt("Couldn't list the tasks", () => listTasks()),
+    Promise.all(
+      projects.map((project) =>
+        attempt(`Couldn't list the topics of “${project.name}”`, () => listTopics({ projectId: project.id })),
+      ),
+    ),
+  ]);
+  overviewTasks.value = tasks ?? [];
+  overviewTopics.value = topicLists.flatMap((list) => list ?? []);
+}
+
+export async function changeFilters(next: Filters): Promise<void> {
+  const before = filters.value;
+  filters.value = next;
+  const outcome = await write("settings:overview-filters", "Couldn't save the overview's filters", () =>
+    saveOverviewFilters(next),
+  );
+  if (!outcome.ok) filters.value = before;
+}
+
+export async function changeWindows(next: DueWindowsDto): Promise<boolean> {
+  const before = windows.value;
+  windows.value = next;
+  const outcome = await write("settings:due-windows", "Couldn't save the due windows", () => saveDueWindows(next));
+  if (!outcome.ok) windows.value = before;
+  return outcome.ok;
+}

@@ -1,0 +1,55 @@
+// Each project's standups as the page holds them: today's first, then the other days, latest
+// first. A standup is written for today or a day that has passed; the backend refuses a later one
+// and the refusal is shown as it gave it.
+import { signal } from "@preact/signals";
+import { createStandup, deleteStandup, listStandups, type StandupDto } from "../backend/commands";
+import { registerCache } from "./caches";
+import { formatDay } from "./days";
+import { attempt, confirm } from "./notices";
+import { write } from "./writes";
+
+export const projectStandups = signal<ReadonlyMap<string, StandupDto[]>>(new Map());
+
+registerCache(() => {
+  projectStandups.value = new Map();
+});
+
+// Today's standup first, then every other day, latest first.
+export function standupOrder(list: readonly StandupDto[], today: string): StandupDto[] {
+  const others = list.filter((standup) => standup.day !== today).sort((a, b) => (a.day < b.day ? 1 : a.day > b.day ? -1 : 0));
+  const todays = list.filter((standup) => standup.day === today);
+  return [...todays, ...others];
+}
+
+function set(projectId: string, list: StandupDto[]): void {
+  const next = new Map(projectStandups.value);
+  next.set(projectId, list);
+  projectStandups.value = next;
+}
+
+export async function loadStandups(projectId: string): Promise<void> {
+  const listed = await attempt("Couldn't list the standups", () => listStandups({ projectId }));
+  if (listed) set(projectId, listed);
+}
+
+export async function addStandup(projectId: string, day: string): Promise<StandupDto | undefined> {
+  const outcome = await write(`standups:${projectId}`, "Couldn't create the standup", () =>
+    createStandup({ projectId, day }),
+  );
+  if (!outcome.ok) return undefined;
+  const list = projectStandups.value.get(projectId) ?? [];
+  set(projectId, [...list.filter((standup) => standup.id !== outcome.value.id), outcome.value]);
+  confirm(`Standup for ${formatDay(day)} created`);
+  return outcome.value;
+}
+
+export async function removeStandup(standup: StandupDto): Promise<boolean> {
+  const outcome = await write(`standup:${standup.id}`, "Couldn't delete the standup", () =>
+    deleteStandup({ id: standup.id }),
+  );
+  if (!outcome.ok) return false;
+  const list = projectStandups.value.get(standup.projectId) ?? [];
+  set(standup.projectId, list.filter((entry) => entry.id !== standup.id));
+  confirm(`Standup for ${formatDay(standup.day)} deleted`);
+  return true;
+}

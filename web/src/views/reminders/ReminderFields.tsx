@@ -1,0 +1,83 @@
+// The fields of a reminder: its message, and the day and time it is due in the local calendar,
+// read into the text the backend takes (whole seconds with the local offset).
+import { useSignal, type Signal } from "@preact/signals";
+import { useRef } from "preact/hooks";
+import { today } from "../../state/days";
+import { localMomentIso, localParts } from "../../state/moments";
+
+export interface ReminderDraft {
+  message: Signal<string>;
+  day: Signal<string>;
+  time: Signal<string>;
+}
+
+const pad = (value: number) => String(value).padStart(2, "0");
+
+// The next whole hour from `now`, as a day and a time.
+export function nextHour(now = new Date()): { day: string; time: string } {
+  const next = new Date(now.getFullYear(), now.getMonth(), now.getDate(), now.getHours() + 1, 0, 0);
+  return { day: today(next), time: `${pad(next.getHours())}:${pad(next.getMinutes())}` };
+}
+
+// A draft holding `message` and `triggerAt` (a stored time), or the next whole hour.
+export function useReminderDraft(message = "", triggerAt?: string): ReminderDraft {
+  const start = (triggerAt && localParts(triggerAt)) || nextHour();
+  return { message: useSignal(message), day: useSignal(start.day), time: useSignal(start.time) };
+}
+
+// The time the draft names, or null with the fields left as they are when it names none.
+export function draftMoment(draft: ReminderDraft): string | null {
+  return localMomentIso(draft.day.value, draft.time.value);
+}
+
+let nextFieldsId = 1;
+
+export function ReminderFields({ draft, autofocus }: { draft: ReminderDraft; autofocus?: boolean }) {
+  const id = useRef(`reminder-fields-${nextFieldsId++}`).current;
+  const invalid = draftMoment(draft) === null;
+  return (
+    <div class="reminder-fields">
+      <label class="field">
+        <span class="field-label">Message</span>
+        <input
+          class="text-input"
+          type="text"
+          autocomplete="off"
+          autoFocus={autofocus}
+          placeholder="What to remember"
+          value={draft.message.value}
+          onInput={(event) => (draft.message.value = event.currentTarget.value)}
+        />
+      </label>
+      <div class="field-pair">
+        <label class="field">
+          <span class="field-label">Day</span>
+          <input
+            class="text-input"
+            type="date"
+            required
+            aria-describedby={invalid ? `${id}-problem` : undefined}
+            value={draft.day.value}
+            onInput={(event) => (draft.day.value = event.currentTarget.value)}
+          />
+        </label>
+        <label class="field">
+          <span class="field-label">Time</span>
+          <input
+            class="text-input"
+            type="time"
+            required
+            aria-describedby={invalid ? `${id}-problem` : undefined}
+            value={draft.time.value}
+            onInput={(event) => (draft.time.value = event.currentTarget.value)}
+          />
+        </label>
+      </div>
+      {invalid && (
+        <p id={`${id}-problem`} class="field-problem">
+          Choose a day and a time.
+        </p>
+      )}
+    </div>
+  );
+}

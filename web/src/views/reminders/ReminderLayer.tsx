@@ -1,0 +1,154 @@
+// What the reminders add around every view: the bell in the top bar with the count of reminders
+// due, the notices of reminders whose time passed while the app ran, and "Remind me" on a content
+// block, which sets a reminder tied to that block and puts a mention of it into the block's text.
+import { signal, useSignal } from "@preact/signals";
+import { useEffect } from "preact/hooks";
+import { registerBlockAction, type BlockActionContext } from "../../editor/registry";
+import { formatMoment } from "../../state/moments";
+import { addReminder, closeRaised, dueCount, raised, setDismissed, startReminderWatch } from "../../state/reminders";
+import { Dialog } from "../../ui/Dialog";
+import { sidePane } from "../../ui/Frame";
+import { canGoTo, goToReminder, reminderPlaceName } from "./places";
+import { ReminderFields, draftMoment, useReminderDraft } from "./ReminderFields";
+import "./reminders.css";
+
+export function ReminderBell() {
+  useEffect(() => startReminderWatch(), []);
+  const count = dueCount.value;
+  const open = sidePane.value === "reminders";
+  return (
+    <button
+      type="button"
+      class={`bell${count > 0 ? " bell-due" : ""}`}
+      aria-label={count === 0 ? "Reminders" : count === 1 ? "Reminders, 1 due" : `Reminders, ${count} due`}
+      aria-expanded={open}
+      aria-controls="side-pane"
+      onClick={() => (sidePane.value = open ? null : "reminders")}
+    >
+      <svg class="bell-icon" viewBox="0 0 20 20" aria-hidden="true">
+        <path d="M10 2.5a5 5 0 0 0-5 5v2.8l-1.4 2.6a.7.7 0 0 0 .6 1.1h11.6a.7.7 0 0 0 .6-1.1L15 10.3V7.5a5 5 0 0 0-5-5Zm-2 13a2 2 0 0 0 4 0" />
+      </svg>
+      {count > 0 && (
+        <span class="bell-count" aria-hidden="true">
+          {count > 99 ? "99+" : count}
+        </span>
+      )}
+    </button>
+  );
+}
+
+function RaisedReminders() {
+  const list = raised.value;
+  if (list.length === 0) return null;
+  return (
+    <div class="raised-reminders" role="region" aria-label="Reminders due now">
+      {list.map((reminder) => {
+        const named = reminder.message || "(no message)";
+        const where = reminderPlaceName(reminder, true);
+        return (
+          <div class="raised-reminder" key={reminder.id} data-id={reminder.id}>
+            <span class="raised-icon" aria-hidden="true" />
+            <div class="raised-text">
+              <span class="raised-title">Reminder</span>
+              <span class="raised-message">{named}</span>
+              <span class="raised-when">
+                {formatMoment(reminder.triggerAt)}
+                {where ? ` · ${where}` : ""}
+              </span>
+            </div>
+            <div class="raised-actions">
+              {canGoTo(reminder) && (
+                <button
+                  type="button"
+                  class="button-quiet small"
+                  onClick={() => {
+                    closeRaised(reminder.id);
+                    goToReminder(reminder);
+                  }}
+                >
+                  Go to
+                </button>
+              )}
+              <button type="button" class="button small" onClick={() => setDismissed(reminder, true)}>
+                Dismiss
+              </button>
+              <button type="button" class="icon-button" aria-label={`Close the notice of “${named}”`} onClick={() => closeRaised(reminder.id)}>
+                ×
+              </button>
+            </div>
+          </div>
+        );
+      })}
+    </div>
+  );
+}
+
+// ---- Remind me ----
+
+const remindOn = signal<BlockActionContext | null>(null);
+
+registerBlockAction({
+  id: "remind-me",
+  label: "Remind me…",
+  run: (context) => {
+    remindOn.value = context;
+  },
+});
+
+function RemindMeDialog({ context }: { context: BlockActionContext }) {
+  const draft = useReminderDraft();
+  const busy = useSignal(false);
+  const close = () => (remindOn.value = null);
+  const submit = async (event: Event) => {
+    event.preventDefault();
+    const at = draftMoment(draft);
+    if (at === null || busy.value) return;
+    busy.value = true;
+    const place = {
+      projectId: context.projectId,
+      nodeId: context.nodeId,
+      contextId: context.contextId,
+      contextType: context.contextType,
+    };
+    const created = await addReminder(place, draft.message.value, at);
+    busy.value = false;
+    if (!created) return;
+    close();
+    context.insertMention("reminderMention", {
+      dismissed: created.dismissed,
+      id: created.id,
+      message: created.message,
+      triggerAt: created.triggerAt,
+    });
+  };
+  return (
+    <Dialog
+      title="Remind me"
+      onClose={close}
+      actions={
+        <>
+          <button type="button" class="button-quiet" onClick={close}>
+            Cancel
+          </button>
+          <button type="submit" form="remind-me-form" class="button-primary" disabled={busy.value || draftMoment(draft) === null}>
+            Set reminder
+          </button>
+        </>
+      }
+    >
+      <form id="remind-me-form" noValidate onSubmit={submit}>
+        <ReminderFields draft={draft} autofocus />
+      </form>
+      <p class="panel-note">The reminder points back to this block, and a mention of it goes into the block's text.</p>
+    </Dialog>
+  );
+}
+
+export function ReminderLayer() {
+  return (
+    <>
+      <RaisedReminders />
+      {remindOn.value && <RemindMeDialog context={remindOn.value} />}
+    </>
+  );
+}

@@ -1,0 +1,232 @@
+// The reminder panel in the side pane: the reminders of the chosen project or of all (the choice
+// is saved), those due and overdue first, then the upcoming ones, then the dismissed ones; setting
+// a new one, changing its message and time, dismissing, bringing back, deleting, and going to the
+// page and block it was set on.
+import { useSignal } from "@preact/signals";
+import { useEffect } from "preact/hooks";
+import type { ReminderDto } from "../../backend/commands";
+import { formatMoment, localParts } from "../../state/moments";
+import { projectNamed, projects } from "../../state/projects";
+import {
+  addReminder,
+  choosePanelProject,
+  editReminder,
+  loadPanelProject,
+  loadReminders,
+  nowhere,
+  panelOrder,
+  panelProject,
+  reminders,
+  removeReminder,
+  setDismissed,
+  watchedUntil,
+} from "../../state/reminders";
+import { Dialog } from "../../ui/Dialog";
+import { canGoTo, goToReminder, reminderPlaceName } from "./places";
+import { ReminderFields, draftMoment, useReminderDraft } from "./ReminderFields";
+
+function NewReminder({ projectId, onDone }: { projectId: string; onDone: () => void }) {
+  const draft = useReminderDraft();
+  const busy = useSignal(false);
+  const submit = async (event: Event) => {
+    event.preventDefault();
+    const at = draftMoment(draft);
+    if (at === null || busy.value) return;
+    busy.value = true;
+    const created = await addReminder({ ...nowhere, projectId }, draft.message.value, at);
+    busy.value = false;
+    if (created) onDone();
+  };
+  return (
+    <form class="reminder-form" aria-label="New reminder" noValidate onSubmit={submit}>
+      <ReminderFields draft={draft} autofocus />
+      <div class="button-row">
+        <button type="submit" class="button-primary" disabled={busy.value || draftMoment(draft) === null}>
+          Set reminder
+        </button>
+        <button type="button" class="button-quiet" onClick={onDone}>
+          Cancel
+        </button>
+      </div>
+    </form>
+  );
+}
+
+function EditReminder({ reminder, onDone }: { reminder: ReminderDto; onDone: () => void }) {
+  const draft = useReminderDraft(reminder.message, reminder.triggerAt);
+  const busy = useSignal(false);
+  const submit = async (event: Event) => {
+    event.preventDefault();
+    const stored = localParts(reminder.triggerAt);
+    // A day and time left as they were keep the stored text, its seconds and its offset.
+    const unchanged = stored && stored.day === draft.day.value && stored.time === draft.time.value;
+    const at = unchanged ? reminder.triggerAt : draftMoment(draft);
+    if (at === null || busy.value) return;
+    busy.value = true;
+    const saved = await editReminder(reminder.id, draft.message.value, at);
+    busy.value = false;
+    if (saved) onDone();
+  };
+  return (
+    <form class="reminder-form" aria-label={`Change the reminder “${reminder.message}”`} noValidate onSubmit={submit}>
+      <ReminderFields draft={draft} autofocus />
+      <div class="button-row">
+        <button type="submit" class="button-primary" disabled={busy.value || draftMoment(draft) === null}>
+          Save
+        </button>
+        <button type="button" class="button-quiet" onClick={onDone}>
+          Cancel
+        </button>
+      </div>
+    </form>
+  );
+}
+
+function ReminderRow({ reminder, due, showProject }: { reminder: ReminderDto; due: boolean; showProject: boolean }) {
+  const editing = useSignal(false);
+  const deleting = useSignal(false);
+  const named = reminder.message || "(no message)";
+  const where = reminderPlaceName(reminder, showProject);
+  if (editing.value) {
+    return (
+      <li class="reminder reminder-editing">
+        <EditReminder reminder={reminder} onDone={() => (editing.value = false)} />
+      </li>
+    );
+  }
+  return (
+    <li class={`reminder${due ? " reminder-due" : ""}${reminder.dismissed ? " reminder-dismissed" : ""}`} data-id={reminder.id}>
+      <div class="reminder-main">
+        <span class="reminder-message">{named}</span>
+        <span class="reminder-when">
+          {due && <span class="badge badge-overdue">Due</span>}
+          <time dateTime={reminder.triggerAt}>{formatMoment(reminder.triggerAt)}</time>
+        </span>
+        {where && <span class="reminder-where">{where}</span>}
+      </div>
+      <div class="reminder-actions">
+        {canGoTo(reminder) && (
+          <button type="button" class="button-quiet small" aria-label={`Go to where “${named}” was set`} onClick={() => goToReminder(reminder)}>
+            Go to
+          </button>
+        )}
+        {reminder.dismissed ? (
+          <button type="button" class="button-quiet small" aria-label={`Bring back “${named}”`} onClick={() => setDismissed(reminder, false)}>
+            Bring back
+          </button>
+        ) : (
+          <>
+            <button type="button" class="button-quiet small" aria-label={`Edit “${named}”`} onClick={() => (editing.value = true)}>
+              Edit
+            </button>
+            <button type="button" class="button-quiet small" aria-label={`Dismiss “${named}”`} onClick={() => setDismissed(reminder, true)}>
+              Dismiss
+            </button>
+          </>
+        )}
+        <button type="button" class="button-quiet small" aria-label={`Delete “${named}”`} onClick={() => (deleting.value = true)}>
+          Delete
+        </button>
+      </div>
+      {deleting.value && (
+        <Dialog
+          title="Delete this reminder?"
+          tone="danger"
+          onClose={() => (deleting.value = false)}
+          actions={
+            <>
+              <button type="button" class="button-quiet" onClick={() => (deleting.value = false)}>
+                Keep it
+              </button>
+              <button
+                type="button"
+                class="button-danger"
+                onClick={async () => {
+                  if (await removeReminder(reminder)) deleting.value = false;
+                }}
+              >
+                Delete reminder
+              </button>
+            </>
+          }
+        >
+          <p>
+            “{named}”, {formatMoment(reminder.triggerAt)}. A mention of it in a page stays, showing that the reminder no
+            longer exists.
+          </p>
+        </Dialog>
+      )}
+    </li>
+  );
+}
+
+function Group({ title, list, due, showProject }: { title: string; list: ReminderDto[]; due: boolean; showProject: boolean }) {
+  if (list.length === 0) return null;
+  const id = `reminders-${title.toLowerCase()}`;
+  return (
+    <section class="reminder-group" aria-labelledby={id}>
+      <h3 id={id} class="reminder-group-title">
+        {title} <span class="count">{list.length}</span>
+      </h3>
+      <ul class="reminder-list" aria-labelledby={id}>
+        {list.map((reminder) => (
+          <ReminderRow key={reminder.id} reminder={reminder} due={due} showProject={showProject} />
+        ))}
+      </ul>
+    </section>
+  );
+}
+
+export function RemindersPane({ onClose }: { onClose: () => void }) {
+  const adding = useSignal(false);
+  useEffect(() => {
+    void loadReminders();
+    if (panelProject.value === null) void loadPanelProject();
+  }, []);
+  const stored = panelProject.value ?? "";
+  // A stored project that no longer exists shows every project's reminders.
+  const chosen = stored !== "" && projectNamed(stored) ? stored : "";
+  const order = reminders.value ? panelOrder(reminders.value, chosen, watchedUntil.value) : null;
+  const empty = order && order.due.length + order.upcoming.length + order.dismissed.length === 0;
+  return (
+    <div class="pane reminders-pane">
+      <div class="pane-head">
+        <h2 class="pane-title" id="reminders-pane-title">
+          Reminders
+        </h2>
+        <button type="button" class="icon-button" aria-label="Close reminders" onClick={onClose}>
+          ×
+        </button>
+      </div>
+      <label class="field">
+        <span class="field-label">Project</span>
+        <select class="select" value={chosen} onChange={(event) => choosePanelProject(event.currentTarget.value)}>
+          <option value="">All projects</option>
+          {(projects.value ?? []).map((project) => (
+            <option key={project.id} value={project.id}>
+              {project.name}
+            </option>
+          ))}
+        </select>
+      </label>
+      {adding.value ? (
+        <NewReminder projectId={chosen} onDone={() => (adding.value = false)} />
+      ) : (
+        <button type="button" class="button" onClick={() => (adding.value = true)}>
+          New reminder
+        </button>
+      )}
+      {order === null ? (
+        <p class="empty-note">Loading…</p>
+      ) : empty ? (
+        <p class="empty-note">{chosen ? "This project has no reminders." : "No reminders yet."}</p>
+      ) : (
+        <>
+          <Group title="Due" list={order.due} due showProject={chosen === ""} />
+          <Group title="Upcoming" list={order.upcoming} due={false} showProject={chosen === ""} />
+          <Group title="Dismissed" list={order.dismissed} due={false} showProject={chosen === ""} />
+        </>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,177 @@
+// A project's standups: today's first, then the older days; writing today's or a past day's,
+// deleting one, and the chosen day's notes in the editor.
+import { useSignal } from "@preact/signals";
+import { useEffect } from "preact/hooks";
+import type { StandupDto } from "../../backend/commands";
+import { ContentTree } from "../../editor/ContentTree";
+import { formatDay, today } from "../../state/days";
+import { isDay } from "../../state/moments";
+import { navigate, routeHash } from "../../state/router";
+import { addStandup, loadStandups, projectStandups, removeStandup, standupOrder } from "../../state/standups";
+import { Dialog } from "../../ui/Dialog";
+import type { ProjectViewProps } from "../sections";
+import "./standups.css";
+
+const weekday = new Intl.DateTimeFormat(undefined, { weekday: "long", timeZone: "UTC" });
+
+function weekdayOf(day: string): string {
+  return weekday.format(new Date(`${day}T00:00:00Z`));
+}
+
+function dayRoute(projectId: string, day: string) {
+  return { name: "project" as const, id: projectId, section: "standups", item: day };
+}
+
+function OtherDay({ projectId }: { projectId: string }) {
+  const day = useSignal("");
+  const busy = useSignal(false);
+  const submit = async (event: Event) => {
+    event.preventDefault();
+    if (!isDay(day.value) || busy.value) return;
+    busy.value = true;
+    const created = await addStandup(projectId, day.value);
+    busy.value = false;
+    if (created) {
+      day.value = "";
+      navigate(dayRoute(projectId, created.day));
+    }
+  };
+  return (
+    <form class="standup-other-day" onSubmit={submit}>
+      <label class="field">
+        <span class="field-label">Write for another day</span>
+        <input class="text-input" type="date" value={day.value} onInput={(event) => (day.value = event.currentTarget.value)} />
+      </label>
+      <button type="submit" class="button" disabled={!isDay(day.value) || busy.value}>
+        Create standup
+      </button>
+    </form>
+  );
+}
+
+function DeleteStandup({ standup, onClose }: { standup: StandupDto; onClose: () => void }) {
+  const busy = useSignal(false);
+  return (
+    <Dialog
+      title={`Delete the standup for ${formatDay(standup.day)}?`}
+      tone="danger"
+      onClose={onClose}
+      actions={
+        <>
+          <button type="button" class="button-quiet" onClick={onClose}>
+            Keep it
+          </button>
+          <button
+            type="button"
+            class="button-danger"
+            disabled={busy.value}
+            onClick={async () => {
+              busy.value = true;
+              const removed = await removeStandup(standup);
+              busy.value = false;
+              if (removed) {
+                onClose();
+                navigate({ name: "project", id: standup.projectId, section: "standups" });
+              }
+            }}
+          >
+            Delete standup
+          </button>
+        </>
+      }
+    >
+      <p>Its notes go with it. Reminders set on it stay in the reminder panel.</p>
+    </Dialog>
+  );
+}
+
+function StandupPage({ standup, anchor }: { standup: StandupDto; anchor: string | undefined }) {
+  const deleting = useSignal(false);
+  const isToday = standup.day === today();
+  return (
+    <article class="standup-page" aria-labelledby="standup-title">
+      <header class="standup-head">
+        <div>
+          <p class="standup-weekday">{isToday ? `Today · ${weekdayOf(standup.day)}` : weekdayOf(standup.day)}</p>
+          <h2 id="standup-title" class="standup-title">
+            {formatDay(standup.day)}
+          </h2>
+        </div>
+        <button type="button" class="button-quiet" onClick={() => (deleting.value = true)}>
+          Delete…
+        </button>
+      </header>
+      <ContentTree
+        key={standup.id}
+        contextId={standup.id}
+        contextType="standup"
+        projectId={standup.projectId}
+        label={`Standup notes for ${formatDay(standup.day)}`}
+        placeholder="What happened, what comes next, what is in the way…"
+        anchor={anchor}
+      />
+      {deleting.value && <DeleteStandup standup={standup} onClose={() => (deleting.value = false)} />}
+    </article>
+  );
+}
+
+export function StandupsView({ project, item, anchor }: ProjectViewProps) {
+  useEffect(() => {
+    void loadStandups(project.id);
+  }, [project.id]);
+  const busy = useSignal(false);
+  const list = projectStandups.value.get(project.id);
+  const current = today();
+  const ordered = list ? standupOrder(list, current) : [];
+  const hasToday = ordered[0]?.day === current;
+  const chosenDay = item ?? ordered[0]?.day;
+  // A standup is addressed by its day, or by its id where a reminder or a mention names it.
+  const chosen = ordered.find((standup) => standup.day === chosenDay || standup.id === chosenDay);
+  const writeToday = async () => {
+    busy.value = true;
+    const created = await addStandup(project.id, current);
+    busy.value = false;
+    if (created) navigate(dayRoute(project.id, created.day));
+  };
+  return (
+    <div class="standups-view">
+      <nav class="standup-days" aria-label="Standup days">
+        {list !== undefined && !hasToday && (
+          <button type="button" class="button-primary" disabled={busy.value} onClick={writeToday}>
+            Write today's standup
+          </button>
+        )}
+        {list === undefined ? (
+          <p class="empty-note">Loading…</p>
+        ) : ordered.length === 0 ? (
+          <p class="empty-note">No standups yet.</p>
+        ) : (
+          <ul class="standup-list">
+            {ordered.map((standup) => (
+              <li key={standup.id}>
+                <a
+                  class="standup-day"
+                  href={routeHash(dayRoute(project.id, standup.day))}
+                  aria-current={standup.day === chosen?.day ? "page" : undefined}
+                >
+                  <span class="standup-day-name">{standup.day === current ? "Today" : weekdayOf(standup.day)}</span>
+                  <span class="standup-day-date">{formatDay(standup.day)}</span>
+                </a>
+              </li>
+            ))}
+          </ul>
+        )}
+        <OtherDay projectId={project.id} />
+      </nav>
+      <div class="standup-body">
+        {chosen ? (
+          <StandupPage standup={chosen} anchor={anchor} />
+        ) : list === undefined ? null : item ? (
+          <p class="empty-state">There is no standup for {isDay(item) ? formatDay(item) : item}.</p>
+        ) : (
+          <p class="empty-state">Write today's standup, or one for a day that has passed.</p>
+        )}
+      </div>
+    </div>
+  );
+}

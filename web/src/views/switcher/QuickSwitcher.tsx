@@ -1,0 +1,202 @@
+// The quick switcher, on Ctrl+K or Ctrl+P: one fuzzy list over every project's records and the
+// page's actions. Arrows move, Enter goes, Escape closes and gives focus back to where it was.
+import { signal, useSignal } from "@preact/signals";
+import { useEffect, useLayoutEffect, useMemo, useRef } from "preact/hooks";
+import { navigate } from "../../state/router";
+import { sidePane, shortcutSheetOpen } from "../../ui/Frame";
+import { shortcuts } from "../../ui/ShortcutSheet";
+import { Matcher, matchedPositions, fold } from "./fuzzy";
+import { indexState, kindLabels, refreshIndex, switcherEntries, type SwitcherEntry } from "./switcher_index";
+import "./switcher.css";
+
+export const switcherOpen = signal(false);
+
+const shownAtMost = 50;
+
+shortcuts.push({ keys: "Ctrl+K  Ctrl+P", what: "Find a project, page, task or action" });
+
+// Opens the switcher on Ctrl+K or Ctrl+P, unless something on the page (the editor's link key on
+// selected text) has taken the key already.
+function installSwitcherKeys(): void {
+  window.addEventListener("keydown", (event) => {
+    if (event.defaultPrevented || !event.ctrlKey || event.shiftKey || event.altKey || event.metaKey) return;
+    const key = event.key.toLowerCase();
+    if (key !== "k" && key !== "p") return;
+    event.preventDefault();
+    switcherOpen.value = true;
+  });
+}
+
+function run(found: SwitcherEntry): void {
+  if (found.route) {
+    navigate(found.route);
+    // The view that opens takes the focus, so the keyboard carries on there.
+    requestAnimationFrame(() => document.getElementById("content")?.focus({ preventScroll: true }));
+  } else if (found.action === "reminders") {
+    sidePane.value = "reminders";
+  } else if (found.action === "shortcuts") {
+    shortcutSheetOpen.value = true;
+  }
+}
+
+function Highlighted({ text, query }: { text: string; query: string }) {
+  const folded = fold(text);
+  const wanted = fold(query.trim()).replace(/\s+/g, " ");
+  // Folding can change a name's length (rare letters); such a name shows without marks.
+  if (wanted === "" || folded.length !== text.length) return <>{text}</>;
+  const marked = new Set(matchedPositions(wanted, folded));
+  const parts: preact.JSX.Element[] = [];
+  let run = "";
+  let runMarked = false;
+  const flush = (index: number) => {
+    if (run === "") return;
+    parts.push(runMarked ? <mark key={index}>{run}</mark> : <span key={index}>{run}</span>);
+    run = "";
+  };
+  [...text].forEach((character, index) => {
+    const isMarked = marked.has(index);
+    if (isMarked !== runMarked) flush(index);
+    runMarked = isMarked;
+    run += character;
+  });
+  flush(text.length);
+  return <>{parts}</>;
+}
+
+function SwitcherDialog() {
+  const query = useSignal("");
+  const active = useSignal(0);
+  const element = useRef<HTMLDialogElement>(null);
+  const input = useRef<HTMLInputElement>(null);
+  const list = useRef<HTMLUListElement>(null);
+  const typedAt = useRef<number | null>(null);
+  const entries = switcherEntries.value;
+  const matcher = useMemo(() => new Matcher(entries), [entries]);
+  const found = useMemo(() => matcher.find(query.value, shownAtMost), [matcher, query.value]);
+  const state = indexState.value;
+
+  useEffect(() => {
+    const dialog = element.current;
+    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    if (dialog && !dialog.open) dialog.showModal();
+    input.current?.focus();
+    void refreshIndex();
+    return () => {
+      if (dialog?.open) dialog.close();
+      if (opener?.isConnected) opener.focus();
+    };
+  }, []);
+
+  // Each keystroke's filtering and drawing, measured for the page's benchmark.
+  useLayoutEffect(() => {
+    if (typedAt.current === null) return;
+    performance.measure("tessel:switcher-filter", { start: typedAt.current, end: performance.now() });
+    typedAt.current = null;
+  }, [found]);
+
+  useEffect(() => {
+    list.current?.querySelector('[aria-selected="true"]')?.scrollIntoView({ block: "nearest" });
+  }, [active.value, found]);
+
+  const close = () => (switcherOpen.value = false);
+  const go = (chosen: SwitcherEntry | undefined) => {
+    if (!chosen) return;
+    switcherOpen.value = false;
+    run(chosen);
+  };
+  const onKeyDown = (event: KeyboardEvent) => {
+    const last = found.length - 1;
+    if (event.key === "ArrowDown") active.value = active.value >= last ? 0 : active.value + 1;
+    else if (event.key === "ArrowUp") active.value = active.value <= 0 ? last : active.value - 1;
+    else if (event.key === "PageDown") active.value = Math.min(last, active.value + 8);
+    else if (event.key === "PageUp") active.value = Math.max(0, active.value - 8);
+    else if (event.key === "Enter") go(found[active.value]);
+    else return;
+    event.preventDefault();
+  };
+  const chosen = found[active.value];
+  const note =
+    found.length === 0
+      ? state === "ready" || query.value.trim() === ""
+        ? "Nothing matches"
+        : "Reading every project…"
+      : null;
+  return (
+    <dialog
+      ref={element}
+      class="switcher"
+      aria-label="Quick switcher"
+      onCancel={(event) => {
+        event.preventDefault();
+        close();
+      }}
+      onClick={(event) => {
+        if (event.target === element.current) close();
+      }}
+    >
+      <div class="switcher-field">
+        <span class="switcher-glyph" aria-hidden="true" />
+        <input
+          ref={input}
+          class="switcher-input"
+          type="text"
+          role="combobox"
+          aria-label="Find a project, page, task or action"
+          aria-expanded="true"
+          aria-controls="switcher-list"
+          aria-autocomplete="list"
+          aria-activedescendant={chosen ? `switcher-${chosen.key}` : undefined}
+          placeholder="Find a project, page, task or action…"
+          autocomplete="off"
+          spellcheck={false}
+          value={query.value}
+          onInput={(event) => {
+            typedAt.current = performance.now();
+            query.value = event.currentTarget.value;
+            active.value = 0;
+          }}
+          onKeyDown={onKeyDown}
+        />
+        {state === "building" && <span class="switcher-reading">Reading…</span>}
+      </div>
+      <ul id="switcher-list" ref={list} class="switcher-list" role="listbox" aria-label="Matches">
+        {found.map((entry, index) => (
+          <li
+            key={entry.key}
+            id={`switcher-${entry.key}`}
+            role="option"
+            aria-selected={index === active.value}
+            class="switcher-option"
+            onMouseMove={() => {
+              if (active.value !== index) active.value = index;
+            }}
+            onClick={() => go(entry)}
+          >
+            <span class={`switcher-kind kind-${entry.kind}`}>{kindLabels[entry.kind]}</span>
+            <span class="switcher-label">
+              <Highlighted text={entry.label || "(untitled)"} query={query.value} />
+            </span>
+            <span class="switcher-detail">{entry.detail}</span>
+          </li>
+        ))}
+      </ul>
+      {note && <p class="switcher-note">{note}</p>}
+      <p class="switcher-keys" aria-hidden="true">
+        <span><kbd>↑</kbd><kbd>↓</kbd> move</span>
+        <span><kbd>Enter</kbd> go</span>
+        <span><kbd>Esc</kbd> close</span>
+      </p>
+    </dialog>
+  );
+}
+
+let keysInstalled = false;
+
+export function QuickSwitcher() {
+  useEffect(() => {
+    if (keysInstalled) return;
+    keysInstalled = true;
+    installSwitcherKeys();
+  }, []);
+  return switcherOpen.value ? <SwitcherDialog /> : null;
+}
