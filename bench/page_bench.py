@@ -16,7 +16,11 @@ same run:
 - a thread of 1,000 messages opened (from following its link until every message is painted),
   against a thread of one message opened the same way, and against the 500 ms allowed;
 - a sent message shown: from the backend's answer until the message is painted, against the
-  send's own round trip (Ctrl+Enter until the answer), and against the 100 ms allowed.
+  send's own round trip (Ctrl+Enter until the answer), and against the 100 ms allowed;
+- the overview of 2,000 tasks, 500 reminders and 200 deadlines rendered, from the last answer
+  until it is shown, against the overview of an empty folder, and against the 300 ms allowed;
+- the quick switcher filtering 5,000 entries, from a keystroke until its list is drawn, against
+  the switcher over its actions alone, and against the 16 ms frame.
 
     xvfb-run -a python3 page_bench.py PATH/TO/tessel [--runs N]
 """
@@ -28,6 +32,7 @@ import statistics
 import sys
 import tempfile
 import time
+import uuid
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "tests",
                                 "e2e"))
@@ -279,6 +284,114 @@ def thread_figures(session, runs):
     sends = [session.execute_async(SEND_MESSAGE, index) for index in range(runs)]
     return (statistics.median(long), statistics.median(short),
             statistics.median(shown for _, shown in sends), statistics.median(trip for trip, _ in sends))
+# Creates records through the bridge in batches, so WebDriver's script time is never reached.
+CREATE_MANY = """
+const [name, requests, done] = arguments;
+(async () => {
+  for (const request of requests) await window.tessel.invoke(name, request);
+})().then(() => done(null), (error) => done(String(error)));
+"""
+
+
+def create_many(session, name, requests):
+    for start in range(0, len(requests), 50):
+        failed = session.execute_async(CREATE_MANY, name, requests[start:start + 50])
+        if failed:
+            raise RuntimeError(f"{name}: {failed}")
+
+
+def add_tasks(session, projects, unfinished, done):
+    """Adds tasks as copies of one the program wrote, each with its own id, title and position:
+    creating thousands one by one would take minutes, as each new task is placed among all."""
+    data = session.execute_async(INVOKE, "get_info", {})["currentDataDir"]
+    sample = session.execute_async(INVOKE, "create_task",
+                                   {"projectId": projects[0], "title": "Sample", "startNow": False})
+    path = os.path.join(data, "tasks", f"{sample['id']}.json")
+    with open(path, encoding="utf-8") as file:
+        stored = json.load(file)
+    os.remove(path)
+    priorities = ("urgent", "high", "normal", "low", "none")
+    for index in range(unfinished + done):
+        changes = {"id": str(uuid.uuid4()), "projectId": projects[index % len(projects)],
+                   "title": f"Task {index + 1} of the plan review", "position": (index + 1) * 1024,
+                   "priority": priorities[index % len(priorities)]}
+        task = {}
+        for key, value in stored.items():
+            if key == "createdAt" and index >= unfinished:
+                task["doneAt"] = stored["updatedAt"]  # in the place the program writes it
+            task[key] = changes.get(key, value)
+        with open(os.path.join(data, "tasks", f"{task['id']}.json"), "w", encoding="utf-8") as file:
+            json.dump(task, file, indent=2, ensure_ascii=False)
+
+
+OVERVIEW_RENDER = ("const [answers, shown] = ['tessel:overview-answers', 'tessel:overview-shown']"
+                   ".map((name) => performance.getEntriesByName(name)[0]);"
+                   "return answers && shown ? [shown.startTime - answers.startTime] : null;")
+
+
+def overview_time(session):
+    session.execute("location.hash = '#/overview'")
+    session.wait_for("return !!document.querySelector('.overview-filters')", timeout=60)
+    session.execute("location.reload()")
+    session.wait_for("return document.readyState === 'complete'")
+    return session.wait_for(OVERVIEW_RENDER, timeout=60)[0]
+
+
+# Types `text` into the switcher one character a frame, as the person would, and answers each
+# keystroke's time from its input event until the list was drawn.
+FILTER_KEYSTROKES = """
+const [text, done] = arguments;
+const field = document.querySelector(".switcher-input");
+performance.clearMeasures("tessel:switcher-filter");
+let typed = 0;
+const step = () => {
+  if (typed === text.length) {
+    return done(performance.getEntriesByName("tessel:switcher-filter").map((entry) => entry.duration));
+  }
+  field.value = text.slice(0, ++typed);
+  field.dispatchEvent(new InputEvent("input", { bubbles: true }));
+  requestAnimationFrame(() => requestAnimationFrame(step));
+};
+step();
+"""
+
+SWITCHER_QUERIES = ("plan review", "task 4711", "deadline 1", "zzz", "project")
+
+
+def switcher_keystrokes(session):
+    reads = "return performance.getEntriesByName('tessel:switcher-index-read').length"
+    before = session.execute(reads)
+    session.execute("window.dispatchEvent(new KeyboardEvent('keydown', {key: 'k', ctrlKey: true}))")
+    session.wait_for("return !!document.querySelector('.switcher-input')")
+    # Each opening reads the index anew; the keystrokes are timed once it is read.
+    session.wait_for(reads + " > arguments[0]", before, timeout=60)
+    delays = []
+    for query in SWITCHER_QUERIES:
+        delays += session.execute_async(FILTER_KEYSTROKES, query)
+    session.execute("document.querySelector('dialog.switcher').dispatchEvent(new Event('cancel'))")
+    return sorted(delays)
+
+
+def time_view_figures(session, runs):
+    """The overview and the switcher, first over an empty folder, then over a full one."""
+    overview_empty = [overview_time(session) for _ in range(runs)]
+    switcher_empty = switcher_keystrokes(session)
+    projects = [session.execute_async(INVOKE, "create_project", {"name": f"Programme {index + 1}"})["id"]
+                for index in range(10)]
+    add_tasks(session, projects, 2000, 2800)
+    create_many(session, "create_deadline", [
+        {"projectId": projects[index % 10], "name": f"Deadline {index + 1}",
+         "dateIso": f"2026-{index % 12 + 1:02}-{index % 28 + 1:02}T00:00:00Z", "description": ""}
+        for index in range(200)])
+    create_many(session, "create_reminder", [
+        {"projectId": projects[index % 10], "nodeId": "", "contextId": "", "contextType": "",
+         "message": f"Reminder {index + 1}", "triggerAtIso": f"2026-{index % 12 + 1:02}-{index % 28 + 1:02}T09:00:00Z"}
+        for index in range(500)])
+    session.execute_async(INVOKE, "save_due_windows", {"reminderDays": 3650, "deadlineDays": 3650})
+    overview_full = [overview_time(session) for _ in range(runs)]
+    switcher_full = switcher_keystrokes(session)
+    return (statistics.median(overview_full), statistics.median(overview_empty),
+            switcher_full, switcher_empty)
 
 
 def main():
@@ -310,6 +423,7 @@ def main():
             long_page, empty_page, keystroke, delays = editor_figures(session, runs)
             big_board, small_board, key_move, frame_length = board_figures(session, runs)
             long_thread, short_thread, message_shown, round_trip = thread_figures(session, runs)
+            overview, overview_empty, filtering, filtering_empty = time_view_figures(session, runs)
             session.delete()
         finally:
             driver.stop()
@@ -335,6 +449,14 @@ def main():
         print(f"sent message shown after the backend's answer: {message_shown:.1f} ms, "
               f"{message_shown / round_trip:.2f}x the send's round trip ({round_trip:.1f} ms); "
               f"{message_shown / 100:.2f}x the 100 ms allowed")
+        print(f"overview of 2,000 tasks, 500 reminders and 200 deadlines rendered after its answers: "
+              f"{overview:.0f} ms, {overview / max(overview_empty, 1):.2f}x an empty folder's "
+              f"({overview_empty:.0f} ms); {overview / 300:.2f}x the 300 ms allowed")
+        p95 = filtering[int(len(filtering) * 0.95)]
+        p95_empty = filtering_empty[int(len(filtering_empty) * 0.95)]
+        print(f"switcher filtering 5,000 entries, p95 of {len(filtering)} keystrokes: {p95:.1f} ms, "
+              f"{p95 / max(p95_empty, 0.1):.2f}x its actions alone ({p95_empty:.1f} ms); "
+              f"{p95 / 16:.2f}x the 16 ms frame (median {statistics.median(filtering):.1f} ms)")
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0

@@ -194,11 +194,33 @@ function Section(props: { id: string; title: string; count: number | null; extra
   );
 }
 
+// Rows drawn at first and added by each "Show more": the overview stays quick to draw with
+// thousands of tasks, and the rest is a key press away.
+const rowsAtOnce = 100;
+
+// The first rows of a long list, with a button that shows more of them.
+function useShownRows<T>(list: T[], resetOn: unknown): { rows: T[]; more: preact.ComponentChildren } {
+  const shown = useSignal(rowsAtOnce);
+  useEffect(() => {
+    shown.value = rowsAtOnce;
+  }, [resetOn]);
+  const rest = list.length - shown.value;
+  const more =
+    rest > 0 ? (
+      <button type="button" class="button-quiet small overview-more" onClick={() => (shown.value += rowsAtOnce * 5)}>
+        Show {Math.min(rest, rowsAtOnce * 5)} more of {list.length}
+      </button>
+    ) : null;
+  return { rows: rest > 0 ? list.slice(0, shown.value) : list, more };
+}
+
 function DeadlineRows({ due, filters }: { due: DueDeadline[]; filters: Filters }) {
+  const { rows, more } = useShownRows(due, filters);
   if (due.length === 0) return <p class="empty-note">Nothing due in this window.</p>;
   return (
+    <>
     <ul class="overview-list" aria-label="Deadlines due">
-      {due.map(({ deadline, day, daysLeft }) => (
+      {rows.map(({ deadline, day, daysLeft }) => (
         <li key={deadline.id} class="overview-row">
           <a
             class="overview-link"
@@ -213,14 +235,18 @@ function DeadlineRows({ due, filters }: { due: DueDeadline[]; filters: Filters }
         </li>
       ))}
     </ul>
+    {more}
+    </>
   );
 }
 
 function ReminderRows({ list, filters, now }: { list: ReminderDto[]; filters: Filters; now: number }) {
+  const { rows, more } = useShownRows(list, filters);
   if (list.length === 0) return <p class="empty-note">Nothing due in this window.</p>;
   return (
+    <>
     <ul class="overview-list" aria-label="Reminders due">
-      {list.map((reminder) => {
+      {rows.map((reminder) => {
         const overdue = (instantOf(reminder.triggerAt) ?? 0) <= now;
         const meta = [projectLabel(reminder.projectId, filters), formatMoment(reminder.triggerAt)].filter(Boolean).join(" · ");
         return (
@@ -238,14 +264,18 @@ function ReminderRows({ list, filters, now }: { list: ReminderDto[]; filters: Fi
         );
       })}
     </ul>
+    {more}
+    </>
   );
 }
 
 function TopicRows({ list, filters }: { list: TopicDto[]; filters: Filters }) {
+  const { rows, more } = useShownRows(list, filters);
   if (list.length === 0) return <p class="empty-note">No open topics.</p>;
   return (
+    <>
     <ul class="overview-list" aria-label="Open topics">
-      {list.map((topic) => (
+      {rows.map((topic) => (
         <li key={topic.id} class="overview-row">
           <a class="overview-link" href={routeHash({ name: "project", id: topic.projectId, section: "topics", item: topic.id })}>
             <span class="overview-name">{topic.name || "(untitled)"}</span>
@@ -254,18 +284,25 @@ function TopicRows({ list, filters }: { list: TopicDto[]; filters: Filters }) {
         </li>
       ))}
     </ul>
+    {more}
+    </>
   );
 }
 
 function TaskRows({ list, filters }: { list: TaskDto[]; filters: Filters }) {
+  const { rows, more } = useShownRows(list, filters);
   if (list.length === 0) return <p class="empty-note">No unfinished tasks.</p>;
   const groups: { priority: string; tasks: TaskDto[] }[] = [];
-  for (const task of list) {
+  for (const task of rows) {
     const last = groups[groups.length - 1];
     if (last && priorityRank(last.priority) === priorityRank(task.priority)) last.tasks.push(task);
     else groups.push({ priority: task.priority, tasks: [task] });
   }
+  // Each group counts all its tasks, also those not drawn yet.
+  const counts = new Map<number, number>();
+  for (const task of list) counts.set(priorityRank(task.priority), (counts.get(priorityRank(task.priority)) ?? 0) + 1);
   return (
+    <>
     <div class="task-groups">
       {groups.map((group) => {
         const label = priorityLabels[group.priority] ?? group.priority;
@@ -273,7 +310,7 @@ function TaskRows({ list, filters }: { list: TaskDto[]; filters: Filters }) {
           <div class="task-group" key={group.priority}>
             <h3 class="task-group-title">
               <span class={`priority-dot priority-${group.priority}`} aria-hidden="true" />
-              {label} <span class="count">{group.tasks.length}</span>
+              {label} <span class="count">{counts.get(priorityRank(group.priority))}</span>
             </h3>
             <ul class="overview-list" aria-label={`${label} tasks`}>
               {group.tasks.map((task) => (
@@ -289,6 +326,8 @@ function TaskRows({ list, filters }: { list: TaskDto[]; filters: Filters }) {
         );
       })}
     </div>
+    {more}
+    </>
   );
 }
 

@@ -95,10 +95,12 @@ export interface Searchable {
 }
 
 // Filters a fixed list of entries as the query changes, reusing the previous answer when the new
-// query extends the old one.
+// query extends the old one. Only the best `limit` are ordered, so a one-letter query over
+// thousands of names costs one pass.
 export class Matcher<T extends Searchable> {
   private lastQuery = "";
   private lastMatches: number[] | null = null;
+  private byRank: T[] | null = null;
 
   constructor(private readonly entries: readonly T[]) {}
 
@@ -109,25 +111,35 @@ export class Matcher<T extends Searchable> {
     if (query === "") {
       this.lastQuery = "";
       this.lastMatches = null;
-      return [...this.entries].sort((a, b) => a.rank - b.rank).slice(0, limit);
+      this.byRank ??= [...this.entries].sort((a, b) => a.rank - b.rank);
+      return this.byRank.slice(0, limit);
     }
     const candidates =
       this.lastMatches !== null && query.startsWith(this.lastQuery)
         ? this.lastMatches
         : Array.from({ length: this.entries.length }, (_, index) => index);
     const matches: number[] = [];
-    const scores = new Map<number, number>();
+    // The best so far, best first: entry indices and their scores side by side.
+    const best: number[] = [];
+    const bestScores: number[] = [];
+    const ahead = (score: number, index: number, at: number) =>
+      score > bestScores[at]! || (score === bestScores[at] && this.entries[index]!.rank < this.entries[best[at]!]!.rank);
     for (const index of candidates) {
       const found = score(query, this.entries[index]!.folded);
       if (found < 0) continue;
       matches.push(index);
-      scores.set(index, found);
+      if (best.length === limit && !ahead(found, index, limit - 1)) continue;
+      let at = best.length;
+      while (at > 0 && ahead(found, index, at - 1)) at--;
+      best.splice(at, 0, index);
+      bestScores.splice(at, 0, found);
+      if (best.length > limit) {
+        best.pop();
+        bestScores.pop();
+      }
     }
     this.lastQuery = query;
     this.lastMatches = matches;
-    const best = [...matches].sort(
-      (a, b) => scores.get(b)! - scores.get(a)! || this.entries[a]!.rank - this.entries[b]!.rank,
-    );
-    return best.slice(0, limit).map((index) => this.entries[index]!);
+    return best.map((index) => this.entries[index]!);
   }
 }

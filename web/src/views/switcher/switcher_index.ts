@@ -65,6 +65,18 @@ const kindRank: Record<EntryKind, number> = {
   task: 7,
 };
 
+// Folded names by name, so reading the index anew folds only the names that changed.
+let foldedNames = new Map<string, string>();
+
+function foldedName(label: string): string {
+  let folded = foldedNames.get(label);
+  if (folded === undefined) {
+    folded = fold(label);
+    foldedNames.set(label, folded);
+  }
+  return folded;
+}
+
 export function entry(
   kind: EntryKind,
   id: string,
@@ -72,7 +84,7 @@ export function entry(
   detail: string,
   target: { route?: Route; action?: string },
 ): SwitcherEntry {
-  return { key: `${kind}:${id}`, kind, label, detail, folded: fold(label), rank: kindRank[kind], ...target };
+  return { key: `${kind}:${id}`, kind, label, detail, folded: foldedName(label), rank: kindRank[kind], ...target };
 }
 
 const settingsLabels: Record<string, string> = {
@@ -156,8 +168,13 @@ export function refreshIndex(): Promise<void> {
     if (indexState.value === "empty") indexState.value = "building";
     try {
       await loadProjects();
-      recordEntries.value = await readRecords(projects.value ?? []);
+      const read = await readRecords(projects.value ?? []);
+      recordEntries.value = read;
+      // Keep the folded names still in use, no more.
+      foldedNames = new Map(read.map((found) => [found.label, found.folded]));
       indexState.value = "ready";
+      // Read by the page's benchmark, which types only once the index has been read.
+      performance.mark("tessel:switcher-index-read");
     } finally {
       refreshing = null;
     }
