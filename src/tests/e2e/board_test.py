@@ -294,7 +294,7 @@ def test_board(app, axe_source, shots):
     by_role(s, "complementary", "Task details: Write the plan")
     for theme in THEMES:
         paint(s, theme)
-        audit(s, axe_source, theme, "the board with a task's details")
+        audit(check, s, axe_source, theme, "the board with a task's details")
         if shots:
             settle_frames(s)
             with open(os.path.join(shots, f"board-{theme}.png"), "wb") as file:

@@ -16,7 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from editor_test import PASTE, go, invoke, png  # noqa: E402
-from page_accessibility_test import COLOUR_RULES, RUN_AXE, THEMES, paint  # noqa: E402
+from page_accessibility_test import THEMES, audit, paint  # noqa: E402
 from webdriver import (ELEMENT_KEY, Checks, Driver, Session, WebDriverError, by_role, launcher_env,  # noqa: E402
                        press, settle_frames)
 
@@ -99,12 +99,6 @@ def clear_notices(session):
     for button in session.find_all(".toast-confirmation .icon-button, #error:not([hidden]) #error-dismiss"):
         session.click(button)
     session.wait_for("return !document.querySelector('.toast-confirmation, #error:not([hidden])')")
-
-
-def audit(session, axe_source, theme, what):
-    session.execute("if (!window.axe) { (0, eval)(arguments[0]); }", axe_source)
-    found = session.execute_async(RUN_AXE, None if theme == THEMES[0] else COLOUR_RULES)
-    check(not found, f"{what} in {theme}: nothing serious or critical" + (f" ({json.dumps(found)})" if found else ""))
 
 
 def dialog_field(session, label):
@@ -377,7 +371,7 @@ def test_accessibility(app, axe_source, topic):
         settle_frames(s)
         for theme in THEMES:
             paint(s, theme)
-            audit(s, axe_source, theme, what)
+            audit(check, s, axe_source, theme, what)
     paint(s, THEMES[0])
 
 

@@ -36,11 +36,12 @@ check = Checks()
 COLOUR_RULES = ["color-contrast", "link-in-text-block"]
 
 
-def audit(session, axe_source, theme, what):
+def audit(checks, session, axe_source, theme, what):
+    """Records in `checks` whether axe finds anything serious or critical on the page as shown:
+    every rule in the first theme, the colour rules in the others."""
     session.execute("if (!window.axe) { (0, eval)(arguments[0]); }", axe_source)
     found = session.execute_async(RUN_AXE, None if theme == THEMES[0] else COLOUR_RULES)
-    what = f"{what} in {theme}"
-    check(not found, f"{what}: nothing serious or critical" + (f" ({json.dumps(found)})" if found else ""))
+    checks(not found, f"{what} in {theme}: nothing serious or critical" + (f" ({json.dumps(found)})" if found else ""))
 
 
 def paint(session, theme):
@@ -65,11 +66,11 @@ def main():
                 paint(s, theme)
                 s.execute("location.hash = '#/'")
                 s.wait_for("return !!document.querySelector('#project-list .project')")
-                audit(s, axe_source, theme, "the frame")
+                audit(check, s, axe_source, theme, "the frame")
                 for tab in SETTINGS:
                     s.execute("location.hash = arguments[0]", f"#/settings/{tab}")
                     s.wait_for("return !!document.querySelector('.settings-body .panel')")
-                    audit(s, axe_source, theme, f"settings {tab}")
+                    audit(check, s, axe_source, theme, f"settings {tab}")
         finally:
             app.close()
 
@@ -79,7 +80,7 @@ def main():
             by_role(s, "button", "Back up and upgrade")
             for theme in THEMES:
                 paint(s, theme)
-                audit(s, axe_source, theme, "the upgrade screen")
+                audit(check, s, axe_source, theme, "the upgrade screen")
         finally:
             app.close()
     except Exception as error:

@@ -14,14 +14,13 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_accessibility_test import COLOUR_RULES, RUN_AXE  # noqa: E402
+from page_accessibility_test import THEMES, audit  # noqa: E402
 from page_test import go, invoke, shown_error, dismiss_error  # noqa: E402
 from webdriver import (ELEMENT_KEY, Checks, Driver, Session, WebDriverError,  # noqa: E402
                        by_role, launcher_env, press, role_present, settle_frames)
 
 # Five hours behind UTC all year: a day sent as UTC midnight would show a day early here.
 ZONE = "America/Bogota"
-THEMES = ("default", "neon", "paper")
 
 check = Checks()
 
@@ -397,14 +396,11 @@ def test_switcher(app, launch, other):
     check(title, "Enter opens that page of the other project")
 
 
-def audit(session, axe_source, what):
-    session.execute("if (!window.axe) { (0, eval)(arguments[0]); }", axe_source)
+def audit_themes(session, axe_source, what):
     for theme in THEMES:
         session.execute("document.documentElement.dataset.theme = arguments[0]", theme)
         time.sleep(0.3)  # the controls' colour transitions end before the colours are judged
-        found = session.execute_async(RUN_AXE, None if theme == THEMES[0] else COLOUR_RULES)
-        check(not found, f"{what} in {theme}: nothing serious or critical"
-              + (f" ({json.dumps(found)})" if found else ""))
+        audit(check, session, axe_source, theme, what)
     session.execute("document.documentElement.dataset.theme = 'default'")
 
 
@@ -418,13 +414,13 @@ def test_accessibility(app, launch, axe_source):
     for what, route, ready in views:
         go(s, route)
         s.wait_for("return !!document.querySelector(arguments[0])", ready)
-        audit(s, axe_source, what)
+        audit_themes(s, axe_source, what)
     open_panel(s)
     s.wait_for("return !!document.querySelector('.reminders-pane .reminder')")
-    audit(s, axe_source, "the reminder panel")
+    audit_themes(s, axe_source, "the reminder panel")
     press(s, "control+k")
     s.wait_for("return !!document.querySelector('.switcher-option')")
-    audit(s, axe_source, "the quick switcher")
+    audit_themes(s, axe_source, "the quick switcher")
     press(s, "escape")
 
 
