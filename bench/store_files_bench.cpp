@@ -1,10 +1,12 @@
 // The costs that every store call pays: one atomic record write (two syncs), the check that an
-// encoded record can be read back, listing a kind folder, and sorting a long task list.
+// encoded record can be read back, listing a kind folder, reading one beneath the data folder, and
+// sorting a long task list.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -26,7 +28,7 @@ void BM_WriteAtomic(benchmark::State& state) {
   const std::string bytes(static_cast<std::size_t>(state.range(0)), 'x');
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        tessel::store::fs::write_atomic(tessel::store::posix_file_system(), target, bytes));
+        tessel::file::write_atomic(tessel::file::posix_file_system(), target, bytes));
   }
   std::filesystem::remove_all(folder);
 }
@@ -63,17 +65,54 @@ BENCHMARK(BM_CheckReadableAgainstEncoding)->Arg(3)->Arg(300);
 void BM_RecordFiles(benchmark::State& state) {
   const std::string folder = make_temp_folder();
   for (int index = 0; index < state.range(0); ++index) {
-    (void)tessel::store::fs::write_atomic(tessel::store::posix_file_system(),
-                                          folder + "/" + std::to_string(index * 7919) + ".json",
-                                          "{}");
+    (void)tessel::file::write_atomic(tessel::file::posix_file_system(),
+                                     folder + "/" + std::to_string(index * 7919) + ".json", "{}");
   }
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        tessel::store::fs::record_files(tessel::store::posix_file_system(), folder));
+        tessel::store::fs::record_files(tessel::file::posix_file_system(), folder));
   }
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_RecordFiles)->Arg(100)->Arg(2000);
+
+// What resolving paths beneath the data folder costs a store: listing a project's kind folder and
+// reading each of its `range(0)` record files, through the data folder's confined file system and
+// through the plain one in the same iterations; the "ratio" counter is confined time over plain.
+void BM_ReadFolderBeneathAgainstPlain(benchmark::State& state) {
+  const std::string root = make_temp_folder();
+  const std::string folder = root + "/p1/tasks";
+  std::filesystem::create_directories(folder);
+  for (int index = 0; index < state.range(0); ++index) {
+    (void)tessel::file::write_atomic(tessel::file::posix_file_system(),
+                                     folder + "/" + std::to_string(index) + ".json",
+                                     R"({"id": "a task", "title": "A title of some length"})");
+  }
+  const std::unique_ptr<tessel::file::FileSystem> confined =
+      tessel::file::posix_file_system_beneath(root);
+  const auto read_all = [&folder](tessel::file::FileSystem& file_system) {
+    std::size_t total = 0;
+    for (const std::string& path : **tessel::store::fs::record_files(file_system, folder)) {
+      total += tessel::store::fs::read_file(file_system, path)->size();
+    }
+    return total;
+  };
+  using Clock = std::chrono::steady_clock;
+  Clock::duration plain{};
+  Clock::duration beneath{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(read_all(tessel::file::posix_file_system()));
+    const auto plain_done = Clock::now();
+    benchmark::DoNotOptimize(read_all(*confined));
+    beneath += Clock::now() - plain_done;
+    plain += plain_done - start;
+  }
+  state.counters["ratio"] =
+      std::chrono::duration<double>(beneath).count() / std::chrono::duration<double>(plain).count();
+  std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_ReadFolderBeneathAgainstPlain)->Arg(200);
 
 void BM_SortTasks(benchmark::State& state) {
   std::mt19937 random(3);

@@ -56,7 +56,7 @@ class TaskFolder {
         std::make_shared<tessel::ids::SequentialIds>()));
     for (int index = 0; index < kTasks; ++index) {
       const Task task = board_task(index);
-      (void)tessel::store::fs::write_json(tessel::store::posix_file_system(),
+      (void)tessel::store::fs::write_json(tessel::file::posix_file_system(),
                                           root_ + "/tasks/" + task.id + ".json", task);
     }
   }
@@ -78,8 +78,8 @@ const TaskFolder& task_folder() {
 std::size_t read_bytes_only(const std::string& folder) {
   std::size_t total = 0;
   for (const std::string& path :
-       **tessel::store::fs::record_files(tessel::store::posix_file_system(), folder)) {
-    total += tessel::store::fs::read_file(tessel::store::posix_file_system(), path)->size();
+       **tessel::store::fs::record_files(tessel::file::posix_file_system(), folder)) {
+    total += tessel::store::fs::read_file(tessel::file::posix_file_system(), path)->size();
   }
   return total;
 }

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "api_outcome.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/service/media_type.hpp"
 #include "tessel/store/error.hpp"
-#include "tessel/store/file_system.hpp"
 
 namespace tessel::attachments_api {
 namespace {
@@ -46,7 +46,7 @@ std::expected<AttachmentDto, std::string> upload(state::AppState& state, std::st
 std::expected<AttachmentDto, std::string> upload_file(state::AppState& state,
                                                       std::string project_id, std::string path) {
   const std::string text = store::display_path(path);
-  auto content = store::posix_file_system().read_file(path, kMaxAttachmentBytes);
+  auto content = file::posix_file_system().read_file(path, kMaxAttachmentBytes);
   if (!content) {
     if (content.error().is_too_large()) return std::unexpected(std::string(kTooLarge));
     return std::unexpected(fmt::format("open {}: {}", text, content.error().display()));

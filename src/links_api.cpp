@@ -9,12 +9,12 @@
 
 #include "api_outcome.hpp"
 #include "tessel/base/utf8.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/gocompat/quote.hpp"
 #include "tessel/gocompat/url.hpp"
 #include "tessel/service/external_link.hpp"
 #include "tessel/service/markdown_files.hpp"
-#include "tessel/store/file_system.hpp"
 
 namespace tessel::links_api {
 namespace {
@@ -112,14 +112,14 @@ std::expected<void, std::string> reveal_folder(std::string path, const osopen::O
   if (!gocompat::PathRule::Unix.is_abs(path)) {
     return std::unexpected(fmt::format("the folder is not a full path: {}", gocompat::quote(path)));
   }
-  const auto status = store::posix_file_system().status(path, store::Links::kFollow);
+  const auto status = file::posix_file_system().status(path, file::Links::kFollow);
   if (!status) {
     if (status.error().is_not_found()) {
       return std::unexpected(fmt::format("folder not found: {}", path));
     }
     return std::unexpected(fmt::format("cannot read {}: {}", path, status.error().display()));
   }
-  if (status->type != store::FileType::kFolder) {
+  if (status->type != file::FileType::kFolder) {
     return std::unexpected(fmt::format("not a folder: {}", path));
   }
   return hand_to(opener, path);

@@ -9,23 +9,28 @@ namespace tessel::state {
 std::expected<std::unique_ptr<AppState>, std::string> AppState::open(
     settings::Store settings, std::string data_dir, std::shared_ptr<clock::Clock> clock,
     std::shared_ptr<ids::Ids> ids, std::shared_ptr<const atlassian::HttpClient> previews) {
-  auto opened = store::Stores::open(data_dir, clock, ids);
+  // Every path under the data folder resolves beneath it, so that no link planted inside leads a
+  // read, write or removal elsewhere.
+  std::unique_ptr<file::FileSystem> file_system = file::posix_file_system_beneath(data_dir);
+  auto opened = store::Stores::open(data_dir, clock, ids, *file_system);
   if (!opened) return std::unexpected(message(std::move(opened).error()));
   std::shared_ptr<store::Stores> stores = std::move(*opened);
-  auto files = attachments::FileStore::open(data_dir, clock, ids);
+  auto files = attachments::FileStore::open(data_dir, clock, ids, *file_system);
   if (!files) return std::unexpected(message(std::move(files).error()));
   service::Services services = service::Services(service::repositories_over(stores), clock, ids)
                                    .with_attachments(std::make_shared<AttachmentLinks>(*files));
   if (!previews) previews = std::make_shared<const atlassian::CurlClient>();
   return std::unique_ptr<AppState>(
-      new AppState(std::move(settings), std::move(data_dir), std::move(clock), std::move(stores),
-                   std::move(services), std::move(*files), std::move(ids), std::move(previews)));
+      new AppState(std::move(file_system), std::move(settings), std::move(data_dir),
+                   std::move(clock), std::move(stores), std::move(services), std::move(*files),
+                   std::move(ids), std::move(previews)));
 }
 
 migration::Environment AppState::migration_environment() {
   return migration::Environment{
       .context = migration::Context{.data_dir = data_dir_,
-                                    .settings_file = settings_.locations().settings_file},
+                                    .settings_file = settings_.locations().settings_file,
+                                    .file_system = file_system_.get()},
       .settings = settings_,
       .clock = *clock_,
       .ids = *ids_,

@@ -15,6 +15,7 @@
 #include "tessel/atlassian/http.hpp"
 #include "tessel/attachments/filestore.hpp"
 #include "tessel/clock/clock.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/migration/environment.hpp"
 #include "tessel/service/services.hpp"
@@ -63,11 +64,13 @@ class AppState {
   [[nodiscard]] migration::Environment migration_environment();
 
  private:
-  AppState(settings::Store settings, std::string data_dir, std::shared_ptr<clock::Clock> clock,
+  AppState(std::unique_ptr<file::FileSystem> file_system, settings::Store settings,
+           std::string data_dir, std::shared_ptr<clock::Clock> clock,
            std::shared_ptr<store::Stores> stores, service::Services services,
            std::shared_ptr<attachments::FileStore> files, std::shared_ptr<ids::Ids> ids,
            std::shared_ptr<const atlassian::HttpClient> previews)
-      : settings_(std::move(settings)),
+      : file_system_(std::move(file_system)),
+        settings_(std::move(settings)),
         data_dir_(std::move(data_dir)),
         clock_(std::move(clock)),
         stores_(std::move(stores)),
@@ -76,6 +79,8 @@ class AppState {
         ids_(std::move(ids)),
         preview_client_(std::move(previews)) {}
 
+  // The data folder's file system; declared first, as every store below holds it.
+  std::unique_ptr<file::FileSystem> file_system_;
   settings::Store settings_;
   std::string data_dir_;
   std::shared_ptr<clock::Clock> clock_;

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "tessel/file/os_error.hpp"
 #include "tessel/store/fs.hpp"
-#include "tessel/store/os_error.hpp"
 
 namespace tessel::state {
 namespace {
@@ -24,8 +24,7 @@ std::expected<DataFolderLock, std::string> DataFolderLock::acquire(std::string_v
   DataFolderLock lock;
   lock.path_ = std::string(data_dir);
   int folder = open_folder(lock.path_);
-  if (folder < 0 && errno == ENOENT &&
-      store::fs::make_dir(store::posix_file_system(), lock.path_)) {
+  if (folder < 0 && errno == ENOENT && file::make_dir(file::posix_file_system(), lock.path_)) {
     folder = open_folder(lock.path_);
   }
   if (folder < 0) return lock;
@@ -42,7 +41,7 @@ std::expected<DataFolderLock, std::string> DataFolderLock::acquire(std::string_v
     }
     lock.warning_ =
         fmt::format("the data folder {} cannot be locked ({}); run one Tessel at a time on it",
-                    lock.path_, store::OsError::from_code(error).display());
+                    lock.path_, file::OsError::from_code(error).display());
     return lock;
   }
   lock.folder_ = folder;

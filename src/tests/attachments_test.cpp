@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "attachments_api.hpp"
 #include "support/command_fixture.hpp"
+#include "tessel/test_support/temp_folder.hpp"
 
 namespace tessel {
 namespace {
@@ -132,6 +134,29 @@ TEST_F(AttachmentCommands, AnAttachmentIsFoundByItsExactIdOnly) {
   EXPECT_NE(call("list_attachments", R"({"projectId": "p1"})").text, "[]");
   EXPECT_EQ(call("delete_attachment", attachment(sequential_id(1))), resolved("null"));
   EXPECT_EQ(call("list_attachments", R"({"projectId": "p1"})"), resolved("[]"));
+}
+
+TEST_F(AttachmentCommands, AnAttachmentsFolderLinkedOutOfTheDataFolderIsNeverFollowed) {
+  // A link planted where the project's attachments folder was leads to a folder elsewhere that
+  // holds an attachment: a delete must not remove it, and an upload must not write there.
+  ASSERT_TRUE(upload_abc("p1", "a.txt", "text/plain").resolved);
+  const test_support::TempFolder outside;
+  std::filesystem::rename(data("p1/attachments"), outside / "attachments");
+  std::filesystem::create_directory_symlink(outside / "attachments", data("p1/attachments"));
+  const auto files_outside = [&outside] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(outside / "attachments")) {
+      names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = files_outside();
+
+  (void)call("delete_attachment", attachment(sequential_id(1)));
+  EXPECT_FALSE(upload_abc("p1", "b.txt", "text/plain").resolved);
+  EXPECT_EQ(files_outside(), before);
+  EXPECT_EQ(read_file(outside / ("attachments/" + sequential_id(1) + ".txt")), "abc");
 }
 
 TEST_F(AttachmentCommands, PickedFileIsStoredUnderItsNameWithTheTypeItsExtensionNames) {

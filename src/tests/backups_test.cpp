@@ -14,7 +14,7 @@
 #include "shared/zip_fixtures.hpp"
 #include "support/data_state.hpp"
 #include "support/temp_folder.hpp"
-#include "tessel/store/testing/faulty_file_system.hpp"
+#include "tessel/file/testing/faulty_file_system.hpp"
 
 namespace tessel {
 namespace {
@@ -333,10 +333,10 @@ TEST_F(BackupCommandTest, RestoreWaitsForARunningMigration) {
 
 TEST_F(BackupCommandTest, ARestoreWhoseVersionCannotBeRecordedSaysSo) {
   archive("other.zip", {{"tasks/t5.json", "{}"}, {"manifest.json", manifest_of_version(12)}});
-  store::testing::FaultyFileSystem faulty;
+  file::testing::FaultyFileSystem faulty;
   reopen_with_settings_on(faulty);
   faulty.inject(
-      {.step = store::testing::Step::kRename, .code = EIO, .path = locations_.settings_file});
+      {.step = file::testing::Step::kRename, .code = EIO, .path = locations_.settings_file});
   EXPECT_EQ(with_name("restore_backup", "other.zip"),
             rejected("restore succeeded but failed to persist dataVersion: replacing " +
                      locations_.settings_file + ": Input/output error (os error 5)"));

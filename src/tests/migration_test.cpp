@@ -12,8 +12,8 @@
 #include "shared/zip_fixtures.hpp"
 #include "support/data_state.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/migration/runner.hpp"
-#include "tessel/store/testing/faulty_file_system.hpp"
 
 namespace tessel {
 namespace {
@@ -143,7 +143,7 @@ TEST_F(MigrationCommandTest, RefusalsSayWhyAndChangeNothing) {
 TEST_F(MigrationCommandTest, ADataFolderThatCannotBeReadIsRefused) {
   const std::string data = home_ / "data";
   data_dir_ = data;
-  reopen_with_settings_on(store::posix_file_system());
+  reopen_with_settings_on(file::posix_file_system());
   std::filesystem::remove_all(data);
   store::testing::write_file(data, "a file where the data folder should be");
   store::testing::write_file(locations_.settings_file, R"({"dataVersion": 0})");
@@ -219,9 +219,9 @@ TEST_F(MigrationCommandTest, AFailingStepIsRolledBackFromTheSafetyArchive) {
 }
 
 TEST_F(MigrationCommandTest, AVersionThatCannotBeRecordedEndsWithAnError) {
-  store::testing::FaultyFileSystem faulty;
+  file::testing::FaultyFileSystem faulty;
   reopen_with_settings_on(faulty);
-  faulty.inject({.step = store::testing::Step::kRename,
+  faulty.inject({.step = file::testing::Step::kRename,
                  .code = EIO,
                  .path = locations_.settings_file,
                  .every = true});

@@ -9,6 +9,7 @@
 
 #include "support/content_commands.hpp"
 #include "tessel/domain/task.hpp"
+#include "tessel/test_support/temp_folder.hpp"
 
 namespace tessel {
 namespace {
@@ -164,6 +165,27 @@ TEST_F(WikiCommands, DeleteRemovesThePageAndEveryPageBelowIt) {
   EXPECT_EQ(call("delete_wiki_page", json{{"id", top}}.dump()), resolved("null"));
   EXPECT_EQ(listed_titles("p"), (std::vector<std::string>{"Other"}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data("p/wiki")),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(WikiCommands, AWikiFolderLinkedOutOfTheDataFolderIsNeverFollowed) {
+  // A link planted where the project's wiki folder was leads to a folder elsewhere that holds a
+  // page file: neither a delete nor a create may reach it.
+  const std::string page = create_page("p", "", "Top");
+  const test_support::TempFolder outside;
+  std::filesystem::rename(data("p/wiki"), outside / "wiki");
+  std::filesystem::create_directory_symlink(outside / "wiki", data("p/wiki"));
+  const std::string file = outside / ("wiki/" + page + ".json");
+  const std::string before = read_file(file);
+
+  const std::string refused = ": Invalid cross-device link (os error 18)";
+  EXPECT_EQ(call("delete_wiki_page", json{{"id", page}}.dump()),
+            rejected(data("p/wiki/" + page + ".json") + refused));
+  EXPECT_FALSE(
+      call("create_wiki_page", R"({"projectId": "p", "parentPageId": "", "title": "X"})").resolved);
+  EXPECT_EQ(read_file(file), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside / "wiki"),
                           std::filesystem::directory_iterator()),
             1);
 }

@@ -27,12 +27,12 @@ namespace {
 
 // Writes `bytes` to the new file `path` (mode 0600) and syncs it. A file that was created but not
 // completely written is removed again.
-std::expected<void, AttachmentError> write_new_file(store::FileSystem& file_system,
+std::expected<void, AttachmentError> write_new_file(file::FileSystem& file_system,
                                                     const std::string& path,
                                                     std::string_view bytes) {
-  auto file = file_system.create_file(path, store::Existing::kFail, 0600);
+  auto file = file_system.create_file(path, file::Existing::kFail, 0600);
   if (!file) return std::unexpected(AttachmentError::io(path, file.error()));
-  auto written = [&]() -> std::expected<void, store::OsError> {
+  auto written = [&]() -> std::expected<void, file::OsError> {
     TESSEL_TRY_VOID((*file)->append(bytes));
     return (*file)->sync();
   }();
@@ -49,7 +49,7 @@ std::expected<void, AttachmentError> write_new_file(store::FileSystem& file_syst
 // Writes the metadata file of `meta` into `folder` and syncs the folder, so that the attachment's
 // names survive a power cut together with the bytes they name. Leaves no metadata file behind
 // when it fails.
-std::expected<void, AttachmentError> write_meta(store::FileSystem& file_system,
+std::expected<void, AttachmentError> write_meta(file::FileSystem& file_system,
                                                 const std::string& folder,
                                                 std::string_view extension,
                                                 const Attachment& meta) {
@@ -67,7 +67,7 @@ std::expected<void, AttachmentError> write_meta(store::FileSystem& file_system,
 }  // namespace
 
 FileStore::FileStore(Key, std::string root, std::shared_ptr<const clock::Clock> clock,
-                     std::shared_ptr<ids::Ids> ids, store::FileSystem& file_system)
+                     std::shared_ptr<ids::Ids> ids, file::FileSystem& file_system)
     : root_(std::move(root)),
       clock_(std::move(clock)),
       ids_(std::move(ids)),
@@ -75,8 +75,8 @@ FileStore::FileStore(Key, std::string root, std::shared_ptr<const clock::Clock> 
 
 std::expected<std::shared_ptr<FileStore>, AttachmentError> FileStore::open(
     std::string root, std::shared_ptr<const clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-    store::FileSystem& file_system) {
-  if (auto made = store::fs::make_dir(file_system, root); !made) {
+    file::FileSystem& file_system) {
+  if (auto made = file::make_dir(file_system, root); !made) {
     return std::unexpected(AttachmentError::create_root(root, made.error()));
   }
   return std::make_shared<FileStore>(Key{}, std::move(root), std::move(clock), std::move(ids),
@@ -103,7 +103,7 @@ std::expected<Attachment, AttachmentError> FileStore::save(std::string_view proj
   const std::string extension = layout::extension_of(filename);
   std::string id = ids_->new_id();
   const std::string folder = folder_of(project_id);
-  if (auto made = store::fs::make_dir(file_system_, folder); !made) {
+  if (auto made = file::make_dir(file_system_, folder); !made) {
     return std::unexpected(AttachmentError::io(folder, made.error()));
   }
   const std::string content_path = layout::bin_path(folder, id, extension);

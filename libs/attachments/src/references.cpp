@@ -42,7 +42,7 @@ std::expected<void, AttachmentError> FileStore::save_refs(std::string_view proje
   const std::string path = gocompat::filepath::join({folder_of(project_id), layout::kRefsFile});
   auto bytes = gocompat::json::to_vec_indent(references);
   if (!bytes) return std::unexpected(AttachmentError::encode(path, std::move(bytes).error()));
-  if (auto written = store::fs::write_atomic(file_system_, path, *bytes); !written) {
+  if (auto written = file::write_atomic(file_system_, path, *bytes); !written) {
     return std::unexpected(AttachmentError::io(written.error().path, written.error().source));
   }
   return {};

@@ -11,15 +11,15 @@
 #include "support/temp_folder.hpp"
 #include "tessel/attachments/filestore.hpp"
 #include "tessel/clock/system.hpp"
-#include "tessel/store/testing/faulty_file_system.hpp"
+#include "tessel/file/testing/faulty_file_system.hpp"
 
 namespace tessel::attachments {
 namespace {
 
-using store::testing::Fault;
-using store::testing::FaultyFileSystem;
+using file::testing::Fault;
+using file::testing::FaultyFileSystem;
+using file::testing::Step;
 using store::testing::read_file_or_missing;
-using store::testing::Step;
 using store::testing::TempFolder;
 using store::testing::write_file;
 using testing::names_in;

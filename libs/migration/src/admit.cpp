@@ -9,10 +9,10 @@ std::expected<bool, Error> holds_a_file_in(const Context& context, std::string_v
                                            std::string_view relative) {
   auto entries = context.file_system->list_folder(folder);
   if (!entries) return std::unexpected(Error::io(folder, entries.error()));
-  for (const store::FolderEntry& entry : *entries) {
+  for (const file::FolderEntry& entry : *entries) {
     const std::string path =
         relative.empty() ? entry.name : std::string(relative) + "/" + entry.name;
-    if (entry.type != store::FileType::kFolder) {
+    if (entry.type != file::FileType::kFolder) {
       if (context.is_settings_file(path)) continue;
       return true;
     }

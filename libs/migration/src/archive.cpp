@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "tessel/base/expected.hpp"
-#include "unique_fd.hpp"
+#include "tessel/file/descriptor.hpp"
 
 namespace tessel::migration::archive {
 namespace {
@@ -102,7 +102,7 @@ std::expected<std::string, Error> read_at(int fd, std::string_view path, std::ui
         ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(Error::reading_archive(path, store::OsError::last()));
+      return std::unexpected(Error::reading_archive(path, file::OsError::last()));
     }
     if (got == 0) return std::unexpected(Error::archive_ended(path));
     done += static_cast<std::size_t>(got);
@@ -112,7 +112,7 @@ std::expected<std::string, Error> read_at(int fd, std::string_view path, std::ui
 
 std::expected<std::vector<std::string>, Error> entry_names_of(int fd, std::string_view path) {
   struct stat status {};
-  if (::fstat(fd, &status) != 0) return std::unexpected(Error::io(path, store::OsError::last()));
+  if (::fstat(fd, &status) != 0) return std::unexpected(Error::io(path, file::OsError::last()));
   const auto length = static_cast<std::uint64_t>(status.st_size);
   TESSEL_TRY(const Directory directory, find_directory(fd, path, length));
   TESSEL_TRY(const std::string bytes, read_at(fd, path, length, directory.offset, directory.size));
@@ -135,10 +135,10 @@ std::expected<std::vector<std::string>, Error> entry_names_of(int fd, std::strin
 std::expected<std::vector<std::string>, Error> entry_names(std::string_view path) {
   const std::string c_path(path);
   if (c_path.find('\0') != std::string::npos) {
-    return std::unexpected(Error::io(path, store::OsError::from_code(EINVAL)));
+    return std::unexpected(Error::io(path, file::OsError::from_code(EINVAL)));
   }
-  const UniqueFd file(::open(c_path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return std::unexpected(Error::io(path, store::OsError::last()));
+  const file::Descriptor file(::open(c_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return std::unexpected(Error::io(path, file::OsError::last()));
   return entry_names_of(file.get(), path);
 }
 

@@ -11,18 +11,18 @@
 #include "opened_archive.hpp"
 #include "tessel/base/expected.hpp"
 #include "tessel/base/utf8.hpp"
+#include "tessel/file/descriptor.hpp"
 #include "tessel/gocompat/json/ser.hpp"
 #include "tessel/gocompat/strings.hpp"
 #include "tessel/store/fs.hpp"
 #include "tessel/store/paths.hpp"
-#include "unique_fd.hpp"
 #include "zip_file.hpp"
 
 namespace tessel::migration::backup {
 namespace {
 
+using file::OsError;
 using time::GoTime;
-using store::OsError;
 
 constexpr std::size_t kCopyBuffer = 64 * 1024;
 
@@ -88,7 +88,7 @@ class Walk {
   // Copies one file (symbolic links followed) into a new entry named `relative`.
   std::expected<void, Error> add_file(const std::string& full, const std::string& relative) {
     // Non-blocking, so that a named pipe in the folder cannot stall the backup.
-    const UniqueFd file(::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const file::Descriptor file(::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.valid()) return std::unexpected(Error::io(full, OsError::last()));
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) return std::unexpected(Error::io(full, OsError::last()));
@@ -177,7 +177,7 @@ std::string safety_backup_dir(std::string_view data_dir) {
 
 std::expected<std::string, Error> backup(const Context& context, std::string_view target_dir,
                                          const Manifest& manifest, const clock::Clock& clock) {
-  if (auto made = store::fs::make_dir(*context.file_system, target_dir); !made) {
+  if (auto made = file::make_dir(*context.file_system, target_dir); !made) {
     return std::unexpected(Error::io(target_dir, made.error()));
   }
   const std::string name = archive_name(clock.now());
@@ -189,7 +189,7 @@ std::expected<std::string, Error> backup(const Context& context, std::string_vie
   // Created 0600 under a name of its own, so that two backups in the same second never write
   // one file, and a reader of the final name never sees a partial archive.
   std::string temporary = store::fs::append_name(target_dir, "." + name + ".XXXXXX");
-  const UniqueFd file(::mkostemp(temporary.data(), O_CLOEXEC));
+  const file::Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
   if (!file.valid()) return std::unexpected(Error::io(archive_path, OsError::last()));
 
   auto written = write_archive(context, file.get(), archive_path, manifest);

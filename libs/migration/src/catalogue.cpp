@@ -11,18 +11,18 @@
 #include <optional>
 
 #include "tessel/base/utf8.hpp"
+#include "tessel/file/file_system.hpp"
+#include "tessel/file/os_error.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/gocompat/quote.hpp"
 #include "tessel/migration/backup.hpp"
 #include "tessel/migration/restore.hpp"
-#include "tessel/store/file_system.hpp"
-#include "tessel/store/os_error.hpp"
 
 namespace tessel::migration::catalogue {
 namespace {
 
 namespace filepath = gocompat::filepath;
-using store::OsError;
+using file::OsError;
 using time::GoTime;
 
 constexpr std::string_view kArchiveExtension = ".zip";
@@ -115,7 +115,7 @@ std::expected<std::vector<BackupInfo>, std::string> list(const Environment& envi
   }
 
   std::vector<Listed> listed;
-  for (const store::FolderEntry& entry : *entries) {
+  for (const file::FolderEntry& entry : *entries) {
     const std::string& name = entry.name;
     const std::string path = filepath::join({*folder, name});
     struct stat status {};

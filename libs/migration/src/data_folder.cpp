@@ -16,7 +16,7 @@
 namespace tessel::migration::backup {
 namespace {
 
-using store::OsError;
+using file::OsError;
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
@@ -72,14 +72,14 @@ std::expected<void, OsError> remove_entry(int parent, const std::string& name, i
 // that no nesting depth exhausts the stack; links inside are removed, never followed.
 std::expected<void, OsError> remove_tree(int parent, const std::string& name) {
   struct Level {
-    UniqueFd fd;
+    file::Descriptor fd;
     std::vector<Child> children;
     std::size_t next = 0;
     std::string name;
   };
   std::vector<Level> levels;
   const auto enter = [&](int from, const std::string& folder) -> std::expected<bool, OsError> {
-    UniqueFd fd(::openat(from, folder.c_str(), kFolderFlags));
+    file::Descriptor fd(::openat(from, folder.c_str(), kFolderFlags));
     if (!fd.valid()) {
       if (errno == ENOENT) return false;
       return std::unexpected(OsError::last());
@@ -114,7 +114,7 @@ std::expected<void, OsError> remove_tree(int parent, const std::string& name) {
 }  // namespace
 
 std::expected<void, Error> clear_data_folder(const Context& context) {
-  const UniqueFd root(::open(context.data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const file::Descriptor root(::open(context.data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!root.valid()) {
     if (errno == ENOENT) return {};
     return std::unexpected(Error::io(context.data_dir, OsError::last()));
@@ -135,10 +135,10 @@ std::expected<void, Error> clear_data_folder(const Context& context) {
 
 std::expected<int, Error> FolderWriter::folder(std::span<const std::string_view> parts) {
   if (!root_.valid()) {
-    if (auto made = store::fs::make_dir(file_system_, data_dir_); !made) {
+    if (auto made = file::make_dir(file_system_, data_dir_); !made) {
       return std::unexpected(Error::io(data_dir_, made.error()));
     }
-    root_ = UniqueFd(::open(data_dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    root_ = file::Descriptor(::open(data_dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root_.valid()) return std::unexpected(Error::io(data_dir_, OsError::last()));
   }
   if (parts.empty()) return root_.get();
@@ -149,7 +149,7 @@ std::expected<int, Error> FolderWriter::folder(std::span<const std::string_view>
   }
   if (cached_.valid() && relative == cached_relative_) return cached_.get();
   cached_.reset();
-  UniqueFd current;
+  file::Descriptor current;
   std::string path = data_dir_;
   for (const std::string_view part : parts) {
     const int holder = current.valid() ? current.get() : root_.get();
@@ -158,7 +158,7 @@ std::expected<int, Error> FolderWriter::folder(std::span<const std::string_view>
     if (::mkdirat(holder, name.c_str(), 0700) != 0 && errno != EEXIST) {
       return std::unexpected(Error::io(path, OsError::last()));
     }
-    UniqueFd next(::openat(holder, name.c_str(), kFolderFlags));
+    file::Descriptor next(::openat(holder, name.c_str(), kFolderFlags));
     if (!next.valid()) return std::unexpected(Error::io(path, OsError::last()));
     current = std::move(next);
   }
@@ -167,13 +167,14 @@ std::expected<int, Error> FolderWriter::folder(std::span<const std::string_view>
   return cached_.get();
 }
 
-std::expected<UniqueFd, Error> FolderWriter::create_file(std::span<const std::string_view> parts,
-                                                         std::string_view name) {
+std::expected<file::Descriptor, Error> FolderWriter::create_file(
+    std::span<const std::string_view> parts, std::string_view name) {
   auto holder = folder(parts.first(parts.size() - 1));
   if (!holder) return std::unexpected(holder.error());
   const std::string file_name(parts.back());
-  UniqueFd file(::openat(*holder, file_name.c_str(),
-                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+  file::Descriptor file(::openat(*holder, file_name.c_str(),
+                                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                                 0600));
   if (!file.valid()) {
     return std::unexpected(Error::io(store::fs::append_name(data_dir_, name), OsError::last()));
   }

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "tessel/file/descriptor.hpp"
 #include "tessel/migration/context.hpp"
 #include "tessel/migration/error.hpp"
-#include "unique_fd.hpp"
 
 namespace tessel::migration::backup {
 
@@ -25,23 +25,23 @@ namespace tessel::migration::backup {
 // with Error::Io rather than being followed.
 class FolderWriter {
  public:
-  FolderWriter(store::FileSystem& file_system, std::string data_dir)
+  FolderWriter(file::FileSystem& file_system, std::string data_dir)
       : file_system_(file_system), data_dir_(std::move(data_dir)) {}
 
   // Creates (or truncates) the file whose path relative to the data folder has the non-empty
   // `parts`, mode 0600, and returns it open for writing; `name` is that path as one text.
-  [[nodiscard]] std::expected<UniqueFd, Error> create_file(std::span<const std::string_view> parts,
-                                                           std::string_view name);
+  [[nodiscard]] std::expected<file::Descriptor, Error> create_file(
+      std::span<const std::string_view> parts, std::string_view name);
 
  private:
   // Returns the handle of the folder `parts` of the data folder, creating what is missing.
   std::expected<int, Error> folder(std::span<const std::string_view> parts);
 
-  store::FileSystem& file_system_;
+  file::FileSystem& file_system_;
   std::string data_dir_;
-  UniqueFd root_;
+  file::Descriptor root_;
   std::string cached_relative_;
-  UniqueFd cached_;
+  file::Descriptor cached_;
 };
 
 }  // namespace tessel::migration::backup

@@ -8,7 +8,7 @@
 
 namespace tessel::migration {
 
-Error Error::reading_archive(std::string_view path, store::OsError source) {
+Error Error::reading_archive(std::string_view path, file::OsError source) {
   if (source.code() == EINVAL) return archive(path, source.display());
   return io(path, source);
 }

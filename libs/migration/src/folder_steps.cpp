@@ -14,11 +14,11 @@ namespace reminders_flat {
 namespace {
 
 // Whether the two entries are regular files with the same bytes.
-bool same_file_content(store::FileSystem& file_system, const std::string& a, const std::string& b) {
-  const auto status_a = file_system.status(a, store::Links::kDoNotFollow);
-  const auto status_b = file_system.status(b, store::Links::kDoNotFollow);
-  if (!status_a || !status_b || status_a->type != store::FileType::kRegular ||
-      status_b->type != store::FileType::kRegular || status_a->size != status_b->size) {
+bool same_file_content(file::FileSystem& file_system, const std::string& a, const std::string& b) {
+  const auto status_a = file_system.status(a, file::Links::kDoNotFollow);
+  const auto status_b = file_system.status(b, file::Links::kDoNotFollow);
+  if (!status_a || !status_b || status_a->type != file::FileType::kRegular ||
+      status_b->type != file::FileType::kRegular || status_a->size != status_b->size) {
     return false;
   }
   const auto content_a = file_system.read_file(a, store::fs::kMaxRecordFileBytes);
@@ -27,9 +27,9 @@ bool same_file_content(store::FileSystem& file_system, const std::string& a, con
 }
 
 // Moves one reminder into the top-level folder unless a reminder of its name is there already.
-StepResult move_reminder(store::FileSystem& file_system, const std::string& from,
+StepResult move_reminder(file::FileSystem& file_system, const std::string& from,
                          const std::string& to) {
-  const auto existing = file_system.status(to, store::Links::kDoNotFollow);
+  const auto existing = file_system.status(to, file::Links::kDoNotFollow);
   if (!existing && !existing.error().is_not_found()) {
     return std::unexpected(Error::io(to, existing.error()));
   }
@@ -55,9 +55,9 @@ StepResult move_reminder(store::FileSystem& file_system, const std::string& from
 }  // namespace
 
 StepResult reminders_flat(const Context& context) {
-  store::FileSystem& file_system = *context.file_system;
+  file::FileSystem& file_system = *context.file_system;
   const std::string target = folder_of(context, "reminders");
-  if (auto made = store::fs::make_dir(file_system, target); !made) {
+  if (auto made = file::make_dir(file_system, target); !made) {
     return std::unexpected(Error::io(target, made.error()));
   }
   TESSEL_TRY(const std::vector<std::string> projects,

@@ -46,7 +46,7 @@ Error unreadable(std::string_view path, const zip::Failure& failure) {
   return std::visit(
       [&](const auto& cause) -> Error {
         using Case = std::decay_t<decltype(cause)>;
-        if constexpr (std::is_same_v<Case, store::OsError>) {
+        if constexpr (std::is_same_v<Case, file::OsError>) {
           return Error::reading_archive(path, cause);
         } else if constexpr (std::is_same_v<Case, zip::Failure::Ended>) {
           return Error::archive_ended(path);
@@ -62,24 +62,24 @@ Error unreadable(std::string_view path, const zip::Failure& failure) {
 }
 
 Error write_failed(std::string_view path, const zip::Failure& failure) {
-  if (const auto* os = std::get_if<store::OsError>(&failure.value)) return Error::io(path, *os);
+  if (const auto* os = std::get_if<file::OsError>(&failure.value)) return Error::io(path, *os);
   if (const auto* other = std::get_if<zip::Failure::Other>(&failure.value)) {
     return Error::invalid(path, other->description);
   }
   return Error::invalid(path, "the archive could not be written");
 }
 
-std::expected<UniqueFd, Error> open_for_reading(std::string_view path) {
+std::expected<file::Descriptor, Error> open_for_reading(std::string_view path) {
   const std::string c_path(path);
   if (c_path.find('\0') != std::string::npos) {
-    return std::unexpected(Error::io(path, store::OsError::from_code(EINVAL)));
+    return std::unexpected(Error::io(path, file::OsError::from_code(EINVAL)));
   }
-  UniqueFd file(::open(c_path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return std::unexpected(Error::io(path, store::OsError::last()));
+  file::Descriptor file(::open(c_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return std::unexpected(Error::io(path, file::OsError::last()));
   return file;
 }
 
-std::expected<OpenedArchive, Error> open_archive(UniqueFd file, std::string_view path,
+std::expected<OpenedArchive, Error> open_archive(file::Descriptor file, std::string_view path,
                                                  const std::vector<std::string>& expected) {
   auto reader = zip::Reader::open(file.get());
   if (!reader) return std::unexpected(unreadable(path, reader.error()));
@@ -121,7 +121,7 @@ std::expected<std::optional<Manifest>, Error> manifest_of(OpenedArchive& archive
 }
 
 std::expected<std::optional<Manifest>, Error> read_manifest(std::string_view archive_path) {
-  TESSEL_TRY(UniqueFd file, open_for_reading(archive_path));
+  TESSEL_TRY(file::Descriptor file, open_for_reading(archive_path));
   TESSEL_TRY(const std::vector<std::string> names,
              archive::entry_names_of(file.get(), archive_path));
   TESSEL_TRY(OpenedArchive opened, open_archive(std::move(file), archive_path, names));

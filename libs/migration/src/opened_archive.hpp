@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "tessel/file/descriptor.hpp"
 #include "tessel/migration/backup.hpp"
 #include "tessel/migration/error.hpp"
-#include "unique_fd.hpp"
 #include "zip_file.hpp"
 
 namespace tessel::migration::backup {
@@ -20,18 +20,18 @@ namespace tessel::migration::backup {
 inline constexpr std::uint64_t kManifestSizeLimit = 1 << 20;
 
 struct OpenedArchive {
-  UniqueFd file;
+  file::Descriptor file;
   zip::Reader reader;
 };
 
 // Opens `path` for reading; Error::Io when it cannot be opened.
-[[nodiscard]] std::expected<UniqueFd, Error> open_for_reading(std::string_view path);
+[[nodiscard]] std::expected<file::Descriptor, Error> open_for_reading(std::string_view path);
 
 // Opens the archive `file` (named `path` in errors) with the zip library and checks that its
 // entry names, taken one by one after locating each entry's data, equal `expected` exactly;
 // otherwise Error::Archive "the zip reader lists other entries than the central directory".
 [[nodiscard]] std::expected<OpenedArchive, Error> open_archive(
-    UniqueFd file, std::string_view path, const std::vector<std::string>& expected);
+    file::Descriptor file, std::string_view path, const std::vector<std::string>& expected);
 
 // Returns the manifest of an opened archive: none without a "manifest.json" entry or when it
 // holds the JSON null; Error::Decode for any other JSON kind or for text that is not JSON.

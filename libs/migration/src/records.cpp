@@ -8,7 +8,7 @@ namespace tessel::migration::records {
 
 Error null_record(std::string_view path) { return Error::invalid(path, "the file holds null"); }
 
-std::expected<Record, Error> read_record(store::FileSystem& file_system, std::string_view path) {
+std::expected<Record, Error> read_record(file::FileSystem& file_system, std::string_view path) {
   auto bytes = file_system.read_file(path, store::fs::kMaxRecordFileBytes);
   if (!bytes) return std::unexpected(Error::io(path, bytes.error()));
   auto record = gocompat::json::from_slice<Record>(*bytes);
@@ -16,11 +16,11 @@ std::expected<Record, Error> read_record(store::FileSystem& file_system, std::st
   return std::move(*record);
 }
 
-std::expected<void, Error> write_record(store::FileSystem& file_system, std::string_view path,
+std::expected<void, Error> write_record(file::FileSystem& file_system, std::string_view path,
                                         const Record& record) {
   auto bytes = gocompat::json::to_vec_indent(record);
   if (!bytes) return std::unexpected(Error::encode(path, std::move(bytes).error()));
-  if (auto written = store::fs::write_atomic(file_system, path, *bytes); !written) {
+  if (auto written = file::write_atomic(file_system, path, *bytes); !written) {
     return std::unexpected(Error::io(written.error().path, written.error().source));
   }
   return {};
@@ -33,7 +33,7 @@ std::string_view text(const Record& record, std::string_view key) {
   return found->second.as_string().value_or(std::string_view());
 }
 
-std::expected<std::vector<std::string>, Error> folders(store::FileSystem& file_system,
+std::expected<std::vector<std::string>, Error> folders(file::FileSystem& file_system,
                                                        std::string_view folder) {
   auto entries = store::fs::read_dir(file_system, folder);
   if (!entries) return std::unexpected(Error::io(folder, entries.error()));
@@ -45,7 +45,7 @@ std::expected<std::vector<std::string>, Error> folders(store::FileSystem& file_s
 }
 
 std::expected<std::optional<std::vector<std::string>>, Error> record_files(
-    store::FileSystem& file_system, std::string_view folder) {
+    file::FileSystem& file_system, std::string_view folder) {
   auto files = store::fs::record_files(file_system, folder);
   if (!files) return std::unexpected(Error::io(folder, files.error()));
   return std::move(*files);

@@ -132,13 +132,13 @@ std::uint64_t unpacked_size(const zip::Reader& reader) {
 // Writes the content of entry `index` into `file`; a failed write gives Error::Io on `target`.
 std::expected<void, Error> copy_entry(zip::Reader& reader, std::size_t index, int file,
                                       std::string_view archive_path, std::string_view target) {
-  std::optional<store::OsError> write_error;
+  std::optional<file::OsError> write_error;
   auto read = reader.read(index, [&](std::string_view piece) {
     while (!piece.empty()) {
       const ssize_t put = ::write(file, piece.data(), piece.size());
       if (put < 0) {
         if (errno == EINTR) continue;
-        write_error = store::OsError::last();
+        write_error = file::OsError::last();
         return false;
       }
       piece.remove_prefix(static_cast<std::size_t>(put));
@@ -160,7 +160,7 @@ std::expected<void, Error> replace_content(const Context& context, OpenedArchive
     if (!name) return std::unexpected(unreadable(archive_path, name.error()));
     if (*name == kManifestName || context.is_settings_file(*name)) continue;
     const std::vector<std::string_view> parts = parts_of(*name);
-    TESSEL_TRY(const UniqueFd file, writer.create_file(parts, *name));
+    TESSEL_TRY(const file::Descriptor file, writer.create_file(parts, *name));
     TESSEL_TRY_VOID(copy_entry(archive.reader, index, file.get(), archive_path,
                                store::fs::append_name(context.data_dir, *name)));
   }
@@ -189,7 +189,7 @@ std::expected<void, Error> check_tree(const Context& context, std::string_view a
 std::expected<std::optional<Manifest>, Error> restore(const Context& context,
                                                       std::string_view archive_path,
                                                       const RestoreOptions& options) {
-  TESSEL_TRY(UniqueFd file, open_for_reading(archive_path));
+  TESSEL_TRY(file::Descriptor file, open_for_reading(archive_path));
   TESSEL_TRY(const std::vector<std::string> names,
              archive::entry_names_of(file.get(), archive_path));
   TESSEL_TRY_VOID(check_tree(context, archive_path, names));

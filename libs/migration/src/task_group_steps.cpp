@@ -48,7 +48,7 @@ StepResult task_groups_backfill(const Context& context, ids::Ids& ids) {
   }
   const std::string groups_folder = folder_of(context, "task_groups");
   const auto make_folder = [&]() -> StepResult {
-    if (auto made = store::fs::make_dir(*context.file_system, groups_folder); !made) {
+    if (auto made = file::make_dir(*context.file_system, groups_folder); !made) {
       return std::unexpected(Error::io(groups_folder, made.error()));
     }
     return {};
@@ -117,7 +117,7 @@ StepResult save(const Context& context, TaskRecord& task) {
 }  // namespace
 
 StepResult task_groups_scope(const Context& context, ids::Ids& ids) {
-  store::FileSystem& file_system = *context.file_system;
+  file::FileSystem& file_system = *context.file_system;
   TESSEL_TRY(const auto group_files, files_of(context, "task_groups"));
   if (!group_files) return {};
   TESSEL_TRY(const auto task_files, files_of(context, "tasks"));

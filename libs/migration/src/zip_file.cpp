@@ -30,7 +30,7 @@ uLong read_stream(voidpf, voidpf opaque, void* buffer, uLong size) {
                                 static_cast<off_t>(stream.position));
     if (got < 0) {
       if (errno == EINTR) continue;
-      if (!stream.error) stream.error = store::OsError::last();
+      if (!stream.error) stream.error = file::OsError::last();
       break;
     }
     if (got == 0) {
@@ -51,11 +51,11 @@ uLong write_stream(voidpf, voidpf opaque, const void* buffer, uLong size) {
                                  static_cast<off_t>(stream.position));
     if (put < 0) {
       if (errno == EINTR) continue;
-      if (!stream.error) stream.error = store::OsError::last();
+      if (!stream.error) stream.error = file::OsError::last();
       break;
     }
     if (put == 0) {
-      if (!stream.error) stream.error = store::OsError::from_code(EIO);
+      if (!stream.error) stream.error = file::OsError::from_code(EIO);
       break;
     }
     done += static_cast<uLong>(put);
@@ -78,7 +78,7 @@ long seek_stream(voidpf, voidpf opaque, ZPOS64_T offset, int origin) {
     case ZLIB_FILEFUNC_SEEK_END: {
       struct stat status {};
       if (::fstat(stream.fd, &status) != 0) {
-        if (!stream.error) stream.error = store::OsError::last();
+        if (!stream.error) stream.error = file::OsError::last();
         return -1;
       }
       base = static_cast<std::uint64_t>(status.st_size);

@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "tessel/store/os_error.hpp"
+#include "tessel/file/os_error.hpp"
 
 namespace tessel::migration::zip {
 
@@ -39,7 +39,7 @@ struct Failure {
   struct Stopped {
     bool operator==(const Stopped&) const = default;
   };
-  std::variant<store::OsError, Ended, NotFound, Other, Stopped> value;
+  std::variant<file::OsError, Ended, NotFound, Other, Stopped> value;
   bool operator==(const Failure&) const = default;
 };
 
@@ -48,7 +48,7 @@ struct Failure {
 struct Stream {
   int fd = -1;
   std::uint64_t position = 0;
-  std::optional<store::OsError> error;
+  std::optional<file::OsError> error;
   bool ended = false;
 };
 

@@ -86,7 +86,7 @@ TEST_F(AdmitTest, ADataFolderThatIsAFileCannotBeRead) {
 
 class RecordsTest : public ::testing::Test {
  protected:
-  store::FileSystem& fs_ = store::posix_file_system();
+  file::FileSystem& fs_ = file::posix_file_system();
   TempFolder folder_;
   std::string path_ = folder_ / "r.json";
 };

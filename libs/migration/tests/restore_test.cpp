@@ -222,7 +222,7 @@ TEST_F(RestoreTest, WritesNothingThroughALinkPlantedWhereAFolderOrFileGoes) {
   write_file(root_ / "outside/file.json", "outside");
   ASSERT_EQ(::symlink((root_ / "outside").c_str(), (data_ / "p2").c_str()), 0);
   ASSERT_EQ(::symlink((root_ / "outside/file.json").c_str(), (data_ / "f.json").c_str()), 0);
-  FolderWriter writer(store::posix_file_system(), data_.path());
+  FolderWriter writer(file::posix_file_system(), data_.path());
   const std::string_view through_folder[] = {"p2", "file.json"};
   const auto folder = writer.create_file(through_folder, "p2/file.json");
   ASSERT_FALSE(folder.has_value());

@@ -10,9 +10,9 @@
 #include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/clock/clock.hpp"
+#include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/migration/runner.hpp"
-#include "tessel/store/testing/faulty_file_system.hpp"
 
 namespace tessel::migration {
 namespace {
@@ -44,17 +44,17 @@ class RunTest : public ::testing::Test {
   settings::Store settings_{locations_, clock_};
   ids::SequentialIds ids_;
   std::mutex lock_;
-  store::FileSystem* file_system_ = &store::posix_file_system();
+  file::FileSystem* file_system_ = &file::posix_file_system();
 };
 
 TEST_F(RunTest, ARollbackThatFailsKeepsTheArchiveAndRejects) {
   write("settings.json", R"({"dataVersion": 10})");
   write("tasks/a.json", R"({"id": "a"})");
   write("tasks/z.json", "{");
-  store::testing::FaultyFileSystem faulty;
+  file::testing::FaultyFileSystem faulty;
   // The restore makes sure of the data folder before it writes the first file: neither making it
   // nor finding it there succeeds.
-  for (const auto step : {store::testing::Step::kMakeFolder, store::testing::Step::kStatus}) {
+  for (const auto step : {file::testing::Step::kMakeFolder, file::testing::Step::kStatus}) {
     faulty.inject({.step = step, .code = EIO, .path = data_dir_, .every = true});
   }
   file_system_ = &faulty;

@@ -62,7 +62,7 @@ Outcome wait_for_child(pid_t child) {
 
 std::expected<void, OpenError> judge(const Outcome& outcome, std::string_view target) {
   if (!outcome.waited)
-    return std::unexpected(OpenError::io(target, store::OsError::from_code(outcome.value)));
+    return std::unexpected(OpenError::io(target, file::OsError::from_code(outcome.value)));
   const ExitStatus status(outcome.value);
   if (status.success()) return {};
   return std::unexpected(OpenError::status(target, status));
@@ -128,7 +128,7 @@ std::expected<void, OpenError> open(std::string_view target) {
 
 std::expected<void, OpenError> open_with(const Opener& opener, std::string_view target) {
   const auto refuse = [&](int code) {
-    return std::unexpected(OpenError::io(target, store::OsError::from_code(code)));
+    return std::unexpected(OpenError::io(target, file::OsError::from_code(code)));
   };
   if (target.starts_with('-') || target.find('\0') != std::string_view::npos) return refuse(EINVAL);
   const std::expected<pid_t, int> child = start(opener.program, target);

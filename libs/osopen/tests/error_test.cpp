@@ -30,7 +30,7 @@ TEST(ExitStatusTest, UsesTheStandardWording) {
 }
 
 TEST(OpenErrorTest, ShowsTheTargetUnquotedAndTheCause) {
-  EXPECT_EQ(OpenError::io("/a b/\"c\"", store::OsError::from_code(ENOENT)).display(),
+  EXPECT_EQ(OpenError::io("/a b/\"c\"", file::OsError::from_code(ENOENT)).display(),
             "could not open /a b/\"c\": No such file or directory (os error 2)");
   EXPECT_EQ(OpenError::status("https://x.test/?q=1", ExitStatus(4 << 8)).display(),
             "could not open https://x.test/?q=1: exit status: 4");

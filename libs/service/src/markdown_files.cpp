@@ -3,15 +3,15 @@
 #include <fmt/format.h>
 
 #include "tessel/base/expected.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/gocompat/quote.hpp"
 #include "tessel/gocompat/strings.hpp"
-#include "tessel/store/file_system.hpp"
 
 namespace tessel::service::markdown_files {
 namespace {
 
-ServiceError cannot_read(std::string_view path, const store::OsError& error) {
+ServiceError cannot_read(std::string_view path, const file::OsError& error) {
   return ServiceError::invalid(fmt::format("cannot read {}: {}", path, error.display()));
 }
 
@@ -27,14 +27,14 @@ std::expected<void, ServiceError> check(std::string_view path) {
     return std::unexpected(ServiceError::invalid(
         fmt::format("not a markdown file: {}", gocompat::filepath::base(path))));
   }
-  const auto status = store::posix_file_system().status(path, store::Links::kFollow);
+  const auto status = file::posix_file_system().status(path, file::Links::kFollow);
   if (!status) {
     if (status.error().is_not_found()) {
       return std::unexpected(ServiceError::invalid(fmt::format("file not found: {}", path)));
     }
     return std::unexpected(cannot_read(path, status.error()));
   }
-  if (status->type != store::FileType::kRegular) {
+  if (status->type != file::FileType::kRegular) {
     return std::unexpected(ServiceError::invalid(fmt::format("not a regular file: {}", path)));
   }
   return {};
@@ -42,7 +42,7 @@ std::expected<void, ServiceError> check(std::string_view path) {
 
 std::expected<std::string, ServiceError> read(std::string_view path) {
   TESSEL_TRY_VOID(check(path));
-  auto bytes = store::posix_file_system().read_file(path, kMaxBytes);
+  auto bytes = file::posix_file_system().read_file(path, kMaxBytes);
   if (!bytes) {
     if (bytes.error().is_too_large()) {
       return std::unexpected(ServiceError::invalid(fmt::format("the file is larger than {}: {}",

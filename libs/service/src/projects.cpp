@@ -7,13 +7,13 @@
 #include "record_edit.hpp"
 #include "tessel/base/expected.hpp"
 #include "tessel/domain/closed.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/gocompat/data_url.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/service/media_type.hpp"
 #include "tessel/service/names.hpp"
 #include "tessel/service/task_groups.hpp"
 #include "tessel/service/tasks/task_service.hpp"
-#include "tessel/store/file_system.hpp"
 
 namespace tessel::service {
 namespace {
@@ -91,8 +91,8 @@ std::expected<void, ServiceError> ProjectService::forget_deadline(
 
 std::expected<domain::Project, ServiceError> ProjectService::set_image_from_file(
     std::string_view id, std::string_view path) const {
-  store::FileSystem& file_system = store::posix_file_system();
-  const auto status = file_system.status(path, store::Links::kFollow);
+  file::FileSystem& file_system = file::posix_file_system();
+  const auto status = file_system.status(path, file::Links::kFollow);
   if (!status) return std::unexpected(ServiceError::io(path, status.error()));
   if (status->size > kMaxImageBytes) return std::unexpected(image_too_large());
   // The file may have grown since its status was read: the read stops past the limit.

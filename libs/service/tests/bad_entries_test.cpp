@@ -6,15 +6,15 @@
 #include <cerrno>
 
 #include "support/workspace.hpp"
+#include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/service/projects.hpp"
 #include "tessel/service/tasks/task_service.hpp"
-#include "tessel/store/testing/faulty_file_system.hpp"
 
 namespace tessel::service {
 namespace {
 
 TEST(BadEntriesTest, AnUnreadableReminderStopsNeitherATaskMoveNorAProjectDelete) {
-  store::testing::FaultyFileSystem faulty;
+  file::testing::FaultyFileSystem faulty;
   testing::Workspace workspace(faulty);
   const Repositories& repositories = *workspace.repositories;
   for (const char* id : {"p1", "p2"}) {
@@ -31,7 +31,7 @@ TEST(BadEntriesTest, AnUnreadableReminderStopsNeitherATaskMoveNorAProjectDelete)
     reminder.context_id = task.id;
     ASSERT_TRUE(repositories.reminders().create(std::move(reminder)));
   }
-  faulty.inject({.step = store::testing::Step::kReadFile,
+  faulty.inject({.step = file::testing::Step::kReadFile,
                  .code = EACCES,
                  .path = workspace.folder / "reminders/r2.json",
                  .every = true});

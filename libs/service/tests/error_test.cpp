@@ -17,7 +17,7 @@ TEST(ServiceError, DisplaysEachCaseWithItsText) {
                                                                     "project")))
                 .display(),
             "a standup belongs to a project");
-  EXPECT_EQ(ServiceError::io("/pictures/a\xFF.png", store::OsError::from_code(ENOENT)).display(),
+  EXPECT_EQ(ServiceError::io("/pictures/a\xFF.png", file::OsError::from_code(ENOENT)).display(),
             "/pictures/a\uFFFD.png: No such file or directory (os error 2)");
 }
 

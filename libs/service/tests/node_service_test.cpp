@@ -405,7 +405,7 @@ TEST_F(NodeServiceTest, ContentChangesAddReferencesBeforeTheWriteAndReleaseThemA
   repositories->failing_projects().fail_saves = true;
   EXPECT_EQ(error_text(nodes().update_content(kProject, ContextType::kProject, group.id,
                                               embedding({"f"}))),
-            "project.json.tmp: " + store::OsError::from_code(ENOSPC).display());
+            "project.json.tmp: " + file::OsError::from_code(ENOSPC).display());
   EXPECT_EQ(reconciler->take_calls(), Calls{"add f project p1 (new stored)"});
 }
 

@@ -44,7 +44,7 @@ class RefusingTasks final : public TaskRepository {
   StoreResult<void> delete_(std::string_view id) const override { return real_.delete_(id); }
 
   static store::StoreError failure() {
-    return store::StoreError::io("tasks/refused.json", store::OsError::from_code(EIO));
+    return store::StoreError::io("tasks/refused.json", file::OsError::from_code(EIO));
   }
 
  private:

@@ -14,7 +14,7 @@
 namespace tessel::settings {
 namespace {
 
-using store::OsError;
+using file::OsError;
 
 constexpr int kAttempts = 100;
 constexpr std::string_view kNoFreeName = "no free temporary file name";
@@ -31,8 +31,8 @@ std::string parent_of(std::string_view path) {
 // A temporary file being written; removed when it is dropped before it was renamed into place.
 class TempFile {
  public:
-  TempFile(store::FileSystem& file_system, std::string path,
-           std::unique_ptr<store::WritableFile> file)
+  TempFile(file::FileSystem& file_system, std::string path,
+           std::unique_ptr<file::WritableFile> file)
       : file_system_(&file_system), path_(std::move(path)), file_(std::move(file)) {}
   TempFile(TempFile&& other) noexcept
       : file_system_(other.file_system_),
@@ -46,24 +46,24 @@ class TempFile {
   }
 
   const std::string& path() const { return path_; }
-  store::WritableFile& file() { return *file_; }
+  file::WritableFile& file() { return *file_; }
   void mark_persisted() { persisted_ = true; }
 
  private:
-  store::FileSystem* file_system_;
+  file::FileSystem* file_system_;
   std::string path_;
-  std::unique_ptr<store::WritableFile> file_;
+  std::unique_ptr<file::WritableFile> file_;
   bool persisted_ = false;
 };
 
-std::expected<TempFile, SettingsError> create_temp(store::FileSystem& file_system,
+std::expected<TempFile, SettingsError> create_temp(file::FileSystem& file_system,
                                                    const std::string& folder,
                                                    std::string_view time) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const std::string name = fmt::format(".settings-{}-{}-{}.json", ::getpid(), time, attempt);
     // Beside the target as the system finds it: a cleaned path could lead elsewhere through links.
     std::string path = folder.empty() ? name : store::fs::append_name(folder, name);
-    auto file = file_system.create_file(path, store::Existing::kFail, 0600);
+    auto file = file_system.create_file(path, file::Existing::kFail, 0600);
     if (file) return TempFile(file_system, std::move(path), std::move(*file));
     if (file.error().code() != EEXIST) {
       return std::unexpected(SettingsError::io(kCreatingTemporaryIn, folder, file.error()));
@@ -75,10 +75,10 @@ std::expected<TempFile, SettingsError> create_temp(store::FileSystem& file_syste
 
 }  // namespace
 
-std::string save_target(store::FileSystem& file_system, std::string_view settings_file) {
+std::string save_target(file::FileSystem& file_system, std::string_view settings_file) {
   if (auto resolved = file_system.canonical_path(settings_file)) return std::move(*resolved);
-  const auto status = file_system.status(settings_file, store::Links::kDoNotFollow);
-  if (!status || status->type != store::FileType::kSymbolicLink) return std::string(settings_file);
+  const auto status = file_system.status(settings_file, file::Links::kDoNotFollow);
+  if (!status || status->type != file::FileType::kSymbolicLink) return std::string(settings_file);
   auto text = file_system.read_link(settings_file);
   if (!text) return std::string(settings_file);
   if (text->starts_with('/')) return std::move(*text);
@@ -91,11 +91,11 @@ std::string save_target(store::FileSystem& file_system, std::string_view setting
   return store::fs::append_name(*real_parent, *text);
 }
 
-std::expected<void, SettingsError> replace_file(store::FileSystem& file_system,
+std::expected<void, SettingsError> replace_file(file::FileSystem& file_system,
                                                 std::string_view target, std::string_view bytes,
                                                 std::string_view time) {
   const std::string folder = parent_of(target);
-  if (auto made = store::fs::make_dir(file_system, folder); !made) {
+  if (auto made = file::make_dir(file_system, folder); !made) {
     return std::unexpected(SettingsError::io(kCreating, folder, made.error()));
   }
   TESSEL_TRY(TempFile temp, create_temp(file_system, folder, time));

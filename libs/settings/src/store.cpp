@@ -13,7 +13,7 @@ namespace {
 
 // Returns the settings file's bytes; none when it does not exist.
 std::expected<std::optional<std::string>, SettingsError> read_settings(
-    store::FileSystem& file_system, const std::string& path) {
+    file::FileSystem& file_system, const std::string& path) {
   auto bytes = store::fs::read_file(file_system, path);
   if (bytes) return std::optional<std::string>(std::move(*bytes));
   if (bytes.error().is<store::StoreError::NotFound>()) return std::optional<std::string>();
@@ -42,7 +42,7 @@ std::mutex& write_lock() {
 }
 
 Store::Store(Locations locations, std::shared_ptr<const clock::Clock> clock,
-             store::FileSystem& file_system)
+             file::FileSystem& file_system)
     : locations_(std::move(locations)),
       clock_(clock ? std::move(clock) : std::make_shared<const clock::SystemClock>()),
       file_system_(file_system) {}

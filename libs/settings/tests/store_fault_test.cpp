@@ -11,17 +11,17 @@
 
 #include "support/listing.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/gocompat/json/ser.hpp"
 #include "tessel/settings/store.hpp"
-#include "tessel/store/testing/faulty_file_system.hpp"
 
 namespace tessel::settings {
 namespace {
 
-using store::testing::Fault;
-using store::testing::FaultyFileSystem;
+using file::testing::Fault;
+using file::testing::FaultyFileSystem;
+using file::testing::Step;
 using store::testing::read_file_or_missing;
-using store::testing::Step;
 using store::testing::TempFolder;
 using store::testing::write_file;
 using testing::names_in;

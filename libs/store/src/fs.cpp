@@ -12,131 +12,63 @@ namespace {
 
 using gocompat::filepath::join;
 
-constexpr unsigned kFolderMode = 0700;
-constexpr unsigned kFileMode = 0600;
-
-// Returns the folder that holds `path`: everything before its last "/", "/" for a file in the
-// root, "." for a bare name.
-[[nodiscard]] std::string parent_folder(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
-}
-
 // Whether a failed lookup of a path means that nothing is there: the entry or a folder on its
 // way is missing, or something on its way is not a folder.
-[[nodiscard]] bool means_absent(const OsError& error) {
+[[nodiscard]] bool means_absent(const file::OsError& error) {
   return error.is_not_found() || error.code() == ENOTDIR;
 }
 
-[[nodiscard]] std::expected<void, OsError> write_temporary(FileSystem& file_system,
-                                                           const std::string& path,
-                                                           std::string_view bytes) {
-  if (auto removed = file_system.remove_file(path); !removed && !removed.error().is_not_found()) {
-    return std::unexpected(removed.error());
-  }
-  TESSEL_TRY(const auto file, file_system.create_file(path, Existing::kFail, kFileMode));
-  TESSEL_TRY_VOID(file->append(bytes));
-  TESSEL_TRY_VOID(file->sync());
-  // The content is on stable storage: a failure to close can lose nothing.
-  (void)file->close();
-  return {};
-}
-
 // Whether a folder entry that is not itself a regular file is a symbolic link to one.
-[[nodiscard]] bool leads_to_regular_file(FileSystem& file_system, const FolderEntry& entry,
-                                         std::string_view path) {
-  if (entry.type != FileType::kSymbolicLink) return false;
-  const auto status = file_system.status(path, Links::kFollow);
-  return status && status->type == FileType::kRegular;
-}
-
-[[nodiscard]] bool is_folder(FileSystem& file_system, std::string_view path) {
-  const auto status = file_system.status(path, Links::kFollow);
-  return status && status->type == FileType::kFolder;
-}
-
-// Creates `path` and its missing parents, and syncs the parent of each folder it creates.
-[[nodiscard]] std::expected<void, OsError> make_dir_all(FileSystem& file_system,
-                                                        std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  if (path.empty()) return {};
-  auto made = file_system.make_folder(path, kFolderMode);
-  if (!made && made.error().is_not_found()) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) return made;  // the working folder itself is missing
-    TESSEL_TRY_VOID(make_dir_all(file_system, path.substr(0, slash == 0 ? 1 : slash)));
-    made = file_system.make_folder(path, kFolderMode);
-  }
-  if (!made) {
-    if (is_folder(file_system, path)) return {};
-    return made;
-  }
-  return file_system.sync_folder(parent_folder(path));
+[[nodiscard]] bool leads_to_regular_file(file::FileSystem& file_system,
+                                         const file::FolderEntry& entry, std::string_view path) {
+  if (entry.type != file::FileType::kSymbolicLink) return false;
+  const auto status = file_system.status(path, file::Links::kFollow);
+  return status && status->type == file::FileType::kRegular;
 }
 
 }  // namespace
 
-std::expected<void, FileError> write_atomic(FileSystem& file_system, std::string_view target,
-                                            std::string_view bytes) {
-  std::string temporary = std::string(target) + ".tmp";
-  if (auto written = write_temporary(file_system, temporary, bytes); !written) {
-    return std::unexpected(FileError{std::move(temporary), written.error()});
-  }
-  if (auto renamed = file_system.rename(temporary, target); !renamed) {
-    return std::unexpected(FileError{std::string(target), renamed.error()});
-  }
-  std::string folder = parent_folder(target);
-  if (auto synced = file_system.sync_folder(folder); !synced) {
-    return std::unexpected(FileError{std::move(folder), synced.error()});
-  }
-  return {};
-}
-
-std::expected<std::string, StoreError> read_file(FileSystem& file_system, std::string_view path) {
+std::expected<std::string, StoreError> read_file(file::FileSystem& file_system,
+                                                 std::string_view path) {
   auto content = file_system.read_file(path, kMaxRecordFileBytes);
   if (content) return std::move(*content);
   if (content.error().is_not_found()) return std::unexpected(StoreError::not_found());
   return std::unexpected(StoreError::io(path, content.error()));
 }
 
-std::expected<void, OsError> make_dir(FileSystem& file_system, std::string_view folder) {
-  return make_dir_all(file_system, folder);
-}
-
-std::expected<void, StoreError> ensure_dir(FileSystem& file_system, std::string_view folder) {
-  if (auto made = make_dir(file_system, folder); !made) {
+std::expected<void, StoreError> ensure_dir(file::FileSystem& file_system, std::string_view folder) {
+  if (auto made = file::make_dir(file_system, folder); !made) {
     return std::unexpected(StoreError::io(folder, made.error()));
   }
   return {};
 }
 
-std::expected<std::vector<Entry>, OsError> read_dir(FileSystem& file_system,
-                                                    std::string_view folder) {
-  TESSEL_TRY(std::vector<FolderEntry> listed, file_system.list_folder(folder));
+std::expected<std::vector<Entry>, file::OsError> read_dir(file::FileSystem& file_system,
+                                                          std::string_view folder) {
+  TESSEL_TRY(std::vector<file::FolderEntry> listed, file_system.list_folder(folder));
   std::vector<Entry> entries;
   entries.reserve(listed.size());
-  for (FolderEntry& entry : listed) {
-    entries.push_back(Entry{std::move(entry.name), entry.type == FileType::kFolder});
+  for (file::FolderEntry& entry : listed) {
+    entries.push_back(Entry{std::move(entry.name), entry.type == file::FileType::kFolder});
   }
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
   return entries;
 }
 
-std::expected<std::optional<std::vector<std::string>>, OsError> record_files(
-    FileSystem& file_system, std::string_view folder) {
+std::expected<std::optional<std::vector<std::string>>, file::OsError> record_files(
+    file::FileSystem& file_system, std::string_view folder) {
   auto entries = file_system.list_folder(folder);
   if (!entries) {
     if (entries.error().is_not_found()) return std::optional<std::vector<std::string>>();
     return std::unexpected(entries.error());
   }
   std::vector<std::string> paths;
-  for (const FolderEntry& entry : *entries) {
+  for (const file::FolderEntry& entry : *entries) {
     if (entry.name.starts_with('.') || !entry.name.ends_with(".json")) continue;
     std::string path = append_name(folder, entry.name);
-    if (entry.type != FileType::kRegular && !leads_to_regular_file(file_system, entry, path)) {
+    if (entry.type != file::FileType::kRegular &&
+        !leads_to_regular_file(file_system, entry, path)) {
       continue;
     }
     paths.push_back(std::move(path));
@@ -146,26 +78,27 @@ std::expected<std::optional<std::vector<std::string>>, OsError> record_files(
 }
 
 std::expected<std::optional<std::vector<std::string>>, StoreError> entity_files(
-    FileSystem& file_system, std::string_view folder) {
+    file::FileSystem& file_system, std::string_view folder) {
   auto files = record_files(file_system, folder);
   if (!files) return std::unexpected(StoreError::io(folder, files.error()));
   return std::move(*files);
 }
 
-std::expected<bool, StoreError> is_project_dir(FileSystem& file_system, std::string_view folder) {
+std::expected<bool, StoreError> is_project_dir(file::FileSystem& file_system,
+                                               std::string_view folder) {
   const std::string marker = join({folder, "project.json"});
-  const auto status = file_system.status(marker, Links::kFollow);
+  const auto status = file_system.status(marker, file::Links::kFollow);
   if (status) return true;
   if (means_absent(status.error())) return false;
   return std::unexpected(StoreError::io(marker, status.error()));
 }
 
-bool can_be_examined(FileSystem& file_system, std::string_view folder) {
+bool can_be_examined(file::FileSystem& file_system, std::string_view folder) {
   return is_project_dir(file_system, folder).has_value();
 }
 
-std::expected<std::vector<std::string>, OsError> top_level_dirs(FileSystem& file_system,
-                                                                std::string_view root) {
+std::expected<std::vector<std::string>, file::OsError> top_level_dirs(file::FileSystem& file_system,
+                                                                      std::string_view root) {
   TESSEL_TRY(std::vector<Entry> entries, read_dir(file_system, root));
   std::vector<std::string> names;
   for (Entry& entry : entries) {
@@ -174,10 +107,9 @@ std::expected<std::vector<std::string>, OsError> top_level_dirs(FileSystem& file
   return names;
 }
 
-std::expected<std::optional<std::string>, StoreError> find_project_holding(FileSystem& file_system,
-                                                                           std::string_view root,
-                                                                           std::string_view kind,
-                                                                           std::string_view id) {
+std::expected<std::optional<std::string>, StoreError> find_project_holding(
+    file::FileSystem& file_system, std::string_view root, std::string_view kind,
+    std::string_view id) {
   if (!is_safe_id(id)) return std::optional<std::string>();
   auto folders = top_level_dirs(file_system, root);
   if (!folders) {
@@ -187,7 +119,7 @@ std::expected<std::optional<std::string>, StoreError> find_project_holding(FileS
   const std::string file_name = std::string(id) + ".json";
   for (std::string& folder : *folders) {
     const std::string candidate = join({root, folder, kind, file_name});
-    const auto status = file_system.status(candidate, Links::kFollow);
+    const auto status = file_system.status(candidate, file::Links::kFollow);
     if (status) return std::optional<std::string>(std::move(folder));
     if (!means_absent(status.error()) && can_be_examined(file_system, join({root, folder}))) {
       return std::unexpected(StoreError::io(candidate, status.error()));
@@ -196,7 +128,7 @@ std::expected<std::optional<std::string>, StoreError> find_project_holding(FileS
   return std::optional<std::string>();
 }
 
-std::expected<std::string, StoreError> find_across_projects(FileSystem& file_system,
+std::expected<std::string, StoreError> find_across_projects(file::FileSystem& file_system,
                                                             std::string_view root,
                                                             std::string_view kind,
                                                             std::string_view id) {
@@ -206,7 +138,7 @@ std::expected<std::string, StoreError> find_across_projects(FileSystem& file_sys
   return join({root, *folder, kind, std::string(id) + ".json"});
 }
 
-std::expected<void, StoreError> purge_dir(FileSystem& file_system, std::string_view folder) {
+std::expected<void, StoreError> purge_dir(file::FileSystem& file_system, std::string_view folder) {
   auto entries = read_dir(file_system, folder);
   if (!entries) {
     if (entries.error().is_not_found()) return {};
@@ -223,7 +155,8 @@ std::expected<void, StoreError> purge_dir(FileSystem& file_system, std::string_v
   return {};
 }
 
-std::expected<void, OsError> remove_file(FileSystem& file_system, std::string_view path) {
+std::expected<void, file::OsError> remove_file(file::FileSystem& file_system,
+                                               std::string_view path) {
   return file_system.remove_file(path);
 }
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "tessel/base/expected.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
-#include "tessel/store/file_system.hpp"
 #include "tessel/store/lock.hpp"
 #include "tessel/store/paths.hpp"
 #include "tessel/store/record_file.hpp"
@@ -22,7 +22,7 @@ namespace tessel::store::named_records {
 
 // Returns the records of `folder` that `keep` accepts, sorted with `sort`.
 template <typename Record, typename Keep, typename Sort>
-std::expected<std::vector<Record>, StoreError> list(FileSystem& file_system,
+std::expected<std::vector<Record>, StoreError> list(file::FileSystem& file_system,
                                                     const std::string& folder, const Lock& lock,
                                                     Keep keep, Sort sort) {
   const auto guard = lock.read();
@@ -34,7 +34,7 @@ std::expected<std::vector<Record>, StoreError> list(FileSystem& file_system,
 
 // Returns the record stored at `file`; any failure to read it is StoreError::NotFound.
 template <typename Record>
-std::expected<Record, StoreError> read_or_not_found(FileSystem& file_system,
+std::expected<Record, StoreError> read_or_not_found(file::FileSystem& file_system,
                                                     const std::string& file) {
   auto record = fs::read_json<Record>(file_system, file);
   if (!record) return std::unexpected(StoreError::not_found());
@@ -42,7 +42,7 @@ std::expected<Record, StoreError> read_or_not_found(FileSystem& file_system,
 }
 
 template <typename Record>
-std::expected<Record, StoreError> create(FileSystem& file_system, const std::string& folder,
+std::expected<Record, StoreError> create(file::FileSystem& file_system, const std::string& folder,
                                          const Lock& lock, ids::Ids& ids, Record record) {
   if (record.id.empty()) record.id = ids.new_id();
   TESSEL_TRY(const std::string file, fs::record_path(folder, record.id, fs::IdUse::kCreate));
@@ -52,7 +52,7 @@ std::expected<Record, StoreError> create(FileSystem& file_system, const std::str
 }
 
 template <typename Record>
-std::expected<void, StoreError> rename(FileSystem& file_system, const std::string& folder,
+std::expected<void, StoreError> rename(file::FileSystem& file_system, const std::string& folder,
                                        const Lock& lock, std::string_view id,
                                        std::string_view name) {
   const auto guard = lock.write();
@@ -62,8 +62,9 @@ std::expected<void, StoreError> rename(FileSystem& file_system, const std::strin
   return fs::write_json(file_system, file, record);
 }
 
-inline std::expected<void, StoreError> delete_(FileSystem& file_system, const std::string& folder,
-                                               const Lock& lock, std::string_view id) {
+inline std::expected<void, StoreError> delete_(file::FileSystem& file_system,
+                                               const std::string& folder, const Lock& lock,
+                                               std::string_view id) {
   const auto guard = lock.write();
   TESSEL_TRY(const std::string file, fs::record_path(folder, id, fs::IdUse::kLookup));
   return records::delete_strict(file_system, file);

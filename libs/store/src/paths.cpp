@@ -1,6 +1,7 @@
 #include "tessel/store/paths.hpp"
 
 #include "tessel/base/expected.hpp"
+#include "tessel/file/path_element.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/gocompat/quote.hpp"
 #include "tessel/gocompat/strings.hpp"
@@ -16,10 +17,7 @@ std::string append_name(std::string_view folder, std::string_view name) {
   return out;
 }
 
-bool is_safe_id(std::string_view id) {
-  return !id.starts_with('.') && gocompat::PathRule::Unix.one_segment(id) &&
-         id.find('\0') == std::string_view::npos;
-}
+bool is_safe_id(std::string_view id) { return file::is_safe_element(id); }
 
 std::expected<void, StoreError> check_id(std::string_view id, IdUse use) {
   if (is_safe_id(id)) return {};

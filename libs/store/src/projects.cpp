@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "tessel/base/expected.hpp"
+#include "tessel/file/remove_tree.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/store/fs.hpp"
 #include "tessel/store/kind_orders.hpp"
 #include "tessel/store/paths.hpp"
 #include "tessel/store/record_file.hpp"
-#include "tessel/store/remove_tree.hpp"
 
 namespace tessel::store {
 namespace {
@@ -22,23 +22,24 @@ std::string project_file(std::string_view project_folder) {
 // Removes `folder` with everything in it when it holds project.json, and returns whether it did.
 // project.json goes last, so a removal that fails part-way leaves a project that is still listed
 // and can be deleted again, never a folder that no longer counts as one.
-std::expected<bool, StoreError> remove_project(FileSystem& file_system, const std::string& folder) {
+std::expected<bool, StoreError> remove_project(file::FileSystem& file_system,
+                                               const std::string& folder) {
   TESSEL_TRY(const bool is_project, fs::is_project_dir(file_system, folder));
   if (!is_project) return false;
-  const auto as_store_error = [](FileError error) { return StoreError(std::move(error)); };
-  const auto own_status = file_system.status(folder, Links::kDoNotFollow);
-  if (own_status && own_status->type == FileType::kFolder) {
+  const auto as_store_error = [](file::FileError error) { return StoreError(std::move(error)); };
+  const auto own_status = file_system.status(folder, file::Links::kDoNotFollow);
+  if (own_status && own_status->type == file::FileType::kFolder) {
     auto entries = fs::read_dir(file_system, folder);
     if (!entries) return std::unexpected(StoreError::io(folder, entries.error()));
     for (const fs::Entry& entry : *entries) {
       if (entry.name == kProjectFile) continue;
-      if (auto removed = fs::remove_tree(file_system, fs::append_name(folder, entry.name));
+      if (auto removed = file::remove_tree(file_system, fs::append_name(folder, entry.name));
           !removed) {
         return std::unexpected(as_store_error(std::move(removed).error()));
       }
     }
   }
-  if (auto removed = fs::remove_tree(file_system, folder); !removed) {
+  if (auto removed = file::remove_tree(file_system, folder); !removed) {
     return std::unexpected(as_store_error(std::move(removed).error()));
   }
   return true;
@@ -49,7 +50,7 @@ std::expected<bool, StoreError> remove_project(FileSystem& file_system, const st
 std::expected<Projects, StoreError> Projects::open(std::string root,
                                                    std::shared_ptr<clock::Clock> clock,
                                                    std::shared_ptr<ids::Ids> ids,
-                                                   FileSystem& file_system) {
+                                                   file::FileSystem& file_system) {
   TESSEL_TRY_VOID(fs::ensure_dir(file_system, root));
   return Projects(std::move(root), std::move(clock), std::move(ids), file_system);
 }

@@ -14,7 +14,7 @@ namespace tessel::store {
 std::expected<Reminders, StoreError> Reminders::open(std::string folder,
                                                      std::shared_ptr<clock::Clock> clock,
                                                      std::shared_ptr<ids::Ids> ids,
-                                                     FileSystem& file_system) {
+                                                     file::FileSystem& file_system) {
   TESSEL_TRY_VOID(fs::ensure_dir(file_system, folder));
   return Reminders(std::move(folder), std::move(clock), std::move(ids), file_system);
 }

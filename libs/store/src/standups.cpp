@@ -11,7 +11,7 @@
 
 namespace tessel::store {
 
-std::expected<domain::Standup, StoreError> Standups::by_day(FileSystem& file_system,
+std::expected<domain::Standup, StoreError> Standups::by_day(file::FileSystem& file_system,
                                                             std::string_view root,
                                                             std::string_view project_id,
                                                             const domain::Day& day) {

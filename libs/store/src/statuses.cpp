@@ -8,7 +8,7 @@ namespace tessel::store {
 
 std::expected<Statuses, StoreError> Statuses::open(std::string folder,
                                                    std::shared_ptr<ids::Ids> ids,
-                                                   FileSystem& file_system) {
+                                                   file::FileSystem& file_system) {
   TESSEL_TRY_VOID(fs::ensure_dir(file_system, folder));
   return Statuses(std::move(folder), std::move(ids), file_system);
 }

@@ -10,7 +10,7 @@ namespace tessel::store {
 std::expected<std::shared_ptr<Stores>, StoreError> Stores::open(std::string root,
                                                                 std::shared_ptr<clock::Clock> clock,
                                                                 std::shared_ptr<ids::Ids> ids,
-                                                                FileSystem& file_system) {
+                                                                file::FileSystem& file_system) {
   using gocompat::filepath::join;
   TESSEL_TRY(Projects projects, Projects::open(root, clock, ids, file_system));
   TESSEL_TRY(Tasks tasks, Tasks::open(join({root, "tasks"}), clock, ids, file_system));
@@ -25,7 +25,7 @@ std::expected<std::shared_ptr<Stores>, StoreError> Stores::open(std::string root
 }
 
 Stores::Stores(Key, std::string root, std::shared_ptr<clock::Clock> clock,
-               std::shared_ptr<ids::Ids> ids, FileSystem& file_system, Projects projects,
+               std::shared_ptr<ids::Ids> ids, file::FileSystem& file_system, Projects projects,
                Tasks tasks, TaskGroups task_groups, Statuses statuses, Reminders reminders)
     : projects_(std::move(projects)),
       wiki_(root, clock, ids, file_system),

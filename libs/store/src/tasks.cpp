@@ -31,7 +31,7 @@ double position_after(const std::vector<domain::Task>& tasks) {
 std::expected<Tasks, StoreError> Tasks::open(std::string folder,
                                              std::shared_ptr<clock::Clock> clock,
                                              std::shared_ptr<ids::Ids> ids,
-                                             FileSystem& file_system) {
+                                             file::FileSystem& file_system) {
   TESSEL_TRY_VOID(fs::ensure_dir(file_system, folder));
   return Tasks(std::move(folder), std::move(clock), std::move(ids), file_system);
 }

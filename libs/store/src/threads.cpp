@@ -19,8 +19,8 @@ using project_dirs::kKindFolder;
 // Returns the folder under `root` holding the parent record `id` of the kind `Parent`, or the
 // refusal "{parent word} {quoted id} not found in any project".
 template <typename Parent>
-std::expected<std::string, StoreError> project_of(FileSystem& file_system, std::string_view root,
-                                                  std::string_view id,
+std::expected<std::string, StoreError> project_of(file::FileSystem& file_system,
+                                                  std::string_view root, std::string_view id,
                                                   std::string_view parent_word) {
   TESSEL_TRY(std::optional<std::string> folder,
              fs::find_project_holding(file_system, root, kKindFolder<Parent>, id));
@@ -36,7 +36,7 @@ std::expected<std::string, StoreError> project_of(FileSystem& file_system, std::
 // the parent's refusal when no project holds it (a deleted parent included), so that a parent
 // that is gone is never shown as one without children.
 template <typename Child, typename Parent, typename ParentIdOf, typename Sort>
-std::expected<std::vector<Child>, StoreError> list_children(FileSystem& file_system,
+std::expected<std::vector<Child>, StoreError> list_children(file::FileSystem& file_system,
                                                             std::string_view root,
                                                             std::string_view parent_id,
                                                             std::string_view parent_word,
@@ -54,7 +54,7 @@ std::expected<std::vector<Child>, StoreError> list_children(FileSystem& file_sys
 // Files `child` in the kind folder of the project that holds its parent; the caller holds the
 // child store's lock exclusively and the parent store's shared.
 template <typename Child, typename Parent>
-std::expected<void, StoreError> file_child(FileSystem& file_system, std::string_view root,
+std::expected<void, StoreError> file_child(file::FileSystem& file_system, std::string_view root,
                                            const Child& child, std::string_view parent_id,
                                            std::string_view parent_word) {
   TESSEL_TRY(const std::string project,
@@ -69,13 +69,13 @@ constexpr std::string_view kThreadWord = "thread";
 
 }  // namespace
 
-std::expected<std::string, StoreError> project_of_topic(FileSystem& file_system,
+std::expected<std::string, StoreError> project_of_topic(file::FileSystem& file_system,
                                                         std::string_view root,
                                                         std::string_view topic_id) {
   return project_of<domain::Topic>(file_system, root, topic_id, kTopicWord);
 }
 
-std::expected<std::string, StoreError> project_of_thread(FileSystem& file_system,
+std::expected<std::string, StoreError> project_of_thread(file::FileSystem& file_system,
                                                          std::string_view root,
                                                          std::string_view thread_id) {
   return project_of<domain::Thread>(file_system, root, thread_id, kThreadWord);

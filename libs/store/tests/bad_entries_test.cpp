@@ -9,17 +9,17 @@
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/store/stores.hpp"
-#include "tessel/store/testing/faulty_file_system.hpp"
 
 namespace tessel::store {
 namespace {
 
+using file::testing::Fault;
+using file::testing::Step;
 using testing::exists;
-using testing::Fault;
 using testing::ids_of;
 using testing::make_folder;
-using testing::Step;
 using testing::TempFolder;
 using testing::write_file;
 
@@ -83,7 +83,7 @@ class BadEntriesTest : public ::testing::Test {
 
   TempFolder root_;
   testing::Sources sources_;
-  testing::FaultyFileSystem faulty_;
+  file::testing::FaultyFileSystem faulty_;
   std::expected<std::shared_ptr<Stores>, StoreError> stores_ =
       Stores::open(root_.path(), sources_.clock, sources_.ids, faulty_);
 };
@@ -100,7 +100,7 @@ TEST_F(BadEntriesTest, ListingsAndScansPassOverAFolderThatCannotBeExamined) {
 
   // The folder itself, looked up as a project by its id, reports why it is none.
   const StoreError denied =
-      StoreError::io(root_ / "lost+found/project.json", OsError::from_code(EACCES));
+      StoreError::io(root_ / "lost+found/project.json", file::OsError::from_code(EACCES));
   EXPECT_EQ(stores().projects().get_by_id("lost+found").error(), denied);
   EXPECT_EQ(stores().projects().delete_("lost+found").error(), denied);
 
@@ -139,7 +139,7 @@ TEST_F(BadEntriesTest, LenientListingsLeaveOutAnUnreadableRecordAndNameIt) {
 
   // Read by its id, it reports why it was left out.
   EXPECT_EQ(stores().reminders().get_by_id("r2").error(),
-            StoreError::io(root_ / "reminders/r2.json", OsError::from_code(EACCES)));
+            StoreError::io(root_ / "reminders/r2.json", file::OsError::from_code(EACCES)));
 }
 
 }  // namespace

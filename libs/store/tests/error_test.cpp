@@ -14,9 +14,9 @@ TEST(StoreErrorTest, DisplaysTheTextOfEachVariant) {
   EXPECT_EQ(StoreError::already_exists().display(), "already exists");
   EXPECT_EQ(StoreError::refused(domain::Refusal("a standup belongs to a project")).display(),
             "a standup belongs to a project");
-  EXPECT_EQ(StoreError::io("/data/tasks/a.json", OsError::from_code(ENOENT)).display(),
+  EXPECT_EQ(StoreError::io("/data/tasks/a.json", file::OsError::from_code(ENOENT)).display(),
             "/data/tasks/a.json: No such file or directory (os error 2)");
-  EXPECT_EQ(StoreError::io("/data/tasks", OsError::not_found_kind()).display(),
+  EXPECT_EQ(StoreError::io("/data/tasks", file::OsError::not_found_kind()).display(),
             "/data/tasks: entity not found");
   EXPECT_EQ(StoreError::decode("/data/x.json", Error::type("int", "string")).display(),
             "/data/x.json: " + Error::type("int", "string").display());
@@ -25,16 +25,16 @@ TEST(StoreErrorTest, DisplaysTheTextOfEachVariant) {
 }
 
 TEST(StoreErrorTest, CauseIsTheSystemTextAndNumber) {
-  EXPECT_EQ(OsError::from_code(EACCES).display(), "Permission denied (os error 13)");
-  EXPECT_EQ(OsError::from_code(ENOTDIR).display(), "Not a directory (os error 20)");
-  EXPECT_EQ(OsError::from_code(EEXIST).display(), "File exists (os error 17)");
-  EXPECT_TRUE(OsError::from_code(ENOENT).is_not_found());
-  EXPECT_TRUE(OsError::not_found_kind().is_not_found());
-  EXPECT_FALSE(OsError::from_code(ENOTDIR).is_not_found());
+  EXPECT_EQ(file::OsError::from_code(EACCES).display(), "Permission denied (os error 13)");
+  EXPECT_EQ(file::OsError::from_code(ENOTDIR).display(), "Not a directory (os error 20)");
+  EXPECT_EQ(file::OsError::from_code(EEXIST).display(), "File exists (os error 17)");
+  EXPECT_TRUE(file::OsError::from_code(ENOENT).is_not_found());
+  EXPECT_TRUE(file::OsError::not_found_kind().is_not_found());
+  EXPECT_FALSE(file::OsError::from_code(ENOTDIR).is_not_found());
 }
 
 TEST(StoreErrorTest, FileErrorConvertsToIo) {
-  const StoreError error = FileError{"/d/a.json.tmp", OsError::from_code(ENOSPC)};
+  const StoreError error = file::FileError{"/d/a.json.tmp", file::OsError::from_code(ENOSPC)};
   ASSERT_TRUE(error.is<StoreError::Io>());
   EXPECT_EQ(error.get_if<StoreError::Io>()->path, "/d/a.json.tmp");
   EXPECT_EQ(error.display(), "/d/a.json.tmp: No space left on device (os error 28)");
@@ -58,7 +58,7 @@ TEST(StoreErrorTest, PathsThatAreNotUtf8ShowReplacementCharacters) {
   for (const Case& c : cases) {
     EXPECT_EQ(display_path(c.path), c.shown) << c.path;
   }
-  EXPECT_EQ(StoreError::io("/d/\xFF", OsError::from_code(EIO)).display(),
+  EXPECT_EQ(StoreError::io("/d/\xFF", file::OsError::from_code(EIO)).display(),
             "/d/\xEF\xBF\xBD: Input/output error (os error 5)");
 }
 

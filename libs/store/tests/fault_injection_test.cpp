@@ -8,20 +8,20 @@
 
 #include "support/sample_record.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/store/fs.hpp"
 #include "tessel/store/record_file.hpp"
 #include "tessel/store/records.hpp"
-#include "tessel/store/testing/faulty_file_system.hpp"
 
 namespace tessel::store {
 namespace {
 
-using testing::Call;
-using testing::Fault;
-using testing::FaultyFileSystem;
+using file::testing::Call;
+using file::testing::Fault;
+using file::testing::FaultyFileSystem;
+using file::testing::Step;
 using testing::read_file_or_missing;
 using testing::Sample;
-using testing::Step;
 using testing::TempFolder;
 using testing::write_file;
 
@@ -75,7 +75,7 @@ struct Scene {
 
 TEST(AtomicWriteTest, TakesItsStepsInOrder) {
   Scene scene;
-  ASSERT_TRUE(fs::write_atomic(scene.disk, scene.target, "new").has_value());
+  ASSERT_TRUE(file::write_atomic(scene.disk, scene.target, "new").has_value());
   std::vector<Call> expected;
   for (const AtomicWriteStep& row : kAtomicWriteSteps) {
     switch (row.step) {
@@ -102,7 +102,7 @@ TEST_P(AtomicWriteFaultTest, AFailingStepKeepsTheOldRecordAndNamesItsPath) {
     Scene scene;
     scene.disk.fail_call(index, code);
 
-    const auto written = fs::write_atomic(scene.disk, scene.target, "new");
+    const auto written = file::write_atomic(scene.disk, scene.target, "new");
     ASSERT_EQ(scene.disk.calls().at(index).step, row.step);
     if (row.named == Named::kNothing) {
       EXPECT_TRUE(written.has_value());
@@ -111,7 +111,7 @@ TEST_P(AtomicWriteFaultTest, AFailingStepKeepsTheOldRecordAndNamesItsPath) {
                                 : row.named == Named::kTarget      ? scene.target
                                                                    : scene.root.path();
       ASSERT_FALSE(written.has_value());
-      EXPECT_EQ(written.error(), (FileError{named, OsError::from_code(code)}));
+      EXPECT_EQ(written.error(), (file::FileError{named, file::OsError::from_code(code)}));
     }
     EXPECT_EQ(read_file_or_missing(scene.target), row.holds);
 
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(EachStep, AtomicWriteFaultTest, ::testing::ValuesIn(kAt
 TEST(PowerCutTest, ASuccessfulWriteSurvivesAPowerCut) {
   Scene scene;
   for (const std::string_view version : {"first", "second"}) {
-    ASSERT_TRUE(fs::write_atomic(scene.disk, scene.target, version).has_value());
+    ASSERT_TRUE(file::write_atomic(scene.disk, scene.target, version).has_value());
     scene.disk.power_cut();
     EXPECT_EQ(read_file_or_missing(scene.target), version);
   }
@@ -141,7 +141,7 @@ TEST(PowerCutTest, APowerCutDuringAWriteLeavesTheOldOrTheNewRecord) {
     SCOPED_TRACE(index);
     Scene scene;
     scene.disk.fail_call(index, EIO);
-    (void)fs::write_atomic(scene.disk, scene.target, "new");
+    (void)file::write_atomic(scene.disk, scene.target, "new");
     scene.disk.power_cut();
     const std::string holds = read_file_or_missing(scene.target);
     EXPECT_TRUE(holds == "old" || holds == "new") << holds;
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct RefusedLookup {
   std::string name;
   Fault fault;  // its path follows the test folder's path
-  std::function<std::optional<StoreError>(FileSystem&, const TempFolder&)> run;
+  std::function<std::optional<StoreError>(file::FileSystem&, const TempFolder&)> run;
   std::string shown;  // follows the test folder's path
 };
 
@@ -233,50 +233,50 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedLookup{"UnlistableDataRoot",
                       {Step::kListFolder, EACCES, ""},
-                      [](FileSystem& disk, const TempFolder& root) {
+                      [](file::FileSystem& disk, const TempFolder& root) {
                         return error_of(fs::find_across_projects(disk, root.path(), "wiki", "x"));
                       },
                       ": Permission denied (os error 13)"},
         RefusedLookup{"CandidateWithoutPermission",
                       {Step::kStatus, EACCES, "/a/wiki/x.json"},
-                      [](FileSystem& disk, const TempFolder& root) {
+                      [](file::FileSystem& disk, const TempFolder& root) {
                         return error_of(fs::find_across_projects(disk, root.path(), "wiki", "x"));
                       },
                       "/a/wiki/x.json: Permission denied (os error 13)"},
         RefusedLookup{"ProjectMarkerWithoutPermission",
                       {Step::kStatus, EACCES, "/a/project.json"},
-                      [](FileSystem& disk, const TempFolder& root) {
+                      [](file::FileSystem& disk, const TempFolder& root) {
                         return error_of(fs::is_project_dir(disk, root / "a"));
                       },
                       "/a/project.json: Permission denied (os error 13)"},
         RefusedLookup{"RecordWithoutPermission",
                       {Step::kReadFile, EACCES, "/a/wiki/x.json"},
-                      [](FileSystem& disk, const TempFolder& root) {
+                      [](file::FileSystem& disk, const TempFolder& root) {
                         return error_of(fs::read_json<Sample>(disk, root / "a/wiki/x.json"));
                       },
                       "/a/wiki/x.json: Permission denied (os error 13)"},
         RefusedLookup{"UnlistableKindFolder",
                       {Step::kListFolder, EACCES, "/reminders"},
-                      [](FileSystem& disk, const TempFolder& root) {
+                      [](file::FileSystem& disk, const TempFolder& root) {
                         return error_of(records::read_skipping<Sample>(disk, root / "reminders"));
                       },
                       "/reminders: Permission denied (os error 13)"},
         RefusedLookup{"PurgeOfAFileThatStays",
                       {Step::kRemoveFile, EACCES, "/reminders/r.json"},
-                      [](FileSystem& disk, const TempFolder& root) {
+                      [](file::FileSystem& disk, const TempFolder& root) {
                         return error_of(fs::purge_dir(disk, root / "reminders"));
                       },
                       "/reminders/r.json: Permission denied (os error 13)"},
         RefusedLookup{"RemovalByMatchOfAFileThatStays",
                       {Step::kRemoveFile, EROFS, "/reminders/r.json"},
-                      [](FileSystem& disk, const TempFolder& root) {
+                      [](file::FileSystem& disk, const TempFolder& root) {
                         return error_of(records::remove_matching<Sample>(
                             disk, root / "reminders", [](const Sample&) { return true; }));
                       },
                       "/reminders/r.json: Read-only file system (os error 30)"},
         RefusedLookup{"RemovalOfOneRecord",
                       {Step::kRemoveFile, EIO, "/reminders/r.json"},
-                      [](FileSystem& disk, const TempFolder& root) {
+                      [](file::FileSystem& disk, const TempFolder& root) {
                         return error_of(
                             records::remove_swallowing(disk, root / "reminders/r.json"));
                       },
@@ -288,7 +288,7 @@ TEST(FaultyFileSystemTest, APowerCutKeepsExactlyWhatWasSynced) {
   write_file(root / "kept", "before");
   FaultyFileSystem disk;
   const auto write = [&](const std::string& path, std::string_view bytes, bool sync) {
-    auto file = disk.create_file(path, Existing::kTruncate, 0600).value();
+    auto file = disk.create_file(path, file::Existing::kTruncate, 0600).value();
     ASSERT_TRUE(file->append(bytes).has_value());
     if (sync) {
       ASSERT_TRUE(file->sync().has_value());
@@ -302,7 +302,7 @@ TEST(FaultyFileSystemTest, APowerCutKeepsExactlyWhatWasSynced) {
   write(root / "new/file", "data", true);
   ASSERT_TRUE(disk.sync_folder(root / "new").has_value());
   ASSERT_TRUE(disk.rename(root / "synced", root / "moved").has_value());
-  auto open = disk.create_file(root / "open", Existing::kFail, 0600).value();
+  auto open = disk.create_file(root / "open", file::Existing::kFail, 0600).value();
 
   disk.power_cut();
   EXPECT_EQ(read_file_or_missing(root / "synced"), "data");  // the rename was not synced
@@ -311,14 +311,14 @@ TEST(FaultyFileSystemTest, APowerCutKeepsExactlyWhatWasSynced) {
   EXPECT_EQ(read_file_or_missing(root / "kept"), "before");
   EXPECT_FALSE(testing::exists(root / "new"));  // its parent was not synced after it was made
   EXPECT_FALSE(testing::exists(root / "open"));
-  EXPECT_EQ(open->append("x").error(), OsError::from_code(EIO));
+  EXPECT_EQ(open->append("x").error(), file::OsError::from_code(EIO));
 }
 
 TEST(FaultyFileSystemTest, AFaultHitsTheMatchingCallsItNames) {
   const TempFolder root;
   FaultyFileSystem disk;
   const auto create = [&](std::string_view name) {
-    const auto created = disk.create_file(root / name, Existing::kTruncate, 0600);
+    const auto created = disk.create_file(root / name, file::Existing::kTruncate, 0600);
     return created ? 0 : created.error().code();
   };
   disk.inject(Fault{Step::kCreateFile, EIO, root / "b", 1});

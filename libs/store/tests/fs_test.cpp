@@ -23,91 +23,19 @@ class FsTest : public ::testing::Test {
   TempFolder root_;
 };
 
-TEST_F(FsTest, WriteAtomicReplacesTheTargetWithMode0600) {
-  const std::string target = root_ / "abc.json";
-  write_file(target, "old content that is longer");
-  ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
-
-  ASSERT_TRUE(write_atomic(posix_file_system(), target, "{\n  \"id\": \"abc\"\n}").has_value());
-  EXPECT_EQ(read_file_or_missing(target), "{\n  \"id\": \"abc\"\n}");
-  EXPECT_EQ(mode_of(target), 0600u);
-  EXPECT_FALSE(exists(target + ".tmp"));
-}
-
-TEST_F(FsTest, WriteAtomicReplacesALeftoverTemporaryFile) {
-  const std::string target = root_ / "abc.json";
-  write_file(target + ".tmp", "a much longer leftover from an interrupted write");
-  ASSERT_EQ(::chmod((target + ".tmp").c_str(), 0644), 0);
-
-  ASSERT_TRUE(write_atomic(posix_file_system(), target, "new").has_value());
-  EXPECT_EQ(read_file_or_missing(target), "new");
-  EXPECT_EQ(mode_of(target), 0600u);
-  EXPECT_FALSE(exists(target + ".tmp"));
-}
-
-TEST_F(FsTest, WriteAtomicNeverWritesThroughALeftoverLink) {
-  // A leftover temporary file that is a link, planted in the data folder, must neither let the
-  // write reach the file it points to nor end up as the record.
-  struct Plant {
-    const char* kind;
-    int (*link)(const char* existing, const char* made);
-  };
-  for (const Plant plant : {Plant{"symbolic", &::symlink}, Plant{"hard", &::link}}) {
-    const TempFolder outside;
-    const std::string victim = outside / "victim";
-    write_file(victim, "must stay as it is");
-    const std::string target = root_ / "abc.json";
-    ASSERT_EQ(plant.link(victim.c_str(), (target + ".tmp").c_str()), 0) << plant.kind;
-
-    ASSERT_TRUE(write_atomic(posix_file_system(), target, "new").has_value()) << plant.kind;
-    EXPECT_EQ(read_file_or_missing(victim), "must stay as it is") << plant.kind;
-    EXPECT_EQ(read_file_or_missing(target), "new") << plant.kind;
-    struct stat status {};
-    ASSERT_EQ(::lstat(target.c_str(), &status), 0);
-    EXPECT_TRUE(S_ISREG(status.st_mode)) << plant.kind;
-    EXPECT_EQ(status.st_nlink, 1u) << plant.kind;
-    EXPECT_FALSE(exists(target + ".tmp")) << plant.kind;
-    ::unlink(target.c_str());
-  }
-}
-
-TEST_F(FsTest, WriteAtomicWritesTheTemporaryFileBeforeTheRename) {
-  // A non-empty folder in the target's place makes the rename fail after the temporary file is
-  // complete, which shows what the write leaves behind.
-  const std::string target = root_ / "abc.json";
-  write_file(target + "/inside", "x");
-  write_file(target + ".tmp", "leftover");
-  ASSERT_EQ(::chmod((target + ".tmp").c_str(), 0666), 0);
-
-  const auto written = write_atomic(posix_file_system(), target, "complete");
-  ASSERT_FALSE(written.has_value());
-  EXPECT_EQ(written.error().path, target);
-  EXPECT_EQ(StoreError(written.error()).display(), target + ": Is a directory (os error 21)");
-  EXPECT_EQ(read_file_or_missing(target + ".tmp"), "complete");
-  EXPECT_EQ(mode_of(target + ".tmp"), 0600u);
-}
-
-TEST_F(FsTest, WriteAtomicIntoAMissingFolderNamesTheTemporaryFile) {
-  const std::string target = root_ / "missing/abc.json";
-  const auto written = write_atomic(posix_file_system(), target, "x");
-  ASSERT_FALSE(written.has_value());
-  EXPECT_EQ(written.error(), (FileError{target + ".tmp", OsError::from_code(ENOENT)}));
-  EXPECT_EQ(StoreError(written.error()).display(),
-            target + ".tmp: No such file or directory (os error 2)");
-  EXPECT_FALSE(exists(root_ / "missing"));
-}
-
 TEST_F(FsTest, ReadFileTellsMissingFromUnreadable) {
   write_file(root_ / "a.json", "content");
   write_file(root_ / "plain", "x");
   make_folder(root_ / "folder.json");
 
-  EXPECT_EQ(read_file(posix_file_system(), root_ / "a.json").value(), "content");
-  EXPECT_EQ(read_file(posix_file_system(), root_ / "b.json").error(), StoreError::not_found());
-  EXPECT_EQ(read_file(posix_file_system(), root_ / "gone/b.json").error(), StoreError::not_found());
-  EXPECT_EQ(read_file(posix_file_system(), root_ / "plain/b.json").error().display(),
+  EXPECT_EQ(read_file(file::posix_file_system(), root_ / "a.json").value(), "content");
+  EXPECT_EQ(read_file(file::posix_file_system(), root_ / "b.json").error(),
+            StoreError::not_found());
+  EXPECT_EQ(read_file(file::posix_file_system(), root_ / "gone/b.json").error(),
+            StoreError::not_found());
+  EXPECT_EQ(read_file(file::posix_file_system(), root_ / "plain/b.json").error().display(),
             root_ / "plain/b.json: Not a directory (os error 20)");
-  EXPECT_EQ(read_file(posix_file_system(), root_ / "folder.json").error().display(),
+  EXPECT_EQ(read_file(file::posix_file_system(), root_ / "folder.json").error().display(),
             root_ / "folder.json: Is a directory (os error 21)");
 }
 
@@ -115,28 +43,29 @@ TEST_F(FsTest, ReadFileRefusesPipesAndDevices) {
   // Reading a pipe would wait for a writer, and a device such as /dev/zero never ends.
   ASSERT_EQ(::mkfifo((root_ / "pipe.json").c_str(), 0600), 0);
   ASSERT_EQ(::symlink("/dev/null", (root_ / "device.json").c_str()), 0);
-  EXPECT_EQ(read_file(posix_file_system(), root_ / "pipe.json").error().display(),
+  EXPECT_EQ(read_file(file::posix_file_system(), root_ / "pipe.json").error().display(),
             root_ / "pipe.json: not a regular file");
-  EXPECT_EQ(read_file(posix_file_system(), root_ / "device.json").error().display(),
+  EXPECT_EQ(read_file(file::posix_file_system(), root_ / "device.json").error().display(),
             root_ / "device.json: not a regular file");
 }
 
 TEST_F(FsTest, MakeDirCreatesParentsWithMode0700) {
   const std::string folder = root_ / "data/p1/wiki";
-  ASSERT_TRUE(make_dir(posix_file_system(), folder).has_value());
+  ASSERT_TRUE(file::make_dir(file::posix_file_system(), folder).has_value());
   EXPECT_EQ(mode_of(root_ / "data"), 0700u);
   EXPECT_EQ(mode_of(root_ / "data/p1"), 0700u);
   EXPECT_EQ(mode_of(folder), 0700u);
-  EXPECT_TRUE(make_dir(posix_file_system(), folder).has_value());
-  EXPECT_TRUE(ensure_dir(posix_file_system(), folder + "/").has_value());
+  EXPECT_TRUE(file::make_dir(file::posix_file_system(), folder).has_value());
+  EXPECT_TRUE(ensure_dir(file::posix_file_system(), folder + "/").has_value());
 }
 
 TEST_F(FsTest, MakeDirFailsWhereAFileStands) {
   write_file(root_ / "reminders", "not a folder");
-  EXPECT_EQ(make_dir(posix_file_system(), root_ / "reminders").error(), OsError::from_code(EEXIST));
-  EXPECT_EQ(ensure_dir(posix_file_system(), root_ / "reminders").error().display(),
+  EXPECT_EQ(file::make_dir(file::posix_file_system(), root_ / "reminders").error(),
+            file::OsError::from_code(EEXIST));
+  EXPECT_EQ(ensure_dir(file::posix_file_system(), root_ / "reminders").error().display(),
             root_ / "reminders: File exists (os error 17)");
-  EXPECT_EQ(ensure_dir(posix_file_system(), root_ / "reminders/sub").error().display(),
+  EXPECT_EQ(ensure_dir(file::posix_file_system(), root_ / "reminders/sub").error().display(),
             root_ / "reminders/sub: Not a directory (os error 20)");
 }
 
@@ -145,7 +74,7 @@ TEST_F(FsTest, ReadDirSortsByRawBytesAndDoesNotFollowLinks) {
   make_folder(root_ / "d");
   ASSERT_EQ(::symlink((root_ / "d").c_str(), (root_ / "link").c_str()), 0);
 
-  const auto entries = read_dir(posix_file_system(), root_.path());
+  const auto entries = read_dir(file::posix_file_system(), root_.path());
   ASSERT_TRUE(entries.has_value());
   const std::vector<Entry> expected = {
       {".x", false}, {"A", false}, {"a", false},    {"ab", false},
@@ -156,8 +85,10 @@ TEST_F(FsTest, ReadDirSortsByRawBytesAndDoesNotFollowLinks) {
 
 TEST_F(FsTest, ReadDirFailsForAMissingFolderOrAFile) {
   write_file(root_ / "file", "");
-  EXPECT_EQ(read_dir(posix_file_system(), root_ / "missing").error(), OsError::from_code(ENOENT));
-  EXPECT_EQ(read_dir(posix_file_system(), root_ / "file").error(), OsError::from_code(ENOTDIR));
+  EXPECT_EQ(read_dir(file::posix_file_system(), root_ / "missing").error(),
+            file::OsError::from_code(ENOENT));
+  EXPECT_EQ(read_dir(file::posix_file_system(), root_ / "file").error(),
+            file::OsError::from_code(ENOTDIR));
 }
 
 TEST_F(FsTest, RecordFilesKeepsVisibleJsonFilesInByteOrder) {
@@ -173,26 +104,27 @@ TEST_F(FsTest, RecordFilesKeepsVisibleJsonFilesInByteOrder) {
   ASSERT_EQ(::symlink("nowhere", (folder + "/dangling.json").c_str()), 0);
   ASSERT_EQ(::symlink("a.json", (folder + "/to-file.json").c_str()), 0);
 
-  const auto files = record_files(posix_file_system(), folder);
+  const auto files = record_files(file::posix_file_system(), folder);
   ASSERT_TRUE(files.has_value());
   ASSERT_TRUE(files->has_value());
   EXPECT_EQ(**files, (std::vector<std::string>{folder + "/A.json", folder + "/a.json",
                                                folder + "/b.json", folder + "/to-file.json"}));
   // The folder's own spelling is kept: names are appended without cleaning.
-  EXPECT_EQ((*record_files(posix_file_system(), folder + "/")).value().front(), folder + "/A.json");
-  EXPECT_EQ((*record_files(posix_file_system(), root_ / "./tasks")).value().front(),
+  EXPECT_EQ((*record_files(file::posix_file_system(), folder + "/")).value().front(),
+            folder + "/A.json");
+  EXPECT_EQ((*record_files(file::posix_file_system(), root_ / "./tasks")).value().front(),
             root_ / "./tasks/A.json");
 }
 
 TEST_F(FsTest, RecordFilesOfAMissingFolderIsAbsentAndOfAFileAnError) {
   write_file(root_ / "tasks", "not a folder");
-  const auto missing = record_files(posix_file_system(), root_ / "reminders");
+  const auto missing = record_files(file::posix_file_system(), root_ / "reminders");
   ASSERT_TRUE(missing.has_value());
   EXPECT_FALSE(missing->has_value());
 
-  EXPECT_EQ(record_files(posix_file_system(), root_ / "tasks").error(),
-            OsError::from_code(ENOTDIR));
-  EXPECT_EQ(entity_files(posix_file_system(), root_ / "tasks").error().display(),
+  EXPECT_EQ(record_files(file::posix_file_system(), root_ / "tasks").error(),
+            file::OsError::from_code(ENOTDIR));
+  EXPECT_EQ(entity_files(file::posix_file_system(), root_ / "tasks").error().display(),
             root_ / "tasks: Not a directory (os error 20)");
 }
 
@@ -205,12 +137,12 @@ TEST_F(FsTest, IsProjectDirLooksForAnyProjectJsonEntry) {
 
   write_file(root_ / "file", "");
 
-  EXPECT_TRUE(is_project_dir(posix_file_system(), root_ / "p1").value());
-  EXPECT_TRUE(is_project_dir(posix_file_system(), root_ / "p2").value());
-  EXPECT_FALSE(is_project_dir(posix_file_system(), root_ / "tasks").value());
-  EXPECT_FALSE(is_project_dir(posix_file_system(), root_ / "p3").value());
-  EXPECT_FALSE(is_project_dir(posix_file_system(), root_ / "missing").value());
-  EXPECT_FALSE(is_project_dir(posix_file_system(), root_ / "file").value());
+  EXPECT_TRUE(is_project_dir(file::posix_file_system(), root_ / "p1").value());
+  EXPECT_TRUE(is_project_dir(file::posix_file_system(), root_ / "p2").value());
+  EXPECT_FALSE(is_project_dir(file::posix_file_system(), root_ / "tasks").value());
+  EXPECT_FALSE(is_project_dir(file::posix_file_system(), root_ / "p3").value());
+  EXPECT_FALSE(is_project_dir(file::posix_file_system(), root_ / "missing").value());
+  EXPECT_FALSE(is_project_dir(file::posix_file_system(), root_ / "file").value());
 }
 
 TEST_F(FsTest, TopLevelDirsListsEveryFolderInNameOrder) {
@@ -220,10 +152,10 @@ TEST_F(FsTest, TopLevelDirsListsEveryFolderInNameOrder) {
   write_file(root_ / "p1/project.json", "{}");
   write_file(root_ / "settings.json", "{}");
 
-  EXPECT_EQ(top_level_dirs(posix_file_system(), root_.path()).value(),
+  EXPECT_EQ(top_level_dirs(file::posix_file_system(), root_.path()).value(),
             (std::vector<std::string>{".hidden", "_backup", "p1", "tasks"}));
-  EXPECT_EQ(top_level_dirs(posix_file_system(), root_ / "missing").error(),
-            OsError::from_code(ENOENT));
+  EXPECT_EQ(top_level_dirs(file::posix_file_system(), root_ / "missing").error(),
+            file::OsError::from_code(ENOENT));
 }
 
 TEST_F(FsTest, FindAcrossProjectsTakesTheFirstFolderByName) {
@@ -231,34 +163,36 @@ TEST_F(FsTest, FindAcrossProjectsTakesTheFirstFolderByName) {
   write_file(root_ / "a/wiki/x.json", "{}");
   write_file(root_ / "c/wiki/y.json", "{}");
 
-  EXPECT_EQ(find_project_holding(posix_file_system(), root_.path(), "wiki", "x").value(), "a");
-  EXPECT_EQ(find_across_projects(posix_file_system(), root_.path(), "wiki", "x").value(),
+  EXPECT_EQ(find_project_holding(file::posix_file_system(), root_.path(), "wiki", "x").value(),
+            "a");
+  EXPECT_EQ(find_across_projects(file::posix_file_system(), root_.path(), "wiki", "x").value(),
             root_ / "a/wiki/x.json");
   // No project.json is needed.
-  EXPECT_EQ(find_across_projects(posix_file_system(), root_.path(), "wiki", "y").value(),
+  EXPECT_EQ(find_across_projects(file::posix_file_system(), root_.path(), "wiki", "y").value(),
             root_ / "c/wiki/y.json");
-  EXPECT_EQ(find_project_holding(posix_file_system(), root_.path(), "wiki", "z").value(),
+  EXPECT_EQ(find_project_holding(file::posix_file_system(), root_.path(), "wiki", "z").value(),
             std::nullopt);
-  EXPECT_EQ(find_across_projects(posix_file_system(), root_.path(), "wiki", "z").error(),
+  EXPECT_EQ(find_across_projects(file::posix_file_system(), root_.path(), "wiki", "z").error(),
             StoreError::not_found());
-  EXPECT_EQ(find_across_projects(posix_file_system(), root_.path(), "meetings", "x").error(),
+  EXPECT_EQ(find_across_projects(file::posix_file_system(), root_.path(), "meetings", "x").error(),
             StoreError::not_found());
 }
 
 TEST_F(FsTest, FindAcrossProjectsOfAMissingRootIsNotFoundAndOfAnUnlistableOneAnError) {
   write_file(root_ / "file", "");
-  EXPECT_EQ(find_project_holding(posix_file_system(), root_ / "missing", "wiki", "x").value(),
+  EXPECT_EQ(find_project_holding(file::posix_file_system(), root_ / "missing", "wiki", "x").value(),
             std::nullopt);
-  EXPECT_EQ(find_across_projects(posix_file_system(), root_ / "missing", "wiki", "x").error(),
+  EXPECT_EQ(find_across_projects(file::posix_file_system(), root_ / "missing", "wiki", "x").error(),
             StoreError::not_found());
-  EXPECT_EQ(find_across_projects(posix_file_system(), root_ / "file", "wiki", "x").error(),
-            StoreError::io(root_ / "file", OsError::from_code(ENOTDIR)));
+  EXPECT_EQ(find_across_projects(file::posix_file_system(), root_ / "file", "wiki", "x").error(),
+            StoreError::io(root_ / "file", file::OsError::from_code(ENOTDIR)));
 }
 
 TEST_F(FsTest, FindAcrossProjectsPassesOverAKindFolderThatIsAFile) {
   write_file(root_ / "a/wiki", "not a folder");
   write_file(root_ / "b/wiki/x.json", "{}");
-  EXPECT_EQ(find_project_holding(posix_file_system(), root_.path(), "wiki", "x").value(), "b");
+  EXPECT_EQ(find_project_holding(file::posix_file_system(), root_.path(), "wiki", "x").value(),
+            "b");
 }
 
 TEST_F(FsTest, FindAcrossProjectsNeverLooksOutsideTheDataFolder) {
@@ -273,9 +207,10 @@ TEST_F(FsTest, FindAcrossProjectsNeverLooksOutsideTheDataFolder) {
   using namespace std::string_view_literals;
   for (const std::string_view id : {"../../../outside/wiki/secret"sv, "../secret"sv, "x/../x"sv,
                                     "."sv, ".."sv, ""sv, "x\0y"sv}) {
-    EXPECT_EQ(find_project_holding(posix_file_system(), data, "wiki", id).value(), std::nullopt)
+    EXPECT_EQ(find_project_holding(file::posix_file_system(), data, "wiki", id).value(),
+              std::nullopt)
         << id;
-    EXPECT_EQ(find_across_projects(posix_file_system(), data, "wiki", id).error(),
+    EXPECT_EQ(find_across_projects(file::posix_file_system(), data, "wiki", id).error(),
               StoreError::not_found())
         << id;
   }
@@ -290,7 +225,7 @@ TEST_F(FsTest, PurgeDirRemovesVisibleFilesOnly) {
   write_file(root_ / "outside.json", "keep me");
   ASSERT_EQ(::symlink((root_ / "outside.json").c_str(), (folder + "/link.json").c_str()), 0);
 
-  ASSERT_TRUE(purge_dir(posix_file_system(), folder).has_value());
+  ASSERT_TRUE(purge_dir(file::posix_file_system(), folder).has_value());
   EXPECT_FALSE(exists(folder + "/a.json"));
   EXPECT_FALSE(exists(folder + "/notes.txt"));
   EXPECT_FALSE(exists(folder + "/link.json"));
@@ -301,19 +236,20 @@ TEST_F(FsTest, PurgeDirRemovesVisibleFilesOnly) {
 
 TEST_F(FsTest, PurgeDirOfAMissingFolderSucceedsAndOfAFileFails) {
   write_file(root_ / "tasks", "");
-  EXPECT_TRUE(purge_dir(posix_file_system(), root_ / "missing").has_value());
-  EXPECT_EQ(purge_dir(posix_file_system(), root_ / "tasks").error().display(),
+  EXPECT_TRUE(purge_dir(file::posix_file_system(), root_ / "missing").has_value());
+  EXPECT_EQ(purge_dir(file::posix_file_system(), root_ / "tasks").error().display(),
             root_ / "tasks: Not a directory (os error 20)");
 }
 
 TEST_F(FsTest, PathsWithANulByteAreRefused) {
   using namespace std::string_literals;
   const std::string with_nul = root_.path() + "/a\0b"s;
-  EXPECT_EQ(write_atomic(posix_file_system(), with_nul, "x").error().source,
-            OsError::from_code(EINVAL));
-  EXPECT_EQ(read_dir(posix_file_system(), with_nul).error(), OsError::from_code(EINVAL));
-  EXPECT_EQ(read_file(posix_file_system(), with_nul).error(),
-            StoreError::io(with_nul, OsError::from_code(EINVAL)));
+  EXPECT_EQ(file::write_atomic(file::posix_file_system(), with_nul, "x").error().source,
+            file::OsError::from_code(EINVAL));
+  EXPECT_EQ(read_dir(file::posix_file_system(), with_nul).error(),
+            file::OsError::from_code(EINVAL));
+  EXPECT_EQ(read_file(file::posix_file_system(), with_nul).error(),
+            StoreError::io(with_nul, file::OsError::from_code(EINVAL)));
   EXPECT_FALSE(exists(root_ / "a"));
   EXPECT_FALSE(exists(root_ / "a.tmp"));
 }

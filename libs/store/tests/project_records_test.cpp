@@ -5,8 +5,8 @@
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/store/record_file.hpp"
-#include "tessel/store/testing/faulty_file_system.hpp"
 
 namespace tessel::store {
 namespace {
@@ -36,7 +36,8 @@ class ProjectRecordsTest : public ::testing::Test {
  protected:
   template <typename Record>
   void put(const std::string& folder, const Record& record) {
-    ASSERT_TRUE(fs::write_in(posix_file_system(), root_ / folder, record.id, record).has_value());
+    ASSERT_TRUE(
+        fs::write_in(file::posix_file_system(), root_ / folder, record.id, record).has_value());
   }
 
   TempFolder root_;
@@ -185,10 +186,10 @@ TEST_F(ProjectRecordsTest, SaveNodesSetsTheChangeTimeOnlyWhenGiven) {
 }
 
 TEST_F(ProjectRecordsTest, AFileThatCannotBeRemovedIsReported) {
-  testing::FaultyFileSystem faulty;
+  file::testing::FaultyFileSystem faulty;
   const Wiki wiki(root_.path(), sources_.clock, sources_.ids, faulty);
   put("p/wiki", page("w", "p"));
-  faulty.inject({.step = testing::Step::kRemoveFile, .code = EACCES});
+  faulty.inject({.step = file::testing::Step::kRemoveFile, .code = EACCES});
   EXPECT_EQ(wiki.delete_("w").error().display(),
             root_ / "p/wiki/w.json: Permission denied (os error 13)");
   EXPECT_TRUE(exists(root_ / "p/wiki/w.json"));

@@ -7,8 +7,8 @@
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/store/record_file.hpp"
-#include "tessel/store/testing/faulty_file_system.hpp"
 
 namespace tessel::store {
 namespace {
@@ -37,8 +37,9 @@ class ProjectsTest : public ::testing::Test {
   // Writes `record` as the project.json of the folder `folder_name`.
   void put(const std::string& folder_name, const Project& record) {
     make_folder(root_ / folder_name);
-    ASSERT_TRUE(fs::write_json(posix_file_system(), root_ / (folder_name + "/project.json"), record)
-                    .has_value());
+    ASSERT_TRUE(
+        fs::write_json(file::posix_file_system(), root_ / (folder_name + "/project.json"), record)
+            .has_value());
   }
 
   TempFolder root_;
@@ -205,12 +206,12 @@ TEST_F(ProjectsTest, PurgeOfAMissingDataFolderSucceeds) {
 }
 
 TEST_F(ProjectsTest, AFailedRemovalIsReportedNamingTheEntryAndPurgeGoesOnPastIt) {
-  testing::FaultyFileSystem faulty;
+  file::testing::FaultyFileSystem faulty;
   const Projects projects = *Projects::open(root_.path(), sources_.clock, sources_.ids, faulty);
   ASSERT_TRUE(projects.create(project("a")));
   ASSERT_TRUE(projects.create(project("b")));
   write_file(root_ / "a/attachments/stuck.bin", "x");
-  faulty.inject({.step = testing::Step::kRemoveFile,
+  faulty.inject({.step = file::testing::Step::kRemoveFile,
                  .code = EACCES,
                  .path = root_ / "a/attachments/stuck.bin",
                  .every = true});
@@ -220,7 +221,7 @@ TEST_F(ProjectsTest, AFailedRemovalIsReportedNamingTheEntryAndPurgeGoesOnPastIt)
   const auto purged = projects.purge();
   ASSERT_FALSE(purged);
   EXPECT_EQ(purged.error(),
-            StoreError::io(root_ / "a/attachments/stuck.bin", OsError::from_code(EACCES)));
+            StoreError::io(root_ / "a/attachments/stuck.bin", file::OsError::from_code(EACCES)));
   EXPECT_FALSE(exists(root_ / "b"));
   EXPECT_TRUE(exists(root_ / "a/attachments/stuck.bin"));
   EXPECT_EQ(ids_of(*projects.list()), std::vector<std::string>{"a"});  // still there to retry

@@ -33,12 +33,12 @@ TEST(RecordDepthSlowTest, ContentAsDeepAsARecordAdmitsIsWrittenAndOneLevelMoreIs
   const testing::TempFolder root;
   const std::string target = root / "t.json";
   const domain::Task deepest = task_with_content(kMaxNodeContentNesting);
-  ASSERT_TRUE(write_json(posix_file_system(), target, deepest).has_value());
-  EXPECT_EQ(read_json<domain::Task>(posix_file_system(), target).value(), deepest);
+  ASSERT_TRUE(write_json(file::posix_file_system(), target, deepest).has_value());
+  EXPECT_EQ(read_json<domain::Task>(file::posix_file_system(), target).value(), deepest);
   const std::string stored = testing::read_file_or_missing(target);
 
   const auto deeper =
-      write_json(posix_file_system(), target, task_with_content(kMaxNodeContentNesting + 1));
+      write_json(file::posix_file_system(), target, task_with_content(kMaxNodeContentNesting + 1));
   ASSERT_FALSE(deeper.has_value());
   EXPECT_EQ(deeper.error().display(), target + ": JSON nested too deeply");
   EXPECT_EQ(testing::read_file_or_missing(target), stored);

@@ -36,18 +36,18 @@ class RecordFileTest : public ::testing::Test {
 
 TEST_F(RecordFileTest, WriteInMakesTheFolderAndWritesTheIndentedRecord) {
   const std::string folder = root_ / "data/p1/wiki";
-  ASSERT_TRUE(write_in(posix_file_system(), folder, "abc", abc()).has_value());
+  ASSERT_TRUE(write_in(file::posix_file_system(), folder, "abc", abc()).has_value());
   EXPECT_EQ(read_file_or_missing(folder + "/abc.json"), kStoredAbc);
   EXPECT_EQ(mode_of(root_ / "data"), 0700u);
   EXPECT_EQ(mode_of(folder), 0700u);
   EXPECT_EQ(mode_of(folder + "/abc.json"), 0600u);
   EXPECT_FALSE(exists(folder + "/abc.json.tmp"));
-  EXPECT_EQ(read_json<Sample>(posix_file_system(), folder + "/abc.json").value(), abc());
+  EXPECT_EQ(read_json<Sample>(file::posix_file_system(), folder + "/abc.json").value(), abc());
 }
 
 TEST_F(RecordFileTest, WriteJsonIntoAMissingFolderNamesTheTemporaryFile) {
   const std::string target = root_ / "missing/abc.json";
-  const auto written = write_json(posix_file_system(), target, abc());
+  const auto written = write_json(file::posix_file_system(), target, abc());
   ASSERT_FALSE(written.has_value());
   EXPECT_TRUE(written.error().is<StoreError::Io>());
   EXPECT_EQ(written.error().display(), target + ".tmp: No such file or directory (os error 2)");
@@ -55,11 +55,11 @@ TEST_F(RecordFileTest, WriteJsonIntoAMissingFolderNamesTheTemporaryFile) {
 
 TEST_F(RecordFileTest, ARecordThatCannotBeEncodedLeavesTheStoredFileAlone) {
   const std::string target = root_ / "abc.json";
-  ASSERT_TRUE(write_json(posix_file_system(), target, abc()).has_value());
+  ASSERT_TRUE(write_json(file::posix_file_system(), target, abc()).has_value());
   Sample broken = abc();
   broken.position = std::nan("");
 
-  const auto written = write_json(posix_file_system(), target, broken);
+  const auto written = write_json(file::posix_file_system(), target, broken);
   ASSERT_FALSE(written.has_value());
   EXPECT_TRUE(written.error().is<StoreError::Encode>());
   EXPECT_EQ(written.error().display(), target + ": unsupported value: NaN");
@@ -92,26 +92,26 @@ TEST_F(RecordFileTest, AFileLargerThanAnyRecordIsReportedUnread) {
   const std::string huge = root_ / "huge.json";
   write_file(huge, "");
   ASSERT_EQ(::truncate(huge.c_str(), off_t{8} << 40), 0);
-  EXPECT_EQ(read_json<Sample>(posix_file_system(), huge).error(),
-            StoreError::io(huge, OsError::from_code(EFBIG)));
-  EXPECT_EQ(read_json<Sample>(posix_file_system(), huge).error().display(),
+  EXPECT_EQ(read_json<Sample>(file::posix_file_system(), huge).error(),
+            StoreError::io(huge, file::OsError::from_code(EFBIG)));
+  EXPECT_EQ(read_json<Sample>(file::posix_file_system(), huge).error().display(),
             huge + ": File too large (os error 27)");
 }
 
 TEST_F(RecordFileTest, ReadJsonErrors) {
   write_file(root_ / "syntax.json", "{\"id\": ");
   write_file(root_ / "type.json", "{\"position\": \"high\"}");
-  EXPECT_EQ(read_json<Sample>(posix_file_system(), root_ / "missing.json").error(),
+  EXPECT_EQ(read_json<Sample>(file::posix_file_system(), root_ / "missing.json").error(),
             StoreError::not_found());
-  EXPECT_EQ(read_json<Sample>(posix_file_system(), root_ / "missing/x.json").error(),
+  EXPECT_EQ(read_json<Sample>(file::posix_file_system(), root_ / "missing/x.json").error(),
             StoreError::not_found());
 
-  const auto syntax = read_json<Sample>(posix_file_system(), root_ / "syntax.json");
+  const auto syntax = read_json<Sample>(file::posix_file_system(), root_ / "syntax.json");
   ASSERT_FALSE(syntax.has_value());
   EXPECT_TRUE(syntax.error().is<StoreError::Decode>());
   EXPECT_TRUE(syntax.error().display().starts_with(root_ / "syntax.json: "));
 
-  EXPECT_EQ(read_json<Sample>(posix_file_system(), root_ / "type.json").error().display(),
+  EXPECT_EQ(read_json<Sample>(file::posix_file_system(), root_ / "type.json").error().display(),
             root_ / "type.json: cannot read string into float64");
 }
 
@@ -123,11 +123,11 @@ TEST_F(RecordFileTest, WriteInRefusesIdsThatAreNotOnePathElement) {
   using namespace std::string_view_literals;
   for (const std::string_view id :
        {""sv, "."sv, ".."sv, "../x"sv, "a/b"sv, "../../../../outside"sv, "x\0y"sv, ".x"sv}) {
-    const auto written = write_in(posix_file_system(), folder, id, abc());
+    const auto written = write_in(file::posix_file_system(), folder, id, abc());
     ASSERT_FALSE(written.has_value()) << id;
     EXPECT_TRUE(written.error().is<StoreError::Refused>()) << id;
   }
-  EXPECT_EQ(write_in(posix_file_system(), folder, "../x", abc()).error().display(),
+  EXPECT_EQ(write_in(file::posix_file_system(), folder, "../x", abc()).error().display(),
             "invalid id \"../x\"");
   EXPECT_FALSE(exists(data));
   EXPECT_FALSE(exists(root_ / "outside.json"));
@@ -144,14 +144,14 @@ TEST_F(RecordFileTest, AReaderDuringRewritesSeesOneWholeVersion) {
                   .position = static_cast<double>(n)};
   };
   const std::string target = root_ / "r.json";
-  ASSERT_TRUE(write_json(posix_file_system(), target, version(0)).has_value());
+  ASSERT_TRUE(write_json(file::posix_file_system(), target, version(0)).has_value());
 
   std::atomic<bool> writing = true;
   std::atomic<bool> reader_failed = false;
   std::string write_failure;
   std::thread writer([&] {
     for (long n = 1; n <= 30 && write_failure.empty() && !reader_failed; ++n) {
-      if (auto written = write_json(posix_file_system(), target, version(n)); !written) {
+      if (auto written = write_json(file::posix_file_system(), target, version(n)); !written) {
         write_failure = written.error().display();
       }
     }
@@ -159,7 +159,7 @@ TEST_F(RecordFileTest, AReaderDuringRewritesSeesOneWholeVersion) {
   });
   std::string problem;
   while (writing && problem.empty()) {
-    const auto record = read_json<Sample>(posix_file_system(), target);
+    const auto record = read_json<Sample>(file::posix_file_system(), target);
     if (!record) {
       problem = record.error().display();
     } else if (*record != version(static_cast<long>(record->position))) {
@@ -174,20 +174,20 @@ TEST_F(RecordFileTest, AReaderDuringRewritesSeesOneWholeVersion) {
 
 TEST_F(RecordFileTest, PoliciesReadRecordsWithReadJson) {
   const std::string folder = root_ / "statuses";
-  ASSERT_TRUE(write_in(posix_file_system(), folder, "b", Sample{.id = "b"}).has_value());
-  ASSERT_TRUE(write_in(posix_file_system(), folder, "a", Sample{.id = "a"}).has_value());
+  ASSERT_TRUE(write_in(file::posix_file_system(), folder, "b", Sample{.id = "b"}).has_value());
+  ASSERT_TRUE(write_in(file::posix_file_system(), folder, "a", Sample{.id = "a"}).has_value());
   write_file(folder + "/c.json", "[1, 2]");
 
-  EXPECT_EQ(records::scan_strict<Sample>(posix_file_system(), folder).error().display(),
+  EXPECT_EQ(records::scan_strict<Sample>(file::posix_file_system(), folder).error().display(),
             folder + "/c.json: cannot read array into struct");
-  const auto skipping = records::read_skipping<Sample>(posix_file_system(), folder);
+  const auto skipping = records::read_skipping<Sample>(file::posix_file_system(), folder);
   ASSERT_TRUE(skipping.has_value());
   ASSERT_EQ(skipping->size(), 2u);
   EXPECT_EQ((*skipping)[0].id, "a");
   EXPECT_EQ((*skipping)[1].id, "b");
 
   ASSERT_TRUE(
-      records::remove_matching<Sample>(posix_file_system(), folder, [](const Sample& sample) {
+      records::remove_matching<Sample>(file::posix_file_system(), folder, [](const Sample& sample) {
         return sample.id == "b";
       }).has_value());
   EXPECT_FALSE(exists(folder + "/b.json"));

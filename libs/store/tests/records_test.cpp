@@ -36,9 +36,9 @@ struct NoteReader {
     if (reads != nullptr) reads->push_back(path.substr(path.rfind('/') + 1));
     if (before_read) before_read(path);
     if (!unreadable.empty() && path.ends_with("/" + unreadable)) {
-      return std::unexpected(StoreError::io(path, OsError::from_code(EACCES)));
+      return std::unexpected(StoreError::io(path, file::OsError::from_code(EACCES)));
     }
-    TESSEL_TRY(std::string content, fs::read_file(posix_file_system(), path));
+    TESSEL_TRY(std::string content, fs::read_file(file::posix_file_system(), path));
     if (content == "bad") {
       return std::unexpected(StoreError::decode(
           path, gocompat::json::Error::syntax(0, gocompat::json::reason::kExpectedValue)));
@@ -53,11 +53,11 @@ std::expected<std::vector<Note>, StoreError> list(Policy policy, const std::stri
                                                   const NoteReader& reader) {
   switch (policy) {
     case Policy::kScanStrict:
-      return scan_strict(posix_file_system(), folder, reader);
+      return scan_strict(file::posix_file_system(), folder, reader);
     case Policy::kReadAll:
-      return read_all(posix_file_system(), folder, reader);
+      return read_all(file::posix_file_system(), folder, reader);
     case Policy::kReadSkipping:
-      return read_skipping(posix_file_system(), folder, reader);
+      return read_skipping(file::posix_file_system(), folder, reader);
   }
   return {};
 }
@@ -207,7 +207,7 @@ TEST(ListingPolicyStopTest, ALenientListingNamesEveryFileItLeavesOutButOneThatHa
     if (path.ends_with("/d.json")) ::unlink(path.c_str());
   };
   ::testing::internal::CaptureStderr();
-  const auto listed = read_skipping(posix_file_system(), folder, reader);
+  const auto listed = read_skipping(file::posix_file_system(), folder, reader);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "store: passed over a record file that cannot be read: " + folder +
                 "/b.json: Permission denied (os error 13)\n"
@@ -226,7 +226,7 @@ TEST(ListingPolicyStopTest, StrictListingsStopAtTheFirstBadFile) {
   write_file(folder + "/c.json", "c");
   std::vector<std::string> reads;
   const NoteReader reader{&reads, {}};
-  EXPECT_FALSE(read_all(posix_file_system(), folder, reader).has_value());
+  EXPECT_FALSE(read_all(file::posix_file_system(), folder, reader).has_value());
   EXPECT_EQ(reads, (std::vector<std::string>{"a.json", "b.json"}));
 }
 
@@ -247,7 +247,7 @@ class RemovalTest : public ::testing::Test {
 
 TEST_F(RemovalTest, RemoveMatchingRemovesExactlyTheMatchingRecords) {
   ASSERT_TRUE(
-      remove_matching(posix_file_system(), folder_, of_project_p, NoteReader{}).has_value());
+      remove_matching(file::posix_file_system(), folder_, of_project_p, NoteReader{}).has_value());
   EXPECT_FALSE(exists(folder_ + "/r1.json"));
   EXPECT_TRUE(exists(folder_ + "/r2.json"));
   EXPECT_FALSE(exists(folder_ + "/r3.json"));
@@ -256,8 +256,9 @@ TEST_F(RemovalTest, RemoveMatchingRemovesExactlyTheMatchingRecords) {
 }
 
 TEST_F(RemovalTest, RemoveMatchingOfAMissingFolderRemovesNothing) {
-  EXPECT_TRUE(remove_matching(posix_file_system(), root_ / "missing", of_project_p, NoteReader{})
-                  .has_value());
+  EXPECT_TRUE(
+      remove_matching(file::posix_file_system(), root_ / "missing", of_project_p, NoteReader{})
+          .has_value());
 }
 
 TEST_F(RemovalTest, RemoveMatchingCountsAFileAlreadyGoneAsRemoved) {
@@ -266,7 +267,7 @@ TEST_F(RemovalTest, RemoveMatchingCountsAFileAlreadyGoneAsRemoved) {
     return of_project_p(note);
   };
   EXPECT_TRUE(
-      remove_matching(posix_file_system(), folder_, remove_first, NoteReader{}).has_value());
+      remove_matching(file::posix_file_system(), folder_, remove_first, NoteReader{}).has_value());
 }
 
 TEST_F(RemovalTest, RemoveMatchingReportsAFailedRemoval) {
@@ -279,7 +280,7 @@ TEST_F(RemovalTest, RemoveMatchingReportsAFailedRemoval) {
     return of_project_p(note);
   };
   const auto removed =
-      remove_matching(posix_file_system(), folder_, replace_with_folder, NoteReader{});
+      remove_matching(file::posix_file_system(), folder_, replace_with_folder, NoteReader{});
   ASSERT_FALSE(removed.has_value());
   EXPECT_EQ(removed.error().display(), folder_ + "/r1.json: Is a directory (os error 21)");
   EXPECT_TRUE(exists(folder_ + "/r3.json"));  // stopped at the failure
@@ -289,7 +290,8 @@ TEST_F(RemovalTest, RemoveMatchingPassesOverAFileThatCannotBeReadAndNamesIt) {
   NoteReader reader;
   reader.unreadable = "r2.json";
   ::testing::internal::CaptureStderr();
-  ASSERT_TRUE(remove_matching(posix_file_system(), folder_, of_project_p, reader).has_value());
+  ASSERT_TRUE(
+      remove_matching(file::posix_file_system(), folder_, of_project_p, reader).has_value());
   const std::string named = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(named.find(folder_ + "/r2.json: Permission denied (os error 13)\n"), std::string::npos)
       << named;
@@ -300,23 +302,25 @@ TEST_F(RemovalTest, RemoveMatchingPassesOverAFileThatCannotBeReadAndNamesIt) {
 
 TEST_F(RemovalTest, RemoveMatchingReportsAnUnlistableFolder) {
   write_file(root_ / "file", "");
-  EXPECT_EQ(remove_matching(posix_file_system(), root_ / "file", of_project_p, NoteReader{})
+  EXPECT_EQ(remove_matching(file::posix_file_system(), root_ / "file", of_project_p, NoteReader{})
                 .error()
                 .display(),
             root_ / "file: Not a directory (os error 20)");
 }
 
 TEST_F(RemovalTest, SingleRemovalsReportMissingFilesAndFailures) {
-  using Remove = std::expected<void, StoreError> (*)(FileSystem&, std::string_view);
+  using Remove = std::expected<void, StoreError> (*)(file::FileSystem&, std::string_view);
   for (const Remove remove : {&delete_strict, &remove_swallowing}) {
     write_file(folder_ + "/x.json", "{}");
-    EXPECT_TRUE(remove(posix_file_system(), folder_ + "/x.json").has_value());
+    EXPECT_TRUE(remove(file::posix_file_system(), folder_ + "/x.json").has_value());
     EXPECT_FALSE(exists(folder_ + "/x.json"));
-    EXPECT_EQ(remove(posix_file_system(), folder_ + "/x.json").error(), StoreError::not_found());
-    EXPECT_EQ(remove(posix_file_system(), root_ / "gone/x.json").error(), StoreError::not_found());
+    EXPECT_EQ(remove(file::posix_file_system(), folder_ + "/x.json").error(),
+              StoreError::not_found());
+    EXPECT_EQ(remove(file::posix_file_system(), root_ / "gone/x.json").error(),
+              StoreError::not_found());
 
     make_folder(folder_ + "/d.json");
-    EXPECT_EQ(remove(posix_file_system(), folder_ + "/d.json").error().display(),
+    EXPECT_EQ(remove(file::posix_file_system(), folder_ + "/d.json").error().display(),
               folder_ + "/d.json: Is a directory (os error 21)");
   }
 }

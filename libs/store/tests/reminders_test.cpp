@@ -37,7 +37,7 @@ class RemindersTest : public ::testing::Test {
   // always leaves 0600, shows.
   void put(const Reminder& record) {
     const std::string file = folder_ + "/" + record.id + ".json";
-    ASSERT_TRUE(fs::write_json(posix_file_system(), file, record).has_value());
+    ASSERT_TRUE(fs::write_json(file::posix_file_system(), file, record).has_value());
     ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
   }
   bool rewritten(const std::string& id) { return mode_of(folder_ + "/" + id + ".json") == 0600; }

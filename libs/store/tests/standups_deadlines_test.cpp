@@ -6,10 +6,10 @@
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/store/deadlines.hpp"
 #include "tessel/store/record_file.hpp"
 #include "tessel/store/standups.hpp"
-#include "tessel/store/testing/faulty_file_system.hpp"
 
 namespace tessel::store {
 namespace {
@@ -42,7 +42,7 @@ Deadline deadline(std::string id, std::string project_id, time::GoTime date) {
 class StandupsDeadlinesTest : public ::testing::Test {
  protected:
   void put(const Deadline& record) {
-    ASSERT_TRUE(fs::write_in(posix_file_system(), root_ / (record.project_id + "/deadlines"),
+    ASSERT_TRUE(fs::write_in(file::posix_file_system(), root_ / (record.project_id + "/deadlines"),
                              record.id, record)
                     .has_value());
   }
@@ -124,13 +124,13 @@ TEST_F(StandupsDeadlinesTest, StandupsListLatestDayFirstWithoutNodes) {
 }
 
 TEST_F(StandupsDeadlinesTest, AStandupThatCannotBeRemovedIsReportedWithItsPath) {
-  testing::FaultyFileSystem faulty;
+  file::testing::FaultyFileSystem faulty;
   const Standups standups(root_.path(), sources_.clock, sources_.ids, faulty);
   const Standup created = *standups.create(standup("p", "2024-05-01"));
-  faulty.inject({.step = testing::Step::kRemoveFile, .code = EROFS});
-  EXPECT_EQ(
-      standups.delete_(created.id).error(),
-      StoreError::io(root_ / ("p/standups/" + created.id + ".json"), OsError::from_code(EROFS)));
+  faulty.inject({.step = file::testing::Step::kRemoveFile, .code = EROFS});
+  EXPECT_EQ(standups.delete_(created.id).error(),
+            StoreError::io(root_ / ("p/standups/" + created.id + ".json"),
+                           file::OsError::from_code(EROFS)));
   EXPECT_TRUE(standups.delete_(created.id));
   EXPECT_EQ(standups.delete_(created.id).error(), StoreError::not_found());
 }

@@ -6,7 +6,7 @@
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
-#include "tessel/store/testing/faulty_file_system.hpp"
+#include "tessel/file/testing/faulty_file_system.hpp"
 
 namespace tessel::store {
 namespace {
@@ -50,11 +50,12 @@ TEST_F(StoresTest, OpeningCreatesTheDataFolderAndExactlyTheFourGlobalFolders) {
 TEST_F(StoresTest, OpeningAnExistingDataFolderChangesNothing) {
   ASSERT_TRUE(open(temp_.path()));
   write_file(temp_ / "tasks/a.json", "not even a task");
-  testing::FaultyFileSystem faulty;
+  file::testing::FaultyFileSystem faulty;
   ASSERT_TRUE(Stores::open(temp_.path(), sources_.clock, sources_.ids, faulty));
-  for (const testing::Call& call : faulty.calls()) {
-    EXPECT_TRUE(call.step == testing::Step::kStatus || call.step == testing::Step::kMakeFolder)
-        << testing::step_name(call.step) << " " << call.path;
+  for (const file::testing::Call& call : faulty.calls()) {
+    EXPECT_TRUE(call.step == file::testing::Step::kStatus ||
+                call.step == file::testing::Step::kMakeFolder)
+        << file::testing::step_name(call.step) << " " << call.path;
   }
   EXPECT_EQ(testing::read_file_or_missing(temp_ / "tasks/a.json"), "not even a task");
 }
@@ -98,14 +99,15 @@ TEST_F(StoresTest, PurgeAllRemovesTasksAndProjectsOnly) {
 }
 
 TEST_F(StoresTest, PurgeAllStopsBeforeTheProjectsWhenATaskCannotBeRemoved) {
-  testing::FaultyFileSystem faulty;
+  file::testing::FaultyFileSystem faulty;
   const std::shared_ptr<Stores> stores =
       *Stores::open(temp_.path(), sources_.clock, sources_.ids, faulty);
   ASSERT_TRUE(stores->projects().create(domain::Project{}));
   write_file(temp_ / "tasks/a.json", "{}");
-  faulty.inject({.step = testing::Step::kRemoveFile, .code = EIO, .path = temp_ / "tasks/a.json"});
+  faulty.inject(
+      {.step = file::testing::Step::kRemoveFile, .code = EIO, .path = temp_ / "tasks/a.json"});
   EXPECT_EQ(stores->purge_all().error(),
-            StoreError::io(temp_ / "tasks/a.json", OsError::from_code(EIO)));
+            StoreError::io(temp_ / "tasks/a.json", file::OsError::from_code(EIO)));
   EXPECT_EQ(stores->projects().list()->size(), 1u);
 }
 

@@ -35,8 +35,9 @@ class TasksTest : public ::testing::Test {
  protected:
   // Writes `record` straight to the tasks folder, bypassing the store's rules.
   void put(const Task& record) {
-    ASSERT_TRUE(fs::write_json(posix_file_system(), folder_ + "/" + record.id + ".json", record)
-                    .has_value());
+    ASSERT_TRUE(
+        fs::write_json(file::posix_file_system(), folder_ + "/" + record.id + ".json", record)
+            .has_value());
   }
 
   TempFolder root_;

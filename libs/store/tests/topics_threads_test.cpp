@@ -6,8 +6,8 @@
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/store/record_file.hpp"
-#include "tessel/store/testing/faulty_file_system.hpp"
 #include "tessel/store/threads.hpp"
 #include "tessel/store/topics.hpp"
 
@@ -98,7 +98,7 @@ TEST_F(TopicsThreadsTest, UpdateKeepsLinksNodesAndDescriptionNodes) {
   stored.nodes.emplace_back().emplace().id = "n";
   stored.description_nodes = RawJson(R"({"type":"doc"})");
   stored.created_at = at(1);
-  ASSERT_TRUE(fs::write_in(posix_file_system(), root_ / "p/topics", "t", stored));
+  ASSERT_TRUE(fs::write_in(file::posix_file_system(), root_ / "p/topics", "t", stored));
 
   Topic changed = topic("t", "p");
   changed.name = "renamed";
@@ -162,18 +162,18 @@ TEST_F(TopicsThreadsTest, AChildOfAParentThatNoProjectHoldsIsRefused) {
 }
 
 TEST_F(TopicsThreadsTest, ListingChildrenOfADataFolderThatCannotBeSearchedIsAnError) {
-  testing::FaultyFileSystem faulty;
+  file::testing::FaultyFileSystem faulty;
   const Topics topics(root_.path(), sources_.clock, sources_.ids, faulty);
   const Threads threads(root_.path(), sources_.clock, sources_.ids, topics, faulty);
   const Messages messages(root_.path(), sources_.clock, sources_.ids, threads, faulty);
   ASSERT_TRUE(topics.create(topic("t", "p")));
   ASSERT_TRUE(threads.create(thread("h", "t")));
   const std::string denied = root_.path() + ": Permission denied (os error 13)";
-  faulty.inject({.step = testing::Step::kListFolder, .code = EACCES, .path = root_.path()});
+  faulty.inject({.step = file::testing::Step::kListFolder, .code = EACCES, .path = root_.path()});
   const auto thread_list = threads.list_by_topic("t");
   ASSERT_FALSE(thread_list.has_value());
   EXPECT_EQ(thread_list.error().display(), denied);
-  faulty.inject({.step = testing::Step::kListFolder, .code = EACCES, .path = root_.path()});
+  faulty.inject({.step = file::testing::Step::kListFolder, .code = EACCES, .path = root_.path()});
   const auto message_list = messages.list_by_thread("h");
   ASSERT_FALSE(message_list.has_value());
   EXPECT_EQ(message_list.error().display(), denied);

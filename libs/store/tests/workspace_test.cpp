@@ -166,7 +166,7 @@ TEST_F(WorkspaceTest, EveryRecordKindListsAndReadsBackAsWritten) {
 // Reads the record file at `path` as a `Record` and writes it back in place.
 template <typename Record>
 void rewrite(const std::string& path) {
-  FileSystem& file_system = posix_file_system();
+  file::FileSystem& file_system = file::posix_file_system();
   const auto record = fs::read_json<Record>(file_system, path);
   ASSERT_TRUE(record) << record.error().display();
   ASSERT_TRUE(fs::write_json(file_system, path, *record).has_value()) << path;

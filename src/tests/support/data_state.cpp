@@ -19,10 +19,10 @@ DataStateTest::DataStateTest()
     : locations_(settings::Locations::under_home(home_.path())),
       data_dir_(locations_.dir),
       clock_(std::make_shared<clock::FixedClock>(time::at(2024, 3, 5, 14, 7, 9, 0, 3600))) {
-  reopen_with_settings_on(store::posix_file_system());
+  reopen_with_settings_on(file::posix_file_system());
 }
 
-void DataStateTest::reopen_with_settings_on(store::FileSystem& file_system) {
+void DataStateTest::reopen_with_settings_on(file::FileSystem& file_system) {
   state_.reset();
   auto opened = state::AppState::open(settings::Store(locations_, clock_, file_system), data_dir_,
                                       clock_, std::make_shared<ids::SequentialIds>());

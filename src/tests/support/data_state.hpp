@@ -19,7 +19,7 @@
 #include "support/command_harness.hpp"
 #include "support/fake_pickers.hpp"
 #include "tessel/clock/clock.hpp"
-#include "tessel/store/file_system.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/test_support/temp_folder.hpp"
 
 namespace tessel::testing {
@@ -52,7 +52,7 @@ class DataStateTest : public ::testing::Test {
   DataStateTest();
 
   // Opens the state again with the settings file reached through `file_system`.
-  void reopen_with_settings_on(store::FileSystem& file_system);
+  void reopen_with_settings_on(file::FileSystem& file_system);
 
   // Calls `name` with the JSON object `arguments` and waits for its answer.
   Answer call(std::string_view name, std::string_view arguments = "{}");

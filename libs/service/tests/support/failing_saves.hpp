@@ -28,7 +28,7 @@ class FailingProjectSaves final : public ProjectRepository {
                                            const std::optional<GoTime>& changed_at) const override {
     if (fail_saves)
       return std::unexpected(
-          store::StoreError::io("project.json.tmp", store::OsError::from_code(ENOSPC)));
+          store::StoreError::io("project.json.tmp", file::OsError::from_code(ENOSPC)));
     return inner_.save_nodes(id, std::move(nodes), changed_at);
   }
   StoreResult<void> delete_(std::string_view id) const override { return inner_.delete_(id); }

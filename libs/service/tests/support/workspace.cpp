@@ -10,7 +10,7 @@ namespace tessel::service::testing {
 
 std::string nth_id(int n) { return fmt::format("00000000-0000-4000-8000-{:012x}", n); }
 
-Workspace::Workspace(store::FileSystem& file_system)
+Workspace::Workspace(file::FileSystem& file_system)
     : repositories(
           repositories_over(store::Stores::open(folder.path(), clock, ids, file_system).value())),
       services(repositories, clock, ids) {}

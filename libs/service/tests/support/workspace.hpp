@@ -9,10 +9,10 @@
 
 #include "support/temp_folder.hpp"
 #include "tessel/clock/clock.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/service/repositories.hpp"
 #include "tessel/service/services.hpp"
-#include "tessel/store/file_system.hpp"
 
 namespace tessel::service::testing {
 
@@ -31,7 +31,7 @@ std::string nth_id(int n);
 
 struct Workspace {
   // Opens the stores over `file_system`, the real one unless a test injects failures.
-  explicit Workspace(store::FileSystem& file_system = store::posix_file_system());
+  explicit Workspace(file::FileSystem& file_system = file::posix_file_system());
 
   TempFolder folder;
   std::shared_ptr<clock::FixedClock> clock = std::make_shared<clock::FixedClock>(at(1'700'000'000));

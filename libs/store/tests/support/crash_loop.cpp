@@ -57,13 +57,13 @@ Sample version(long n) {
 }  // namespace
 
 CrashLoop record_rewrite_loop(const std::string& target) {
-  (void)fs::write_json(posix_file_system(), target, version(0));
+  (void)fs::write_json(file::posix_file_system(), target, version(0));
   CrashLoop loop;
   loop.write_version = [target](long n) {
-    if (!fs::write_json(posix_file_system(), target, version(n))) ::_exit(1);
+    if (!fs::write_json(file::posix_file_system(), target, version(n))) ::_exit(1);
   };
   loop.check_record = [target]() -> std::string {
-    const auto record = fs::read_json<Sample>(posix_file_system(), target);
+    const auto record = fs::read_json<Sample>(file::posix_file_system(), target);
     if (!record) return "the record cannot be read: " + record.error().display();
     if (*record != version(static_cast<long>(record->position))) {
       return "the record mixes two versions";

@@ -1,24 +1,16 @@
 // The shared temporary folder of one test, plus small file helpers for setting up a data folder.
 #pragma once
 
-#include <string>
-#include <string_view>
-
+#include "tessel/test_support/files.hpp"
 #include "tessel/test_support/temp_folder.hpp"
 
 namespace tessel::store::testing {
 
+using test_support::exists;
+using test_support::make_folder;
+using test_support::mode_of;
+using test_support::read_file_or_missing;
 using test_support::TempFolder;
-
-// Writes `content` to `path`, creating missing folders; fails the test on error.
-void write_file(const std::string& path, std::string_view content);
-// Returns the content of `path`, or "<missing>" when it cannot be read.
-std::string read_file_or_missing(const std::string& path);
-// Creates `path` and its parents.
-void make_folder(const std::string& path);
-// Returns whether anything (a symbolic link included) exists at `path`.
-bool exists(const std::string& path);
-// Returns the permission bits of `path`.
-unsigned mode_of(const std::string& path);
+using test_support::write_file;
 
 }  // namespace tessel::store::testing

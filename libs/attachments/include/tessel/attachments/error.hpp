@@ -8,8 +8,8 @@
 #include <string_view>
 #include <variant>
 
+#include "tessel/file/os_error.hpp"
 #include "tessel/gocompat/json/error.hpp"
-#include "tessel/store/os_error.hpp"
 
 namespace tessel::attachments {
 
@@ -26,16 +26,16 @@ class [[nodiscard]] AttachmentError {
   };
   struct CreateRoot {
     std::string root;
-    store::OsError source;
+    file::OsError source;
     bool operator==(const CreateRoot&) const = default;
   };
   struct ReadRoot {
-    store::OsError source;
+    file::OsError source;
     bool operator==(const ReadRoot&) const = default;
   };
   struct Io {
     std::string path;
-    store::OsError source;
+    file::OsError source;
     bool operator==(const Io&) const = default;
   };
   struct Decode {
@@ -63,13 +63,13 @@ class [[nodiscard]] AttachmentError {
   static AttachmentError invalid_id(std::string_view id) {
     return AttachmentError(InvalidId{std::string(id)});
   }
-  static AttachmentError create_root(std::string_view root, store::OsError source) {
+  static AttachmentError create_root(std::string_view root, file::OsError source) {
     return AttachmentError(CreateRoot{std::string(root), source});
   }
-  static AttachmentError read_root(store::OsError source) {
+  static AttachmentError read_root(file::OsError source) {
     return AttachmentError(ReadRoot{source});
   }
-  static AttachmentError io(std::string_view path, store::OsError source) {
+  static AttachmentError io(std::string_view path, file::OsError source) {
     return AttachmentError(Io{std::string(path), source});
   }
   static AttachmentError decode(std::string_view path, gocompat::json::Error source) {

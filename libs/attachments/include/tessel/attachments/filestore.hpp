@@ -35,8 +35,8 @@
 #include "tessel/attachments/error.hpp"
 #include "tessel/clock/clock.hpp"
 #include "tessel/domain/attachment.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
-#include "tessel/store/file_system.hpp"
 
 namespace tessel::attachments {
 
@@ -58,11 +58,11 @@ class FileStore {
   // when missing; CreateRoot when that fails.
   [[nodiscard]] static std::expected<std::shared_ptr<FileStore>, AttachmentError> open(
       std::string root, std::shared_ptr<const clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-      store::FileSystem& file_system = store::posix_file_system());
+      file::FileSystem& file_system = file::posix_file_system());
 
   // Use open; the key keeps construction to it.
   FileStore(Key, std::string root, std::shared_ptr<const clock::Clock> clock,
-            std::shared_ptr<ids::Ids> ids, store::FileSystem& file_system);
+            std::shared_ptr<ids::Ids> ids, file::FileSystem& file_system);
   FileStore(const FileStore&) = delete;
   FileStore& operator=(const FileStore&) = delete;
 
@@ -165,7 +165,7 @@ class FileStore {
   std::string root_;
   std::shared_ptr<const clock::Clock> clock_;
   std::shared_ptr<ids::Ids> ids_;
-  store::FileSystem& file_system_;
+  file::FileSystem& file_system_;
   std::mutex lock_;
   // The claimed attachments as (project id, attachment id); guarded by lock_.
   std::set<std::pair<std::string, std::string>, std::less<>> claimed_;

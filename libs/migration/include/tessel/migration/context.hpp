@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tessel/store/file_system.hpp"
+#include "tessel/file/file_system.hpp"
 
 namespace tessel::migration {
 
@@ -15,7 +15,7 @@ struct Context {
   std::string data_dir;
   std::optional<std::string> settings_file;
   // The real file system outside tests.
-  store::FileSystem* file_system = &store::posix_file_system();
+  file::FileSystem* file_system = &file::posix_file_system();
 
   // Returns whether `relative` (a path relative to the data folder) names the settings file: it
   // must be one plain name, the settings file must lie directly in the data folder (folder paths

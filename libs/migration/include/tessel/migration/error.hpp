@@ -8,8 +8,8 @@
 #include <string_view>
 #include <variant>
 
+#include "tessel/file/os_error.hpp"
 #include "tessel/gocompat/json/error.hpp"
-#include "tessel/store/os_error.hpp"
 
 namespace tessel::migration {
 
@@ -18,7 +18,7 @@ class [[nodiscard]] Error {
   // A file operation failed with the system's error.
   struct Io {
     std::string path;
-    store::OsError source;
+    file::OsError source;
     bool operator==(const Io&) const = default;
   };
   // The JSON of the file cannot be read.
@@ -47,7 +47,7 @@ class [[nodiscard]] Error {
   };
   using Variant = std::variant<Io, Decode, Encode, Archive, Invalid>;
 
-  static Error io(std::string_view path, store::OsError source) {
+  static Error io(std::string_view path, file::OsError source) {
     return Error(Io{std::string(path), source});
   }
   static Error decode(std::string_view path, gocompat::json::Error source) {
@@ -65,7 +65,7 @@ class [[nodiscard]] Error {
   // Returns the error of a failed read of an archive: an invalid argument (which is how the
   // system reports a read it cannot make sense of) is the archive's fault, shown with the system's
   // text; any other system error stays an I/O error.
-  static Error reading_archive(std::string_view path, store::OsError source);
+  static Error reading_archive(std::string_view path, file::OsError source);
   // Returns the error of an archive that ended before a read of it was complete.
   static Error archive_ended(std::string_view path);
 

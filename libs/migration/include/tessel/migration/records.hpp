@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "tessel/file/file_system.hpp"
 #include "tessel/gocompat/json/any.hpp"
 #include "tessel/migration/error.hpp"
-#include "tessel/store/file_system.hpp"
 
 namespace tessel::migration::records {
 
@@ -25,13 +25,13 @@ Error null_record(std::string_view path);
 
 // Returns the record in the file at `path`: Error::Io when it cannot be read, Error::Decode when
 // it is not JSON of an object or null.
-[[nodiscard]] std::expected<Record, Error> read_record(store::FileSystem& file_system,
+[[nodiscard]] std::expected<Record, Error> read_record(file::FileSystem& file_system,
                                                        std::string_view path);
 
 // Writes `record` (null when absent) to `path` with two-space indentation and no final line end,
 // atomically; Error::Encode when it cannot be written as JSON, Error::Io naming the path of the
 // failed step otherwise.
-[[nodiscard]] std::expected<void, Error> write_record(store::FileSystem& file_system,
+[[nodiscard]] std::expected<void, Error> write_record(file::FileSystem& file_system,
                                                       std::string_view path, const Record& record);
 
 // Returns the value of `key` when the record is present and holds a JSON string there; else "".
@@ -39,12 +39,12 @@ std::string_view text(const Record& record, std::string_view key);
 
 // Returns the names of the folders directly in `folder` (links not followed), in byte order;
 // Error::Io on the folder when it cannot be listed, a missing folder included.
-[[nodiscard]] std::expected<std::vector<std::string>, Error> folders(store::FileSystem& file_system,
+[[nodiscard]] std::expected<std::vector<std::string>, Error> folders(file::FileSystem& file_system,
                                                                      std::string_view folder);
 
 // Returns the record files of `folder` (names not starting with "." and ending in ".json", no
 // folders) in byte order; none when the folder does not exist, Error::Io on the folder otherwise.
 [[nodiscard]] std::expected<std::optional<std::vector<std::string>>, Error> record_files(
-    store::FileSystem& file_system, std::string_view folder);
+    file::FileSystem& file_system, std::string_view folder);
 
 }  // namespace tessel::migration::records

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-#include "tessel/store/os_error.hpp"
+#include "tessel/file/os_error.hpp"
 
 namespace tessel::osopen {
 
@@ -33,7 +33,7 @@ class [[nodiscard]] OpenError {
   // The program could not be started, or waiting for it failed.
   struct Io {
     std::string target;
-    store::OsError source;
+    file::OsError source;
     bool operator==(const Io&) const = default;
   };
   // The program ended unsuccessfully within the watch time.
@@ -44,7 +44,7 @@ class [[nodiscard]] OpenError {
   };
   using Variant = std::variant<Io, Status>;
 
-  static OpenError io(std::string_view target, store::OsError source) {
+  static OpenError io(std::string_view target, file::OsError source) {
     return OpenError(Io{std::string(target), source});
   }
   static OpenError status(std::string_view target, ExitStatus status) {

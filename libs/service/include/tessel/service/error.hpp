@@ -10,8 +10,8 @@
 #include <variant>
 
 #include "tessel/domain/closed.hpp"
+#include "tessel/file/os_error.hpp"
 #include "tessel/store/error.hpp"
-#include "tessel/store/os_error.hpp"
 
 namespace tessel::service {
 
@@ -36,7 +36,7 @@ class [[nodiscard]] ServiceError {
   // A file outside the data folder could not be examined or read.
   struct Io {
     std::string path;
-    store::OsError source;
+    file::OsError source;
     bool operator==(const Io&) const = default;
   };
   using Variant = std::variant<Invalid, NullNode, Store, Io>;
@@ -45,7 +45,7 @@ class [[nodiscard]] ServiceError {
   static ServiceError null_node(domain::ContextType context, std::string id) {
     return ServiceError(NullNode{context, std::move(id)});
   }
-  static ServiceError io(std::string_view path, store::OsError source) {
+  static ServiceError io(std::string_view path, file::OsError source) {
     return ServiceError(Io{std::string(path), source});
   }
   // Returns Invalid "unknown context type: {word}", the word unquoted.

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <variant>
 
+#include "tessel/file/os_error.hpp"
 #include "tessel/gocompat/json/error.hpp"
-#include "tessel/store/os_error.hpp"
 
 namespace tessel::settings {
 
@@ -28,7 +28,7 @@ class [[nodiscard]] SettingsError {
   struct Io {
     std::string_view op;  // one of the operation words above
     std::string path;
-    store::OsError source;
+    file::OsError source;
     // The store's own description of a failure it found itself; empty for a system error.
     std::string_view own_message;
     bool operator==(const Io&) const = default;
@@ -59,7 +59,7 @@ class [[nodiscard]] SettingsError {
   using Variant = std::variant<Io, Decode, Encode, Invalid, PersistDefaults, KeepUndecodable>;
 
   // Returns SettingsError::Io for the operation `op` on `path` (copied).
-  static SettingsError io(std::string_view op, std::string_view path, store::OsError source) {
+  static SettingsError io(std::string_view op, std::string_view path, file::OsError source) {
     return SettingsError(Io{op, std::string(path), source, {}});
   }
   static SettingsError decode(std::string_view path, gocompat::json::Error source) {

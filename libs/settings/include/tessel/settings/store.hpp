@@ -15,12 +15,12 @@
 #include <utility>
 #include <vector>
 
-#include "tessel/clock/clock.hpp"
 #include "tessel/base/expected.hpp"
+#include "tessel/clock/clock.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/settings/config.hpp"
 #include "tessel/settings/error.hpp"
 #include "tessel/settings/locations.hpp"
-#include "tessel/store/file_system.hpp"
 
 namespace tessel::settings {
 
@@ -39,7 +39,7 @@ class Store {
   // The clock dates the names of temporary files and of the copy kept of an undecodable file;
   // the system clock when none is given. Every file operation goes through `file_system`.
   explicit Store(Locations locations, std::shared_ptr<const clock::Clock> clock = nullptr,
-                 store::FileSystem& file_system = store::posix_file_system());
+                 file::FileSystem& file_system = file::posix_file_system());
 
   const Locations& locations() const { return locations_; }
 
@@ -77,7 +77,7 @@ class Store {
 
   Locations locations_;
   std::shared_ptr<const clock::Clock> clock_;
-  store::FileSystem& file_system_;
+  file::FileSystem& file_system_;
 };
 
 }  // namespace tessel::settings

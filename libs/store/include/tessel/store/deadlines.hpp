@@ -12,9 +12,9 @@
 
 #include "tessel/clock/clock.hpp"
 #include "tessel/domain/deadline.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
-#include "tessel/store/file_system.hpp"
 #include "tessel/store/store_base.hpp"
 
 namespace tessel::store {

@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "tessel/domain/refusal.hpp"
+#include "tessel/file/os_error.hpp"
 #include "tessel/gocompat/json/error.hpp"
-#include "tessel/store/os_error.hpp"
 
 namespace tessel::store {
 
@@ -27,7 +27,7 @@ class [[nodiscard]] StoreError {
   };
   struct Io {
     std::string path;
-    OsError source;
+    file::OsError source;
     bool operator==(const Io&) const = default;
   };
   struct Decode {
@@ -48,7 +48,7 @@ class [[nodiscard]] StoreError {
     return StoreError(Refused{std::move(refusal)});
   }
   // Returns StoreError::Io for `path` (copied) and the system's error.
-  static StoreError io(std::string_view path, OsError source) {
+  static StoreError io(std::string_view path, file::OsError source) {
     return StoreError(Io{std::string(path), source});
   }
   static StoreError decode(std::string_view path, gocompat::json::Error source) {
@@ -60,8 +60,8 @@ class [[nodiscard]] StoreError {
 
   explicit StoreError(Variant value) : value_(std::move(value)) {}
   // A failed file operation becomes StoreError::Io with the same path and error.
-  StoreError(FileError error)  // NOLINT(google-explicit-constructor): the conversion is the point
-      : value_(Io{std::move(error.path), error.source}) {}
+  // NOLINTNEXTLINE(google-explicit-constructor): the conversion is the point
+  StoreError(file::FileError error) : value_(Io{std::move(error.path), error.source}) {}
 
   [[nodiscard]] const Variant& value() const { return value_; }
   template <typename Case>

@@ -1,9 +1,9 @@
-// The file layer of the store: one record is one file, written through a temporary file that is
-// synced and renamed over the old one, so a reader, or the disk after a crash or power cut, sees
-// either the whole old record or the whole new one. It also lists the record files of a folder,
-// finds the project folder that holds a record, and empties a folder of its files. It holds no
-// state and takes no lock: each store orders its own calls (see lock.hpp). Every call reaches the
-// disk through the FileSystem its caller passes (posix_file_system() outside tests).
+// The record files of the store: one record is one file, written with the file layer's atomic
+// write (file/atomic_write.hpp), so a reader, or the disk after a crash or power cut, sees either
+// the whole old record or the whole new one. It also lists the record files of a folder, finds the
+// project folder that holds a record, and empties a folder of its files, with failures as
+// StoreError. It holds no state and takes no lock: each store orders its own calls (see lock.hpp).
+// Every call reaches the disk through the FileSystem its caller passes.
 #pragma once
 
 #include <cstddef>
@@ -13,9 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tessel/file/atomic_write.hpp"
+#include "tessel/file/file_system.hpp"
+#include "tessel/file/os_error.hpp"
 #include "tessel/store/error.hpp"
-#include "tessel/store/file_system.hpp"
-#include "tessel/store/os_error.hpp"
 
 namespace tessel::store::fs {
 
@@ -27,24 +28,6 @@ struct Entry {
 
   bool operator==(const Entry&) const = default;
 };
-
-// Writes `bytes` to `target` so that the target holds either its old or its new content at every
-// moment, a crash or power cut included. Steps: remove a leftover `target`.tmp (a file, or a link
-// of either kind, which is never followed or written through), create `target`.tmp anew with mode
-// 0600, write and sync it, rename it over the target, sync the target's folder. Returns the
-// failure with the path of the step that failed: the temporary file for the removal, create,
-// write and sync, the target for the rename (in all of these the target is untouched), the folder
-// for its sync. A failure to close the synced file is passed over, as nothing can be lost then.
-// The target's folder must exist; the temporary file is left behind when a step after its
-// creation fails, and removed by the next write.
-//
-// When the folder sync fails, the rename has already happened: readers see the new content, but
-// it may not survive a power cut. The caller gets the failure (naming the folder; StoreError::Io
-// through write_json), never a success that a power cut could take back; writing the same bytes
-// again is safe.
-[[nodiscard]] std::expected<void, FileError> write_atomic(FileSystem& file_system,
-                                                          std::string_view target,
-                                                          std::string_view bytes);
 
 // The largest record file the store writes or reads (256 MiB), well above any record the app
 // makes: the largest value it puts into one is a project image as a data URL (at most 5 MiB, about
@@ -59,51 +42,45 @@ inline constexpr std::size_t kMaxRecordFileBytes = std::size_t{256} << 20;
 // when it or one of its folders does not exist, StoreError::Io naming the path for any other
 // failure: a folder, pipe or device in its place, or a file larger than kMaxRecordFileBytes
 // ("File too large"), included.
-[[nodiscard]] std::expected<std::string, StoreError> read_file(FileSystem& file_system,
+[[nodiscard]] std::expected<std::string, StoreError> read_file(file::FileSystem& file_system,
                                                                std::string_view path);
 
-// Creates `folder` and every missing parent with mode 0700, syncing the parent of each folder it
-// creates so that the new folder survives a power cut with what is written into it. An existing
-// folder is success; an existing entry that is not a folder is the system's error.
-[[nodiscard]] std::expected<void, OsError> make_dir(FileSystem& file_system,
-                                                    std::string_view folder);
-
 // Returns make_dir's result with a failure as StoreError::Io naming the folder.
-[[nodiscard]] std::expected<void, StoreError> ensure_dir(FileSystem& file_system,
+[[nodiscard]] std::expected<void, StoreError> ensure_dir(file::FileSystem& file_system,
                                                          std::string_view folder);
 
 // Returns every entry of `folder` sorted by name as raw bytes, or the first failure to open the
 // folder, read an entry or learn an entry's type (no partial list).
-[[nodiscard]] std::expected<std::vector<Entry>, OsError> read_dir(FileSystem& file_system,
-                                                                  std::string_view folder);
+[[nodiscard]] std::expected<std::vector<Entry>, file::OsError> read_dir(
+    file::FileSystem& file_system, std::string_view folder);
 
 // Returns the paths of the record files of `folder` in name order: regular files, or symbolic
 // links to one, whose names do not start with "." and end with ".json". Anything else so named (a
 // folder, a pipe, a device, a link that leads nowhere) is not a record and is passed over, so it
 // cannot fail a listing; reading it by its id reports it. Absent when the folder does not exist.
-[[nodiscard]] std::expected<std::optional<std::vector<std::string>>, OsError> record_files(
-    FileSystem& file_system, std::string_view folder);
+[[nodiscard]] std::expected<std::optional<std::vector<std::string>>, file::OsError> record_files(
+    file::FileSystem& file_system, std::string_view folder);
 
 // Returns record_files with a failure as StoreError::Io naming the folder.
 [[nodiscard]] std::expected<std::optional<std::vector<std::string>>, StoreError> entity_files(
-    FileSystem& file_system, std::string_view folder);
+    file::FileSystem& file_system, std::string_view folder);
 
 // Returns whether `folder`/project.json exists (of any type, symbolic links followed): false when
 // it or a folder on its way is missing (or not a folder), StoreError::Io naming it when its status
 // cannot be read for another reason, such as a folder without search permission.
-[[nodiscard]] std::expected<bool, StoreError> is_project_dir(FileSystem& file_system,
+[[nodiscard]] std::expected<bool, StoreError> is_project_dir(file::FileSystem& file_system,
                                                              std::string_view folder);
 
 // Returns whether what `folder` holds can be examined: false when the status of an entry inside
 // it cannot be read for another reason than its absence (a lost+found of another user, say). A
 // top-level folder that cannot be examined is not a project for listings and scans; only a
 // lookup of that folder by its own id reports the failure.
-[[nodiscard]] bool can_be_examined(FileSystem& file_system, std::string_view folder);
+[[nodiscard]] bool can_be_examined(file::FileSystem& file_system, std::string_view folder);
 
 // Returns the names of the folders directly under `root` in name order (hidden ones and folders
 // without project.json included), or the failure to list the root.
-[[nodiscard]] std::expected<std::vector<std::string>, OsError> top_level_dirs(
-    FileSystem& file_system, std::string_view root);
+[[nodiscard]] std::expected<std::vector<std::string>, file::OsError> top_level_dirs(
+    file::FileSystem& file_system, std::string_view root);
 
 // Returns the first folder under `root`, in name order, whose `kind`/<id>.json exists; absent when
 // none holds it, when the root does not exist, or when the id cannot name a record. Folders that
@@ -111,22 +88,22 @@ inline constexpr std::size_t kMaxRecordFileBytes = std::size_t{256} << 20;
 // that can be examined whose status cannot be read for a reason other than its absence, is
 // StoreError::Io naming that path: a record that may be there is never reported missing.
 [[nodiscard]] std::expected<std::optional<std::string>, StoreError> find_project_holding(
-    FileSystem& file_system, std::string_view root, std::string_view kind, std::string_view id);
+    file::FileSystem& file_system, std::string_view root, std::string_view kind,
+    std::string_view id);
 
 // Returns the path of the record file that find_project_holding finds, or StoreError::NotFound.
-[[nodiscard]] std::expected<std::string, StoreError> find_across_projects(FileSystem& file_system,
-                                                                          std::string_view root,
-                                                                          std::string_view kind,
-                                                                          std::string_view id);
+[[nodiscard]] std::expected<std::string, StoreError> find_across_projects(
+    file::FileSystem& file_system, std::string_view root, std::string_view kind,
+    std::string_view id);
 
 // Removes every entry of `folder` that is not a folder and whose name does not start with ".",
 // whatever its name ends with. A missing folder, or a file already gone, is success; the first
 // other failure stops the purge with StoreError::Io naming the folder or the file.
-[[nodiscard]] std::expected<void, StoreError> purge_dir(FileSystem& file_system,
+[[nodiscard]] std::expected<void, StoreError> purge_dir(file::FileSystem& file_system,
                                                         std::string_view folder);
 
 // Removes the file at `path`; returns the system's error when that fails.
-[[nodiscard]] std::expected<void, OsError> remove_file(FileSystem& file_system,
-                                                       std::string_view path);
+[[nodiscard]] std::expected<void, file::OsError> remove_file(file::FileSystem& file_system,
+                                                             std::string_view path);
 
 }  // namespace tessel::store::fs

@@ -74,7 +74,7 @@ std::expected<std::string, StoreError> caller_path(std::string_view root, const 
 // Writes `record` into `folder` (a kind folder, made with its parents when missing) as a new
 // record; a record of the same id there is replaced.
 template <ProjectHeld Record>
-std::expected<void, StoreError> write_new_in(FileSystem& file_system, std::string_view folder,
+std::expected<void, StoreError> write_new_in(file::FileSystem& file_system, std::string_view folder,
                                              const Record& record) {
   return fs::write_in(file_system, folder, record.id, record);
 }
@@ -82,7 +82,7 @@ std::expected<void, StoreError> write_new_in(FileSystem& file_system, std::strin
 // Writes `record` into the kind folder of the project its project id names, made when missing;
 // an id or project id that cannot name a file is refused with "invalid id {quoted id}".
 template <ProjectHeld Record>
-std::expected<void, StoreError> write_new(FileSystem& file_system, std::string_view root,
+std::expected<void, StoreError> write_new(file::FileSystem& file_system, std::string_view root,
                                           const Record& record) {
   TESSEL_TRY(
       const std::string folder,
@@ -93,7 +93,7 @@ std::expected<void, StoreError> write_new(FileSystem& file_system, std::string_v
 // Returns the records kept in the project's kind folder, in file-name order; a missing folder,
 // or a project id that can name none, gives an empty list, and the first bad file fails.
 template <ProjectHeld Record>
-std::expected<std::vector<Record>, StoreError> read_project(FileSystem& file_system,
+std::expected<std::vector<Record>, StoreError> read_project(file::FileSystem& file_system,
                                                             std::string_view root,
                                                             std::string_view project_id) {
   auto folder = fs::project_kind_dir(root, project_id, kKindFolder<Record>, fs::IdUse::kLookup);
@@ -104,7 +104,7 @@ std::expected<std::vector<Record>, StoreError> read_project(FileSystem& file_sys
 // Returns the record `id` found by id alone, with its file; StoreError::NotFound when no folder
 // holds it.
 template <ProjectHeld Record>
-std::expected<Found<Record>, StoreError> find(FileSystem& file_system, std::string_view root,
+std::expected<Found<Record>, StoreError> find(file::FileSystem& file_system, std::string_view root,
                                               std::string_view id) {
   TESSEL_TRY(std::string path,
              fs::find_across_projects(file_system, root, kKindFolder<Record>, id));
@@ -114,7 +114,7 @@ std::expected<Found<Record>, StoreError> find(FileSystem& file_system, std::stri
 
 // Removes the file of the record `id` found by id alone; one that cannot be removed is reported.
 template <ProjectHeld Record>
-std::expected<void, StoreError> remove_found(FileSystem& file_system, std::string_view root,
+std::expected<void, StoreError> remove_found(file::FileSystem& file_system, std::string_view root,
                                              std::string_view id) {
   TESSEL_TRY(const std::string path,
              fs::find_across_projects(file_system, root, kKindFolder<Record>, id));
@@ -125,8 +125,8 @@ std::expected<void, StoreError> remove_found(FileSystem& file_system, std::strin
 // change time. Returns the nodes as written.
 template <ProjectHeld Record>
 requires domain::WithNodes<Record> std::expected<domain::NodeList, StoreError> save_nodes_found(
-    FileSystem& file_system, std::string_view root, std::string_view id, domain::NodeList nodes,
-    const std::optional<clock::GoTime>& changed_at) {
+    file::FileSystem& file_system, std::string_view root, std::string_view id,
+    domain::NodeList nodes, const std::optional<clock::GoTime>& changed_at) {
   TESSEL_TRY(Found<Record> found, find<Record>(file_system, root, id));
   found.record.set_nodes(std::move(nodes));
   if (changed_at) found.record.updated_at = *changed_at;

@@ -18,9 +18,9 @@
 #include "tessel/domain/meeting.hpp"
 #include "tessel/domain/wiki.hpp"
 #include "tessel/domain/with_nodes.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
-#include "tessel/store/file_system.hpp"
 #include "tessel/store/store_base.hpp"
 
 namespace tessel::store {

@@ -15,9 +15,9 @@
 
 #include "tessel/clock/clock.hpp"
 #include "tessel/domain/project.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
-#include "tessel/store/file_system.hpp"
 #include "tessel/store/store_base.hpp"
 
 namespace tessel::store {
@@ -28,7 +28,7 @@ class Projects : private StoreBase {
   // 0700); the failure to create it is StoreError::Io naming the folder.
   [[nodiscard]] static std::expected<Projects, StoreError> open(
       std::string root, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-      FileSystem& file_system = posix_file_system());
+      file::FileSystem& file_system = file::posix_file_system());
 
   // Returns the folder of the project `id`; StoreError::NotFound for an id that can name no
   // folder.
@@ -64,7 +64,7 @@ class Projects : private StoreBase {
 
  private:
   Projects(std::string root, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-           FileSystem& file_system)
+           file::FileSystem& file_system)
       : StoreBase(std::move(root), std::move(clock), std::move(ids), file_system) {}
 };
 

@@ -24,7 +24,7 @@ namespace tessel::store::fs {
 // does not exist, StoreError::Io naming the path when it cannot be read (a pipe or device in its
 // place included), StoreError::Decode naming the path when the codec refuses its content.
 template <gocompat::json::Readable Record>
-[[nodiscard]] std::expected<Record, StoreError> read_json(FileSystem& file_system,
+[[nodiscard]] std::expected<Record, StoreError> read_json(file::FileSystem& file_system,
                                                           std::string_view path) {
   TESSEL_TRY(const std::string bytes, read_file(file_system, path));
   auto record = gocompat::json::from_slice<Record>(bytes);
@@ -47,13 +47,13 @@ inline constexpr std::size_t kMaxNodeContentNesting = gocompat::json::kMaxNestin
 // kMaxRecordFileBytes, or nested deeper than the reader's limit); nothing on disk changes then.
 // Otherwise returns write_atomic's failure as StoreError::Io.
 template <gocompat::json::Writable Record>
-[[nodiscard]] std::expected<void, StoreError> write_json(FileSystem& file_system,
+[[nodiscard]] std::expected<void, StoreError> write_json(file::FileSystem& file_system,
                                                          std::string_view target,
                                                          const Record& record) {
   auto bytes = gocompat::json::to_vec_indent(record);
   if (!bytes) return std::unexpected(StoreError::encode(target, std::move(bytes).error()));
   TESSEL_TRY_VOID(check_readable(target, *bytes));
-  if (auto written = write_atomic(file_system, target, *bytes); !written) {
+  if (auto written = file::write_atomic(file_system, target, *bytes); !written) {
     return std::unexpected(StoreError(std::move(written).error()));
   }
   return {};
@@ -63,7 +63,7 @@ template <gocompat::json::Writable Record>
 // An id that is not one safe path element is refused with "invalid id {quoted id}" before anything
 // is created; a folder that cannot be made is StoreError::Io naming the folder.
 template <gocompat::json::Writable Record>
-[[nodiscard]] std::expected<void, StoreError> write_in(FileSystem& file_system,
+[[nodiscard]] std::expected<void, StoreError> write_in(file::FileSystem& file_system,
                                                        std::string_view folder, std::string_view id,
                                                        const Record& record) {
   TESSEL_TRY(const std::string target, record_path(folder, id, IdUse::kCreate));

@@ -52,16 +52,14 @@ enum class MissingFolder { kFails, kEmpty };
 enum class BadFile { kFails, kLeftOut };
 
 template <RecordReader Read>
-[[nodiscard]] std::expected<std::vector<RecordOf<Read>>, StoreError> list(FileSystem& file_system,
-                                                                          std::string_view folder,
-                                                                          MissingFolder missing,
-                                                                          BadFile bad_file,
-                                                                          Read& read) {
+[[nodiscard]] std::expected<std::vector<RecordOf<Read>>, StoreError> list(
+    file::FileSystem& file_system, std::string_view folder, MissingFolder missing, BadFile bad_file,
+    Read& read) {
   TESSEL_TRY(std::optional<std::vector<std::string>> files, fs::entity_files(file_system, folder));
   std::vector<RecordOf<Read>> records;
   if (!files) {
     if (missing == MissingFolder::kEmpty) return records;
-    return std::unexpected(StoreError::io(folder, OsError::not_found_kind()));
+    return std::unexpected(StoreError::io(folder, file::OsError::not_found_kind()));
   }
   records.reserve(files->size());
   for (const std::string& path : *files) {
@@ -81,7 +79,7 @@ template <RecordReader Read>
 // Returns the records of `folder` read with `read`; a missing folder or any bad file fails.
 template <RecordReader Read>
 [[nodiscard]] std::expected<std::vector<RecordOf<Read>>, StoreError> scan_strict(
-    FileSystem& file_system, std::string_view folder, Read read) {
+    file::FileSystem& file_system, std::string_view folder, Read read) {
   return detail::list(file_system, folder, detail::MissingFolder::kFails, detail::BadFile::kFails,
                       read);
 }
@@ -89,7 +87,7 @@ template <RecordReader Read>
 // Returns the records of `folder`; a missing folder is empty, any bad file fails.
 template <RecordReader Read>
 [[nodiscard]] std::expected<std::vector<RecordOf<Read>>, StoreError> read_all(
-    FileSystem& file_system, std::string_view folder, Read read) {
+    file::FileSystem& file_system, std::string_view folder, Read read) {
   return detail::list(file_system, folder, detail::MissingFolder::kEmpty, detail::BadFile::kFails,
                       read);
 }
@@ -98,7 +96,7 @@ template <RecordReader Read>
 // (named on standard error) and those that have gone; a missing folder is empty.
 template <RecordReader Read>
 [[nodiscard]] std::expected<std::vector<RecordOf<Read>>, StoreError> read_skipping(
-    FileSystem& file_system, std::string_view folder, Read read) {
+    file::FileSystem& file_system, std::string_view folder, Read read) {
   return detail::list(file_system, folder, detail::MissingFolder::kEmpty, detail::BadFile::kLeftOut,
                       read);
 }
@@ -108,7 +106,7 @@ template <RecordReader Read>
 // removes nothing. Returns the failure to list the folder or to remove a matching file (one
 // already gone counts as removed); the files removed before a failure stay removed.
 template <RecordReader Read, typename Predicate>
-[[nodiscard]] std::expected<void, StoreError> remove_matching(FileSystem& file_system,
+[[nodiscard]] std::expected<void, StoreError> remove_matching(file::FileSystem& file_system,
                                                               std::string_view folder,
                                                               Predicate matches, Read read) {
   TESSEL_TRY(std::optional<std::vector<std::string>> files, fs::entity_files(file_system, folder));
@@ -131,27 +129,27 @@ template <RecordReader Read, typename Predicate>
 // The policies for a record kind read with read_json: scan_strict<Task>(file_system, folder) and
 // so on.
 template <gocompat::json::Readable Record>
-[[nodiscard]] auto json_reader(FileSystem& file_system) {
+[[nodiscard]] auto json_reader(file::FileSystem& file_system) {
   return
       [&file_system](const std::string& path) { return fs::read_json<Record>(file_system, path); };
 }
 template <gocompat::json::Readable Record>
-[[nodiscard]] std::expected<std::vector<Record>, StoreError> scan_strict(FileSystem& file_system,
-                                                                         std::string_view folder) {
+[[nodiscard]] std::expected<std::vector<Record>, StoreError> scan_strict(
+    file::FileSystem& file_system, std::string_view folder) {
   return scan_strict(file_system, folder, json_reader<Record>(file_system));
 }
 template <gocompat::json::Readable Record>
-[[nodiscard]] std::expected<std::vector<Record>, StoreError> read_all(FileSystem& file_system,
+[[nodiscard]] std::expected<std::vector<Record>, StoreError> read_all(file::FileSystem& file_system,
                                                                       std::string_view folder) {
   return read_all(file_system, folder, json_reader<Record>(file_system));
 }
 template <gocompat::json::Readable Record>
 [[nodiscard]] std::expected<std::vector<Record>, StoreError> read_skipping(
-    FileSystem& file_system, std::string_view folder) {
+    file::FileSystem& file_system, std::string_view folder) {
   return read_skipping(file_system, folder, json_reader<Record>(file_system));
 }
 template <gocompat::json::Readable Record, typename Predicate>
-[[nodiscard]] std::expected<void, StoreError> remove_matching(FileSystem& file_system,
+[[nodiscard]] std::expected<void, StoreError> remove_matching(file::FileSystem& file_system,
                                                               std::string_view folder,
                                                               Predicate matches) {
   return remove_matching(file_system, folder, std::move(matches), json_reader<Record>(file_system));
@@ -159,12 +157,12 @@ template <gocompat::json::Readable Record, typename Predicate>
 
 // Removes the record file at `path`; StoreError::NotFound when it does not exist, StoreError::Io
 // naming the path for any other failure.
-[[nodiscard]] std::expected<void, StoreError> delete_strict(FileSystem& file_system,
+[[nodiscard]] std::expected<void, StoreError> delete_strict(file::FileSystem& file_system,
                                                             std::string_view path);
 
 // The removal of one record of the project-held kinds and of reminders. It answers as
 // delete_strict does: a file that cannot be removed is reported, never counted as removed.
-[[nodiscard]] std::expected<void, StoreError> remove_swallowing(FileSystem& file_system,
+[[nodiscard]] std::expected<void, StoreError> remove_swallowing(file::FileSystem& file_system,
                                                                 std::string_view path);
 
 }  // namespace tessel::store::records

@@ -16,9 +16,9 @@
 
 #include "tessel/clock/clock.hpp"
 #include "tessel/domain/reminder.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
-#include "tessel/store/file_system.hpp"
 #include "tessel/store/store_base.hpp"
 
 namespace tessel::store {
@@ -28,7 +28,7 @@ class Reminders : private StoreBase {
   // Returns the store over `folder`, creating it and its missing parents (mode 0700).
   [[nodiscard]] static std::expected<Reminders, StoreError> open(
       std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-      FileSystem& file_system = posix_file_system());
+      file::FileSystem& file_system = file::posix_file_system());
 
   // Returns every reminder that can be read, by trigger time, then id.
   [[nodiscard]] std::expected<std::vector<domain::Reminder>, StoreError> list_all() const;
@@ -59,7 +59,7 @@ class Reminders : private StoreBase {
 
  private:
   Reminders(std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-            FileSystem& file_system)
+            file::FileSystem& file_system)
       : StoreBase(std::move(folder), std::move(clock), std::move(ids), file_system) {}
 
   // Reads the stored reminder `id`, lets `change` alter it and writes it back; the caller holds

@@ -14,9 +14,9 @@
 #include "tessel/clock/clock.hpp"
 #include "tessel/domain/day.hpp"
 #include "tessel/domain/standup.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
-#include "tessel/store/file_system.hpp"
 #include "tessel/store/store_base.hpp"
 
 namespace tessel::store {
@@ -46,7 +46,7 @@ class Standups : private StoreBase {
   // StoreError::NotFound when none is, and the error of the first file that cannot be read. It
   // takes no lock.
   [[nodiscard]] static std::expected<domain::Standup, StoreError> by_day(
-      FileSystem& file_system, std::string_view root, std::string_view project_id,
+      file::FileSystem& file_system, std::string_view root, std::string_view project_id,
       const domain::Day& day);
 
  private:

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "tessel/domain/status.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
-#include "tessel/store/file_system.hpp"
 #include "tessel/store/lock.hpp"
 
 namespace tessel::store {
@@ -23,7 +23,7 @@ class Statuses {
   // Returns the store over `folder`, creating it and its missing parents (mode 0700).
   [[nodiscard]] static std::expected<Statuses, StoreError> open(
       std::string folder, std::shared_ptr<ids::Ids> ids,
-      FileSystem& file_system = posix_file_system());
+      file::FileSystem& file_system = file::posix_file_system());
 
   // Returns every status by name, then id.
   [[nodiscard]] std::expected<std::vector<domain::Status>, StoreError> list_all() const;
@@ -37,12 +37,12 @@ class Statuses {
   [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
 
  private:
-  Statuses(std::string folder, std::shared_ptr<ids::Ids> ids, FileSystem& file_system)
+  Statuses(std::string folder, std::shared_ptr<ids::Ids> ids, file::FileSystem& file_system)
       : folder_(std::move(folder)), ids_(std::move(ids)), file_system_(&file_system) {}
 
   std::string folder_;
   std::shared_ptr<ids::Ids> ids_;
-  FileSystem* file_system_;
+  file::FileSystem* file_system_;
   Lock lock_;
 };
 

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "tessel/clock/clock.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
-#include "tessel/store/file_system.hpp"
 #include "tessel/store/lock.hpp"
 
 namespace tessel::store {
@@ -18,7 +18,7 @@ namespace tessel::store {
 class StoreBase {
  public:
   StoreBase(std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-            FileSystem& file_system = posix_file_system())
+            file::FileSystem& file_system = file::posix_file_system())
       : folder_(std::move(folder)),
         clock_(std::move(clock)),
         ids_(std::move(ids)),
@@ -32,7 +32,7 @@ class StoreBase {
   std::string folder_;
   std::shared_ptr<clock::Clock> clock_;
   std::shared_ptr<ids::Ids> ids_;
-  FileSystem* file_system_;
+  file::FileSystem* file_system_;
   Lock lock_;
 };
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "tessel/clock/clock.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/deadlines.hpp"
 #include "tessel/store/error.hpp"
-#include "tessel/store/file_system.hpp"
 #include "tessel/store/project_records.hpp"
 #include "tessel/store/projects.hpp"
 #include "tessel/store/reminders.hpp"
@@ -38,11 +38,11 @@ class Stores {
   // stay. Every store shares `clock`, `ids` and `file_system`.
   [[nodiscard]] static std::expected<std::shared_ptr<Stores>, StoreError> open(
       std::string root, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-      FileSystem& file_system = posix_file_system());
+      file::FileSystem& file_system = file::posix_file_system());
 
   // Built only by open.
   Stores(Key, std::string root, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-         FileSystem& file_system, Projects projects, Tasks tasks, TaskGroups task_groups,
+         file::FileSystem& file_system, Projects projects, Tasks tasks, TaskGroups task_groups,
          Statuses statuses, Reminders reminders);
   Stores(const Stores&) = delete;
   Stores& operator=(const Stores&) = delete;

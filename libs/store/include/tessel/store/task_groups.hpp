@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "tessel/domain/task_group.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
-#include "tessel/store/file_system.hpp"
 #include "tessel/store/lock.hpp"
 
 namespace tessel::store {
@@ -24,7 +24,7 @@ class TaskGroups {
   // Returns the store over `folder`, creating it and its missing parents (mode 0700).
   [[nodiscard]] static std::expected<TaskGroups, StoreError> open(
       std::string folder, std::shared_ptr<ids::Ids> ids,
-      FileSystem& file_system = posix_file_system());
+      file::FileSystem& file_system = file::posix_file_system());
 
   // Returns every group by name, then id.
   [[nodiscard]] std::expected<std::vector<domain::TaskGroup>, StoreError> list_all() const;
@@ -43,12 +43,12 @@ class TaskGroups {
   [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
 
  private:
-  TaskGroups(std::string folder, std::shared_ptr<ids::Ids> ids, FileSystem& file_system)
+  TaskGroups(std::string folder, std::shared_ptr<ids::Ids> ids, file::FileSystem& file_system)
       : folder_(std::move(folder)), ids_(std::move(ids)), file_system_(&file_system) {}
 
   std::string folder_;
   std::shared_ptr<ids::Ids> ids_;
-  FileSystem* file_system_;
+  file::FileSystem* file_system_;
   Lock lock_;
 };
 

@@ -16,9 +16,9 @@
 
 #include "tessel/clock/clock.hpp"
 #include "tessel/domain/task.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
-#include "tessel/store/file_system.hpp"
 #include "tessel/store/store_base.hpp"
 
 namespace tessel::store {
@@ -45,7 +45,7 @@ class Tasks : private StoreBase {
   // to create it is StoreError::Io naming the folder.
   [[nodiscard]] static std::expected<Tasks, StoreError> open(
       std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-      FileSystem& file_system = posix_file_system());
+      file::FileSystem& file_system = file::posix_file_system());
 
   // Returns the file of the task `id`; StoreError::NotFound for an id that can name no file.
   [[nodiscard]] std::expected<std::string, StoreError> path(std::string_view id) const;
@@ -81,7 +81,7 @@ class Tasks : private StoreBase {
 
  private:
   Tasks(std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-        FileSystem& file_system)
+        file::FileSystem& file_system)
       : StoreBase(std::move(folder), std::move(clock), std::move(ids), file_system) {}
 };
 

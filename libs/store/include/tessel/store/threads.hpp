@@ -18,9 +18,9 @@
 
 #include "tessel/clock/clock.hpp"
 #include "tessel/domain/thread.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
-#include "tessel/store/file_system.hpp"
 #include "tessel/store/store_base.hpp"
 #include "tessel/store/topics.hpp"
 
@@ -29,21 +29,20 @@ namespace tessel::store {
 // Returns the name of the first folder under `root`, in byte order, that holds the topic's file;
 // the refusal "topic {quoted id} not found in any project" when none does, StoreError::NotFound
 // when the data folder cannot be listed. It takes no lock.
-[[nodiscard]] std::expected<std::string, StoreError> project_of_topic(FileSystem& file_system,
+[[nodiscard]] std::expected<std::string, StoreError> project_of_topic(file::FileSystem& file_system,
                                                                       std::string_view root,
                                                                       std::string_view topic_id);
 // Returns the folder that holds the thread's file, as project_of_topic does for a topic, with
 // the refusal "thread {quoted id} not found in any project".
-[[nodiscard]] std::expected<std::string, StoreError> project_of_thread(FileSystem& file_system,
-                                                                       std::string_view root,
-                                                                       std::string_view thread_id);
+[[nodiscard]] std::expected<std::string, StoreError> project_of_thread(
+    file::FileSystem& file_system, std::string_view root, std::string_view thread_id);
 
 class Threads : private StoreBase {
  public:
   // The store over the data folder `root`; `topics` is the store of the threads' topics, which
   // must outlive it.
   Threads(std::string root, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-          const Topics& topics, FileSystem& file_system = posix_file_system())
+          const Topics& topics, file::FileSystem& file_system = file::posix_file_system())
       : StoreBase(std::move(root), std::move(clock), std::move(ids), file_system),
         topics_(&topics) {}
 
@@ -71,7 +70,7 @@ class Messages : private StoreBase {
   // The store over the data folder `root`; `threads` is the store of the messages' threads,
   // which must outlive it.
   Messages(std::string root, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-           const Threads& threads, FileSystem& file_system = posix_file_system())
+           const Threads& threads, file::FileSystem& file_system = file::posix_file_system())
       : StoreBase(std::move(root), std::move(clock), std::move(ids), file_system),
         threads_(&threads) {}
 

@@ -15,10 +15,10 @@
 
 #include "tessel/clock/clock.hpp"
 #include "tessel/domain/topic.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/gocompat/json/raw_json.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
-#include "tessel/store/file_system.hpp"
 #include "tessel/store/store_base.hpp"
 
 namespace tessel::store {

@@ -1,18 +1,19 @@
-#include "tessel/store/remove_tree.hpp"
+#include "tessel/file/remove_tree.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "support/temp_folder.hpp"
+#include "tessel/test_support/files.hpp"
+#include "tessel/test_support/temp_folder.hpp"
 
-namespace tessel::store::fs {
+namespace tessel::file {
 namespace {
 
-using testing::exists;
-using testing::make_folder;
-using testing::read_file_or_missing;
-using testing::TempFolder;
-using testing::write_file;
+using test_support::exists;
+using test_support::make_folder;
+using test_support::read_file_or_missing;
+using test_support::TempFolder;
+using test_support::write_file;
 
 TEST(RemoveTreeTest, RemovesAFolderWithNestedFilesFoldersAndHiddenEntries) {
   TempFolder root;
@@ -71,4 +72,4 @@ TEST(RemoveTreeTest, AFailureNamesTheEntryThatCouldNotBeRemoved) {
 }
 
 }  // namespace
-}  // namespace tessel::store::fs
+}  // namespace tessel::file

@@ -7,10 +7,10 @@
 #include <expected>
 #include <string_view>
 
-#include "tessel/store/file_system.hpp"
-#include "tessel/store/os_error.hpp"
+#include "tessel/file/file_system.hpp"
+#include "tessel/file/os_error.hpp"
 
-namespace tessel::store::fs {
+namespace tessel::file {
 
 // Removes `path` and, when it is a folder (not a link to one), everything inside it. Returns the
 // first failure, naming the entry that could not be listed or removed; what was removed before it
@@ -18,4 +18,4 @@ namespace tessel::store::fs {
 [[nodiscard]] std::expected<void, FileError> remove_tree(FileSystem& file_system,
                                                          std::string_view path);
 
-}  // namespace tessel::store::fs
+}  // namespace tessel::file

@@ -1,12 +1,10 @@
-#include "tessel/store/remove_tree.hpp"
+#include "tessel/file/remove_tree.hpp"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "tessel/store/paths.hpp"
-
-namespace tessel::store::fs {
+namespace tessel::file {
 namespace {
 
 // One folder being emptied: its path and the entries still to remove.
@@ -14,6 +12,14 @@ struct Level {
   std::string path;
   std::vector<FolderEntry> entries;
 };
+
+// Returns the path of `name` in `folder`: a "/" between them unless the folder ends with one.
+std::string entry_in(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && !path.ends_with('/')) path += '/';
+  path += name;
+  return path;
+}
 
 // Returns success when `result` succeeded or failed because the entry has gone, else the failure
 // naming `path`.
@@ -52,7 +58,7 @@ std::expected<void, FileError> remove_tree(FileSystem& file_system, std::string_
     }
     const FolderEntry entry = std::move(level.entries.back());
     level.entries.pop_back();
-    std::string entry_path = append_name(level.path, entry.name);
+    std::string entry_path = entry_in(level.path, entry.name);
     if (entry.type == FileType::kFolder) {
       if (auto added = add_level(std::move(entry_path)); !added) return added;
       continue;
@@ -64,4 +70,4 @@ std::expected<void, FileError> remove_tree(FileSystem& file_system, std::string_
   return {};
 }
 
-}  // namespace tessel::store::fs
+}  // namespace tessel::file

@@ -1,11 +1,11 @@
-#include "tessel/store/os_error.hpp"
+#include "tessel/file/os_error.hpp"
 
 #include <fmt/format.h>
 
 #include <cerrno>
 #include <cstring>
 
-namespace tessel::store {
+namespace tessel::file {
 
 OsError OsError::last() { return from_code(errno); }
 
@@ -23,4 +23,4 @@ std::string OsError::display() const {
   return fmt::format("{} (os error {})", description, code_);
 }
 
-}  // namespace tessel::store
+}  // namespace tessel::file

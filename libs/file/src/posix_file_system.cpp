@@ -1,9 +1,12 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -11,9 +14,11 @@
 #include <optional>
 #include <utility>
 
-#include "tessel/store/file_system.hpp"
+#include "tessel/file/descriptor.hpp"
+#include "tessel/file/file_system.hpp"
+#include "tessel/gocompat/filepath.hpp"
 
-namespace tessel::store {
+namespace tessel::file {
 namespace {
 
 // The path as a C string; absent when it holds a NUL byte, which no file name can.
@@ -27,23 +32,6 @@ namespace {
 }
 [[nodiscard]] std::unexpected<OsError> last_error() { return std::unexpected(OsError::last()); }
 
-// Closes a descriptor on every way out where nobody asked for the result of close.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int get() const { return fd_; }
-  // Returns the descriptor, which this no longer closes.
-  [[nodiscard]] int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 struct FolderCloser {
   void operator()(DIR* folder) const { ::closedir(folder); }
 };
@@ -54,6 +42,46 @@ struct FolderCloser {
     fd = ::open(path, flags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// Opens `relative` beneath the folder `root` with `flags`: no step of the way, a symbolic link
+// included, may lead out of it (the system's EXDEV then). Where the kernel has no openat2, each
+// element is entered without following a link instead, and ".." is refused.
+[[nodiscard]] Descriptor open_beneath(int root, const std::string& relative, int flags,
+                                      mode_t mode) {
+  static std::atomic<bool> without_openat2{false};
+  if (!without_openat2.load(std::memory_order_relaxed)) {
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.mode = (flags & O_CREAT) != 0 ? mode : 0;
+    how.resolve = RESOLVE_BENEATH;
+    long fd;
+    do {
+      fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != ENOSYS) return Descriptor(static_cast<int>(fd));
+    without_openat2.store(true, std::memory_order_relaxed);
+  }
+  Descriptor current;
+  std::string_view rest = relative;
+  while (true) {
+    const std::size_t slash = rest.find('/');
+    const std::string element(rest.substr(0, slash));
+    const int at = current.valid() ? current.get() : root;
+    if (element == "..") {
+      errno = EXDEV;
+      return Descriptor();
+    }
+    if (slash == std::string_view::npos) {
+      return Descriptor(
+          ::openat(at, element.empty() ? "." : element.c_str(), flags | O_NOFOLLOW, mode));
+    }
+    rest.remove_prefix(slash + 1);
+    if (element.empty() || element == ".") continue;
+    Descriptor next(::openat(at, element.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.valid()) return next;
+    current = std::move(next);
+  }
 }
 
 [[nodiscard]] int fsync_retrying(int fd) {
@@ -103,17 +131,21 @@ class PosixWritableFile final : public WritableFile {
   Descriptor file_;
 };
 
+// Resolves paths inside a root folder beneath it; paths elsewhere (and the root itself) resolve
+// as the system resolves them. An empty root confines nothing.
 class PosixFileSystem final : public FileSystem {
  public:
+  explicit PosixFileSystem(std::string root = {}) : root_(std::move(root)) {}
+
   std::expected<std::unique_ptr<WritableFile>, OsError> create_file(std::string_view path,
                                                                     Existing existing,
                                                                     unsigned permissions) override {
     const auto c = c_path(path);
     if (!c) return nul_in_path();
     const int how = existing == Existing::kFail ? O_EXCL | O_NOFOLLOW : O_TRUNC;
-    const int fd = open_retrying(c->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | how, permissions);
-    if (fd < 0) return last_error();
-    return std::make_unique<PosixWritableFile>(fd);
+    Descriptor file = open_path(*c, O_WRONLY | O_CREAT | O_CLOEXEC | how, permissions);
+    if (!file.valid()) return last_error();
+    return std::make_unique<PosixWritableFile>(file.release());
   }
 
   [[nodiscard]] std::expected<std::string, OsError> read_file(std::string_view path,
@@ -122,8 +154,8 @@ class PosixFileSystem final : public FileSystem {
     if (!c) return nul_in_path();
     // Without O_NONBLOCK, opening a pipe would wait for a writer; the type check below then
     // refuses it before any read.
-    const Descriptor file(open_retrying(c->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0) return last_error();
+    const Descriptor file = open_path(*c, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (!file.valid()) return last_error();
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) return last_error();
     if (S_ISDIR(status.st_mode)) return std::unexpected(OsError::from_code(EISDIR));
@@ -154,37 +186,39 @@ class PosixFileSystem final : public FileSystem {
     const auto c_from = c_path(from);
     const auto c_to = c_path(to);
     if (!c_from || !c_to) return nul_in_path();
-    if (::rename(c_from->c_str(), c_to->c_str()) != 0) return last_error();
+    auto source = entry_at(*c_from);
+    if (!source) return std::unexpected(source.error());
+    auto target = entry_at(*c_to);
+    if (!target) return std::unexpected(target.error());
+    if (::renameat(source->at(), source->name.c_str(), target->at(), target->name.c_str()) != 0) {
+      return last_error();
+    }
     return {};
   }
 
   [[nodiscard]] std::expected<void, OsError> remove_file(std::string_view path) override {
-    const auto c = c_path(path);
-    if (!c) return nul_in_path();
-    if (::unlink(c->c_str()) != 0) return last_error();
-    return {};
+    return unlink_entry(path, 0);
   }
 
   [[nodiscard]] std::expected<void, OsError> remove_folder(std::string_view path) override {
-    const auto c = c_path(path);
-    if (!c) return nul_in_path();
-    if (::rmdir(c->c_str()) != 0) return last_error();
-    return {};
+    return unlink_entry(path, AT_REMOVEDIR);
   }
 
   [[nodiscard]] std::expected<void, OsError> make_folder(std::string_view path,
                                                          unsigned permissions) override {
     const auto c = c_path(path);
     if (!c) return nul_in_path();
-    if (::mkdir(c->c_str(), permissions) != 0) return last_error();
+    auto entry = entry_at(*c);
+    if (!entry) return std::unexpected(entry.error());
+    if (::mkdirat(entry->at(), entry->name.c_str(), permissions) != 0) return last_error();
     return {};
   }
 
   [[nodiscard]] std::expected<void, OsError> sync_folder(std::string_view path) override {
     const auto c = c_path(path);
     if (!c) return nul_in_path();
-    const Descriptor folder(open_retrying(c->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0) return last_error();
+    const Descriptor folder = open_path(*c, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!folder.valid()) return last_error();
     // EINVAL: the file system cannot sync folders, so there is nothing further to do.
     if (fsync_retrying(folder.get()) != 0 && errno != EINVAL) return last_error();
     return {};
@@ -194,8 +228,11 @@ class PosixFileSystem final : public FileSystem {
       std::string_view path) override {
     const auto c = c_path(path);
     if (!c) return nul_in_path();
-    const std::unique_ptr<DIR, FolderCloser> folder(::opendir(c->c_str()));
+    Descriptor opened = open_path(*c, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!opened.valid()) return last_error();
+    const std::unique_ptr<DIR, FolderCloser> folder(::fdopendir(opened.get()));
     if (!folder) return last_error();
+    (void)opened.release();  // the folder stream owns it now
     std::vector<FolderEntry> entries;
     while (true) {
       errno = 0;
@@ -241,9 +278,20 @@ class PosixFileSystem final : public FileSystem {
     const auto c = c_path(path);
     if (!c) return nul_in_path();
     struct stat status {};
-    const int result =
-        links == Links::kFollow ? ::stat(c->c_str(), &status) : ::lstat(c->c_str(), &status);
-    if (result != 0) return last_error();
+    if (!below_root(*c)) {
+      const int result =
+          links == Links::kFollow ? ::stat(c->c_str(), &status) : ::lstat(c->c_str(), &status);
+      if (result != 0) return last_error();
+    } else if (links == Links::kFollow) {
+      const Descriptor entry = open_path(*c, O_PATH | O_CLOEXEC);
+      if (!entry.valid() || ::fstat(entry.get(), &status) != 0) return last_error();
+    } else {
+      auto entry = entry_at(*c);
+      if (!entry) return std::unexpected(entry.error());
+      if (::fstatat(entry->at(), entry->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return last_error();
+      }
+    }
     return FileStatus{type_of(status.st_mode), static_cast<std::uint64_t>(status.st_size),
                       static_cast<unsigned>(status.st_mode & 07777)};
   }
@@ -251,9 +299,12 @@ class PosixFileSystem final : public FileSystem {
   [[nodiscard]] std::expected<std::string, OsError> read_link(std::string_view path) override {
     const auto c = c_path(path);
     if (!c) return nul_in_path();
+    auto entry = entry_at(*c);
+    if (!entry) return std::unexpected(entry.error());
     std::string text(256, '\0');
     while (true) {
-      const ssize_t length = ::readlink(c->c_str(), text.data(), text.size());
+      const ssize_t length =
+          ::readlinkat(entry->at(), entry->name.c_str(), text.data(), text.size());
       if (length < 0) return last_error();
       if (static_cast<std::size_t>(length) < text.size()) {
         text.resize(static_cast<std::size_t>(length));
@@ -266,11 +317,67 @@ class PosixFileSystem final : public FileSystem {
   [[nodiscard]] std::expected<std::string, OsError> canonical_path(std::string_view path) override {
     const auto c = c_path(path);
     if (!c) return nul_in_path();
+    // The entry must be reachable as every other call reaches it before its path is resolved.
+    if (!open_path(*c, O_PATH | O_CLOEXEC).valid()) return last_error();
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(c->c_str(), nullptr),
                                                                &std::free);
     if (!resolved) return last_error();
     return std::string(resolved.get());
   }
+
+ private:
+  // An entry named relative to a folder: the folder's descriptor (none for the working folder,
+  // with `name` the whole path) and the name.
+  struct Entry {
+    Descriptor folder;
+    std::string name;
+    [[nodiscard]] int at() const { return folder.valid() ? folder.get() : AT_FDCWD; }
+  };
+
+  // Returns the part of `path` below the root, or none when `path` is not inside the root.
+  [[nodiscard]] std::optional<std::string_view> below_root(std::string_view path) const {
+    if (root_.empty() || !path.starts_with(root_)) return std::nullopt;
+    std::string_view rest = path.substr(root_.size());
+    if (root_ != "/" && !rest.starts_with('/')) return std::nullopt;
+    while (rest.starts_with('/')) rest.remove_prefix(1);
+    if (rest.empty()) return std::nullopt;
+    return rest;
+  }
+
+  // Opens `path` with `flags`; a path inside the root is resolved beneath it.
+  [[nodiscard]] Descriptor open_path(const std::string& path, int flags, mode_t mode = 0) const {
+    const auto relative = below_root(path);
+    if (!relative) return Descriptor(open_retrying(path.c_str(), flags, mode));
+    const Descriptor root(open_retrying(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid()) return Descriptor();
+    return open_beneath(root.get(), std::string(*relative), flags, mode);
+  }
+
+  // Returns the entry `path` names as its folder, opened (beneath the root for a path inside
+  // it), and its last name.
+  [[nodiscard]] std::expected<Entry, OsError> entry_at(const std::string& path) const {
+    const auto relative = below_root(path);
+    if (!relative) return Entry{Descriptor(), path};
+    const std::size_t slash = relative->rfind('/');
+    std::string name(slash == std::string_view::npos ? *relative : relative->substr(slash + 1));
+    const std::string folder = slash == std::string_view::npos
+                                   ? root_
+                                   : root_ + "/" + std::string(relative->substr(0, slash));
+    Descriptor opened = open_path(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (!opened.valid()) return last_error();
+    return Entry{std::move(opened), std::move(name)};
+  }
+
+  [[nodiscard]] std::expected<void, OsError> unlink_entry(std::string_view path, int flags) const {
+    const auto c = c_path(path);
+    if (!c) return nul_in_path();
+    auto entry = entry_at(*c);
+    if (!entry) return std::unexpected(entry.error());
+    if (::unlinkat(entry->at(), entry->name.c_str(), flags) != 0) return last_error();
+    return {};
+  }
+
+  std::string root_;
 };
 
 }  // namespace
@@ -280,4 +387,8 @@ FileSystem& posix_file_system() {
   return file_system;
 }
 
-}  // namespace tessel::store
+std::unique_ptr<FileSystem> posix_file_system_beneath(std::string_view root) {
+  return std::make_unique<PosixFileSystem>(gocompat::filepath::clean(root));
+}
+
+}  // namespace tessel::file

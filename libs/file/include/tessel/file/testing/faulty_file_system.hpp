@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tessel/store/file_system.hpp"
+#include "tessel/file/file_system.hpp"
 
-namespace tessel::store::testing {
+namespace tessel::file::testing {
 
 // The calls of FileSystem and WritableFile that a fault can hit.
 enum class Step {
@@ -156,4 +156,4 @@ class FaultyFileSystem final : public FileSystem {
   int generation_ = 0;  // raised by each power cut; files of an older one are dead
 };
 
-}  // namespace tessel::store::testing
+}  // namespace tessel::file::testing

@@ -1,4 +1,4 @@
-#include "tessel/store/testing/faulty_file_system.hpp"
+#include "tessel/file/testing/faulty_file_system.hpp"
 
 #include <cerrno>
 #include <cstddef>
@@ -7,7 +7,7 @@
 #include "tessel/base/expected.hpp"
 #include "tessel/gocompat/filepath.hpp"
 
-namespace tessel::store::testing {
+namespace tessel::file::testing {
 namespace {
 
 using gocompat::filepath::clean;
@@ -441,4 +441,4 @@ void FaultyFileSystem::power_cut() {
   for (FileContent& content : files_) content.current = content.durable;
 }
 
-}  // namespace tessel::store::testing
+}  // namespace tessel::file::testing

@@ -1,4 +1,4 @@
-#include "support/temp_folder.hpp"
+#include "tessel/test_support/files.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace tessel::store::testing {
+namespace tessel::test_support {
 
 void write_file(const std::string& path, std::string_view content) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -38,4 +38,4 @@ unsigned mode_of(const std::string& path) {
   return status.st_mode & 07777;
 }
 
-}  // namespace tessel::store::testing
+}  // namespace tessel::test_support

@@ -1,10 +1,10 @@
-// FileSystem, the store's one way to the disk: the few operations that record files, settings,
+// FileSystem, the one way to the disk: the few operations that record files, settings,
 // attachments, migration and restore are built from (create, append, sync, read, rename, remove,
-// make and sync folders, list, status). The file layer (fs.hpp) and everything above it take a
-// FileSystem& from their caller, so a test can hand in a double that fails a chosen step or
-// forgets what was not synced (testing/faulty_file_system.hpp); posix_file_system() is the real
-// one, and the process's default. Implementations may be called from any thread at once. A path
-// holding a NUL byte names no file: every call with one gives EINVAL.
+// make and sync folders, list, status). Everything above it takes a FileSystem& from its caller,
+// so a test can hand in a double that fails a chosen step or forgets what was not synced
+// (testing/faulty_file_system.hpp); posix_file_system() and posix_file_system_beneath() are the
+// real ones. Implementations may be called from any thread at once. A path holding a NUL byte
+// names no file: every call with one gives EINVAL.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tessel/store/os_error.hpp"
+#include "tessel/file/os_error.hpp"
 
-namespace tessel::store {
+namespace tessel::file {
 
 // The type of a file-system entry, as the entry itself has it or as the entry a link leads to
 // (see Links).
@@ -120,4 +120,11 @@ class FileSystem {
 // every caller.
 [[nodiscard]] FileSystem& posix_file_system();
 
-}  // namespace tessel::store
+// Returns the real file system confined to the folder `root` (the data folder): every path inside
+// it (by its text: `root` followed by "/") resolves beneath it, so no symbolic link on the way, nor
+// "..", leads a call out of the folder (the system's EXDEV, "Invalid cross-device link", then); a
+// link that stays inside is followed as before. The root itself and paths elsewhere resolve as
+// posix_file_system() resolves them.
+[[nodiscard]] std::unique_ptr<FileSystem> posix_file_system_beneath(std::string_view root);
+
+}  // namespace tessel::file

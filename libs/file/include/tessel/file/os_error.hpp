@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tessel::store {
+namespace tessel::file {
 
 class [[nodiscard]] OsError {
  public:
@@ -47,4 +47,4 @@ struct [[nodiscard]] FileError {
   bool operator==(const FileError&) const = default;
 };
 
-}  // namespace tessel::store
+}  // namespace tessel::file
