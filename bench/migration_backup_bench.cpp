@@ -1,6 +1,9 @@
 // Backing up a data folder of 10,000 record files, beside Info-ZIP's `zip -r -q` of the same
-// folder at the same deflate level (6, the default of both), measured in the same iteration.
-// Reported: the backup's time, zip's time and their ratio (backup / zip; below 1 is faster).
+// folder at the same deflate level (6, the default of both), measured in the same iteration; and
+// restoring that backup, beside clearing a folder and running Info-ZIP's `unzip -q` on the same
+// archive, and restoring with the safety archive a restore keeps first, beside `zip -r` of the
+// folder followed by that unzip. Reported: the times and their ratios (ours / Info-ZIP's; below 1
+// is faster), each pair measured in the same iteration.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -11,6 +14,7 @@
 
 #include "tessel/clock/clock.hpp"
 #include "tessel/migration/backup.hpp"
+#include "tessel/migration/restore.hpp"
 
 namespace {
 
@@ -99,5 +103,63 @@ void BM_BackupBesideZip(benchmark::State& state) {
   fs::remove_all(root);
 }
 BENCHMARK(BM_BackupBesideZip)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Restores the backup of the 10,000-file folder (with a safety archive first when `with_safety`)
+// beside Info-ZIP doing the same work: clearing a folder and unzipping the archive into it, after
+// zipping the folder when a safety archive is kept.
+void restore_beside_info_zip(benchmark::State& state, bool with_safety) {
+  const fs::path root = make_temp_folder();
+  const fs::path data = root / "data";
+  fill_data_folder(data);
+  const tessel::migration::Context context{data.string(), std::nullopt};
+  const tessel::clock::FixedClock clock(tessel::time::at(2026, 3, 11, 9, 0, 0, 0, 0));
+  auto archive = tessel::migration::backup::backup(
+      context, (root / "in").string(), tessel::migration::backup::manifest(clock.now(), 13), clock);
+  if (!archive) {
+    state.SkipWithError(archive.error().display().c_str());
+    return;
+  }
+  tessel::migration::backup::RestoreOptions options;
+  options.backups_dir = (root / "safety").string();
+  if (with_safety) options.safety_clock = &clock;
+  const std::string zip_part = with_safety ? "rm -f '" + (root / "zip.zip").string() + "' && cd '" +
+                                                 data.string() + "' && zip -r -q -6 '" +
+                                                 (root / "zip.zip").string() + "' . && "
+                                           : "";
+  const std::string info_zip_command = zip_part + "rm -rf '" + (root / "unzipped").string() +
+                                       "' && mkdir '" + (root / "unzipped").string() +
+                                       "' && unzip -q '" + *archive + "' -d '" +
+                                       (root / "unzipped").string() + "'";
+
+  double restore_seconds = 0;
+  double info_zip_seconds = 0;
+  for (auto _ : state) {
+    const auto started = Clock::now();
+    auto restored = tessel::migration::backup::restore(context, *archive, options);
+    const auto done = Clock::now();
+    if (!restored) state.SkipWithError(restored.error().display().c_str());
+    if (std::system(info_zip_command.c_str()) != 0) state.SkipWithError("Info-ZIP failed");
+    const auto unzipped = Clock::now();
+    const double restore_time = std::chrono::duration<double>(done - started).count();
+    restore_seconds += restore_time;
+    info_zip_seconds += std::chrono::duration<double>(unzipped - done).count();
+    state.SetIterationTime(restore_time);
+  }
+  state.counters["restore_ms"] = 1000 * restore_seconds / state.iterations();
+  state.counters["info_zip_ms"] = 1000 * info_zip_seconds / state.iterations();
+  state.counters["ratio"] = restore_seconds / info_zip_seconds;
+  fs::remove_all(root);
+}
+
+void BM_RestoreBesideUnzip(benchmark::State& state) { restore_beside_info_zip(state, false); }
+BENCHMARK(BM_RestoreBesideUnzip)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_RestoreWithSafetyArchiveBesideZipAndUnzip(benchmark::State& state) {
+  restore_beside_info_zip(state, true);
+}
+BENCHMARK(BM_RestoreWithSafetyArchiveBesideZipAndUnzip)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

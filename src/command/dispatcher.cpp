@@ -5,11 +5,33 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 
+#include "state/app_state.hpp"
+
 namespace tessel::command_registry {
 namespace {
+
+// Whether the command reads or writes records, and so must wait while a migration or a restore
+// replaces the data folder (they hold the migration lock alone; such a command holds it shared).
+// The settings, the shell, the backup catalogue's own list and the pickers of files outside the
+// folder do not wait: they touch no record, and a picker held open must never hold up a restore.
+bool touches_records(const CommandEntry& command) {
+  static constexpr std::string_view kWithoutRecords[] = {"settings", "shell", "backups",
+                                                         "migration", "files"};
+  static constexpr std::string_view kRecordsAmongThem[] = {"seed_demo_data", "purge_all_data",
+                                                           "create_backup", "needs_migration"};
+  for (const std::string_view module : kWithoutRecords) {
+    if (command.module != module) continue;
+    for (const std::string_view name : kRecordsAmongThem) {
+      if (command.name == name) return true;
+    }
+    return false;
+  }
+  return true;
+}
 
 // The answer of a call while its body runs: the body answers through its request, and the
 // dispatcher through here when the body throws first. Whichever comes first answers.
@@ -75,7 +97,12 @@ bool dispatch(CommandRequest& request, const CommandRunners& runners) {
   const CommandEntry* command = find_command(request.name());
   if (command == nullptr) return false;
   TaskRunner& runner = command->workers == Workers::kNetwork ? runners.network : runners.shared;
-  runner.spawn([body = command->body, request = std::move(request)]() mutable {
+  const bool shares_the_folder = touches_records(*command);
+  runner.spawn([body = command->body, request = std::move(request), shares_the_folder]() mutable {
+    std::shared_lock<std::shared_mutex> folder_in_use;
+    if (shares_the_folder && request.has_state()) {
+      folder_in_use = std::shared_lock(request.state().migration_lock());
+    }
     run_body(body, std::move(request));
   });
   return true;

@@ -61,6 +61,8 @@ class CommandRequest {
   const CommandArguments& arguments() const { return arguments_; }
   // The shared state; never read from the arguments.
   state::AppState& state() const { return *context_.state; }
+  // Returns whether the call has a shared state (every call of the shell has).
+  bool has_state() const { return context_.state != nullptr; }
   // The application handle; never read from the arguments.
   AppHandle& app() const { return *context_.app; }
 

@@ -1,7 +1,11 @@
 #include "state/app_state.hpp"
 
+#include <fmt/format.h>
+
 #include "message.hpp"
 #include "state/attachment_links.hpp"
+#include "tessel/migration/restore.hpp"
+#include "tessel/migration/run.hpp"
 #include "tessel/service/store_repositories.hpp"
 
 namespace tessel::state {
@@ -12,6 +16,19 @@ std::expected<std::unique_ptr<AppState>, std::string> AppState::open(
   // Every path under the data folder resolves beneath it, so that no link planted inside leads a
   // read, write or removal elsewhere.
   std::unique_ptr<file::FileSystem> file_system = file::posix_file_system_beneath(data_dir);
+  // A restore cut short by a kill or a power cut is finished or rolled back before any store
+  // reads the folder.
+  const migration::Context context{.data_dir = data_dir,
+                                   .settings_file = settings.locations().settings_file,
+                                   .file_system = file_system.get()};
+  if (auto recovered = migration::backup::recover_interrupted(
+          context,
+          [&settings](std::int64_t version) {
+            return migration::record_data_version(settings, version);
+          });
+      !recovered) {
+    fmt::print(stderr, "restore: {}\n", recovered.error().display());
+  }
   auto opened = store::Stores::open(data_dir, clock, ids, *file_system);
   if (!opened) return std::unexpected(message(std::move(opened).error()));
   std::shared_ptr<store::Stores> stores = std::move(*opened);

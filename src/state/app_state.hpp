@@ -9,6 +9,7 @@
 #include <expected>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 
@@ -51,8 +52,9 @@ class AppState {
   const std::shared_ptr<attachments::FileStore>& files() const { return files_; }
   // The client every link preview's lookup goes through.
   const atlassian::HttpClient& preview_client() const { return *preview_client_; }
-  // Held by a data migration for its whole run, so that one runs at a time.
-  std::mutex& migration_lock() { return migration_lock_; }
+  // Held alone by a migration or a restore for its whole run, so that one runs at a time; every
+  // other command holds it shared (the dispatcher takes it), so none touches records meanwhile.
+  std::shared_mutex& migration_lock() { return migration_lock_; }
 
   // Returns the data folder in use and the path of the settings file.
   std::pair<std::string, std::string> data() const {
@@ -84,7 +86,7 @@ class AppState {
   settings::Store settings_;
   std::string data_dir_;
   std::shared_ptr<clock::Clock> clock_;
-  std::mutex migration_lock_;
+  std::shared_mutex migration_lock_;
   std::shared_ptr<store::Stores> stores_;
   service::Services services_;
   std::shared_ptr<attachments::FileStore> files_;

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -91,21 +93,31 @@ TEST_F(BackupCommandTest, CreateWritesAnArchiveOfTheDataFolderIntoTheBackupsFold
   EXPECT_EQ(unzip_entry(path, "manifest.json"),
             "{\n  \"createdAt\": \"2024-03-05T14:07:09+01:00\",\n  \"dataVersion\": 13\n}");
 
-  // A second backup in the same second takes the same name and replaces the first.
+  // A second backup in the same second takes a name of its own and replaces nothing.
   write("tasks/t2.json", "{}");
-  EXPECT_EQ(call("create_backup"), resolved(json_text(kArchive)));
-  EXPECT_EQ(backup_files().size(), 1u);
-  EXPECT_EQ(unzip_entry(path, "tasks/t2.json"), "{}");
+  EXPECT_EQ(call("create_backup"), resolved(json_text("backup-20240305-140709-2.zip")));
+  EXPECT_EQ(backup_files().size(), 2u);
+  EXPECT_EQ(unzip_entry(in_backups("backup-20240305-140709-2.zip"), "tasks/t2.json"), "{}");
+  EXPECT_EQ(unzip_entry(path, "tasks/t2.json"), "");
 }
 
-TEST_F(BackupCommandTest, CreateLeavesNoArchiveWhenAFileCannotBeArchived) {
+// What a restore could not bring back is passed over and named on standard error, and the
+// settings' kept copies and temporary files, which hold the tokens, are never archived.
+TEST_F(BackupCommandTest, CreatePassesOverWhatCannotBeRestoredAndArchivesNoSettingsCopy) {
   write("tasks/bad\xFF.json", "{}");
-  EXPECT_EQ(
-      call("create_backup"),
-      rejected(data_dir_ +
-               "/tasks/bad\xEF\xBF\xBD.json: a file name that is not UTF-8 cannot be archived"));
-  EXPECT_TRUE(backup_files().empty());
-  EXPECT_TRUE(std::filesystem::is_empty(backups()));
+  write("settings.json.corrupt-1700000000000000000", R"({"atlassianToken": "secret"})");
+  write(".settings-1-2-0.json", R"({"atlassianToken": "secret"})");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(call("create_backup"), resolved(json_text(kArchive)));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(data_dir_ + "/tasks/bad\xEF\xBF\xBD.json is not archived"), std::string::npos)
+      << said;
+  std::vector<std::string> names;
+  for (const auto& entry : migration::testing::directory_of(in_backups(kArchive))) {
+    names.push_back(entry.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"p1/project.json", "tasks/t1.json", "manifest.json"}));
+  EXPECT_EQ(read_file_or_missing(in_backups(kArchive)).find("secret"), std::string::npos);
 }
 
 TEST_F(BackupCommandTest, ListsArchivesNewestFirstThenByName) {
@@ -257,12 +269,21 @@ TEST_F(BackupCommandTest, RestoreBringsBackTheFilesAndKeepsTheFolderAsItWas) {
   EXPECT_EQ(config->data_version, 13);
   EXPECT_EQ(config->theme, "neon");
 
-  // The folder as it stood is kept in "_backup", with the version it had.
-  const std::string safety = data_dir_ + "/_backup/" + std::string(kArchive);
+  // The folder as it stood is kept in the backups folder, with the version it had, and listed.
+  const std::string safety = in_backups("before-restore-20240305-140709.zip");
   EXPECT_EQ(unzip_test(safety), 0);
   EXPECT_EQ(unzip_entry(safety, "manifest.json"),
             "{\n  \"createdAt\": \"2024-03-05T14:07:09+01:00\",\n  \"dataVersion\": 7\n}");
   for (const auto& [name, content] : changed) EXPECT_EQ(unzip_entry(safety, name), content);
+  const testing::Answer listed = call("list_backups");
+  EXPECT_NE(listed.text.find(R"("filename":"before-restore-20240305-140709.zip")"),
+            std::string::npos)
+      << listed.text;
+
+  // A second restore in the same second keeps a safety archive of its own.
+  EXPECT_EQ(with_name("restore_backup", kArchive), resolved("null"));
+  EXPECT_TRUE(exists(in_backups("before-restore-20240305-140709-2.zip")));
+  EXPECT_TRUE(exists(safety));
 }
 
 TEST_F(BackupCommandTest, RestoreRefusesAnArchiveItCannotUseAndChangesNothing) {
@@ -283,6 +304,26 @@ TEST_F(BackupCommandTest, RestoreRefusesAnArchiveItCannotUseAndChangesNothing) {
        {{"../x.json", "{}"}, {"manifest.json", manifest_of_version(13)}},
        in_backups("escape.zip") +
            ": cannot restore the entry \"../x.json\": it has a . or .. part"},
+      {"newer.zip",
+       {{"manifest.json", manifest_of_version(999)}},
+       "This backup is from a newer Tessel: its manifest gives data version 999, and this Tessel "
+       "reads data up to version 13. Nothing was changed."},
+      {"huge.zip",
+       {{"manifest.json", R"({"dataVersion": 1e300})"}},
+       "This backup is from a newer Tessel: its manifest gives data version 1e+300, and this "
+       "Tessel reads data up to version 13. Nothing was changed."},
+      {"fraction.zip",
+       {{"manifest.json", R"({"dataVersion": 12.5})"}},
+       "Tessel can't tell which version this backup is from: its manifest gives data version "
+       "12.5, which is not a whole number. Nothing was changed."},
+      {"utf8.zip",
+       {{"bad\xffutf8.txt", "{}"}, {"manifest.json", manifest_of_version(13)}},
+       in_backups("utf8.zip") +
+           ": cannot restore the entry \"bad\xEF\xBF\xBDutf8.txt\": its name is not UTF-8"},
+      {"long.zip",
+       {{std::string(300, 'n'), "{}"}, {"manifest.json", manifest_of_version(13)}},
+       in_backups("long.zip") + ": cannot restore the entry \"" + std::string(300, 'n') +
+           "\": a name in it is longer than 255 bytes"},
   };
   for (const auto& one : cases) {
     archive(one.name, one.entries);
@@ -294,26 +335,66 @@ TEST_F(BackupCommandTest, RestoreRefusesAnArchiveItCannotUseAndChangesNothing) {
   EXPECT_TRUE(plain.text.starts_with(in_backups("plain.zip") + ": not a zip archive: "))
       << plain.text;
 
+  // A pipe in an archive's place is refused at once rather than waited on.
+  ASSERT_EQ(::mkfifo(in_backups("x.zip").c_str(), 0600), 0);
+  EXPECT_EQ(with_name("restore_backup", "x.zip"),
+            rejected(in_backups("x.zip") + ": not a regular file"));
+
   EXPECT_EQ(data_files(), original);
   EXPECT_FALSE(exists(data_dir_ + "/_backup"));
   EXPECT_FALSE(exists(locations_.dir + "/../x.json"));
   EXPECT_EQ(stored_version(), 13);
+  EXPECT_EQ(call("needs_migration"), resolved("false"));
 }
 
-TEST_F(BackupCommandTest, ARestoreThatFailsPartWayNamesTheSafetyArchive) {
+TEST_F(BackupCommandTest, ARestoreThatFailsPartWayChangesNothingAndNamesTheSafetyArchive) {
   const auto original = data_files();
-  // A name too long for the file system passes every check and fails only when it is written.
-  archive("long.zip", {{"a.json", "a"},
-                       {std::string(300, 'n'), "too long"},
-                       {"manifest.json", manifest_of_version(13)}});
-  const std::string safety = data_dir_ + "/_backup/" + std::string(kArchive);
-  EXPECT_EQ(with_name("restore_backup", "long.zip"),
-            rejected(data_dir_ + "/" + std::string(300, 'n') +
-                     ": File name too long (os error 36); the data folder as it was before is "
+  // Damaged content is found only as its entry is unpacked, after the safety archive is made.
+  const std::string content = "content whose checksum is damaged";
+  archive(
+      "damaged.zip",
+      {{"a.json", "a"}, {"tasks/t9.json", content}, {"manifest.json", manifest_of_version(12)}});
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(content.data()), content.size());
+  std::string from(4, '\0');
+  std::string to(4, '\0');
+  for (int i = 0; i < 4; ++i) {
+    from[i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+    to[i] = static_cast<char>(((crc ^ 0x5A5A5A5A) >> (8 * i)) & 0xFF);
+  }
+  ASSERT_EQ(migration::testing::patch_file(in_backups("damaged.zip"), from, to), 2);
+  const std::string safety = in_backups("before-restore-20240305-140709.zip");
+  EXPECT_EQ(with_name("restore_backup", "damaged.zip"),
+            rejected(in_backups("damaged.zip") +
+                     ": reading an entry: invalid checksum; the data folder as it was before is "
                      "kept in " +
                      safety));
-  for (const auto& [name, content] : original) EXPECT_EQ(unzip_entry(safety, name), content);
+  EXPECT_EQ(data_files(), original);
+  for (const auto& [name, value] : original) EXPECT_EQ(unzip_entry(safety, name), value);
   EXPECT_EQ(stored_version(), 13);
+}
+
+// Records can be made right after a restore of an archive that holds none of the folders the
+// stores open with.
+TEST_F(BackupCommandTest, ARestoredFolderIsCompleteForTheCommands) {
+  archive("bare.zip",
+          {{"p9/project.json", R"({"id": "p9"})"}, {"manifest.json", manifest_of_version(13)}});
+  ASSERT_EQ(with_name("restore_backup", "bare.zip"), resolved("null"));
+  for (const char* folder : {"tasks", "reminders", "statuses", "task_groups"}) {
+    EXPECT_TRUE(std::filesystem::is_directory(data_dir_ + "/" + folder)) << folder;
+  }
+}
+
+// A backups folder inside the data folder survives a restore, and so do its archives.
+TEST_F(BackupCommandTest, ABackupsFolderInsideTheDataFolderSurvivesARestore) {
+  const std::string inside = data_dir_ + "/my-backups";
+  EXPECT_EQ(call("save_backups_dir", nlohmann::json{{"path", inside}}.dump()), resolved("null"));
+  ASSERT_EQ(call("create_backup"), resolved(json_text(kArchive)));
+  write("tasks/t2.json", "{}");
+  ASSERT_EQ(with_name("restore_backup", kArchive), resolved("null"));
+  EXPECT_TRUE(exists(inside + "/" + std::string(kArchive)));
+  EXPECT_TRUE(exists(inside + "/before-restore-20240305-140709.zip"));
+  EXPECT_FALSE(exists(data_dir_ + "/tasks/t2.json"));
+  EXPECT_EQ(unzip_test(inside + "/" + std::string(kArchive)), 0);
 }
 
 TEST_F(BackupCommandTest, RestoreWaitsForARunningMigration) {
@@ -329,6 +410,24 @@ TEST_F(BackupCommandTest, RestoreWaitsForARunningMigration) {
   EXPECT_EQ(answer, resolved("null"));
   EXPECT_EQ(data_files(), (std::map<std::string, std::string>{{"tasks/t5.json", "{}"}}));
   EXPECT_EQ(stored_version(), 12);
+}
+
+// While a restore or a migration holds the folder, a command that reads or writes records waits
+// for it to end; the settings commands do not.
+TEST_F(BackupCommandTest, RecordCommandsWaitWhileARestoreOrMigrationRuns) {
+  std::unique_lock replacing(state_->migration_lock());
+  std::atomic<bool> answered = false;
+  testing::Answer answer;
+  std::thread reader([&] {
+    answer = call("list_projects");
+    answered = true;
+  });
+  EXPECT_EQ(call("get_theme"), resolved(json_text("neon")));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(answered);
+  replacing.unlock();
+  reader.join();
+  EXPECT_TRUE(answer.resolved) << answer.text;
 }
 
 TEST_F(BackupCommandTest, ARestoreWhoseVersionCannotBeRecordedSaysSo) {

@@ -61,7 +61,9 @@ class MigrationCommandTest : public testing::DataStateTest {
   std::string settings_bytes() const { return read_file_or_missing(locations_.settings_file); }
 
   // The safety archive a run makes at the fixed clock's time.
-  std::string safety_archive() const { return data_dir_ + "/_backup/backup-20240305-140709.zip"; }
+  std::string safety_archive() const {
+    return locations_.default_backups_dir() + "/before-migration-20240305-140709.zip";
+  }
 };
 
 TEST_F(MigrationCommandTest, NeedsMigrationUnlessTheSettingsGiveACurrentVersion) {
@@ -185,14 +187,14 @@ TEST_F(MigrationCommandTest, DataWithoutAVersionRunsEveryStep) {
 
 TEST_F(MigrationCommandTest, ASafetyArchiveThatCannotBeWrittenEndsWithAnError) {
   write_settings(R"({"dataVersion": 12})");
-  write("tasks/bad\xFF.json", "{}");
-  const std::string text =
-      data_dir_ + "/tasks/bad\xEF\xBF\xBD.json: a file name that is not UTF-8 cannot be archived";
+  write("tasks/t1.json", "{}");
+  // A file where the backups folder should be.
+  store::testing::write_file(locations_.default_backups_dir(), "not a folder");
+  const std::string text = locations_.default_backups_dir() + ": File exists (os error 17)";
 
   EXPECT_EQ(run(), rejected(text));
   EXPECT_EQ(events(), (std::vector<std::string>{kStart, event("migration:error", text)}));
   EXPECT_EQ(stored_version(), 12);
-  EXPECT_EQ(migration::testing::files_of(data_dir_ + "/_backup").size(), 0u);
 }
 
 TEST_F(MigrationCommandTest, AFailingStepIsRolledBackFromTheSafetyArchive) {

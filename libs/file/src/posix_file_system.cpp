@@ -14,8 +14,10 @@
 #include <optional>
 #include <utility>
 
+#include "posix_folder.hpp"
 #include "tessel/file/descriptor.hpp"
 #include "tessel/file/file_system.hpp"
+#include "tessel/file/folder.hpp"
 #include "tessel/gocompat/filepath.hpp"
 
 namespace tessel::file {
@@ -137,6 +139,16 @@ class PosixFileSystem final : public FileSystem {
  public:
   explicit PosixFileSystem(std::string root = {}) : root_(std::move(root)) {}
 
+  std::expected<std::unique_ptr<Folder>, OsError> open_folder(std::string_view path,
+                                                              Links links) override {
+    const auto c = c_path(path);
+    if (!c) return nul_in_path();
+    const int follow = links == Links::kFollow ? 0 : O_NOFOLLOW;
+    Descriptor folder = open_path(*c, O_RDONLY | O_DIRECTORY | O_CLOEXEC | follow);
+    if (!folder.valid()) return last_error();
+    return make_posix_folder(std::move(folder), *c);
+  }
+
   std::expected<std::unique_ptr<WritableFile>, OsError> create_file(std::string_view path,
                                                                     Existing existing,
                                                                     unsigned permissions) override {
@@ -230,47 +242,7 @@ class PosixFileSystem final : public FileSystem {
     if (!c) return nul_in_path();
     Descriptor opened = open_path(*c, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (!opened.valid()) return last_error();
-    const std::unique_ptr<DIR, FolderCloser> folder(::fdopendir(opened.get()));
-    if (!folder) return last_error();
-    (void)opened.release();  // the folder stream owns it now
-    std::vector<FolderEntry> entries;
-    while (true) {
-      errno = 0;
-      const dirent* entry = ::readdir(folder.get());
-      if (entry == nullptr) {
-        if (errno != 0) return last_error();
-        break;
-      }
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      FileType type = FileType::kOther;
-      switch (entry->d_type) {
-        case DT_REG:
-          type = FileType::kRegular;
-          break;
-        case DT_DIR:
-          type = FileType::kFolder;
-          break;
-        case DT_LNK:
-          type = FileType::kSymbolicLink;
-          break;
-        case DT_UNKNOWN: {
-          struct stat status {};
-          if (::fstatat(::dirfd(folder.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            // An entry removed while the folder is read is simply no longer there; reporting it
-            // as "not found" would make callers take the whole folder for missing.
-            if (errno == ENOENT) continue;
-            return last_error();
-          }
-          type = type_of(status.st_mode);
-          break;
-        }
-        default:
-          break;
-      }
-      entries.push_back(FolderEntry{std::string(name), type});
-    }
-    return entries;
+    return list_open_folder(std::move(opened));
   }
 
   [[nodiscard]] std::expected<FileStatus, OsError> status(std::string_view path,
@@ -292,8 +264,7 @@ class PosixFileSystem final : public FileSystem {
         return last_error();
       }
     }
-    return FileStatus{type_of(status.st_mode), static_cast<std::uint64_t>(status.st_size),
-                      static_cast<unsigned>(status.st_mode & 07777)};
+    return file_status_of(status);
   }
 
   [[nodiscard]] std::expected<std::string, OsError> read_link(std::string_view path) override {
@@ -381,6 +352,61 @@ class PosixFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+std::expected<std::vector<FolderEntry>, OsError> list_open_folder(Descriptor opened) {
+  const std::unique_ptr<DIR, FolderCloser> folder(::fdopendir(opened.get()));
+  if (!folder) return last_error();
+  (void)opened.release();  // the folder stream owns it now
+  std::vector<FolderEntry> entries;
+  while (true) {
+    errno = 0;
+    const dirent* entry = ::readdir(folder.get());
+    if (entry == nullptr) {
+      if (errno != 0) return last_error();
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    FileType type = FileType::kOther;
+    switch (entry->d_type) {
+      case DT_REG:
+        type = FileType::kRegular;
+        break;
+      case DT_DIR:
+        type = FileType::kFolder;
+        break;
+      case DT_LNK:
+        type = FileType::kSymbolicLink;
+        break;
+      case DT_UNKNOWN: {
+        struct stat status {};
+        if (::fstatat(::dirfd(folder.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+          // An entry removed while the folder is read is simply no longer there; reporting it
+          // as "not found" would make callers take the whole folder for missing.
+          if (errno == ENOENT) continue;
+          return last_error();
+        }
+        type = type_of(status.st_mode);
+        break;
+      }
+      default:
+        break;
+    }
+    entries.push_back(FolderEntry{std::string(name), type});
+  }
+  return entries;
+}
+
+FileStatus file_status_of(const struct stat& status) {
+  return FileStatus{type_of(status.st_mode), static_cast<std::uint64_t>(status.st_size),
+                    static_cast<unsigned>(status.st_mode & 07777),
+                    static_cast<std::int64_t>(status.st_mtim.tv_sec),
+                    static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+}
+
+std::unique_ptr<WritableFile> make_posix_writable_file(Descriptor file) {
+  return std::make_unique<PosixWritableFile>(file.release());
+}
 
 FileSystem& posix_file_system() {
   static PosixFileSystem file_system;

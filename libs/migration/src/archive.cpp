@@ -1,14 +1,12 @@
 #include "tessel/migration/archive.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <span>
 
 #include "tessel/base/expected.hpp"
-#include "tessel/file/descriptor.hpp"
+#include "tessel/file/atomic_write.hpp"
+#include "tessel/gocompat/filepath.hpp"
 
 namespace tessel::migration::archive {
 namespace {
@@ -59,10 +57,10 @@ struct Directory {
 
 // Finds the end record in the file's tail and the directory it points at, following the zip64
 // locator where a 32-bit field is saturated.
-std::expected<Directory, Error> find_directory(int fd, std::string_view path,
-                                               std::uint64_t length) {
+std::expected<Directory, Error> find_directory(file::ReadableFile& file, std::string_view path) {
+  const std::uint64_t length = file.size();
   const std::uint64_t tail_length = std::min(length, kLongestTail);
-  TESSEL_TRY(const std::string tail, read_at(fd, path, length, length - tail_length, tail_length));
+  TESSEL_TRY(const std::string tail, read_at(file, path, length - tail_length, tail_length));
   if (tail.size() < kEndSize) return std::unexpected(not_a_zip(path, kNoEnd));
   std::optional<std::size_t> found;
   for (std::size_t after = 0; after <= tail.size() - kEndSize; ++after) {
@@ -79,9 +77,9 @@ std::expected<Directory, Error> find_directory(int fd, std::string_view path,
       directory.entries == 0xFFFF || directory.size == 0xFFFFFFFF || directory.offset == 0xFFFFFFFF;
   if (end_position < kLocatorSize || !saturated) return directory;
   TESSEL_TRY(const std::string locator,
-             read_at(fd, path, length, end_position - kLocatorSize, kLocatorSize));
+             read_at(file, path, end_position - kLocatorSize, kLocatorSize));
   if (u32(locator, 0) != kZip64LocatorSignature) return directory;
-  TESSEL_TRY(const std::string record, read_at(fd, path, length, u64(locator, 8), kZip64EndSize));
+  TESSEL_TRY(const std::string record, read_at(file, path, u64(locator, 8), kZip64EndSize));
   if (u32(record, 0) != kZip64EndSignature) return std::unexpected(not_a_zip(path, kNoZip64End));
   return Directory{u64(record, 32), u64(record, 40), u64(record, 48)};
 }
@@ -92,30 +90,25 @@ Error not_a_zip(std::string_view path, std::string_view reason) {
   return Error::archive(path, not_a_zip_reason(reason));
 }
 
-std::expected<std::string, Error> read_at(int fd, std::string_view path, std::uint64_t file_length,
+std::expected<std::string, Error> read_at(file::ReadableFile& file, std::string_view path,
                                           std::uint64_t offset, std::uint64_t length) {
-  if (runs_past(offset, length, file_length)) return std::unexpected(not_a_zip(path, kPastEnd));
+  if (runs_past(offset, length, file.size())) return std::unexpected(not_a_zip(path, kPastEnd));
   std::string bytes(static_cast<std::size_t>(length), '\0');
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t got =
-        ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(Error::reading_archive(path, file::OsError::last()));
-    }
-    if (got == 0) return std::unexpected(Error::archive_ended(path));
-    done += static_cast<std::size_t>(got);
+    auto got =
+        file.read_at(offset + done, std::span<char>(bytes.data() + done, bytes.size() - done));
+    if (!got) return std::unexpected(Error::reading_archive(path, got.error()));
+    if (*got == 0) return std::unexpected(Error::archive_ended(path));
+    done += *got;
   }
   return bytes;
 }
 
-std::expected<std::vector<std::string>, Error> entry_names_of(int fd, std::string_view path) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) return std::unexpected(Error::io(path, file::OsError::last()));
-  const auto length = static_cast<std::uint64_t>(status.st_size);
-  TESSEL_TRY(const Directory directory, find_directory(fd, path, length));
-  TESSEL_TRY(const std::string bytes, read_at(fd, path, length, directory.offset, directory.size));
+std::expected<std::vector<std::string>, Error> entry_names_of(file::ReadableFile& file,
+                                                              std::string_view path) {
+  TESSEL_TRY(const Directory directory, find_directory(file, path));
+  TESSEL_TRY(const std::string bytes, read_at(file, path, directory.offset, directory.size));
   std::vector<std::string> names;
   std::uint64_t at = 0;
   for (std::uint64_t entry = 0; entry < directory.entries; ++entry) {
@@ -132,14 +125,19 @@ std::expected<std::vector<std::string>, Error> entry_names_of(int fd, std::strin
   return names;
 }
 
-std::expected<std::vector<std::string>, Error> entry_names(std::string_view path) {
-  const std::string c_path(path);
-  if (c_path.find('\0') != std::string::npos) {
-    return std::unexpected(Error::io(path, file::OsError::from_code(EINVAL)));
-  }
-  const file::Descriptor file(::open(c_path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return std::unexpected(Error::io(path, file::OsError::last()));
-  return entry_names_of(file.get(), path);
+std::expected<std::unique_ptr<file::ReadableFile>, Error> open_file(file::FileSystem& file_system,
+                                                                    std::string_view path) {
+  auto folder = file_system.open_folder(file::parent_folder(path), file::Links::kFollow);
+  if (!folder) return std::unexpected(Error::io(path, folder.error()));
+  auto opened = (*folder)->open_file(gocompat::filepath::base(path));
+  if (!opened) return std::unexpected(Error::io(path, opened.error()));
+  return std::move(*opened);
+}
+
+std::expected<std::vector<std::string>, Error> entry_names(file::FileSystem& file_system,
+                                                           std::string_view path) {
+  TESSEL_TRY(const auto file, open_file(file_system, path));
+  return entry_names_of(*file, path);
 }
 
 }  // namespace tessel::migration::archive

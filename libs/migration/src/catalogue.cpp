@@ -1,22 +1,22 @@
 #include "tessel/migration/catalogue.hpp"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <optional>
 
 #include "tessel/base/utf8.hpp"
 #include "tessel/file/file_system.hpp"
+#include "tessel/file/folder.hpp"
 #include "tessel/file/os_error.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/gocompat/quote.hpp"
 #include "tessel/migration/backup.hpp"
 #include "tessel/migration/restore.hpp"
+#include "tessel/migration/run.hpp"
+#include "tessel/migration/runner.hpp"
 
 namespace tessel::migration::catalogue {
 namespace {
@@ -26,8 +26,6 @@ using file::OsError;
 using time::GoTime;
 
 constexpr std::string_view kArchiveExtension = ".zip";
-
-std::string system_error_text() { return OsError::last().display(); }
 
 std::string invalid_name(std::string_view filename) {
   return "invalid backup filename: " +
@@ -55,41 +53,65 @@ std::expected<settings::Config, std::string> load_settings(const Environment& en
 
 // Returns the modification time of `status` in UTC as RFC 3339 text without fraction, or ""
 // when it has no such form.
-std::string modified_text(const struct stat& status) {
-  auto time = GoTime::from_unix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec, 0);
+std::string modified_text(const file::FileStatus& status) {
+  auto time = GoTime::from_unix(status.modified_seconds, status.modified_nanoseconds, 0);
   if (!time) return "";
   time::TimeText text = time->layout(false);
   return text.year_fits ? std::move(text.text) : "";
 }
 
 // Returns the creation time the archive's manifest gives, when it can be read and gives one.
-std::optional<std::string> archive_created_at(const std::string& path) {
-  // Only a regular file (or a link to one) is opened, so that a pipe cannot stall the listing.
-  struct stat target {};
-  if (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) {
-    return std::nullopt;
-  }
-  auto manifest = backup::read_manifest(path);
+// Only a regular file is opened, and without waiting, so that a pipe cannot stall the listing.
+std::optional<std::string> archive_created_at(file::FileSystem& file_system,
+                                              const std::string& path) {
+  auto manifest = backup::read_manifest(file_system, path);
   if (!manifest || !*manifest) return std::nullopt;
   return backup::manifest_created_at(**manifest);
+}
+
+// Returns the backups folder opened, or the system's error text.
+std::expected<std::unique_ptr<file::Folder>, std::string> open_backups(
+    const Environment& environment, const std::string& folder) {
+  auto opened = environment.context.file_system->open_folder(folder, file::Links::kFollow);
+  if (!opened) return std::unexpected(opened.error().display());
+  return std::move(*opened);
+}
+
+// Returns the refusal of a manifest's data version that this build cannot restore: none, not a
+// whole number, below zero, or newer than the data this build reads; none when it can.
+std::optional<std::string> version_refusal(const std::optional<backup::Manifest>& manifest) {
+  const std::optional<std::int64_t> version =
+      manifest ? backup::manifest_version(*manifest) : std::nullopt;
+  if (!version) {
+    return "This backup gives no data version Tessel can use, so it isn't a Tessel backup it can "
+           "restore. Nothing was changed.";
+  }
+  const double number = *manifest->find("dataVersion")->second.as_number();
+  if (std::isnan(number) || std::trunc(number) != number) {
+    return fmt::format(
+        "Tessel can't tell which version this backup is from: its manifest gives data version "
+        "{}, which is not a whole number. Nothing was changed.",
+        number);
+  }
+  if (*version < 0) {
+    return fmt::format(
+        "Tessel can't tell which version this backup is from: its manifest gives data version "
+        "{}, which no version of Tessel writes. Nothing was changed.",
+        *version);
+  }
+  if (number > static_cast<double>(runner::latest_version())) {
+    return fmt::format(
+        "This backup is from a newer Tessel: its manifest gives data version {}, and this "
+        "Tessel reads data up to version {}. Nothing was changed.",
+        number, runner::latest_version());
+  }
+  return std::nullopt;
 }
 
 struct Listed {
   GoTime key;
   BackupInfo info;
 };
-
-// Renames `from` to `to` unless something is at `to`: the system's EEXIST then. Where the file
-// system cannot rename that way, a hard link (which never replaces) and the removal of the old
-// name do the same.
-std::expected<void, OsError> rename_without_replacing(const std::string& from,
-                                                      const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-  if (errno != EINVAL && errno != ENOSYS) return std::unexpected(OsError::last());
-  if (::link(from.c_str(), to.c_str()) != 0) return std::unexpected(OsError::last());
-  if (::unlink(from.c_str()) != 0) return std::unexpected(OsError::last());
-  return {};
-}
 
 }  // namespace
 
@@ -108,25 +130,26 @@ std::expected<std::string, std::string> resolve(std::string_view folder,
 std::expected<std::vector<BackupInfo>, std::string> list(const Environment& environment) {
   auto folder = backups_dir(environment);
   if (!folder) return std::unexpected(std::move(folder).error());
-  auto entries = environment.context.file_system->list_folder(*folder);
-  if (!entries) {
-    if (entries.error().is_not_found()) return std::vector<BackupInfo>();
-    return std::unexpected(entries.error().display());
+  file::FileSystem& file_system = *environment.context.file_system;
+  auto opened = file_system.open_folder(*folder, file::Links::kFollow);
+  if (!opened) {
+    if (opened.error().is_not_found()) return std::vector<BackupInfo>();
+    return std::unexpected(opened.error().display());
   }
+  auto entries = (*opened)->list();
+  if (!entries) return std::unexpected(entries.error().display());
 
   std::vector<Listed> listed;
   for (const file::FolderEntry& entry : *entries) {
     const std::string& name = entry.name;
+    if (filepath::ext(name) != kArchiveExtension) continue;
+    auto status = (*opened)->status(name);
+    if (!status || status->type == file::FileType::kFolder) continue;
     const std::string path = filepath::join({*folder, name});
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode) ||
-        filepath::ext(name) != kArchiveExtension) {
-      continue;
-    }
-    std::string created = archive_created_at(path).value_or(modified_text(status));
+    std::string created = archive_created_at(file_system, path).value_or(modified_text(*status));
     const GoTime key = GoTime::parse_rfc3339(created).value_or(GoTime{});
     listed.push_back(Listed{key, BackupInfo{.filename = base::utf8::replace_invalid_sequences(name),
-                                            .size = static_cast<std::uint64_t>(status.st_size),
+                                            .size = status->size,
                                             .created_at = std::move(created)}});
   }
 
@@ -157,7 +180,12 @@ std::expected<void, std::string> delete_backup(const Environment& environment,
   if (!folder) return std::unexpected(std::move(folder).error());
   auto path = resolve(*folder, filename);
   if (!path) return std::unexpected(std::move(path).error());
-  if (::unlink(path->c_str()) != 0) return std::unexpected(system_error_text());
+  auto opened = open_backups(environment, *folder);
+  if (!opened) return std::unexpected(std::move(opened).error());
+  if (auto removed = (*opened)->remove_file(filename); !removed) {
+    return std::unexpected(removed.error().display());
+  }
+  if (auto synced = (*opened)->sync(); !synced) return std::unexpected(synced.error().display());
   return {};
 }
 
@@ -174,15 +202,20 @@ std::expected<void, std::string> rename(const Environment& environment,
   auto new_path = resolve(*folder, name);
   if (!new_path) return std::unexpected(invalid_name(new_filename));
 
+  auto opened = open_backups(environment, *folder);
+  if (!opened) return std::unexpected(std::move(opened).error());
   if (name == old_filename) {
     // The archive keeps its name: nothing to do once it is there.
-    struct stat status {};
-    if (::lstat(old_path->c_str(), &status) != 0) return std::unexpected(system_error_text());
+    if (auto status = (*opened)->status(name); !status) {
+      return std::unexpected(status.error().display());
+    }
     return {};
   }
-  if (auto renamed = rename_without_replacing(*old_path, *new_path); !renamed) {
+  if (auto renamed = (*opened)->rename(old_filename, **opened, name, file::Replace::kNever);
+      !renamed) {
     return std::unexpected(renamed.error().display());
   }
+  if (auto synced = (*opened)->sync(); !synced) return std::unexpected(synced.error().display());
   return {};
 }
 
@@ -193,37 +226,34 @@ std::expected<void, std::string> restore(const Environment& environment,
   auto path = resolve(*folder, filename);
   if (!path) return std::unexpected(std::move(path).error());
 
-  auto manifest = backup::read_manifest(*path);
+  auto manifest = backup::read_manifest(*environment.context.file_system, *path);
   if (!manifest) return std::unexpected(manifest.error().display());
-  const std::optional<std::int64_t> version =
-      *manifest ? backup::manifest_version(**manifest) : std::nullopt;
-  if (!version) {
-    return std::unexpected(
-        "This backup gives no data version Tessel can use, so it isn't a Tessel backup it can "
-        "restore. Nothing was changed.");
-  }
-  if (*version < 0) {
-    return std::unexpected(fmt::format(
-        "Tessel can't tell which version this backup is from: its manifest gives data version "
-        "{}, which no version of Tessel writes. Nothing was changed.",
-        *version));
-  }
+  if (auto refusal = version_refusal(*manifest)) return std::unexpected(std::move(*refusal));
+  const std::int64_t version = *backup::manifest_version(**manifest);
 
   // A restore and a migration never change the data folder at the same time; the version of the
   // folder as it stands is read once no migration can change it.
   std::lock_guard migration_guard(environment.migration_lock);
   auto config = load_settings(environment);
   if (!config) return std::unexpected(std::move(config).error());
-  const backup::RestoreOptions options{.safety_clock = &environment.clock,
-                                       .safety_data_version = config->data_version};
+  const backup::RestoreOptions options{.backups_dir = config->backups_dir,
+                                       .safety_clock = &environment.clock,
+                                       .safety_data_version = config->data_version,
+                                       .version = version,
+                                       .record_version = [&](std::int64_t recorded) {
+                                         return record_data_version(environment.settings, recorded);
+                                       }};
   if (auto restored = backup::restore(environment.context, *path, options); !restored) {
     return std::unexpected(restored.error().display());
   }
   if (auto recorded = environment.settings.update(
-          [&](settings::Config& stored) { stored.data_version = *version; });
+          [&](settings::Config& stored) { stored.data_version = version; });
       !recorded) {
     return std::unexpected("restore succeeded but failed to persist dataVersion: " +
                            recorded.error().display());
+  }
+  if (auto finished = backup::finish_restore(environment.context); !finished) {
+    return std::unexpected(finished.error().display());
   }
   return {};
 }

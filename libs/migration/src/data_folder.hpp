@@ -1,47 +1,108 @@
-// The restore's file-system work on the data folder, all of it relative to a handle of the data
-// folder and without following a symbolic link anywhere below it: clearing the folder (keeping
-// "_backup" and the settings file) and creating the files of the archive's entries.
+// The restore's work on the disk, all or nothing: the new folder is written into a staging folder
+// beside the data folder (so on the same file system), made durable, and traded with the data
+// folder in one rename; what the data folder keeps (the "_backup" folder, a backups folder inside
+// it, the settings' kept copies) then moves across, and the old folder is removed. A journal
+// beside the data folder says how far a restore came, so that one interrupted at any moment is
+// rolled back (not yet traded) or finished (traded) by the next start-up, restore or migration.
+// Every call goes through the context's file system, and no symbolic link is followed below the
+// data folder.
 #pragma once
 
+#include <cstdint>
 #include <expected>
-#include <span>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "tessel/file/descriptor.hpp"
+#include "tessel/file/folder.hpp"
 #include "tessel/migration/context.hpp"
 #include "tessel/migration/error.hpp"
 
 namespace tessel::migration::backup {
 
-// Removes every top-level entry of the data folder except "_backup" and the settings file: a
-// folder with everything in it, anything else (a symbolic link included) as the entry itself.
-// The whole listing is read before anything is removed; a missing data folder has nothing to
-// clear, and an entry already gone counts as removed.
-[[nodiscard]] std::expected<void, Error> clear_data_folder(const Context& context);
+// The places beside a data folder that a restore uses, found from its canonical path.
+struct Staging {
+  std::string data_dir;   // the data folder's canonical path
+  std::string parent;     // the folder that holds it
+  std::string data_name;  // its name there
+  std::string staging_name;
+  std::string journal_name;
+  std::string migration_name;  // the mark of a migration under way
 
-// Creates the files of a restore inside one data folder. Folders on the way are created 0700 and
-// entered without following links; a symbolic link where a folder or the file should be fails
+  [[nodiscard]] std::string staging_path() const;
+  [[nodiscard]] std::string journal_path() const;
+  [[nodiscard]] std::string migration_path() const;
+};
+
+// Returns the staging places of the context's data folder (which need not exist yet).
+[[nodiscard]] std::expected<Staging, Error> staging_of(const Context& context);
+
+// What a restore records in its journal: how far it came, the version to record once it is
+// done (none for a migration's own rollback), and the backups folder's path inside the data
+// folder that moves across to the new folder (none when it lies elsewhere).
+struct Journal {
+  enum class Phase { kStaging, kSwapped } phase = Phase::kStaging;
+  std::optional<std::int64_t> version;
+  std::optional<std::string> kept_backups;
+};
+
+// Writes the new data folder into a staging folder and trades it in. The caller gives the
+// journal to record and fills the staging folder with `fill` (its handle), after which the
+// folder is made complete with the folders the stores open with, takes a copy of the settings
+// file when that lies in the data folder, is made durable, and is traded with the data folder;
+// then the kept entries move across and the old folder is removed. A failure before the trade
+// leaves the data folder as it was, and no staging folder or journal; one after it leaves the new
+// folder in place and the journal for recovery to finish.
+class FolderSwap {
+ public:
+  FolderSwap(const Context& context, Staging staging)
+      : context_(context), staging_(std::move(staging)) {}
+
+  [[nodiscard]] std::expected<void, Error> run(
+      const Journal& journal,
+      const std::function<std::expected<void, Error>(file::Folder& staging)>& fill);
+
+ private:
+  const Context& context_;
+  Staging staging_;
+};
+
+// Finds a restore interrupted at any point and rolls it back or finishes it; with a version in
+// its journal, `record_version` records it (its failure text is returned in an Error::Invalid on
+// the journal). Does nothing when there is no journal.
+[[nodiscard]] std::expected<void, Error> recover(
+    const Context& context,
+    const std::function<std::expected<void, std::string>(std::int64_t)>& record_version);
+
+// Removes the journal of a finished restore once its version is recorded.
+[[nodiscard]] std::expected<void, Error> finish(const Context& context);
+
+// Creates the files of a restore inside one folder handle. Folders on the way are created 0700
+// and entered without following links; a symbolic link where a folder or the file should be fails
 // with Error::Io rather than being followed.
 class FolderWriter {
  public:
-  FolderWriter(file::FileSystem& file_system, std::string data_dir)
-      : file_system_(file_system), data_dir_(std::move(data_dir)) {}
+  // `root` is the folder written into; `shown_as` is the path errors name it by.
+  FolderWriter(file::Folder& root, std::string shown_as)
+      : root_(root), shown_as_(std::move(shown_as)) {}
 
-  // Creates (or truncates) the file whose path relative to the data folder has the non-empty
-  // `parts`, mode 0600, and returns it open for writing; `name` is that path as one text.
-  [[nodiscard]] std::expected<file::Descriptor, Error> create_file(
-      std::span<const std::string_view> parts, std::string_view name);
+  // Creates the new file whose path relative to the root has the non-empty `parts`, mode 0600,
+  // and returns it open for writing; `name` is that path as one text.
+  [[nodiscard]] std::expected<std::unique_ptr<file::WritableFile>, Error> create_file(
+      const std::vector<std::string_view>& parts, std::string_view name);
+
+  // Returns the folder `parts` of the root, creating what is missing.
+  [[nodiscard]] std::expected<file::Folder*, Error> folder(
+      const std::vector<std::string_view>& parts);
 
  private:
-  // Returns the handle of the folder `parts` of the data folder, creating what is missing.
-  std::expected<int, Error> folder(std::span<const std::string_view> parts);
-
-  file::FileSystem& file_system_;
-  std::string data_dir_;
-  file::Descriptor root_;
+  file::Folder& root_;
+  std::string shown_as_;
   std::string cached_relative_;
-  file::Descriptor cached_;
+  std::unique_ptr<file::Folder> cached_;
 };
 
 }  // namespace tessel::migration::backup

@@ -1,5 +1,3 @@
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -69,19 +67,10 @@ Error write_failed(std::string_view path, const zip::Failure& failure) {
   return Error::invalid(path, "the archive could not be written");
 }
 
-std::expected<file::Descriptor, Error> open_for_reading(std::string_view path) {
-  const std::string c_path(path);
-  if (c_path.find('\0') != std::string::npos) {
-    return std::unexpected(Error::io(path, file::OsError::from_code(EINVAL)));
-  }
-  file::Descriptor file(::open(c_path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return std::unexpected(Error::io(path, file::OsError::last()));
-  return file;
-}
-
-std::expected<OpenedArchive, Error> open_archive(file::Descriptor file, std::string_view path,
+std::expected<OpenedArchive, Error> open_archive(std::unique_ptr<file::ReadableFile> file,
+                                                 std::string_view path,
                                                  const std::vector<std::string>& expected) {
-  auto reader = zip::Reader::open(file.get());
+  auto reader = zip::Reader::open(*file);
   if (!reader) return std::unexpected(unreadable(path, reader.error()));
   OpenedArchive archive{std::move(file), std::move(*reader)};
   bool agree = archive.reader.size() == expected.size();
@@ -120,10 +109,10 @@ std::expected<std::optional<Manifest>, Error> manifest_of(OpenedArchive& archive
   return std::move(*decoded);
 }
 
-std::expected<std::optional<Manifest>, Error> read_manifest(std::string_view archive_path) {
-  TESSEL_TRY(file::Descriptor file, open_for_reading(archive_path));
-  TESSEL_TRY(const std::vector<std::string> names,
-             archive::entry_names_of(file.get(), archive_path));
+std::expected<std::optional<Manifest>, Error> read_manifest(file::FileSystem& file_system,
+                                                            std::string_view archive_path) {
+  TESSEL_TRY(auto file, archive::open_file(file_system, archive_path));
+  TESSEL_TRY(const std::vector<std::string> names, archive::entry_names_of(*file, archive_path));
   TESSEL_TRY(OpenedArchive opened, open_archive(std::move(file), archive_path, names));
   return manifest_of(opened, archive_path);
 }

@@ -4,12 +4,13 @@
 #pragma once
 
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tessel/file/descriptor.hpp"
+#include "tessel/file/folder.hpp"
 #include "tessel/migration/backup.hpp"
 #include "tessel/migration/error.hpp"
 #include "zip_file.hpp"
@@ -20,18 +21,16 @@ namespace tessel::migration::backup {
 inline constexpr std::uint64_t kManifestSizeLimit = 1 << 20;
 
 struct OpenedArchive {
-  file::Descriptor file;
+  std::unique_ptr<file::ReadableFile> file;
   zip::Reader reader;
 };
-
-// Opens `path` for reading; Error::Io when it cannot be opened.
-[[nodiscard]] std::expected<file::Descriptor, Error> open_for_reading(std::string_view path);
 
 // Opens the archive `file` (named `path` in errors) with the zip library and checks that its
 // entry names, taken one by one after locating each entry's data, equal `expected` exactly;
 // otherwise Error::Archive "the zip reader lists other entries than the central directory".
 [[nodiscard]] std::expected<OpenedArchive, Error> open_archive(
-    file::Descriptor file, std::string_view path, const std::vector<std::string>& expected);
+    std::unique_ptr<file::ReadableFile> file, std::string_view path,
+    const std::vector<std::string>& expected);
 
 // Returns the manifest of an opened archive: none without a "manifest.json" entry or when it
 // holds the JSON null; Error::Decode for any other JSON kind or for text that is not JSON.

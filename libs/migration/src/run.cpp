@@ -4,7 +4,9 @@
 
 #include <limits>
 
+#include "data_folder.hpp"
 #include "tessel/base/utf8.hpp"
+#include "tessel/file/atomic_write.hpp"
 #include "tessel/migration/admit.hpp"
 #include "tessel/migration/backup.hpp"
 #include "tessel/migration/restore.hpp"
@@ -40,17 +42,100 @@ std::string refusal_text(const RunError& error) {
   return error.display();
 }
 
+// The largest mark of a migration read: it holds one path.
+constexpr std::size_t kLargestMark = 64 * 1024;
+
+// The mark of a migration under way: written, naming the safety archive, before the first step
+// changes the folder, and removed once the run has ended (recorded or rolled back), so that a run
+// killed part way is found by the next one.
+std::expected<void, Error> mark_migration(const Context& context, const std::string& archive) {
+  auto staging = backup::staging_of(context);
+  if (!staging) return std::unexpected(staging.error());
+  if (auto written = file::write_atomic(*context.file_system, staging->migration_path(), archive);
+      !written) {
+    return std::unexpected(Error::io(written.error().path, written.error().source));
+  }
+  return {};
+}
+
+std::expected<void, Error> unmark_migration(const Context& context) {
+  auto staging = backup::staging_of(context);
+  if (!staging) return std::unexpected(staging.error());
+  file::FileSystem& file_system = *context.file_system;
+  if (auto removed = file_system.remove_file(staging->migration_path());
+      !removed && !removed.error().is_not_found()) {
+    return std::unexpected(Error::io(staging->migration_path(), removed.error()));
+  }
+  if (auto synced = file_system.sync_folder(staging->parent); !synced) {
+    return std::unexpected(Error::io(staging->parent, synced.error()));
+  }
+  return {};
+}
+
+// Puts the folder back from the safety archive of a migration that was cut short, so that no
+// step is applied twice; nothing when no migration was under way.
+std::expected<void, std::string> undo_cut_migration(const Environment& environment,
+                                                    const std::string& backups_dir) {
+  const Context& context = environment.context;
+  auto staging = backup::staging_of(context);
+  if (!staging) return std::unexpected(staging.error().display());
+  auto archive = context.file_system->read_file(staging->migration_path(), kLargestMark);
+  if (!archive) {
+    if (archive.error().is_not_found()) return {};
+    return std::unexpected(Error::io(staging->migration_path(), archive.error()).display());
+  }
+  fmt::print(stderr,
+             "migration: an earlier run was cut short; putting the data folder back from {}\n",
+             base::utf8::replace_invalid_sequences(*archive));
+  // The version the folder had when the archive was made is recorded with it: the run may have
+  // recorded the version it reached before it was cut short.
+  const auto cannot = [&](const std::string& why) {
+    return std::unexpected(fmt::format(
+        "an earlier migration was cut short and the data folder cannot be put back ({}) \u2014 "
+        "backup preserved at {}",
+        why, base::utf8::replace_invalid_sequences(*archive)));
+  };
+  auto manifest = backup::read_manifest(*context.file_system, *archive);
+  if (!manifest) return cannot(manifest.error().display());
+  const std::optional<std::int64_t> version =
+      *manifest ? backup::manifest_version(**manifest) : std::nullopt;
+  if (!version) return cannot("its manifest gives no data version");
+  const backup::VersionRecorder record = [&](std::int64_t recorded) {
+    return record_data_version(environment.settings, recorded);
+  };
+  const backup::RestoreOptions own_archive{.backups_dir = backups_dir,
+                                           .version = version,
+                                           .record_version = record,
+                                           .size_limit = std::numeric_limits<std::uint64_t>::max()};
+  if (auto restored = backup::restore(context, *archive, own_archive); !restored) {
+    return cannot(restored.error().display());
+  }
+  if (auto recorded = record(*version); !recorded) return cannot(recorded.error());
+  if (auto finished = backup::finish_restore(context); !finished) {
+    return cannot(finished.error().display());
+  }
+  if (auto unmarked = unmark_migration(context); !unmarked) {
+    return std::unexpected(unmarked.error().display());
+  }
+  return {};
+}
+
 // Runs the pending steps of a folder behind at `version` with the safety archive in place, and
 // records the version reached or puts the folder back from the archive.
 std::expected<void, std::string> migrate(const Environment& environment, std::int64_t version,
+                                         const std::string& backups_dir,
                                          const RunEventSender& send) {
   const Context& context = environment.context;
   const backup::Manifest manifest = backup::manifest(environment.clock.now(), version);
-  auto archive = backup::backup(context, backup::safety_backup_dir(context.data_dir), manifest,
-                                environment.clock);
+  auto archive = backup::backup(context, backups_dir, manifest, environment.clock,
+                                backup::kBeforeMigrationPrefix);
   if (!archive) return fail(send, archive.error().display());
   const std::string archive_text = base::utf8::replace_invalid_sequences(*archive);
   send(RunEvent{RunEvent::BackedUp{archive_text}});
+  if (auto marked = mark_migration(context, *archive); !marked) {
+    return fail(send, fmt::format("{} \u2014 backup preserved at {}", marked.error().display(),
+                                  archive_text));
+  }
 
   const runner::Progress progress = [&send](std::int32_t index, std::int32_t count,
                                             std::int32_t step_version, std::string description) {
@@ -65,6 +150,10 @@ std::expected<void, std::string> migrate(const Environment& environment, std::in
       return fail(send,
                   fmt::format("{} \u2014 backup preserved at {}", recorded.error(), archive_text));
     }
+    if (auto unmarked = unmark_migration(context); !unmarked) {
+      return fail(send, fmt::format("{} \u2014 backup preserved at {}", unmarked.error().display(),
+                                    archive_text));
+    }
     send_done(send, *reached);
     return {};
   }
@@ -72,11 +161,16 @@ std::expected<void, std::string> migrate(const Environment& environment, std::in
   const std::string step_failure = reached.error().display();
   // The archive was written moments ago by this run, so no limit meant for archives from
   // elsewhere may keep the folder from being put back.
-  const backup::RestoreOptions own_archive{.size_limit = std::numeric_limits<std::uint64_t>::max()};
+  const backup::RestoreOptions own_archive{.backups_dir = backups_dir,
+                                           .size_limit = std::numeric_limits<std::uint64_t>::max()};
   if (auto restored = backup::restore(context, *archive, own_archive); !restored) {
     return fail(send, fmt::format("migration failed ({}) and rollback failed ({}) \u2014 backup "
                                   "preserved at {}",
                                   step_failure, restored.error().display(), archive_text));
+  }
+  if (auto unmarked = unmark_migration(context); !unmarked) {
+    return fail(send, fmt::format("{} \u2014 backup preserved at {}", unmarked.error().display(),
+                                  archive_text));
   }
   send(RunEvent{RunEvent::RolledBack{fmt::format(
       "migration failed: {} \u2014 data restored from backup at {}", step_failure, archive_text)}});
@@ -86,6 +180,13 @@ std::expected<void, std::string> migrate(const Environment& environment, std::in
 }  // namespace
 
 bool needs_migration(const Environment& environment) {
+  // A run cut short must be run again, whatever version it recorded.
+  if (auto staging = backup::staging_of(environment.context)) {
+    if (environment.context.file_system->status(staging->migration_path(),
+                                                file::Links::kDoNotFollow)) {
+      return true;
+    }
+  }
   auto config = environment.settings.load();
   if (!config) return true;
   config->apply_defaults(environment.settings.locations());
@@ -116,6 +217,22 @@ std::expected<void, std::string> run_migration(const Environment& environment,
     return {};
   }
   config->apply_defaults(environment.settings.locations());
+  // A restore cut short is finished (or rolled back) before the folder is judged.
+  if (auto recovered = backup::recover_interrupted(environment.context,
+                                                   [&](std::int64_t recorded) {
+                                                     return record_data_version(
+                                                         environment.settings, recorded);
+                                                   });
+      !recovered) {
+    return fail(send, recovered.error().display());
+  }
+  if (auto undone = undo_cut_migration(environment, config->backups_dir); !undone) {
+    return fail(send, std::move(undone).error());
+  }
+  if (auto reread = environment.settings.load()) {
+    config = std::move(reread);
+    config->apply_defaults(environment.settings.locations());
+  }
   const std::int64_t version = config->data_version;
 
   auto admission = admit::admit_store(version, environment.context);
@@ -137,7 +254,7 @@ std::expected<void, std::string> run_migration(const Environment& environment,
     case Admission::kBehind:
       break;
   }
-  return migrate(environment, version, send);
+  return migrate(environment, version, config->backups_dir, send);
 }
 
 }  // namespace tessel::migration

@@ -1,68 +1,99 @@
 #include "zip_file.hpp"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unzip.h>
-#include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
 namespace tessel::migration::zip {
 namespace {
 
-// 1980-01-01 00:00:00 as a DOS date (high half) and time (low half).
-constexpr uLong kEntryStamp = 0x0021UL << 16;
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr uLong kUtf8NameFlag = 0x800;
 
-// ---- The library's file functions over a Stream ----
+// The size of the blocks read from an archive: the library's own reads are a few bytes long
+// (each header is read byte by byte), so they are served from one block read ahead.
+constexpr std::size_t kReadBlock = 256 * 1024;
+
+// The read position in one archive as the library sees it, the block read ahead, and the first
+// system error met, which the library itself reports only as a failed call.
+struct Stream {
+  file::ReadableFile* file = nullptr;
+  std::uint64_t position = 0;
+  std::optional<file::OsError> error;
+  bool ended = false;
+  std::string block;
+  std::uint64_t block_start = 0;
+  std::size_t block_length = 0;
+};
+
+// Reads up to `size` bytes at the stream's position into `buffer` straight from the file.
+uLong read_direct(Stream& stream, char* buffer, uLong size) {
+  uLong done = 0;
+  while (done < size) {
+    auto got = stream.file->read_at(stream.position, std::span<char>(buffer + done, size - done));
+    if (!got) {
+      if (!stream.error) stream.error = got.error();
+      break;
+    }
+    if (*got == 0) {
+      stream.ended = true;
+      break;
+    }
+    done += static_cast<uLong>(*got);
+    stream.position += *got;
+  }
+  return done;
+}
+
+// Fills the block from the stream's position; false when nothing could be read.
+bool refill(Stream& stream) {
+  stream.block.resize(kReadBlock);
+  stream.block_start = stream.position;
+  stream.block_length = 0;
+  while (stream.block_length < kReadBlock) {
+    auto got = stream.file->read_at(stream.block_start + stream.block_length,
+                                    std::span<char>(stream.block.data() + stream.block_length,
+                                                    kReadBlock - stream.block_length));
+    if (!got) {
+      if (!stream.error) stream.error = got.error();
+      break;
+    }
+    if (*got == 0) break;
+    stream.block_length += *got;
+  }
+  return stream.block_length > 0;
+}
 
 voidpf open_stream(voidpf, const void* stream, int) { return const_cast<void*>(stream); }
 
 uLong read_stream(voidpf, voidpf opaque, void* buffer, uLong size) {
   auto& stream = *static_cast<Stream*>(opaque);
+  auto* out = static_cast<char*>(buffer);
+  if (size >= kReadBlock) return read_direct(stream, out, size);
   uLong done = 0;
   while (done < size) {
-    const ssize_t got = ::pread(stream.fd, static_cast<char*>(buffer) + done, size - done,
-                                static_cast<off_t>(stream.position));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      if (!stream.error) stream.error = file::OsError::last();
+    const bool inside = stream.position >= stream.block_start &&
+                        stream.position < stream.block_start + stream.block_length;
+    if (!inside && !refill(stream)) {
+      if (!stream.error) stream.ended = true;
       break;
     }
-    if (got == 0) {
-      stream.ended = true;
-      break;
-    }
-    done += static_cast<uLong>(got);
-    stream.position += static_cast<std::uint64_t>(got);
+    const std::size_t at = static_cast<std::size_t>(stream.position - stream.block_start);
+    const std::size_t piece = std::min<std::size_t>(size - done, stream.block_length - at);
+    std::memcpy(out + done, stream.block.data() + at, piece);
+    done += static_cast<uLong>(piece);
+    stream.position += piece;
   }
   return done;
 }
 
-uLong write_stream(voidpf, voidpf opaque, const void* buffer, uLong size) {
-  auto& stream = *static_cast<Stream*>(opaque);
-  uLong done = 0;
-  while (done < size) {
-    const ssize_t put = ::pwrite(stream.fd, static_cast<const char*>(buffer) + done, size - done,
-                                 static_cast<off_t>(stream.position));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      if (!stream.error) stream.error = file::OsError::last();
-      break;
-    }
-    if (put == 0) {
-      if (!stream.error) stream.error = file::OsError::from_code(EIO);
-      break;
-    }
-    done += static_cast<uLong>(put);
-    stream.position += static_cast<std::uint64_t>(put);
-  }
-  return done;
-}
+uLong write_stream(voidpf, voidpf, const void*, uLong) { return 0; }
 
 ZPOS64_T tell_stream(voidpf, voidpf opaque) { return static_cast<Stream*>(opaque)->position; }
 
@@ -75,15 +106,9 @@ long seek_stream(voidpf, voidpf opaque, ZPOS64_T offset, int origin) {
     case ZLIB_FILEFUNC_SEEK_CUR:
       base = stream.position;
       break;
-    case ZLIB_FILEFUNC_SEEK_END: {
-      struct stat status {};
-      if (::fstat(stream.fd, &status) != 0) {
-        if (!stream.error) stream.error = file::OsError::last();
-        return -1;
-      }
-      base = static_cast<std::uint64_t>(status.st_size);
+    case ZLIB_FILEFUNC_SEEK_END:
+      base = stream.file->size();
       break;
-    }
     default:
       return -1;
   }
@@ -145,22 +170,103 @@ bool is_ascii(std::string_view text) {
 
 }  // namespace
 
-bool needs_zip64(std::uint64_t size) {
-  return size + size / 4096 + size / 16384 + size / 33554432 + 13 >= 0xFFFFFFFFULL;
-}
-
 // ---- Writer ----
 
+namespace {
+
+constexpr std::uint32_t kLocalSignature = 0x04034B50;
+constexpr std::uint32_t kDescriptorSignature = 0x08074B50;
+constexpr std::uint32_t kCentralSignature = 0x02014B50;
+constexpr std::uint32_t kZip64EndSignature = 0x06064B50;
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr std::uint32_t kEndSignature = 0x06054B50;
+constexpr std::uint16_t kVersion = 20;
+constexpr std::uint16_t kZip64Version = 45;
+constexpr std::uint16_t kDescriptorFlag = 0x8;
+constexpr std::uint16_t kDeflated = 8;
+constexpr std::uint16_t kDosDate = 0x0021;  // 1980-01-01
+constexpr std::uint32_t kSaturated32 = 0xFFFFFFFF;
+constexpr std::uint16_t kSaturated16 = 0xFFFF;
+// Output is handed to the file in blocks of this size.
+constexpr std::size_t kWriteBlock = 1024 * 1024;
+
+void put16(std::string& out, std::uint16_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>(value >> 8);
+}
+void put32(std::string& out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+void put64(std::string& out, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
 struct Writer::State {
-  Stream stream;
-  zlib_filefunc64_def functions = functions_for();
-  zipFile archive = nullptr;
+  struct Entry {
+    std::string name;
+    std::uint16_t flags = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t compressed = 0;
+    std::uint64_t size = 0;
+    std::uint64_t offset = 0;
+
+    bool zip64() const {
+      return compressed >= kSaturated32 || size >= kSaturated32 || offset >= kSaturated32;
+    }
+  };
+
+  file::WritableFile* file = nullptr;
+  std::string out;            // bytes not yet handed to the file
+  std::uint64_t written = 0;  // bytes handed to the file
+  std::vector<Entry> entries;
   bool entry_open = false;
+  z_stream deflater{};
+  bool deflater_ready = false;
+  std::string chunk = std::string(kBufferSize, '\0');
 
   ~State() {
-    // An archive that was not finished is discarded by its caller; closing it here only frees
-    // the library's memory.
-    if (archive != nullptr) zipClose(archive, nullptr);
+    if (deflater_ready) deflateEnd(&deflater);
+  }
+
+  std::uint64_t position() const { return written + out.size(); }
+
+  std::expected<void, Failure> flush() {
+    if (out.empty()) return {};
+    if (auto appended = file->append(out); !appended) {
+      return std::unexpected(Failure{appended.error()});
+    }
+    written += out.size();
+    out.clear();
+    return {};
+  }
+
+  std::expected<void, Failure> flush_when_full() {
+    if (out.size() < kWriteBlock) return {};
+    return flush();
+  }
+
+  // Runs the deflater over `bytes` (none, with Z_FINISH, to end the entry) into the output.
+  std::expected<void, Failure> deflate_into(std::string_view bytes, int mode) {
+    deflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    deflater.avail_in = static_cast<uInt>(bytes.size());
+    while (true) {
+      deflater.next_out = reinterpret_cast<Bytef*>(chunk.data());
+      deflater.avail_out = static_cast<uInt>(chunk.size());
+      const int result = deflate(&deflater, mode);
+      if (result == Z_STREAM_ERROR) {
+        return std::unexpected(Failure{Failure::Other{"writing an entry: the compressor failed"}});
+      }
+      const std::size_t produced = chunk.size() - deflater.avail_out;
+      out.append(chunk.data(), produced);
+      entries.back().compressed += produced;
+      if (mode == Z_FINISH ? result == Z_STREAM_END
+                           : deflater.avail_in == 0 && deflater.avail_out != 0) {
+        break;
+      }
+    }
+    return flush_when_full();
   }
 };
 
@@ -169,48 +275,78 @@ Writer::Writer(Writer&&) noexcept = default;
 Writer& Writer::operator=(Writer&&) noexcept = default;
 Writer::~Writer() = default;
 
-std::expected<Writer, Failure> Writer::start(int fd) {
+std::expected<Writer, Failure> Writer::start(file::WritableFile& file) {
   auto state = std::make_unique<State>();
-  state->stream.fd = fd;
-  state->archive = zipOpen2_64(&state->stream, APPEND_STATUS_CREATE, nullptr, &state->functions);
-  if (state->archive == nullptr) {
-    return std::unexpected(failure_of(state->stream, ZIP_INTERNALERROR, "starting the archive"));
+  state->file = &file;
+  if (deflateInit2(&state->deflater, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+                   Z_DEFAULT_STRATEGY) != Z_OK) {
+    return std::unexpected(Failure{Failure::Other{"starting the archive: out of memory"}});
   }
+  state->deflater_ready = true;
   return Writer(std::move(state));
 }
 
 std::expected<void, Failure> Writer::end_entry() {
   if (!state_->entry_open) return {};
   state_->entry_open = false;
-  const int result = zipCloseFileInZip(state_->archive);
-  if (result != ZIP_OK)
-    return std::unexpected(failure_of(state_->stream, result, "ending an entry"));
-  return {};
+  if (auto finished = state_->deflate_into({}, Z_FINISH); !finished) return finished;
+  deflateReset(&state_->deflater);
+  const State::Entry& entry = state_->entries.back();
+  std::string& out = state_->out;
+  put32(out, kDescriptorSignature);
+  put32(out, entry.crc);
+  if (entry.compressed >= kSaturated32 || entry.size >= kSaturated32) {
+    put64(out, entry.compressed);
+    put64(out, entry.size);
+  } else {
+    put32(out, static_cast<std::uint32_t>(entry.compressed));
+    put32(out, static_cast<std::uint32_t>(entry.size));
+  }
+  return state_->flush_when_full();
 }
 
-std::expected<void, Failure> Writer::begin_entry(std::string_view name, bool large) {
+std::expected<void, Failure> Writer::begin_entry(std::string_view name) {
   if (auto ended = end_entry(); !ended) return ended;
-  zip_fileinfo info{};
-  info.dosDate = kEntryStamp;
-  const std::string c_name(name);
-  const int result = zipOpenNewFileInZip4_64(state_->archive, c_name.c_str(), &info, nullptr, 0,
-                                             nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION,
-                                             0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
-                                             is_ascii(name) ? 0 : kUtf8NameFlag, large ? 1 : 0);
-  if (result != ZIP_OK) {
-    return std::unexpected(failure_of(state_->stream, result, "starting an entry"));
+  if (name.size() > kSaturated16) {
+    return std::unexpected(Failure{Failure::Other{"starting an entry: its name is too long"}});
   }
+  State::Entry entry;
+  entry.name = std::string(name);
+  entry.flags = static_cast<std::uint16_t>(kDescriptorFlag | (is_ascii(name) ? 0 : kUtf8NameFlag));
+  entry.crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+  entry.offset = state_->position();
+  std::string& out = state_->out;
+  put32(out, kLocalSignature);
+  put16(out, kVersion);
+  put16(out, entry.flags);
+  put16(out, kDeflated);
+  put16(out, 0);
+  put16(out, kDosDate);
+  put32(out, 0);
+  put32(out, 0);
+  put32(out, 0);
+  put16(out, static_cast<std::uint16_t>(name.size()));
+  put16(out, 0);
+  out += name;
+  state_->entries.push_back(std::move(entry));
   state_->entry_open = true;
-  return {};
+  return state_->flush_when_full();
 }
 
 std::expected<void, Failure> Writer::write(std::string_view bytes) {
+  State::Entry& entry = state_->entries.back();
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    const std::size_t piece = std::min<std::size_t>(rest.size(), 1U << 30);
+    entry.crc = static_cast<std::uint32_t>(
+        crc32(entry.crc, reinterpret_cast<const Bytef*>(rest.data()), static_cast<uInt>(piece)));
+    rest.remove_prefix(piece);
+  }
+  entry.size += bytes.size();
   while (!bytes.empty()) {
-    const std::size_t piece = std::min(bytes.size(), kBufferSize);
-    const int result =
-        zipWriteInFileInZip(state_->archive, bytes.data(), static_cast<unsigned>(piece));
-    if (result != ZIP_OK) {
-      return std::unexpected(failure_of(state_->stream, result, "writing an entry"));
+    const std::size_t piece = std::min<std::size_t>(bytes.size(), 1U << 30);
+    if (auto deflated = state_->deflate_into(bytes.substr(0, piece), Z_NO_FLUSH); !deflated) {
+      return deflated;
     }
     bytes.remove_prefix(piece);
   }
@@ -219,12 +355,67 @@ std::expected<void, Failure> Writer::write(std::string_view bytes) {
 
 std::expected<void, Failure> Writer::finish() {
   if (auto ended = end_entry(); !ended) return ended;
-  zipFile archive = std::exchange(state_->archive, nullptr);
-  const int result = zipClose(archive, nullptr);
-  if (result != ZIP_OK) {
-    return std::unexpected(failure_of(state_->stream, result, "finishing the archive"));
+  const std::uint64_t directory_offset = state_->position();
+  std::string& out = state_->out;
+  for (const State::Entry& entry : state_->entries) {
+    const bool zip64 = entry.zip64();
+    put32(out, kCentralSignature);
+    put16(out, zip64 ? kZip64Version : kVersion);
+    put16(out, zip64 ? kZip64Version : kVersion);
+    put16(out, entry.flags);
+    put16(out, kDeflated);
+    put16(out, 0);
+    put16(out, kDosDate);
+    put32(out, entry.crc);
+    put32(out, zip64 ? kSaturated32 : static_cast<std::uint32_t>(entry.compressed));
+    put32(out, zip64 ? kSaturated32 : static_cast<std::uint32_t>(entry.size));
+    put16(out, static_cast<std::uint16_t>(entry.name.size()));
+    put16(out, zip64 ? 28 : 0);
+    put16(out, 0);  // comment
+    put16(out, 0);  // disk
+    put16(out, 0);  // internal attributes
+    put32(out, 0);  // external attributes
+    put32(out, zip64 ? kSaturated32 : static_cast<std::uint32_t>(entry.offset));
+    out += entry.name;
+    if (zip64) {
+      put16(out, 0x0001);
+      put16(out, 24);
+      put64(out, entry.size);
+      put64(out, entry.compressed);
+      put64(out, entry.offset);
+    }
+    if (auto flushed = state_->flush_when_full(); !flushed) return flushed;
   }
-  return {};
+  const std::uint64_t directory_end = state_->position();
+  const std::uint64_t directory_size = directory_end - directory_offset;
+  const std::uint64_t count = state_->entries.size();
+  const bool zip64 =
+      count >= kSaturated16 || directory_size >= kSaturated32 || directory_offset >= kSaturated32;
+  if (zip64) {
+    put32(out, kZip64EndSignature);
+    put64(out, 44);
+    put16(out, kZip64Version);
+    put16(out, kZip64Version);
+    put32(out, 0);
+    put32(out, 0);
+    put64(out, count);
+    put64(out, count);
+    put64(out, directory_size);
+    put64(out, directory_offset);
+    put32(out, kZip64LocatorSignature);
+    put32(out, 0);
+    put64(out, directory_end);
+    put32(out, 1);
+  }
+  put32(out, kEndSignature);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, zip64 ? kSaturated16 : static_cast<std::uint16_t>(count));
+  put16(out, zip64 ? kSaturated16 : static_cast<std::uint16_t>(count));
+  put32(out, zip64 ? kSaturated32 : static_cast<std::uint32_t>(directory_size));
+  put32(out, zip64 ? kSaturated32 : static_cast<std::uint32_t>(directory_offset));
+  put16(out, 0);
+  return state_->flush();
 }
 
 // ---- Reader ----
@@ -268,9 +459,9 @@ Reader::Reader(Reader&&) noexcept = default;
 Reader& Reader::operator=(Reader&&) noexcept = default;
 Reader::~Reader() = default;
 
-std::expected<Reader, Failure> Reader::open(int fd) {
+std::expected<Reader, Failure> Reader::open(file::ReadableFile& file) {
   auto state = std::make_unique<State>();
-  state->stream.fd = fd;
+  state->stream.file = &file;
   state->archive = unzOpen2_64(&state->stream, &state->functions);
   if (state->archive == nullptr) {
     return std::unexpected(state->failure(UNZ_BADZIPFILE, "reading the archive's directory"));

@@ -1,9 +1,10 @@
-// The zip library (minizip over zlib) behind a small interface: a writer that adds deflated
-// entries with fixed settings to an archive open as a file descriptor, and a reader that lists an
-// archive's entries, finds one by its exact raw name and reads an entry's content, checking its
-// size and checksum. Both work on descriptors the caller owns, through positioned reads and
-// writes, so nothing here opens a path. The reader keeps one entry per distinct raw name, so an
-// archive that stores a name twice lists fewer entries than its directory holds.
+// Zip archives behind a small interface: a writer that streams deflated entries with fixed settings
+// into a file open for writing (zlib, each entry followed by a data descriptor, so nothing is ever
+// written twice), and a reader (minizip over zlib) that lists an archive's entries, finds one by
+// its exact raw name and reads an entry's content, checking its size and checksum. Both work on
+// files the caller opened through the file layer, so nothing here opens a path; both move data in
+// large blocks. The reader keeps one entry per distinct raw name, so an archive that stores a name
+// twice lists fewer entries than its directory holds.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include <variant>
 #include <vector>
 
+#include "tessel/file/file_system.hpp"
+#include "tessel/file/folder.hpp"
 #include "tessel/file/os_error.hpp"
 
 namespace tessel::migration::zip {
@@ -43,28 +46,19 @@ struct Failure {
   bool operator==(const Failure&) const = default;
 };
 
-// The read and write position of one descriptor as the library sees it, and the first system
-// error met, which the library itself reports only as a failed call.
-struct Stream {
-  int fd = -1;
-  std::uint64_t position = 0;
-  std::optional<file::OsError> error;
-  bool ended = false;
-};
-
 // Writes one archive. Every entry is deflated at the default level, stamped 1980-01-01 00:00:00,
 // unencrypted and without permissions; its name is flagged as UTF-8 when it is not plain ASCII.
+// Sizes and offsets that reach 4 GiB, and more than 65,534 entries, take the zip64 forms.
 class Writer {
  public:
-  // Starts an archive at the start of the empty file `fd`.
-  static std::expected<Writer, Failure> start(int fd);
+  // Starts an archive at the start of the empty file `file`, which must outlive the writer.
+  static std::expected<Writer, Failure> start(file::WritableFile& file);
   Writer(Writer&&) noexcept;
   Writer& operator=(Writer&&) noexcept;
   ~Writer();
 
-  // Finishes the current entry, if any, and starts one named `name`; `large` sets the zip64
-  // extension for it.
-  std::expected<void, Failure> begin_entry(std::string_view name, bool large);
+  // Finishes the current entry, if any, and starts one named `name`.
+  std::expected<void, Failure> begin_entry(std::string_view name);
   // Adds bytes to the current entry.
   std::expected<void, Failure> write(std::string_view bytes);
   // Finishes the current entry and writes the central directory and the end records.
@@ -77,15 +71,11 @@ class Writer {
   std::unique_ptr<State> state_;
 };
 
-// Returns whether an entry of `size` bytes needs the zip64 extension: whether the size with the
-// deflate stream's worst overhead reaches 4 GiB.
-bool needs_zip64(std::uint64_t size);
-
 // Reads one archive.
 class Reader {
  public:
-  // Reads the archive's central directory from `fd`.
-  static std::expected<Reader, Failure> open(int fd);
+  // Reads the archive's central directory from `file`, which must outlive the reader.
+  static std::expected<Reader, Failure> open(file::ReadableFile& file);
   Reader(Reader&&) noexcept;
   Reader& operator=(Reader&&) noexcept;
   ~Reader();

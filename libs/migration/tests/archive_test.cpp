@@ -52,7 +52,7 @@ class EntryNamesTest : public ::testing::Test {
  protected:
   std::expected<std::vector<std::string>, Error> names_of(std::string_view bytes) {
     write_file(path_, bytes);
-    return archive::entry_names(path_);
+    return archive::entry_names(file::posix_file_system(), path_);
   }
   std::string refusal(std::string_view reason) const {
     return path_ + ": not a zip archive: " + std::string(reason);
@@ -64,7 +64,7 @@ class EntryNamesTest : public ::testing::Test {
 
 TEST_F(EntryNamesTest, ListsTheNamesOfARealArchiveInDirectoryOrder) {
   write_zip(path_, {{"b.json", "1"}, {"a/x.json", "2"}, {"manifest.json", "{}"}});
-  EXPECT_EQ(archive::entry_names(path_),
+  EXPECT_EQ(archive::entry_names(file::posix_file_system(), path_),
             (std::vector<std::string>{"b.json", "a/x.json", "manifest.json"}));
 }
 
@@ -73,7 +73,8 @@ TEST_F(EntryNamesTest, AgreesWithInfoZip) {
   write_file(folder_ / "in/a/c.txt", "c");
   const std::string command = "cd '" + folder_.path() + "/in' && zip -qr '" + path_ + "' b.txt a";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(archive::entry_names(path_), (std::vector<std::string>{"b.txt", "a/", "a/c.txt"}));
+  EXPECT_EQ(archive::entry_names(file::posix_file_system(), path_),
+            (std::vector<std::string>{"b.txt", "a/", "a/c.txt"}));
 }
 
 TEST_F(EntryNamesTest, TooShortOrWithoutEndRecordIsNoArchive) {
@@ -154,7 +155,7 @@ TEST_F(EntryNamesTest, ASelfExtractingStubShiftsTheDirectoryAwayFromItsRecordedO
 }
 
 TEST_F(EntryNamesTest, AMissingFileIsAnInputOutputError) {
-  const auto names = archive::entry_names(folder_ / "missing.zip");
+  const auto names = archive::entry_names(file::posix_file_system(), folder_ / "missing.zip");
   ASSERT_TRUE(names.error().is<Error::Io>());
   EXPECT_EQ(names.error().display(),
             folder_ / "missing.zip" + ": No such file or directory (os error 2)");

@@ -36,7 +36,7 @@ constexpr std::string_view kManifestText =
     "{\n  \"createdAt\": \"2026-03-11T09:15:02+01:00\",\n  \"dataVersion\": 13\n}";
 
 std::vector<std::string> names_in(const std::string& archive_path) {
-  auto names = archive::entry_names(archive_path);
+  auto names = archive::entry_names(file::posix_file_system(), archive_path);
   EXPECT_TRUE(names.has_value()) << names.error().display();
   return names.value_or(std::vector<std::string>{});
 }
@@ -121,53 +121,78 @@ TEST_F(BackupTest, AFolderHoldingOnlyTheSettingsFileGivesOnlyTheManifest) {
   EXPECT_EQ(names_in(*empty), std::vector<std::string>{"manifest.json"});
 }
 
-TEST_F(BackupTest, ANameThatIsNotUtf8FailsAndLeavesNoArchive) {
+// What a restore could not bring back, or what is no file of the data folder's own, is passed
+// over and named on standard error: a name that is not UTF-8, links to a file and to a folder
+// (never followed, so nothing from outside is archived), a pipe (which would block a read), and
+// a path deeper than a restore accepts, reached without exhausting the stack.
+TEST_F(BackupTest, PassesOverWhatARestoreCouldNotBringBackAndNamesIt) {
   write_file(data_ / "p1/wiki/bad\xff.json", "{}");
-  const auto archive = run(root_ / "backups");
-  ASSERT_FALSE(archive.has_value());
-  EXPECT_EQ(archive.error(), Error::invalid(data_ / "p1/wiki/bad\xff.json",
-                                            "a file name that is not UTF-8 cannot be archived"));
-  EXPECT_EQ(archive.error().display(), data_ / "p1/wiki/bad\xEF\xBF\xBD.json" +
-                                           ": a file name that is not UTF-8 cannot be archived");
-  EXPECT_EQ(folder_names(root_ / "backups"), std::vector<std::string>{});
-}
-
-TEST_F(BackupTest, FollowsALinkToAFileAndFailsOnALinkToAFolder) {
   write_file(root_ / "outside/file.txt", "outside");
   ASSERT_EQ(::symlink((root_ / "outside/file.txt").c_str(), (data_ / "link.txt").c_str()), 0);
-  const auto archive = run(root_ / "backups");
-  ASSERT_TRUE(archive.has_value());
-  EXPECT_EQ(unzip_entry(*archive, "link.txt"), "outside");
-
   ASSERT_EQ(::symlink((root_ / "outside").c_str(), (data_ / "zz").c_str()), 0);
-  const auto failed = run(root_ / "later");
-  ASSERT_FALSE(failed.has_value());
-  EXPECT_EQ(failed.error().display(), data_ / "zz" + ": Is a directory (os error 21)");
-  EXPECT_EQ(folder_names(root_ / "later"), std::vector<std::string>{});
+  ASSERT_EQ(::mkfifo((data_ / "pipe.json").c_str(), 0600), 0);
+  std::string deep = data_ / "deep";
+  for (int level = 0; level < 200; ++level) deep += "/d";
+  std::filesystem::create_directories(deep);
+  write_file(deep + "/bottom.json", "{}");
+  write_file(data_ / "deep/d/kept.json", "{}");
+
+  ::testing::internal::CaptureStderr();
+  const auto archive = run(root_ / "backups");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(archive.has_value()) << archive.error().display();
+  EXPECT_EQ(names_in(*archive),
+            (std::vector<std::string>{".hidden", "deep/d/kept.json", "p1/project.json",
+                                      "p1/wiki/w1.json", "tasks/t1.json", "manifest.json"}));
+  EXPECT_EQ(unzip_test(*archive), 0);
+  for (const std::string& line :
+       {"backup: " + data_ / "p1/wiki/bad\xEF\xBF\xBD.json" +
+            " is not archived: a name that is not UTF-8 cannot be restored\n",
+        "backup: " + data_ / "link.txt" + " is not archived: a symbolic link is never followed\n",
+        "backup: " + data_ / "zz" + " is not archived: a symbolic link is never followed\n",
+        "backup: " + data_ / "pipe.json" +
+            " is not archived: only regular files and folders are archived\n"}) {
+    EXPECT_NE(said.find(line), std::string::npos) << line << said;
+  }
+  EXPECT_NE(said.find("is not archived: it lies deeper than 127 folders"), std::string::npos);
 }
 
-TEST_F(BackupTest, ATargetInsideTheDataFolderNeverTakesInTheArchiveBeingWritten) {
+TEST_F(BackupTest, LeavesOutTheSettingsKeptCopiesAndTemporaryFiles) {
+  write_file(data_ / "settings.json.corrupt-1700000000000000000", "token");
+  write_file(data_ / ".settings-12-34-0.json", "token");
+  write_file(data_ / "p1/settings.json.corrupt-1", "a record folder's own file");
+  const auto archive = run(root_ / "backups");
+  ASSERT_TRUE(archive.has_value());
+  const std::vector<std::string> names = names_in(*archive);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "settings.json.corrupt-1700000000000000000"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), ".settings-12-34-0.json"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "p1/settings.json.corrupt-1"), 1);
+}
+
+// A backups folder inside the data folder is never archived, so no backup holds the earlier
+// ones; and two backups in one second never replace each other.
+TEST_F(BackupTest, NeverArchivesTheBackupsFolderAndNeverReplacesAnArchive) {
   const auto first = run(data_ / "exports");
   ASSERT_TRUE(first.has_value()) << first.error().display();
-  EXPECT_EQ(names_in(*first),
-            (std::vector<std::string>{".hidden", "p1/project.json", "p1/wiki/w1.json",
-                                      "tasks/t1.json", "manifest.json"}));
-  EXPECT_EQ(unzip_test(*first), 0);
-
-  // A second backup in the same second replaces the first, which it archived as a plain file.
   const auto second = run(data_ / "exports");
   ASSERT_TRUE(second.has_value());
-  EXPECT_EQ(*second, *first);
-  const std::vector<std::string> names = names_in(*second);
-  EXPECT_EQ(std::count(names.begin(), names.end(), "exports/backup-20260311-091502.zip"), 1);
-  EXPECT_EQ(folder_names(data_ / "exports"),
-            std::vector<std::string>{"backup-20260311-091502.zip"});
+  EXPECT_EQ(*first, data_ / "exports/backup-20260311-091502.zip");
+  EXPECT_EQ(*second, data_ / "exports/backup-20260311-091502-2.zip");
+  for (const std::string& archive : {*first, *second}) {
+    EXPECT_EQ(names_in(archive),
+              (std::vector<std::string>{".hidden", "p1/project.json", "p1/wiki/w1.json",
+                                        "tasks/t1.json", "manifest.json"}));
+    EXPECT_EQ(unzip_test(archive), 0);
+  }
+  EXPECT_EQ(
+      folder_names(data_ / "exports"),
+      (std::vector<std::string>{"backup-20260311-091502-2.zip", "backup-20260311-091502.zip"}));
 }
 
 TEST_F(BackupTest, NamesFollowTheClockInItsOwnOffset) {
   EXPECT_EQ(archive_name(kMorning), "backup-20260311-091502.zip");
   EXPECT_EQ(archive_name(time::at(987, 12, 1, 23, 59, 59, 0, -7200)), "backup-09871201-235959.zip");
-  EXPECT_EQ(safety_backup_dir("/data"), "/data/_backup");
+  EXPECT_EQ(archive_name(kMorning, kBeforeRestorePrefix), "before-restore-20260311-091502.zip");
 }
 
 TEST(ManifestTest, VersionAndCreationTime) {
@@ -202,19 +227,20 @@ TEST_F(ReadManifestTest, ReadsTheManifestOfABackup) {
   const auto archive =
       backup(Context{data.path(), std::nullopt}, folder_.path(), manifest(kMorning, 7), clock);
   ASSERT_TRUE(archive.has_value());
-  EXPECT_EQ(read_manifest(*archive).value(), std::optional<Manifest>(manifest(kMorning, 7)));
+  EXPECT_EQ(read_manifest(file::posix_file_system(), *archive).value(),
+            std::optional<Manifest>(manifest(kMorning, 7)));
 }
 
 TEST_F(ReadManifestTest, NoManifestOrANullOneGivesNone) {
   write_zip(path_, {{"a.json", "{}"}});
-  EXPECT_EQ(read_manifest(path_).value(), std::optional<Manifest>());
+  EXPECT_EQ(read_manifest(file::posix_file_system(), path_).value(), std::optional<Manifest>());
   write_zip(path_, {{"manifest.json", "null"}});
-  EXPECT_EQ(read_manifest(path_).value(), std::optional<Manifest>());
+  EXPECT_EQ(read_manifest(file::posix_file_system(), path_).value(), std::optional<Manifest>());
 }
 
 TEST_F(ReadManifestTest, RefusesAManifestThatIsNoObject) {
   write_zip(path_, {{"manifest.json", "[1]"}});
-  const auto read = read_manifest(path_);
+  const auto read = read_manifest(file::posix_file_system(), path_);
   ASSERT_FALSE(read.has_value());
   EXPECT_TRUE(read.error().is<Error::Decode>());
   EXPECT_EQ(read.error().path(), path_);
@@ -222,13 +248,13 @@ TEST_F(ReadManifestTest, RefusesAManifestThatIsNoObject) {
 
 TEST_F(ReadManifestTest, RefusesANameStoredTwice) {
   write_zip(path_, {{"manifest.json", "{}"}, {"manifest.json", "{}"}});
-  EXPECT_EQ(read_manifest(path_).error().display(),
+  EXPECT_EQ(read_manifest(file::posix_file_system(), path_).error().display(),
             path_ + ": the zip reader lists other entries than the central directory");
 }
 
 TEST_F(ReadManifestTest, RefusesAFileThatIsNotAnArchiveBeforeTheZipLibrarySeesIt) {
   write_file(path_, "just text");
-  EXPECT_EQ(read_manifest(path_).error().display(),
+  EXPECT_EQ(read_manifest(file::posix_file_system(), path_).error().display(),
             path_ + ": not a zip archive: no end of central directory");
 }
 

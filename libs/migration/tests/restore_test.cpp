@@ -15,6 +15,7 @@
 #include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/clock/clock.hpp"
+#include "tessel/file/testing/faulty_file_system.hpp"
 
 namespace tessel::migration::backup {
 namespace {
@@ -30,6 +31,13 @@ using testing::write_zip;
 using time::GoTime;
 
 const GoTime kNoon = time::at(2026, 3, 11, 12, 0, 0, 0, 0);
+
+// Returns a name of `folders` folders "d" and a file "f" in the last.
+std::string deep_name(int folders) {
+  std::string name;
+  for (int level = 0; level < folders; ++level) name += "d/";
+  return name + "f";
+}
 
 // Every file and folder under `folder` (links not followed) by relative path: a file's content,
 // "<dir>" for a folder, "-> target" for a link.
@@ -48,6 +56,15 @@ std::map<std::string, std::string> tree_of(const std::string& folder) {
   }
   return tree;
 }
+
+// A folder inside a test's temporary folder, whose paths are made as TempFolder makes them.
+struct SubFolder {
+  std::string at;
+  const std::string& path() const { return at; }
+  std::string operator/(std::string_view relative) const {
+    return at + "/" + std::string(relative);
+  }
+};
 
 class RestoreTest : public ::testing::Test {
  protected:
@@ -76,7 +93,7 @@ class RestoreTest : public ::testing::Test {
   }
 
   TempFolder root_;
-  TempFolder data_;
+  SubFolder data_{root_ / "data"};
   std::string archive_ = root_ / "in.zip";
   Context context_{data_.path(), data_ / "settings.json"};
   clock::FixedClock clock_{kNoon};
@@ -101,16 +118,18 @@ TEST_F(RestoreTest, ARoundTripGivesTheFilesBackByteForByte) {
   auto expected = original;
   expected["settings.json"] = "the settings, changed since";
   expected["_backup/newer.zip"] = "kept";
+  for (const char* folder : {"reminders", "statuses", "task_groups"}) expected[folder] = "<dir>";
   EXPECT_EQ(tree_of(data_.path()), expected);
   EXPECT_EQ(mode_of(data_ / "p1/wiki/w1.json"), 0600u);
   EXPECT_EQ(mode_of(data_ / "p1/wiki"), 0700u);
+  EXPECT_EQ(tree_of(root_.path()).count(".data.restoring"), 0u);
 }
 
 TEST_F(RestoreTest, RefusesNamesThatCouldLeaveOrHarmTheDataFolder) {
   struct Case {
     testing::Entries entries;
     std::string quoted;
-    std::string_view reason;
+    std::string reason;
   };
   const std::vector<Case> cases = {
       {{{"../x", "1"}}, R"("../x")", "it has a . or .. part"},
@@ -129,6 +148,15 @@ TEST_F(RestoreTest, RefusesNamesThatCouldLeaveOrHarmTheDataFolder) {
       {{{"a/b", "2"}, {"a", "1"}}, R"("a/b")", "it is a file and also a folder of another entry"},
       {{{"say \"hi\"\t\\/../x", "1"}}, R"("say \"hi\"\t\\/../x")", "it has a . or .. part"},
       {{{"bad\xff/../x", "1"}}, "\"bad\xEF\xBF\xBD/../x\"", "it has a . or .. part"},
+      // What a backup could not archive again.
+      {{{"bad\xffutf8.txt", "1"}}, "\"bad\xEF\xBF\xBDutf8.txt\"", "its name is not UTF-8"},
+      {{{std::string(300, 'n'), "1"}},
+       "\"" + std::string(300, 'n') + "\"",
+       "a name in it is longer than 255 bytes"},
+      {{{deep_name(128), "1"}}, "\"" + deep_name(128) + "\"", "it lies deeper than 127 folders"},
+      {{{deep_name(3000), "1"}},
+       "\"" + deep_name(3000) + "\"",
+       "its name is longer than 4096 bytes"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(refused_text(c.entries), refusal(c.quoted, c.reason)) << c.quoted;
@@ -179,6 +207,7 @@ TEST_F(RestoreTest, RefusesAnArchiveThatWouldUnpackPastTheLimit) {
 
 TEST_F(RestoreTest, SkipsTheManifestAndTheSettingsFileAndWritesEverythingElse) {
   write_zip(archive_, {{"x/_backup/y", "deep kept name"},
+                       {"settings.json.corrupt-5", "an old kept copy"},
                        {"p1/manifest.json", "inner manifest"},
                        {"Settings.json", "not restored"},
                        {"manifest.json", R"({"dataVersion": 5})"}});
@@ -190,21 +219,29 @@ TEST_F(RestoreTest, SkipsTheManifestAndTheSettingsFileAndWritesEverythingElse) {
                                                 {"_backup/old.zip", "an older safety archive"},
                                                 {"p1", "<dir>"},
                                                 {"p1/manifest.json", "inner manifest"},
+                                                {"reminders", "<dir>"},
                                                 {"settings.json", "the settings"},
+                                                {"statuses", "<dir>"},
+                                                {"task_groups", "<dir>"},
+                                                {"tasks", "<dir>"},
                                                 {"x", "<dir>"},
                                                 {"x/_backup", "<dir>"},
                                                 {"x/_backup/y", "deep kept name"}}));
 }
 
-TEST_F(RestoreTest, AMissingDataFolderIsCreatedByTheFirstEntryOnly) {
+// A restored folder is complete: the folders the stores open with are there, whether or not
+// the archive has them, so records can be made at once.
+TEST_F(RestoreTest, AMissingDataFolderIsCreatedComplete) {
   const Context missing{root_ / "new/data", std::nullopt};
-  write_zip(archive_, {{"manifest.json", "{}"}});
-  ASSERT_TRUE(restore(missing, archive_).has_value());
-  EXPECT_FALSE(exists(root_ / "new"));
-
   write_zip(archive_, {{"a/b.json", "b"}, {"manifest.json", "{}"}});
   ASSERT_TRUE(restore(missing, archive_).has_value());
-  EXPECT_EQ(read_file_or_missing(root_ / "new/data/a/b.json"), "b");
+  EXPECT_EQ(tree_of(root_ / "new/data"),
+            (std::map<std::string, std::string>{{"a", "<dir>"},
+                                                {"a/b.json", "b"},
+                                                {"reminders", "<dir>"},
+                                                {"statuses", "<dir>"},
+                                                {"task_groups", "<dir>"},
+                                                {"tasks", "<dir>"}}));
   EXPECT_EQ(mode_of(root_ / "new/data"), 0700u);
 }
 
@@ -222,48 +259,72 @@ TEST_F(RestoreTest, WritesNothingThroughALinkPlantedWhereAFolderOrFileGoes) {
   write_file(root_ / "outside/file.json", "outside");
   ASSERT_EQ(::symlink((root_ / "outside").c_str(), (data_ / "p2").c_str()), 0);
   ASSERT_EQ(::symlink((root_ / "outside/file.json").c_str(), (data_ / "f.json").c_str()), 0);
-  FolderWriter writer(file::posix_file_system(), data_.path());
-  const std::string_view through_folder[] = {"p2", "file.json"};
-  const auto folder = writer.create_file(through_folder, "p2/file.json");
+  auto root = file::posix_file_system().open_folder(data_.path(), file::Links::kDoNotFollow);
+  ASSERT_TRUE(root.has_value());
+  FolderWriter writer(**root, data_.path());
+  const auto folder = writer.create_file({"p2", "file.json"}, "p2/file.json");
   ASSERT_FALSE(folder.has_value());
   EXPECT_EQ(folder.error().display(), data_ / "p2" + ": Not a directory (os error 20)");
-  const std::string_view onto_link[] = {"f.json"};
-  const auto file = writer.create_file(onto_link, "f.json");
+  const auto file = writer.create_file({"f.json"}, "f.json");
   ASSERT_FALSE(file.has_value());
-  EXPECT_EQ(file.error().display(),
-            data_ / "f.json" + ": Too many levels of symbolic links (os error 40)");
+  EXPECT_EQ(file.error().display(), data_ / "f.json" + ": File exists (os error 17)");
   EXPECT_EQ(tree_of(root_ / "outside"),
             (std::map<std::string, std::string>{{"file.json", "outside"}}));
 }
 
 TEST_F(RestoreTest, ASafetyArchiveComesFirstAndIsNamedWhenTheRestoreFailsPartWay) {
   const auto original = tree_of(data_.path());
-  // A name too long for the file system passes every check and fails only when it is written.
-  write_zip(archive_, {{"a.json", "a"}, {std::string(300, 'n'), "too long"}});
+  write_zip(archive_, {{"a.json", "a"}, {"b.json", "b"}});
+  file::testing::FaultyFileSystem faulty;
+  const Context context{data_.path(), data_ / "settings.json", &faulty};
+  faulty.inject({.step = file::testing::Step::kAppend,
+                 .code = ENOSPC,
+                 .path = root_ / ".data.restoring/b.json"});
   RestoreOptions options;
+  options.backups_dir = root_ / "backups";
   options.safety_clock = &clock_;
   options.safety_data_version = 12;
-  const auto failed = restore(context_, archive_, options);
+  const auto failed = restore(context, archive_, options);
   ASSERT_FALSE(failed.has_value());
-  const std::string safety = data_ / "_backup/backup-20260311-120000.zip";
-  EXPECT_EQ(failed.error().display(),
-            data_ / std::string(300, 'n') + ": File name too long (os error 36)" +
-                "; the data folder as it was before is kept in " + safety);
-  EXPECT_EQ(read_manifest(safety).value(), std::optional<Manifest>(manifest(kNoon, 12)));
-
-  ASSERT_TRUE(restore(context_, safety).has_value());
-  auto expected = original;
-  expected["_backup/backup-20260311-120000.zip"] = read_file_or_missing(safety);
-  EXPECT_EQ(tree_of(data_.path()), expected);
+  const std::string safety = root_ / "backups/before-restore-20260311-120000.zip";
+  EXPECT_EQ(failed.error().display(), data_ / "b.json" + ": No space left on device (os error 28)" +
+                                          "; the data folder as it was before is kept in " +
+                                          safety);
+  EXPECT_EQ(tree_of(data_.path()), original);
+  EXPECT_EQ(read_manifest(file::posix_file_system(), safety).value(),
+            std::optional<Manifest>(manifest(kNoon, 12)));
+  EXPECT_EQ(tree_of(root_.path()).count(".data.restoring"), 0u);
 }
 
 TEST_F(RestoreTest, ACheckedArchiveMakesNoSafetyArchiveWhenRefused) {
   write_zip(archive_, {{"../x", "1"}});
   RestoreOptions options;
+  options.backups_dir = root_ / "backups";
   options.safety_clock = &clock_;
   ASSERT_FALSE(restore(context_, archive_, options).has_value());
-  EXPECT_EQ(tree_of(data_ / "_backup"),
-            (std::map<std::string, std::string>{{"old.zip", "an older safety archive"}}));
+  EXPECT_FALSE(exists(root_ / "backups"));
+}
+
+// A backups folder inside the data folder is kept whole by a restore, and no entry may reach it.
+TEST_F(RestoreTest, ABackupsFolderInsideTheDataFolderSurvives) {
+  write_file(data_ / "own/backups/backup-20250101-000000.zip", "an earlier backup");
+  RestoreOptions options;
+  options.backups_dir = data_ / "own/backups";
+  options.safety_clock = &clock_;
+  write_zip(archive_, {{"own/backups/x.zip", "1"}});
+  EXPECT_EQ(restore(context_, archive_, options).error().display(),
+            refusal(R"("own/backups/x.zip")", "it would reach the backups folder"));
+  write_zip(archive_, {{"own", "a file where the folder lies"}});
+  EXPECT_EQ(restore(context_, archive_, options).error().display(),
+            refusal(R"("own")", "it would reach the backups folder"));
+
+  write_zip(archive_, {{"tasks/t9.json", "{}"}, {"own/notes.json", "{}"}});
+  ASSERT_TRUE(restore(context_, archive_, options).has_value());
+  EXPECT_EQ(read_file_or_missing(data_ / "own/backups/backup-20250101-000000.zip"),
+            "an earlier backup");
+  EXPECT_TRUE(exists(data_ / "own/backups/before-restore-20260311-120000.zip"));
+  EXPECT_EQ(read_file_or_missing(data_ / "tasks/t9.json"), "{}");
+  EXPECT_FALSE(exists(data_ / "tasks/t1.json"));
 }
 
 }  // namespace

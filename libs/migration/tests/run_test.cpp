@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
+#include "shared/data_folder.hpp"
 #include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/clock/clock.hpp"
 #include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/ids/ids.hpp"
+#include "tessel/migration/backup.hpp"
 #include "tessel/migration/runner.hpp"
 
 namespace tessel::migration {
@@ -34,7 +37,9 @@ class RunTest : public ::testing::Test {
   void write(std::string_view relative, std::string_view content) const {
     write_file(data_dir_ + "/" + std::string(relative), content);
   }
-  std::string safety_archive() const { return data_dir_ + "/_backup/backup-20240305-140709.zip"; }
+  std::string safety_archive() const {
+    return locations_.default_backups_dir() + "/before-migration-20240305-140709.zip";
+  }
 
   store::testing::TempFolder home_;
   settings::Locations locations_ = settings::Locations::under_home(home_.path());
@@ -43,7 +48,7 @@ class RunTest : public ::testing::Test {
       std::make_shared<clock::FixedClock>(time::at(2024, 3, 5, 14, 7, 9, 0, 3600));
   settings::Store settings_{locations_, clock_};
   ids::SequentialIds ids_;
-  std::mutex lock_;
+  std::shared_mutex lock_;
   file::FileSystem* file_system_ = &file::posix_file_system();
 };
 
@@ -75,6 +80,40 @@ TEST_F(RunTest, ARollbackThatFailsKeepsTheArchiveAndRejects) {
   EXPECT_EQ(error->message, text);
   EXPECT_EQ(read_file_or_missing(locations_.settings_file), R"({"dataVersion": 10})");
   EXPECT_EQ(testing::unzip_entry(safety_archive(), "tasks/a.json"), R"({"id": "a"})");
+}
+
+// A run killed part way leaves its mark beside the data folder; the next run first puts the
+// folder back from the mark's safety archive, with the version it had, so no step runs twice and
+// the folder ends as an uninterrupted run leaves it.
+TEST_F(RunTest, ARunCutShortIsPutBackBeforeTheNextRunSoNoStepRunsTwice) {
+  write("settings.json", R"({"dataVersion": 10})");
+  write("tasks/a.json", R"({"id": "a"})");
+  write("tasks/b.json", R"({"id": "b", "priority": "high"})");
+  const auto before = testing::files_of(data_dir_);
+  ASSERT_TRUE(run_migration(environment(), [](const RunEvent&) {}).has_value());
+  const auto uninterrupted = testing::files_of(data_dir_);
+  ASSERT_NE(uninterrupted, before);
+
+  // The folder as it was, its safety archive, the mark, and a run that got part way and even
+  // recorded the version it reached before it was killed.
+  std::filesystem::remove_all(data_dir_);
+  std::filesystem::remove_all(locations_.default_backups_dir());
+  for (const auto& [name, content] : before) write(name, content);
+  const auto archive = backup::backup(environment().context, locations_.default_backups_dir(),
+                                      backup::manifest(clock_->now(), 10), *clock_);
+  ASSERT_TRUE(archive.has_value());
+  write_file(home_ / "Library/Application Support/.hearthdesk.migrating", *archive);
+  write("tasks/a.json", R"({"id": "a", "priority": "none", "half": "done"})");
+  write("settings.json", R"({"dataVersion": 13})");
+
+  ::testing::internal::CaptureStderr();
+  const auto outcome = run_migration(environment(), [](const RunEvent&) {});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(outcome.has_value()) << outcome.error();
+  EXPECT_NE(said.find("an earlier run was cut short"), std::string::npos) << said;
+  EXPECT_EQ(testing::files_of(data_dir_), uninterrupted);
+  EXPECT_FALSE(
+      std::filesystem::exists(home_ / "Library/Application Support/.hearthdesk.migrating"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tessel/base/expected.hpp"
+#include "tessel/file/folder.hpp"
 #include "tessel/gocompat/filepath.hpp"
 
 namespace tessel::file::testing {
@@ -72,6 +73,14 @@ std::string_view step_name(Step step) {
       return "read_link";
     case Step::kCanonicalPath:
       return "canonical_path";
+    case Step::kOpenFolder:
+      return "open_folder";
+    case Step::kExchange:
+      return "exchange";
+    case Step::kSyncFileSystem:
+      return "sync_file_system";
+    case Step::kOpenFile:
+      return "open_file";
   }
   return "?";
 }
@@ -190,7 +199,7 @@ std::optional<OsError> FaultyFileSystem::fault_for(Step step, std::string_view p
   return std::nullopt;
 }
 
-FaultyFileSystem::Folder& FaultyFileSystem::folder_at(const std::string& folder) {
+FaultyFileSystem::ModelFolder& FaultyFileSystem::folder_at(const std::string& folder) {
   if (const auto known = folders_.find(folder); known != folders_.end()) return known->second;
   // A folder's own name is known to its parent's model before anything in it is, so that a name
   // missing from both of the parent's maps always means a removal that was synced.
@@ -201,7 +210,7 @@ FaultyFileSystem::Folder& FaultyFileSystem::folder_at(const std::string& folder)
 }
 
 void FaultyFileSystem::adopt(const std::string& folder, const std::string& name) {
-  Folder& known = folder_at(folder);
+  ModelFolder& known = folder_at(folder);
   if (known.current.contains(name) || known.durable.contains(name)) return;
   const std::string path = child(folder, name);
   const auto status = real_.status(path, Links::kDoNotFollow);
@@ -215,7 +224,7 @@ void FaultyFileSystem::adopt(const std::string& folder, const std::string& name)
       break;
     }
     case FileType::kFolder:
-      node = Node{Node::Kind::kFolder};
+      node = Node{Node::Kind::kFolder, ++folder_count_};
       break;
     case FileType::kSymbolicLink:
       node = Node{Node::Kind::kLink, 0, real_.read_link(path).value_or("")};
@@ -235,7 +244,13 @@ std::expected<std::unique_ptr<WritableFile>, OsError> FaultyFileSystem::create_f
   adopt(folder, name);
   auto real = real_.create_file(path, existing, permissions);
   if (!real) return std::unexpected(real.error());
-  Folder& known = folder_at(folder);
+  const std::optional<std::size_t> content = created(folder, name, existing);
+  return std::make_unique<File>(*this, std::move(*real), std::string(path), content);
+}
+
+std::optional<std::size_t> FaultyFileSystem::created(const std::string& folder,
+                                                     const std::string& name, Existing existing) {
+  ModelFolder& known = folder_at(folder);
   std::optional<std::size_t> content;
   const auto at = known.current.find(name);
   if (at != known.current.end() && existing == Existing::kTruncate) {
@@ -249,7 +264,7 @@ std::expected<std::unique_ptr<WritableFile>, OsError> FaultyFileSystem::create_f
     files_.push_back(FileContent{});
     known.current[name] = Node{Node::Kind::kFile, *content};
   }
-  return std::make_unique<File>(*this, std::move(*real), std::string(path), content);
+  return content;
 }
 
 std::expected<std::string, OsError> FaultyFileSystem::read_file(std::string_view path,
@@ -267,29 +282,71 @@ std::expected<void, OsError> FaultyFileSystem::rename(std::string_view from, std
   adopt(from_folder, from_name);
   adopt(to_folder, to_name);
   TESSEL_TRY_VOID(real_.rename(from, to));
-  Folder& source = folder_at(from_folder);
-  const auto moved = source.current.find(from_name);
-  if (moved == source.current.end()) return {};
-  const Node node = moved->second;
-  source.current.erase(moved);
-  folder_at(to_folder).current[to_name] = node;
-  if (node.kind == Node::Kind::kFolder) {
-    // The folder's own entries go with it, under its new path.
-    const std::string old_path = child(from_folder, from_name);
-    const std::string new_path = child(to_folder, to_name);
-    std::map<std::string, Folder> renamed;
-    for (auto it = folders_.begin(); it != folders_.end();) {
-      const std::string& key = it->first;
-      if (key == old_path || key.starts_with(old_path + "/")) {
-        renamed[new_path + key.substr(old_path.size())] = std::move(it->second);
-        it = folders_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    for (auto& [key, folder] : renamed) folders_[key] = std::move(folder);
-  }
+  moved(from_folder, from_name, to_folder, to_name);
   return {};
+}
+
+void FaultyFileSystem::moved(const std::string& from_folder, const std::string& from_name,
+                             const std::string& to_folder, const std::string& to_name) {
+  ModelFolder& source = folder_at(from_folder);
+  const auto found = source.current.find(from_name);
+  if (found == source.current.end()) return;
+  const Node node = found->second;
+  source.current.erase(found);
+  folder_at(to_folder).current[to_name] = node;
+  // A folder's own entries go with it, under its new path.
+  if (node.kind == Node::Kind::kFolder) {
+    move_folders(child(from_folder, from_name), child(to_folder, to_name));
+  }
+}
+
+void FaultyFileSystem::move_folders(const std::string& from, const std::string& to) {
+  std::map<std::string, ModelFolder> renamed;
+  for (auto it = folders_.begin(); it != folders_.end();) {
+    const std::string& key = it->first;
+    if (key == from || key.starts_with(from + "/")) {
+      renamed[to + key.substr(from.size())] = std::move(it->second);
+      it = folders_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& [key, folder] : renamed) folders_[key] = std::move(folder);
+}
+
+void FaultyFileSystem::exchanged(const std::string& folder, const std::string& name,
+                                 const std::string& other_folder, const std::string& other_name) {
+  ModelFolder& first = folder_at(folder);
+  ModelFolder& second = folder_at(other_folder);
+  const auto one = first.current.find(name);
+  const auto two = second.current.find(other_name);
+  if (one == first.current.end() || two == second.current.end()) return;
+  std::swap(one->second, two->second);
+  const std::string one_path = child(folder, name);
+  const std::string two_path = child(other_folder, other_name);
+  const std::string aside = one_path + "/\x01exchanging";
+  move_folders(one_path, aside);
+  move_folders(two_path, one_path);
+  move_folders(aside, two_path);
+}
+
+void FaultyFileSystem::removed(const std::string& folder, const std::string& name) {
+  folder_at(folder).current.erase(name);
+}
+
+void FaultyFileSystem::made_folder(const std::string& folder, const std::string& name) {
+  folder_at(folder).current[name] = Node{Node::Kind::kFolder, ++folder_count_};
+  folders_[child(folder, name)] = ModelFolder{};
+}
+
+void FaultyFileSystem::synced(const std::string& folder) {
+  ModelFolder& known = folder_at(folder);
+  known.durable = known.current;
+}
+
+void FaultyFileSystem::synced_everything() {
+  for (auto& [path, folder] : folders_) folder.durable = folder.current;
+  for (FileContent& content : files_) content.durable = content.current;
 }
 
 std::expected<void, OsError> FaultyFileSystem::remove_file(std::string_view path) {
@@ -298,7 +355,7 @@ std::expected<void, OsError> FaultyFileSystem::remove_file(std::string_view path
   const auto [folder, name] = split(path);
   adopt(folder, name);
   TESSEL_TRY_VOID(real_.remove_file(path));
-  folder_at(folder).current.erase(name);
+  removed(folder, name);
   return {};
 }
 
@@ -308,7 +365,7 @@ std::expected<void, OsError> FaultyFileSystem::remove_folder(std::string_view pa
   const auto [folder, name] = split(path);
   adopt(folder, name);
   TESSEL_TRY_VOID(real_.remove_folder(path));
-  folder_at(folder).current.erase(name);
+  removed(folder, name);
   return {};
 }
 
@@ -319,8 +376,7 @@ std::expected<void, OsError> FaultyFileSystem::make_folder(std::string_view path
   const auto [folder, name] = split(path);
   adopt(folder, name);
   TESSEL_TRY_VOID(real_.make_folder(path, permissions));
-  folder_at(folder).current[name] = Node{Node::Kind::kFolder};
-  folders_[child(folder, name)] = Folder{};
+  made_folder(folder, name);
   return {};
 }
 
@@ -328,8 +384,7 @@ std::expected<void, OsError> FaultyFileSystem::sync_folder(std::string_view path
   const std::lock_guard lock(mutex_);
   if (const auto fault = fault_for(Step::kSyncFolder, path)) return std::unexpected(*fault);
   TESSEL_TRY_VOID(real_.sync_folder(path));
-  Folder& known = folder_at(clean(path));
-  known.durable = known.current;
+  synced(clean(path));
   return {};
 }
 
@@ -385,7 +440,7 @@ void FaultyFileSystem::remove_tree(const std::string& path) {
 
 void FaultyFileSystem::restore_folder(const std::string& path) {
   if (!real_.status(path, Links::kDoNotFollow)) (void)real_.make_folder(path, 0700);
-  Folder& folder = folders_[path];
+  ModelFolder& folder = folders_[path];
   std::vector<std::string> names;
   for (const auto& [name, node] : folder.current) names.push_back(name);
   for (const auto& [name, node] : folder.durable) {
@@ -415,15 +470,82 @@ void FaultyFileSystem::restore_folder(const std::string& path) {
     // Links and special files removed since the last sync are not brought back.
     if (durable->second.kind == Node::Kind::kFile) {
       write(entry, files_[durable->second.file], Existing::kFail);
-    } else if (durable->second.kind == Node::Kind::kFolder) {
+    } else if (durable->second.kind == Node::Kind::kFolder &&
+               !durable_where_it_is(durable->second.file)) {
       (void)real_.make_folder(entry, 0700);
     }
+  }
+}
+
+bool FaultyFileSystem::durable_where_it_is(std::size_t folder_id) const {
+  const auto at = current_path_of(folder_id);
+  if (!at) return false;
+  const auto [parent, name] = split(*at);
+  const auto known = folders_.find(parent);
+  if (known == folders_.end()) return false;
+  const auto durable = known->second.durable.find(name);
+  return durable != known->second.durable.end() && durable->second.kind == Node::Kind::kFolder &&
+         durable->second.file == folder_id && durably_present(parent);
+}
+
+std::optional<std::string> FaultyFileSystem::current_path_of(std::size_t folder_id) const {
+  for (const auto& [path, folder] : folders_) {
+    for (const auto& [name, node] : folder.current) {
+      if (node.kind == Node::Kind::kFolder && node.file == folder_id) return child(path, name);
+    }
+  }
+  return std::nullopt;
+}
+
+void FaultyFileSystem::put_back_moved_folders() {
+  // A folder renamed or exchanged since its old name was synced is back under that name after
+  // the cut, with its content: first every such folder is taken aside, then each is put in its
+  // place, so that two folders that traded places can trade back.
+  struct Move {
+    std::string aside;
+    std::string home;
+  };
+  std::vector<Move> moves;
+  std::vector<std::pair<std::string, std::string>> wanted;  // (current path, durable path)
+  for (const auto& [path, folder] : folders_) {
+    if (!durably_present(path)) continue;
+    for (const auto& [name, node] : folder.durable) {
+      if (node.kind != Node::Kind::kFolder) continue;
+      const auto now = folder.current.find(name);
+      if (now != folder.current.end() && now->second == node) continue;
+      // A move is durable once the folder it went into was synced (a journaling file system
+      // commits both of its names at once).
+      if (durable_where_it_is(node.file)) continue;
+      const auto at = current_path_of(node.file);
+      if (at) wanted.emplace_back(*at, child(path, name));
+    }
+  }
+  for (const auto& [at, home] : wanted) {
+    const auto [folder, name] = split(at);
+    const std::string aside = child(folder, "\x01aside-" + std::to_string(moves.size()));
+    if (!real_.rename(at, aside)) continue;
+    moved(folder, name, folder, split(aside).second);
+    moves.push_back(Move{aside, home});
+  }
+  for (const Move& move : moves) {
+    remove_tree(move.home);
+    const auto [home_folder, home_name] = split(move.home);
+    removed(home_folder, home_name);
+    if (!real_.rename(move.aside, move.home)) continue;
+    const auto [aside_folder, aside_name] = split(move.aside);
+    moved(aside_folder, aside_name, home_folder, home_name);
+  }
+  // The places taken aside are no names of the model's disk.
+  for (const Move& move : moves) {
+    const auto [aside_folder, aside_name] = split(move.aside);
+    folder_at(aside_folder).current.erase(aside_name);
   }
 }
 
 void FaultyFileSystem::power_cut() {
   const std::lock_guard lock(mutex_);
   ++generation_;
+  put_back_moved_folders();
   std::vector<std::string> surviving;
   for (const auto& [path, folder] : folders_) {
     if (durably_present(path)) surviving.push_back(path);
@@ -431,14 +553,165 @@ void FaultyFileSystem::power_cut() {
   // Parents sort before their children, so each folder exists before its entries are restored;
   // a folder that does not survive goes with its parent's restore.
   for (const std::string& path : surviving) restore_folder(path);
-  std::map<std::string, Folder> after;
+  std::map<std::string, ModelFolder> after;
   for (const std::string& path : surviving) {
-    Folder& folder = folders_[path];
+    ModelFolder& folder = folders_[path];
     folder.current = folder.durable;
     after[path] = std::move(folder);
   }
   folders_ = std::move(after);
   for (FileContent& content : files_) content.current = content.durable;
+}
+
+}  // namespace tessel::file::testing
+
+namespace tessel::file::testing {
+
+// A folder handle through the double: each call is checked against the faults under the path of
+// the entry it names and changes the model as the path-based call does.
+class FaultyFileSystem::FolderHandle final : public file::Folder {
+ public:
+  FolderHandle(FaultyFileSystem& owner, std::unique_ptr<file::Folder> real, std::string path)
+      : owner_(owner), real_(std::move(real)), path_(std::move(path)), cleaned_(clean(path_)) {}
+
+  [[nodiscard]] const std::string& path() const override { return path_; }
+
+  [[nodiscard]] std::expected<std::unique_ptr<file::Folder>, OsError> open_folder(
+      std::string_view name) override {
+    const std::lock_guard lock(owner_.mutex_);
+    if (const auto fault = owner_.fault_for(Step::kOpenFolder, entry(name))) {
+      return std::unexpected(*fault);
+    }
+    owner_.adopt(cleaned_, std::string(name));
+    TESSEL_TRY(auto folder, real_->open_folder(name));
+    return std::make_unique<FolderHandle>(owner_, std::move(folder), entry(name));
+  }
+
+  [[nodiscard]] std::expected<void, OsError> make_folder(std::string_view name,
+                                                         unsigned permissions) override {
+    const std::lock_guard lock(owner_.mutex_);
+    if (const auto fault = owner_.fault_for(Step::kMakeFolder, entry(name))) {
+      return std::unexpected(*fault);
+    }
+    owner_.adopt(cleaned_, std::string(name));
+    TESSEL_TRY_VOID(real_->make_folder(name, permissions));
+    owner_.made_folder(cleaned_, std::string(name));
+    return {};
+  }
+
+  [[nodiscard]] std::expected<std::unique_ptr<WritableFile>, OsError> create_file(
+      std::string_view name, Existing existing, unsigned permissions) override {
+    const std::lock_guard lock(owner_.mutex_);
+    if (const auto fault = owner_.fault_for(Step::kCreateFile, entry(name))) {
+      return std::unexpected(*fault);
+    }
+    owner_.adopt(cleaned_, std::string(name));
+    TESSEL_TRY(auto real, real_->create_file(name, existing, permissions));
+    const auto content = owner_.created(cleaned_, std::string(name), existing);
+    return std::make_unique<File>(owner_, std::move(real), entry(name), content);
+  }
+
+  [[nodiscard]] std::expected<std::unique_ptr<ReadableFile>, OsError> open_file(
+      std::string_view name) override {
+    const std::lock_guard lock(owner_.mutex_);
+    if (const auto fault = owner_.fault_for(Step::kOpenFile, entry(name))) {
+      return std::unexpected(*fault);
+    }
+    return real_->open_file(name);
+  }
+
+  [[nodiscard]] std::expected<std::vector<FolderEntry>, OsError> list() override {
+    const std::lock_guard lock(owner_.mutex_);
+    if (const auto fault = owner_.fault_for(Step::kListFolder, path_)) {
+      return std::unexpected(*fault);
+    }
+    return real_->list();
+  }
+
+  [[nodiscard]] std::expected<FileStatus, OsError> status(std::string_view name) override {
+    const std::lock_guard lock(owner_.mutex_);
+    if (const auto fault = owner_.fault_for(Step::kStatus, entry(name))) {
+      return std::unexpected(*fault);
+    }
+    return real_->status(name);
+  }
+
+  [[nodiscard]] std::expected<void, OsError> remove_file(std::string_view name) override {
+    return remove(Step::kRemoveFile, name);
+  }
+
+  [[nodiscard]] std::expected<void, OsError> remove_folder(std::string_view name) override {
+    return remove(Step::kRemoveFolder, name);
+  }
+
+  [[nodiscard]] std::expected<void, OsError> rename(std::string_view name, file::Folder& to,
+                                                    std::string_view to_name,
+                                                    Replace how) override {
+    auto* other = dynamic_cast<FolderHandle*>(&to);
+    if (other == nullptr) return std::unexpected(OsError::from_code(EXDEV));
+    const std::lock_guard lock(owner_.mutex_);
+    const Step step = how == Replace::kExchange ? Step::kExchange : Step::kRename;
+    if (const auto fault = owner_.fault_for(step, entry(name), other->entry(to_name))) {
+      return std::unexpected(*fault);
+    }
+    const std::string from_name(name);
+    const std::string target_name(to_name);
+    owner_.adopt(cleaned_, from_name);
+    owner_.adopt(other->cleaned_, target_name);
+    TESSEL_TRY_VOID(real_->rename(name, *other->real_, to_name, how));
+    if (how == Replace::kExchange) {
+      owner_.exchanged(cleaned_, from_name, other->cleaned_, target_name);
+    } else {
+      owner_.moved(cleaned_, from_name, other->cleaned_, target_name);
+    }
+    return {};
+  }
+
+  [[nodiscard]] std::expected<void, OsError> sync() override {
+    const std::lock_guard lock(owner_.mutex_);
+    if (const auto fault = owner_.fault_for(Step::kSyncFolder, path_)) {
+      return std::unexpected(*fault);
+    }
+    TESSEL_TRY_VOID(real_->sync());
+    owner_.synced(cleaned_);
+    return {};
+  }
+
+  [[nodiscard]] std::expected<void, OsError> sync_file_system() override {
+    const std::lock_guard lock(owner_.mutex_);
+    if (const auto fault = owner_.fault_for(Step::kSyncFileSystem, path_)) {
+      return std::unexpected(*fault);
+    }
+    TESSEL_TRY_VOID(real_->sync_file_system());
+    owner_.synced_everything();
+    return {};
+  }
+
+ private:
+  [[nodiscard]] std::string entry(std::string_view name) const { return path_in(*this, name); }
+
+  [[nodiscard]] std::expected<void, OsError> remove(Step step, std::string_view name) {
+    const std::lock_guard lock(owner_.mutex_);
+    if (const auto fault = owner_.fault_for(step, entry(name))) return std::unexpected(*fault);
+    owner_.adopt(cleaned_, std::string(name));
+    TESSEL_TRY_VOID(step == Step::kRemoveFile ? real_->remove_file(name)
+                                              : real_->remove_folder(name));
+    owner_.removed(cleaned_, std::string(name));
+    return {};
+  }
+
+  FaultyFileSystem& owner_;
+  std::unique_ptr<file::Folder> real_;
+  std::string path_;
+  std::string cleaned_;
+};
+
+std::expected<std::unique_ptr<file::Folder>, OsError> FaultyFileSystem::open_folder(
+    std::string_view path, Links links) {
+  const std::lock_guard lock(mutex_);
+  if (const auto fault = fault_for(Step::kOpenFolder, path)) return std::unexpected(*fault);
+  TESSEL_TRY(auto real, real_.open_folder(path, links));
+  return std::make_unique<FolderHandle>(*this, std::move(real), std::string(path));
 }
 
 }  // namespace tessel::file::testing

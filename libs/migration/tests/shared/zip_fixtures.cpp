@@ -14,18 +14,16 @@
 namespace tessel::migration::testing {
 
 void write_zip(const std::string& path, const Entries& entries) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  ASSERT_GE(fd, 0) << path;
-  {
-    auto writer = zip::Writer::start(fd);
-    ASSERT_TRUE(writer.has_value());
-    for (const auto& [name, content] : entries) {
-      ASSERT_TRUE(writer->begin_entry(name, false).has_value()) << name;
-      ASSERT_TRUE(writer->write(content).has_value()) << name;
-    }
-    ASSERT_TRUE(writer->finish().has_value());
+  auto file = file::posix_file_system().create_file(path, file::Existing::kTruncate, 0600);
+  ASSERT_TRUE(file.has_value()) << path;
+  auto writer = zip::Writer::start(**file);
+  ASSERT_TRUE(writer.has_value());
+  for (const auto& [name, content] : entries) {
+    ASSERT_TRUE(writer->begin_entry(name).has_value()) << name;
+    ASSERT_TRUE(writer->write(content).has_value()) << name;
   }
-  ::close(fd);
+  ASSERT_TRUE(writer->finish().has_value());
+  ASSERT_TRUE((*file)->close().has_value());
 }
 
 int patch_file(const std::string& path, std::string_view from, std::string_view to) {

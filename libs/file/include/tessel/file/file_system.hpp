@@ -30,6 +30,9 @@ struct FileStatus {
   FileType type = FileType::kOther;
   std::uint64_t size = 0;
   unsigned permissions = 0;  // the mode's permission bits (07777)
+  // When the content last changed: seconds and nanoseconds since 1970 (UTC).
+  std::int64_t modified_seconds = 0;
+  std::int64_t modified_nanoseconds = 0;
 
   bool operator==(const FileStatus&) const = default;
 };
@@ -63,9 +66,17 @@ class WritableFile {
   [[nodiscard]] virtual std::expected<void, OsError> close() = 0;
 };
 
+class Folder;
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+
+  // Returns the folder at `path` opened as a handle (folder.hpp). With Links::kDoNotFollow a
+  // symbolic link in its place gives ELOOP or ENOTDIR; links on the way to it are resolved as
+  // every other call resolves them.
+  [[nodiscard]] virtual std::expected<std::unique_ptr<Folder>, OsError> open_folder(
+      std::string_view path, Links links) = 0;
 
   // Returns `path` opened for writing, created with `permissions` (before the process's mask).
   [[nodiscard]] virtual std::expected<std::unique_ptr<WritableFile>, OsError> create_file(

@@ -1,9 +1,12 @@
-// Zip backups of the data folder. A backup is one archive holding every file of the data folder
-// (without any folder named "_backup" and without the settings file) and, last, "manifest.json",
-// which records the data version of those files and when the archive was made. The same writer
-// makes the user's backups and the safety archive a migration or a restore keeps in "_backup".
-// Archives are read in two independent ways, our own central-directory reader and the zip
-// library, and only an archive on which both agree is trusted.
+// Zip backups of the data folder. A backup is one archive holding every regular file of the data
+// folder and, last, "manifest.json", which records the data version of those files and when the
+// archive was made. It never holds the backups folder (wherever it lies), a folder named
+// "_backup", the settings file, the settings' kept copies or temporary files, nor anything a
+// restore would refuse: the walk takes regular files and folders only, never follows a symbolic
+// link, and names on standard error each entry it passes over. The same writer makes the user's
+// backups and the safety archives a migration or a restore keeps in the backups folder. Archives
+// are read in two independent ways, our own central-directory reader and the zip library, and
+// only an archive on which both agree is trusted.
 #pragma once
 
 #include <cstdint>
@@ -22,23 +25,35 @@ namespace tessel::migration::backup {
 // A manifest: its members by key, in byte order.
 using Manifest = gocompat::json::GoAny::Object;
 
-// The folder of the data folder that backups leave out and restores neither replace nor enter.
+// The folder of the data folder that backups leave out and restores neither replace nor enter
+// (where earlier versions kept their safety archives).
 inline constexpr std::string_view kKeptFolder = "_backup";
+// How the names of archives begin: the user's backups, and the safety archives kept before a
+// restore and before a migration.
+inline constexpr std::string_view kBackupPrefix = "backup";
+inline constexpr std::string_view kBeforeRestorePrefix = "before-restore";
+inline constexpr std::string_view kBeforeMigrationPrefix = "before-migration";
+// The most parts an entry name may have, and the most bytes: what a backup archives and a
+// restore accepts.
+inline constexpr std::size_t kDeepestEntry = 128;
+inline constexpr std::size_t kLongestEntryName = 4096;
 // The name of the manifest entry.
 inline constexpr std::string_view kManifestName = "manifest.json";
 
 // Writes a new archive of the context's data folder into `target_dir` (created with mode 0700
 // when missing) and returns its full path. The archive is named from one reading of `clock`
-// (archive_name), written 0600 under a temporary name in the target folder, synced and renamed
-// into place, so an archive of that name is always whole; an archive of the same name made in
-// the same second is replaced. A failure leaves no archive and no temporary file behind.
+// (archive_name with `prefix`), written 0600 under a temporary name in the target folder, synced
+// and renamed into place without replacing anything, so an archive of that name is always whole
+// and never another's: when the name is taken, "-2", "-3", ... go before ".zip". A failure
+// leaves no archive and no temporary file behind.
 [[nodiscard]] std::expected<std::string, Error> backup(const Context& context,
                                                        std::string_view target_dir,
                                                        const Manifest& manifest,
-                                                       const clock::Clock& clock);
+                                                       const clock::Clock& clock,
+                                                       std::string_view prefix = kBackupPrefix);
 
-// Returns "backup-YYYYMMDD-HHMMSS.zip" for `time` in its own zone offset.
-std::string archive_name(const time::GoTime& time);
+// Returns "{prefix}-YYYYMMDD-HHMMSS.zip" for `time` in its own zone offset.
+std::string archive_name(const time::GoTime& time, std::string_view prefix = kBackupPrefix);
 
 // Returns the manifest {"createdAt": time in RFC 3339 without fraction, "dataVersion": version}.
 Manifest manifest(const time::GoTime& created_at, std::int64_t data_version);
@@ -46,7 +61,7 @@ Manifest manifest(const time::GoTime& created_at, std::int64_t data_version);
 // Checks the archive at `archive_path` (both listings must agree) and returns its manifest, or
 // none when it has none (or its manifest is the JSON null).
 [[nodiscard]] std::expected<std::optional<Manifest>, Error> read_manifest(
-    std::string_view archive_path);
+    file::FileSystem& file_system, std::string_view archive_path);
 
 // Returns the manifest's "dataVersion" when it is a number, cut toward zero and held within the
 // signed 64-bit range (NaN gives 0); none otherwise.
@@ -54,8 +69,5 @@ std::optional<std::int64_t> manifest_version(const Manifest& manifest);
 
 // Returns the manifest's "createdAt" when it is a string.
 std::optional<std::string> manifest_created_at(const Manifest& manifest);
-
-// Returns the folder for a migration's safety archives: the data folder joined with "_backup".
-std::string safety_backup_dir(std::string_view data_dir);
 
 }  // namespace tessel::migration::backup

@@ -1,9 +1,10 @@
 // The backup catalogue: the zip backups of the data folder that lie in the backups folder. It finds
 // that folder from the settings (read afresh every call), lists its archives newest first, makes,
 // renames, deletes and restores them. A name from outside must be one path element ending in
-// ".zip", so no call reaches beyond the backups folder; a rename never replaces another archive,
-// and a restore waits for any running migration and first keeps the data folder as it stands in
-// an archive of its own.
+// ".zip", so no call reaches beyond the backups folder; neither a rename nor a new archive ever
+// replaces another archive, and a restore waits for any running migration and first keeps the data
+// folder as it stands in an archive of its own ("before-restore-...zip") in the backups folder,
+// where the listing shows it.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,8 @@ struct BackupInfo {
     const Environment& environment);
 
 // Writes a new archive of the data folder into the backups folder (made when missing) and returns
-// its file name, "backup-YYYYMMDD-HHMMSS.zip" from the clock's local time.
+// its file name, "backup-YYYYMMDD-HHMMSS.zip" from the clock's local time ("-2", "-3", ... before
+// ".zip" when that name is taken).
 [[nodiscard]] std::expected<std::string, std::string> create(const Environment& environment);
 
 // Removes the archive `filename` of the backups folder.
@@ -57,7 +59,9 @@ struct BackupInfo {
 
 // Replaces the data folder's content with the archive `filename` after checking its manifest, and
 // records the archive's data version in the settings. Holds the migration lock throughout the
-// change, and keeps the folder as it was in an archive in its "_backup" folder first.
+// change, and keeps the folder as it was in an archive in the backups folder first. Refuses, with
+// nothing changed, an archive whose manifest gives no data version, or one that is not a whole
+// number, below zero, or newer than this build's.
 [[nodiscard]] std::expected<void, std::string> restore(const Environment& environment,
                                                        std::string_view filename);
 

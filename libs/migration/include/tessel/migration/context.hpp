@@ -22,6 +22,11 @@ struct Context {
   // compared component by component, ASCII case ignored, nothing resolved on disk), and its name
   // must equal `relative` ignoring ASCII case.
   bool is_settings_file(std::string_view relative) const;
+
+  // Returns whether `relative` names the settings file, or beside it in the data folder one of
+  // the settings' kept copies ("{settings name}.corrupt-...") or temporary files
+  // (".settings-...json"), which hold what the settings file holds.
+  bool is_settings_file_or_copy(std::string_view relative) const;
 };
 
 }  // namespace tessel::migration

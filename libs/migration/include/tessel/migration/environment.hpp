@@ -1,10 +1,11 @@
 // What the migration run and the backup catalogue work with: the data folder (with its settings
 // file and file system), the settings store that holds the data version and names the backups
 // folder, the clock that names archives, the id source of the steps, and the lock that keeps runs
-// and restores apart. The application builds one from its state for each command.
+// and restores apart from each other and from every command that reads or writes records. The
+// application builds one from its state for each command.
 #pragma once
 
-#include <mutex>
+#include <shared_mutex>
 
 #include "tessel/clock/clock.hpp"
 #include "tessel/ids/ids.hpp"
@@ -18,8 +19,9 @@ struct Environment {
   const settings::Store& settings;
   const clock::Clock& clock;
   ids::Ids& ids;
-  // Held by a run and by a restore for as long as they change the data folder.
-  std::mutex& migration_lock;
+  // Held alone by a run and by a restore for as long as they change the data folder; commands
+  // that touch records hold it shared meanwhile, so they wait for the change to end.
+  std::shared_mutex& migration_lock;
 };
 
 }  // namespace tessel::migration

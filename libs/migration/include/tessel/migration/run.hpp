@@ -1,9 +1,11 @@
 // The migration run: whether the data folder must be brought forward to the current data version,
 // and the run that does it. A run holds the migration lock throughout, keeps the folder in a
-// safety archive in its "_backup" folder, runs the pending steps, records the version reached, and
-// puts the folder back from the archive when a step fails; it reports every stage as an event, in
-// order, before it returns. A run whose outcome cannot be recorded in the settings ends as an
-// error, never as done.
+// safety archive in the backups folder, marks itself as under way beside the data folder, runs the
+// pending steps, records the version reached, and puts the folder back from the archive when a
+// step fails; it reports every stage as an event, in order, before it returns. A run finds first
+// a restore or a run that was cut short, finishes or rolls back the restore, and puts the folder
+// back from the cut run's safety archive, so no step is ever applied twice. A run whose outcome
+// cannot be recorded in the settings ends as an error, never as done.
 #pragma once
 
 #include <cstdint>
@@ -56,8 +58,8 @@ struct RunEvent {
 // Receives each event of a run as it happens; it reports nothing back.
 using RunEventSender = std::function<void(const RunEvent&)>;
 
-// Returns whether a migration should run: false only when the settings read and their data
-// version is current for the data folder.
+// Returns whether a migration should run: false only when no run was cut short, the settings
+// read and their data version is current for the data folder.
 [[nodiscard]] bool needs_migration(const Environment& environment);
 
 // Runs a migration of the data folder, sending its events to `send`. Returns the text of the

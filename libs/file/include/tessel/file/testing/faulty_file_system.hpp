@@ -1,13 +1,16 @@
 // FaultyFileSystem, a FileSystem for tests that passes every call on to a real one (normally the
 // POSIX one over a temporary folder) and can make a chosen call fail with a chosen error number
 // (ENOSPC, EIO, EROFS, EACCES, ...), as a full disk, a failing drive or a read-only mount would.
-// It also keeps what a power cut would leave: file contents as of their last sync, and folder
-// entries (names created, renamed or removed) as of their folder's last sync. power_cut() puts
-// the disk back to that state, so a test can check what survives. In the manner of LevelDB's
+// Folder handles it gives pass through it the same way, each call named by the path of the entry
+// it concerns. It also keeps what a power cut would leave: file contents as of their last sync, and
+// folder entries (names created, renamed or removed) as of their folder's last sync. power_cut()
+// puts the disk back to that state, so a test can check what survives. In the manner of LevelDB's
 // fault-injection environment; any library's tests may use it.
 //
 // The model is that of a careful journaling file system: nothing is durable until synced, and a
-// folder sync makes exactly that folder's entries durable. Entries the double has not touched are
+// folder sync makes exactly that folder's entries durable; a folder moved or exchanged is durable
+// in its new place once that place's folder is synced, and is otherwise back in its old place
+// with its content. Entries the double has not touched are
 // taken as durable; a hard link it finds is taken as a file of its own. Calls from several
 // threads are serialised.
 #pragma once
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "tessel/file/file_system.hpp"
+#include "tessel/file/folder.hpp"
 
 namespace tessel::file::testing {
 
@@ -42,6 +46,10 @@ enum class Step {
   kStatus,
   kReadLink,
   kCanonicalPath,
+  kOpenFolder,      // FileSystem::open_folder and Folder::open_folder
+  kExchange,        // Folder::rename with Replace::kExchange (kRename is every other rename)
+  kSyncFileSystem,  // Folder::sync_file_system
+  kOpenFile,        // Folder::open_file
 };
 
 // Returns the step's name as in the interface ("create_file", "append", ...).
@@ -98,6 +106,8 @@ class FaultyFileSystem final : public FileSystem {
   // in it). Files still open are dead afterwards: each call on them fails with EIO.
   void power_cut();
 
+  [[nodiscard]] std::expected<std::unique_ptr<file::Folder>, OsError> open_folder(
+      std::string_view path, Links links) override;
   [[nodiscard]] std::expected<std::unique_ptr<WritableFile>, OsError> create_file(
       std::string_view path, Existing existing, unsigned permissions) override;
   [[nodiscard]] std::expected<std::string, OsError> read_file(std::string_view path,
@@ -119,11 +129,13 @@ class FaultyFileSystem final : public FileSystem {
  private:
   class File;
   friend class File;
+  class FolderHandle;
+  friend class FolderHandle;
 
   // What a folder entry is, for the power-cut model.
   struct Node {
     enum class Kind { kFile, kFolder, kLink, kOther } kind = Kind::kOther;
-    std::size_t file = 0;  // kFile: index into files_
+    std::size_t file = 0;  // kFile: index into files_; kFolder: the folder's own number
     std::string link{};    // kLink: the link's text
     bool operator==(const Node&) const = default;
   };
@@ -131,7 +143,7 @@ class FaultyFileSystem final : public FileSystem {
     std::string current;
     std::string durable;
   };
-  struct Folder {
+  struct ModelFolder {
     std::map<std::string, Node> current;  // the names the double knows, as they are now
     std::map<std::string, Node> durable;  // the same names, as of the last sync (absent: none)
   };
@@ -141,7 +153,28 @@ class FaultyFileSystem final : public FileSystem {
                                                  std::string_view to = {});
   // Makes sure the entry at `path` is known to the model, taking what is on disk as durable.
   void adopt(const std::string& folder, const std::string& name);
-  Folder& folder_at(const std::string& folder);
+  // The model's side of each change, once the real call has succeeded: a created file (returning
+  // the content the model follows, if any), a made folder, a removed entry, a moved entry, two
+  // entries exchanged, a synced folder, a synced file system.
+  std::optional<std::size_t> created(const std::string& folder, const std::string& name,
+                                     Existing existing);
+  void made_folder(const std::string& folder, const std::string& name);
+  void removed(const std::string& folder, const std::string& name);
+  void moved(const std::string& from_folder, const std::string& from_name,
+             const std::string& to_folder, const std::string& to_name);
+  void exchanged(const std::string& folder, const std::string& name,
+                 const std::string& other_folder, const std::string& other_name);
+  void synced(const std::string& folder);
+  void synced_everything();
+  // Returns where the folder numbered `folder_id` is now, if the model knows.
+  std::optional<std::string> current_path_of(std::size_t folder_id) const;
+  // Returns whether the folder numbered `folder_id` is, where it is now, durably so.
+  bool durable_where_it_is(std::size_t folder_id) const;
+  // Puts each folder renamed since its old name was synced back under that name (power_cut).
+  void put_back_moved_folders();
+  // Moves the model's folders at `from` and below to `to`.
+  void move_folders(const std::string& from, const std::string& to);
+  ModelFolder& folder_at(const std::string& folder);
   bool durably_present(const std::string& folder) const;
   void restore_folder(const std::string& folder);
   void remove_tree(const std::string& path);
@@ -151,9 +184,11 @@ class FaultyFileSystem final : public FileSystem {
   std::vector<Call> calls_;
   std::vector<std::pair<std::size_t, Fault>> faults_;     // (matching calls seen, fault)
   std::vector<std::pair<std::size_t, int>> call_faults_;  // (call index, error number)
-  std::map<std::string, Folder> folders_;                 // by cleaned path
+  std::map<std::string, ModelFolder> folders_;            // by cleaned path
   std::vector<FileContent> files_;
-  int generation_ = 0;  // raised by each power cut; files of an older one are dead
+  int generation_ = 0;
+  std::size_t folder_count_ = 0;  // numbers the folders the model knows  // raised by each power
+                                  // cut; files of an older one are dead
 };
 
 }  // namespace tessel::file::testing

@@ -1,0 +1,202 @@
+#include "tessel/file/folder.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <utility>
+
+#include "posix_folder.hpp"
+#include "tessel/file/descriptor.hpp"
+
+namespace tessel::file {
+namespace {
+
+[[nodiscard]] std::unexpected<OsError> last_error() { return std::unexpected(OsError::last()); }
+
+// The name as a C string; absent unless it is one path element, which is all a handle takes.
+[[nodiscard]] std::optional<std::string> element(std::string_view name) {
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return std::string(name);
+}
+
+[[nodiscard]] std::unexpected<OsError> not_an_element() {
+  return std::unexpected(OsError::from_code(EINVAL));
+}
+
+[[nodiscard]] int openat_retrying(int folder, const char* name, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::openat(folder, name, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+class PosixReadableFile final : public ReadableFile {
+ public:
+  PosixReadableFile(Descriptor file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
+
+  [[nodiscard]] std::uint64_t size() const override { return size_; }
+
+  [[nodiscard]] std::expected<std::size_t, OsError> read_at(std::uint64_t offset,
+                                                            std::span<char> buffer) override {
+    while (true) {
+      const ssize_t got =
+          ::pread(file_.get(), buffer.data(), buffer.size(), static_cast<off_t>(offset));
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) return last_error();
+    }
+  }
+
+ private:
+  Descriptor file_;
+  std::uint64_t size_;
+};
+
+class PosixFolder final : public Folder {
+ public:
+  PosixFolder(Descriptor folder, std::string path)
+      : folder_(std::move(folder)), path_(std::move(path)) {}
+
+  [[nodiscard]] const std::string& path() const override { return path_; }
+
+  [[nodiscard]] std::expected<std::unique_ptr<Folder>, OsError> open_folder(
+      std::string_view name) override {
+    const auto c = element(name);
+    if (!c) return not_an_element();
+    Descriptor child(openat_retrying(folder_.get(), c->c_str(),
+                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!child.valid()) return last_error();
+    return make_posix_folder(std::move(child), path_in(*this, name));
+  }
+
+  [[nodiscard]] std::expected<void, OsError> make_folder(std::string_view name,
+                                                         unsigned permissions) override {
+    const auto c = element(name);
+    if (!c) return not_an_element();
+    if (::mkdirat(folder_.get(), c->c_str(), permissions) != 0) return last_error();
+    return {};
+  }
+
+  [[nodiscard]] std::expected<std::unique_ptr<WritableFile>, OsError> create_file(
+      std::string_view name, Existing existing, unsigned permissions) override {
+    const auto c = element(name);
+    if (!c) return not_an_element();
+    const int how = existing == Existing::kFail ? O_EXCL : O_TRUNC;
+    // Non-blocking, so that a pipe planted in the file's place cannot stall the caller.
+    Descriptor file(openat_retrying(folder_.get(), c->c_str(),
+                                    O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | how,
+                                    permissions));
+    if (!file.valid()) return last_error();
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) return last_error();
+    if (!S_ISREG(status.st_mode)) return std::unexpected(OsError::not_regular_file());
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return last_error();
+    return make_posix_writable_file(std::move(file));
+  }
+
+  [[nodiscard]] std::expected<std::unique_ptr<ReadableFile>, OsError> open_file(
+      std::string_view name) override {
+    const auto c = element(name);
+    if (!c) return not_an_element();
+    Descriptor file(
+        openat_retrying(folder_.get(), c->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid()) return last_error();
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) return last_error();
+    if (S_ISDIR(status.st_mode)) return std::unexpected(OsError::from_code(EISDIR));
+    if (!S_ISREG(status.st_mode)) return std::unexpected(OsError::not_regular_file());
+    return std::make_unique<PosixReadableFile>(std::move(file),
+                                               static_cast<std::uint64_t>(status.st_size));
+  }
+
+  [[nodiscard]] std::expected<std::vector<FolderEntry>, OsError> list() override {
+    // The listing reads through a descriptor of its own, so that this handle keeps its position.
+    Descriptor copy(openat_retrying(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!copy.valid()) return last_error();
+    return list_open_folder(std::move(copy));
+  }
+
+  [[nodiscard]] std::expected<FileStatus, OsError> status(std::string_view name) override {
+    const auto c = element(name);
+    if (!c) return not_an_element();
+    struct stat status {};
+    if (::fstatat(folder_.get(), c->c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      return last_error();
+    }
+    return file_status_of(status);
+  }
+
+  [[nodiscard]] std::expected<void, OsError> remove_file(std::string_view name) override {
+    return unlink(name, 0);
+  }
+
+  [[nodiscard]] std::expected<void, OsError> remove_folder(std::string_view name) override {
+    return unlink(name, AT_REMOVEDIR);
+  }
+
+  [[nodiscard]] std::expected<void, OsError> rename(std::string_view name, Folder& to,
+                                                    std::string_view to_name,
+                                                    Replace how) override {
+    const auto from = element(name);
+    const auto target = element(to_name);
+    auto* other = dynamic_cast<PosixFolder*>(&to);
+    if (!from || !target) return not_an_element();
+    if (other == nullptr) return std::unexpected(OsError::from_code(EXDEV));
+    const int at = other->folder_.get();
+    const unsigned flags = how == Replace::kNever ? RENAME_NOREPLACE : RENAME_EXCHANGE;
+    if (::renameat2(folder_.get(), from->c_str(), at, target->c_str(), flags) == 0) return {};
+    if (how == Replace::kExchange || (errno != EINVAL && errno != ENOSYS)) return last_error();
+    // A file system without RENAME_NOREPLACE: a hard link never replaces either.
+    if (::linkat(folder_.get(), from->c_str(), at, target->c_str(), 0) != 0) return last_error();
+    return unlink(name, 0);
+  }
+
+  [[nodiscard]] std::expected<void, OsError> sync() override {
+    int result;
+    do {
+      result = ::fsync(folder_.get());
+    } while (result != 0 && errno == EINTR);
+    // EINVAL: the file system cannot sync folders, so there is nothing further to do.
+    if (result != 0 && errno != EINVAL) return last_error();
+    return {};
+  }
+
+  [[nodiscard]] std::expected<void, OsError> sync_file_system() override {
+    if (::syncfs(folder_.get()) != 0) return last_error();
+    return {};
+  }
+
+ private:
+  [[nodiscard]] std::expected<void, OsError> unlink(std::string_view name, int flags) {
+    const auto c = element(name);
+    if (!c) return not_an_element();
+    if (::unlinkat(folder_.get(), c->c_str(), flags) != 0) return last_error();
+    return {};
+  }
+
+  Descriptor folder_;
+  std::string path_;
+};
+
+}  // namespace
+
+std::string path_in(const Folder& folder, std::string_view name) {
+  std::string path = folder.path();
+  if (!path.empty() && !path.ends_with('/')) path += '/';
+  path += name;
+  return path;
+}
+
+std::unique_ptr<Folder> make_posix_folder(Descriptor folder, std::string path) {
+  return std::make_unique<PosixFolder>(std::move(folder), std::move(path));
+}
+
+}  // namespace tessel::file

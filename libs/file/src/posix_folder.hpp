@@ -1,0 +1,29 @@
+// The operating system's folder handle and writable file, shared by the POSIX file system and its
+// folder handles.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tessel/file/descriptor.hpp"
+#include "tessel/file/file_system.hpp"
+#include "tessel/file/folder.hpp"
+
+namespace tessel::file {
+
+// Returns the handle of the folder open as `folder` (read-only, a folder), named `path` in errors.
+[[nodiscard]] std::unique_ptr<Folder> make_posix_folder(Descriptor folder, std::string path);
+
+// Returns the entries of the folder open as `opened` (see FileSystem::list_folder).
+[[nodiscard]] std::expected<std::vector<FolderEntry>, OsError> list_open_folder(Descriptor opened);
+
+// Returns the status that the system's `status` gives.
+[[nodiscard]] FileStatus file_status_of(const struct stat& status);
+
+// Returns the file open for writing as `file`.
+[[nodiscard]] std::unique_ptr<WritableFile> make_posix_writable_file(Descriptor file);
+
+}  // namespace tessel::file

@@ -1,0 +1,156 @@
+// Folder handles on the real file system (no call follows a link in the place of the entry it
+// names; renames never replace; exchange trades two folders), and the faulting double's model of
+// them across a power cut: what was synced survives, an exchange not yet synced is undone.
+#include "tessel/file/folder.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+
+#include "tessel/file/testing/faulty_file_system.hpp"
+#include "tessel/test_support/files.hpp"
+#include "tessel/test_support/temp_folder.hpp"
+
+namespace tessel::file {
+namespace {
+
+using test_support::exists;
+using test_support::read_file_or_missing;
+using test_support::TempFolder;
+using test_support::write_file;
+
+// Every file under `folder` by relative path with its content, folders as "<dir>".
+std::map<std::string, std::string> tree_of(const std::string& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string relative = std::filesystem::relative(entry.path(), folder).string();
+    tree[relative] = entry.is_directory() ? "<dir>" : read_file_or_missing(entry.path().string());
+  }
+  return tree;
+}
+
+std::unique_ptr<Folder> opened(FileSystem& file_system, const std::string& path) {
+  auto folder = file_system.open_folder(path, Links::kDoNotFollow);
+  EXPECT_TRUE(folder.has_value()) << path << ": " << folder.error().display();
+  return folder ? std::move(*folder) : nullptr;
+}
+
+void put(Folder& folder, std::string_view name, std::string_view content) {
+  auto file = folder.create_file(name, Existing::kFail, 0600);
+  ASSERT_TRUE(file.has_value()) << file.error().display();
+  ASSERT_TRUE((*file)->append(content).has_value());
+  ASSERT_TRUE((*file)->close().has_value());
+}
+
+TEST(FolderTest, NoCallFollowsALinkInTheEntrysPlaceAndNothingOutsideChanges) {
+  TempFolder root;
+  TempFolder outside;
+  write_file(outside / "file.txt", "outside");
+  write_file(root / "plain.txt", "plain");
+  std::filesystem::create_directory(root / "sub");
+  ASSERT_EQ(::symlink((outside.path()).c_str(), (root / "to_folder").c_str()), 0);
+  ASSERT_EQ(::symlink((outside / "file.txt").c_str(), (root / "to_file").c_str()), 0);
+  ASSERT_EQ(::mkfifo((root / "pipe.zip").c_str(), 0600), 0);
+  const auto before = tree_of(outside.path());
+
+  auto folder = opened(posix_file_system(), root.path());
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->open_folder("to_folder").error().code(), ENOTDIR);
+  EXPECT_EQ(folder->create_file("to_file", Existing::kTruncate, 0600).error().code(), ELOOP);
+  EXPECT_EQ(folder->create_file("plain.txt", Existing::kFail, 0600).error().code(), EEXIST);
+  EXPECT_EQ(folder->open_file("to_file").error().code(), ELOOP);
+  EXPECT_EQ(folder->open_file("pipe.zip").error(), OsError::not_regular_file());
+  EXPECT_EQ(folder->open_file("sub").error().code(), EISDIR);
+  EXPECT_EQ(folder->status("to_folder")->type, FileType::kSymbolicLink);
+  EXPECT_EQ(folder->open_folder("../x").error().code(), EINVAL);
+  EXPECT_EQ(posix_file_system().open_folder(root / "to_folder", Links::kDoNotFollow).error().code(),
+            ENOTDIR);
+
+  auto file = folder->open_file("plain.txt");
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ((*file)->size(), 5u);
+  char buffer[16];
+  EXPECT_EQ((*file)->read_at(2, buffer).value(), 3u);
+  EXPECT_EQ(std::string_view(buffer, 3), "ain");
+  EXPECT_EQ(tree_of(outside.path()), before);
+}
+
+TEST(FolderTest, RenamesNeverReplaceAndAnExchangeTradesTwoFolders) {
+  TempFolder root;
+  write_file(root / "a.txt", "a");
+  write_file(root / "b.txt", "b");
+  write_file(root / "one/x", "one");
+  write_file(root / "two/y", "two");
+  auto folder = opened(posix_file_system(), root.path());
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->rename("a.txt", *folder, "b.txt", Replace::kNever).error().code(), EEXIST);
+  ASSERT_TRUE(folder->rename("a.txt", *folder, "c.txt", Replace::kNever).has_value());
+  ASSERT_TRUE(folder->rename("one", *folder, "two", Replace::kExchange).has_value());
+  EXPECT_EQ(tree_of(root.path()), (std::map<std::string, std::string>{{"b.txt", "b"},
+                                                                      {"c.txt", "a"},
+                                                                      {"one", "<dir>"},
+                                                                      {"one/y", "two"},
+                                                                      {"two", "<dir>"},
+                                                                      {"two/x", "one"}}));
+}
+
+// The model of a power cut over handles: a file written through a handle and never synced is
+// lost; everything is kept after a sync of the file system; an exchange whose folder was not
+// synced afterwards is undone with both folders' content, and kept once it was.
+TEST(FolderTest, APowerCutKeepsWhatWasSyncedAndUndoesAnExchangeNotYetSynced) {
+  TempFolder root;
+  write_file(root / "live/record.json", "old");
+  testing::FaultyFileSystem faulty;
+  auto folder = opened(faulty, root.path());
+  ASSERT_TRUE(folder);
+  ASSERT_TRUE(folder->make_folder("staging", 0700).has_value());
+  auto staging = folder->open_folder("staging");
+  ASSERT_TRUE(staging.has_value());
+  put(**staging, "record.json", "new");
+  faulty.power_cut();
+  EXPECT_EQ(tree_of(root.path()),
+            (std::map<std::string, std::string>{{"live", "<dir>"}, {"live/record.json", "old"}}));
+
+  ASSERT_TRUE(folder->make_folder("staging", 0700).has_value());
+  staging = folder->open_folder("staging");
+  ASSERT_TRUE(staging.has_value());
+  put(**staging, "record.json", "new");
+  ASSERT_TRUE((*staging)->sync_file_system().has_value());
+  ASSERT_TRUE(folder->rename("staging", *folder, "live", Replace::kExchange).has_value());
+  const std::map<std::string, std::string> swapped = {{"live", "<dir>"},
+                                                      {"live/record.json", "new"},
+                                                      {"staging", "<dir>"},
+                                                      {"staging/record.json", "old"}};
+  EXPECT_EQ(tree_of(root.path()), swapped);
+  faulty.power_cut();
+  EXPECT_EQ(tree_of(root.path()),
+            (std::map<std::string, std::string>{{"live", "<dir>"},
+                                                {"live/record.json", "old"},
+                                                {"staging", "<dir>"},
+                                                {"staging/record.json", "new"}}));
+
+  folder = opened(faulty, root.path());
+  ASSERT_TRUE(folder);
+  ASSERT_TRUE(folder->rename("staging", *folder, "live", Replace::kExchange).has_value());
+  ASSERT_TRUE(folder->sync().has_value());
+  faulty.power_cut();
+  EXPECT_EQ(tree_of(root.path()), swapped);
+}
+
+TEST(FolderTest, TheDoubleFailsAHandleCallNamedByItsEntryPath) {
+  TempFolder root;
+  testing::FaultyFileSystem faulty;
+  faulty.inject({.step = testing::Step::kCreateFile, .code = ENOSPC, .path = root / "f"});
+  auto folder = opened(faulty, root.path());
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->create_file("f", Existing::kFail, 0600).error().code(), ENOSPC);
+  EXPECT_FALSE(exists(root / "f"));
+  EXPECT_EQ(faulty.calls().back(), (testing::Call{testing::Step::kCreateFile, root / "f"}));
+}
+
+}  // namespace
+}  // namespace tessel::file

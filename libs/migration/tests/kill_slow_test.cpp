@@ -1,0 +1,154 @@
+// Restores and migrations killed with SIGKILL at random moments, in a child process: afterwards,
+// once the next start (recovery, or the next run) has had its turn, the data folder holds the old
+// content or the new content byte for byte, and a migration run again ends as an uninterrupted
+// run ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "shared/data_folder.hpp"
+#include "shared/zip_fixtures.hpp"
+#include "support/temp_folder.hpp"
+#include "tessel/clock/clock.hpp"
+#include "tessel/ids/ids.hpp"
+#include "tessel/migration/restore.hpp"
+#include "tessel/migration/run.hpp"
+
+namespace tessel::migration {
+namespace {
+
+using store::testing::TempFolder;
+using store::testing::write_file;
+using testing::files_of;
+
+// Runs `work` in a child process and kills it after `delay`; returns whether it was still running.
+template <typename Work>
+bool kill_after(std::chrono::microseconds delay, Work work) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    work();
+    ::_exit(0);
+  }
+  ::usleep(static_cast<useconds_t>(delay.count()));
+  const bool killed = ::kill(child, SIGKILL) == 0;
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return killed && WIFSIGNALED(status);
+}
+
+class KillTest : public ::testing::Test {
+ protected:
+  // The ids start afresh for each run, so that two runs over the same folder make the same ids.
+  Environment environment() {
+    ids_ = std::make_unique<ids::SequentialIds>();
+    return Environment{.context = Context{.data_dir = data_dir_,
+                                          .settings_file = locations_.settings_file,
+                                          .file_system = &file::posix_file_system()},
+                       .settings = settings_,
+                       .clock = *clock_,
+                       .ids = *ids_,
+                       .migration_lock = lock_};
+  }
+
+  // The data files, without the settings file, whose version a recovery records afresh.
+  std::map<std::string, std::string> data_files() const {
+    auto files = files_of(data_dir_);
+    files.erase("settings.json");
+    return files;
+  }
+
+  void reset(const std::map<std::string, std::string>& files) {
+    std::filesystem::remove_all(locations_.dir);
+    std::filesystem::remove_all(locations_.default_backups_dir());
+    for (const std::string& name :
+         {".hearthdesk.restoring", ".hearthdesk.restore-journal", ".hearthdesk.migrating"}) {
+      std::filesystem::remove_all(home_ / "Library/Application Support" / name);
+    }
+    for (const auto& [name, content] : files) write_file(data_dir_ + "/" + name, content);
+  }
+
+  std::expected<void, std::string> record(std::int64_t version) {
+    return record_data_version(settings_, version);
+  }
+
+  TempFolder home_;
+  settings::Locations locations_ = settings::Locations::under_home(home_.path());
+  std::string data_dir_ = locations_.dir;
+  std::shared_ptr<clock::FixedClock> clock_ =
+      std::make_shared<clock::FixedClock>(time::at(2024, 3, 5, 14, 7, 9, 0, 3600));
+  settings::Store settings_{locations_, clock_};
+  std::unique_ptr<ids::SequentialIds> ids_;
+  std::shared_mutex lock_;
+  std::mt19937 random_{20260311};
+};
+
+// 120 record files, so that a restore takes long enough to be killed at many points.
+std::map<std::string, std::string> folder_of(std::string_view tag, int version) {
+  std::map<std::string, std::string> files;
+  files["settings.json"] = "{\"dataVersion\": " + std::to_string(version) + "}";
+  for (int index = 0; index < 120; ++index) {
+    files["tasks/" + std::to_string(index) + ".json"] =
+        "{\"id\": \"" + std::to_string(index) + "\", \"title\": \"" + std::string(tag) + "\"}";
+  }
+  return files;
+}
+
+TEST_F(KillTest, ARestoreKilledAnywhereLeavesTheOldFolderOrTheNew) {
+  const auto old_folder = folder_of("old", 13);
+  reset(folder_of("new", 13));
+  const std::string archive = home_ / "in.zip";
+  {
+    auto made = backup::backup(environment().context, home_ / "made",
+                               backup::manifest(clock_->now(), 13), *clock_);
+    ASSERT_TRUE(made.has_value());
+    std::filesystem::rename(*made, archive);
+  }
+  reset(old_folder);
+  const auto old_files = data_files();
+  ASSERT_TRUE(backup::restore(environment().context, archive).has_value());
+  const auto new_files = data_files();
+  int killed = 0;
+  for (int round = 0; round < 100; ++round) {
+    reset(old_folder);
+    const std::chrono::microseconds delay(std::uniform_int_distribution<int>(0, 60000)(random_));
+    killed += kill_after(delay, [&] {
+      backup::RestoreOptions options;
+      options.backups_dir = locations_.default_backups_dir();
+      options.safety_clock = clock_.get();
+      options.version = 13;
+      (void)backup::restore(environment().context, archive, options);
+    });
+    auto recovered = backup::recover_interrupted(
+        environment().context, [&](std::int64_t version) { return record(version); });
+    ASSERT_TRUE(recovered.has_value()) << recovered.error().display();
+    const auto now = data_files();
+    EXPECT_TRUE(now == old_files || now == new_files) << "round " << round;
+  }
+  EXPECT_GT(killed, 10);
+}
+
+TEST_F(KillTest, AMigrationKilledAnywhereEndsAsAnUninterruptedRunWhenRunAgain) {
+  const auto before = files_of(TESSEL_TEST_DATA_DIR "/oldest");
+  reset(before);
+  ASSERT_TRUE(run_migration(environment(), [](const RunEvent&) {}).has_value());
+  const auto uninterrupted = files_of(data_dir_);
+  int killed = 0;
+  for (int round = 0; round < 30; ++round) {
+    reset(before);
+    const std::chrono::microseconds delay(std::uniform_int_distribution<int>(0, 40000)(random_));
+    killed +=
+        kill_after(delay, [&] { (void)run_migration(environment(), [](const RunEvent&) {}); });
+    auto again = run_migration(environment(), [](const RunEvent&) {});
+    ASSERT_TRUE(again.has_value()) << again.error();
+    EXPECT_EQ(files_of(data_dir_), uninterrupted) << "round " << round;
+  }
+  EXPECT_GT(killed, 3);
+}
+
+}  // namespace
+}  // namespace tessel::migration
