@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -351,17 +350,11 @@ TEST_F(BackupCommandTest, ARestoreThatFailsPartWayChangesNothingAndNamesTheSafet
   const auto original = data_files();
   // Damaged content is found only as its entry is unpacked, after the safety archive is made.
   const std::string content = "content whose checksum is damaged";
-  archive(
-      "damaged.zip",
-      {{"a.json", "a"}, {"tasks/t9.json", content}, {"manifest.json", manifest_of_version(12)}});
-  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(content.data()), content.size());
-  std::string from(4, '\0');
-  std::string to(4, '\0');
-  for (int i = 0; i < 4; ++i) {
-    from[i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
-    to[i] = static_cast<char>(((crc ^ 0x5A5A5A5A) >> (8 * i)) & 0xFF);
-  }
-  ASSERT_EQ(migration::testing::patch_file(in_backups("damaged.zip"), from, to), 2);
+  std::filesystem::create_directories(backups());
+  migration::testing::write_zip_with_bad_checksum(
+      in_backups("damaged.zip"),
+      {{"a.json", "a"}, {"tasks/t9.json", content}, {"manifest.json", manifest_of_version(12)}},
+      content);
   const std::string safety = in_backups("before-restore-20240305-140709.zip");
   EXPECT_EQ(with_name("restore_backup", "damaged.zip"),
             rejected(in_backups("damaged.zip") +

@@ -30,20 +30,6 @@ constexpr std::array<std::string_view, 4> kStoreFolders = {"tasks", "reminders",
 constexpr std::size_t kLargestSettingsFile = 64 * 1024 * 1024;
 constexpr std::size_t kLargestJournal = 64 * 1024;
 
-std::vector<std::string_view> parts_of(std::string_view path) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t slash = path.find('/', start);
-    if (slash == std::string_view::npos) {
-      parts.push_back(path.substr(start));
-      return parts;
-    }
-    parts.push_back(path.substr(start, slash - start));
-    start = slash + 1;
-  }
-}
-
 std::string journal_text(const Journal& journal) {
   std::string text = journal.phase == Journal::Phase::kSwapped ? "swapped\n" : "staging\n";
   text += journal.version ? std::to_string(*journal.version) : "-";
@@ -240,6 +226,20 @@ std::expected<void, Error> trade(const Context& context, const Staging& staging,
 }
 
 }  // namespace
+
+std::vector<std::string_view> parts_of(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) {
+      parts.push_back(path.substr(start));
+      return parts;
+    }
+    parts.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+}
 
 std::string Staging::staging_path() const { return store::fs::append_name(parent, staging_name); }
 std::string Staging::journal_path() const { return store::fs::append_name(parent, journal_name); }

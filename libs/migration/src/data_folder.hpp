@@ -23,6 +23,9 @@
 
 namespace tessel::migration::backup {
 
+// Returns the parts of a relative path split at each "/" (empty parts kept).
+[[nodiscard]] std::vector<std::string_view> parts_of(std::string_view path);
+
 // The places beside a data folder that a restore uses, found from its canonical path.
 struct Staging {
   std::string data_dir;   // the data folder's canonical path

@@ -72,20 +72,6 @@ Error refused(std::string_view archive_path, std::string_view name, std::string_
                         fmt::format("cannot restore the entry {}: {}", quoted_name(name), reason));
 }
 
-std::vector<std::string_view> parts_of(std::string_view name) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t slash = name.find('/', start);
-    if (slash == std::string_view::npos) {
-      parts.push_back(name.substr(start));
-      return parts;
-    }
-    parts.push_back(name.substr(start, slash - start));
-    start = slash + 1;
-  }
-}
-
 // The longest name of one file or folder that file systems take.
 constexpr std::size_t kLongestPart = 255;
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <map>
@@ -177,15 +176,7 @@ TEST_F(RestoreTest, RefusesANameStoredTwice) {
 
 TEST_F(RestoreTest, RefusesDamagedContentBeforeAnythingIsRemoved) {
   const std::string content = "content whose checksum is damaged";
-  write_zip(archive_, {{"tasks/t9.json", content}});
-  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(content.data()), content.size());
-  std::string from(4, '\0');
-  std::string to(4, '\0');
-  for (int i = 0; i < 4; ++i) {
-    from[i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
-    to[i] = static_cast<char>(((crc ^ 0x5A5A5A5A) >> (8 * i)) & 0xFF);
-  }
-  ASSERT_EQ(patch_file(archive_, from, to), 2);
+  testing::write_zip_with_bad_checksum(archive_, {{"tasks/t9.json", content}}, content);
   const auto before = tree_of(data_.path());
   EXPECT_EQ(restore(context_, archive_).error().display(),
             archive_ + ": reading an entry: invalid checksum");

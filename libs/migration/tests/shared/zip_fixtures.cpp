@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdio>
@@ -24,6 +25,20 @@ void write_zip(const std::string& path, const Entries& entries) {
   }
   ASSERT_TRUE(writer->finish().has_value());
   ASSERT_TRUE((*file)->close().has_value());
+}
+
+void write_zip_with_bad_checksum(const std::string& path, const Entries& entries,
+                                 std::string_view damaged) {
+  write_zip(path, entries);
+  const uLong crc =
+      crc32(0, reinterpret_cast<const Bytef*>(damaged.data()), static_cast<uInt>(damaged.size()));
+  std::string from(4, '\0');
+  std::string to(4, '\0');
+  for (int i = 0; i < 4; ++i) {
+    from[i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+    to[i] = static_cast<char>(((crc ^ 0x5A5A5A5A) >> (8 * i)) & 0xFF);
+  }
+  ASSERT_EQ(patch_file(path, from, to), 2);
 }
 
 int patch_file(const std::string& path, std::string_view from, std::string_view to) {

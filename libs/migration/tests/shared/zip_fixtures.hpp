@@ -18,6 +18,11 @@ void write_zip(const std::string& path, const Entries& entries);
 // returns how many there were.
 int patch_file(const std::string& path, std::string_view from, std::string_view to);
 
+// Writes an archive at `path` holding `entries` in which the checksum of the entry whose content
+// is `damaged` no longer matches it (in its data descriptor and in the central directory).
+void write_zip_with_bad_checksum(const std::string& path, const Entries& entries,
+                                 std::string_view damaged);
+
 // Returns the exit status of `unzip -tqq` on the archive, its output appended to `output`.
 int unzip_test(const std::string& path, std::string* output = nullptr);
 
