@@ -65,9 +65,9 @@ class KillTest : public ::testing::Test {
   void reset(const std::map<std::string, std::string>& files) {
     std::filesystem::remove_all(locations_.dir);
     std::filesystem::remove_all(locations_.default_backups_dir());
-    for (const std::string& name :
+    for (const std::string_view name :
          {".hearthdesk.restoring", ".hearthdesk.restore-journal", ".hearthdesk.migrating"}) {
-      std::filesystem::remove_all(home_ / "Library/Application Support" / name);
+      std::filesystem::remove_all(home_ / "Library/Application Support/" + std::string(name));
     }
     for (const auto& [name, content] : files) write_file(data_dir_ + "/" + name, content);
   }

@@ -109,7 +109,8 @@ def test_upgrade(tessel, work, fixture):
         s.click(button)
         by_role(s, "button", "Continue", timeout=30)
         steps = s.execute("return [...document.querySelectorAll('.event')].map((e) => e.textContent)")
-        check(any("_backup" in step and step.startswith("Safety backup saved at") for step in steps),
+        check(any("-backups/before-migration-" in step and step.startswith("Safety backup saved at")
+                  for step in steps),
               "the safety archive's path is shown")
         progress = [step for step in steps if step.startswith("Step ")]
         check(len(progress) == 9 and progress[0].startswith("Step 1 of 9: "),
