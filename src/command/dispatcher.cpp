@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "state/app_state.hpp"
+#include "tessel/migration/folder_gate.hpp"
 
 namespace tessel::command_registry {
 namespace {
@@ -101,7 +102,7 @@ bool dispatch(CommandRequest& request, const CommandRunners& runners) {
   runner.spawn([body = command->body, request = std::move(request), shares_the_folder]() mutable {
     std::shared_lock<std::shared_mutex> folder_in_use;
     if (shares_the_folder && request.has_state()) {
-      folder_in_use = std::shared_lock(request.state().migration_lock());
+      folder_in_use = migration::share_folder(request.state().migration_lock());
     }
     run_body(body, std::move(request));
   });

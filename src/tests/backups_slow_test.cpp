@@ -38,6 +38,7 @@ TEST_F(RestoreUnderEdits, EightWritersLoseNothingOfTheArchiveAndNoEditMadeAfter)
   const auto archived = data_files();
 
   std::atomic<bool> stop = false;
+  std::atomic<int> made_count = 0;
   std::vector<std::vector<Made>> made_by(8);
   std::vector<std::thread> writers;
   for (std::size_t writer = 0; writer < made_by.size(); ++writer) {
@@ -50,10 +51,14 @@ TEST_F(RestoreUnderEdits, EightWritersLoseNothingOfTheArchiveAndNoEditMadeAfter)
         if (!answer.resolved) continue;
         made_by[writer].push_back(
             Made{nlohmann::json::parse(answer.text).at("id").get<std::string>(), asked, answered});
+        ++made_count;
       }
     });
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The restore begins once the writers are at work.
+  for (int waited = 0; made_count < 8 && waited < 1000; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   const Moment restore_asked = std::chrono::steady_clock::now();
   const testing::Answer restored =
       call("restore_backup", nlohmann::json{{"filename", archive}}.dump());

@@ -14,6 +14,7 @@
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/gocompat/quote.hpp"
 #include "tessel/migration/backup.hpp"
+#include "tessel/migration/folder_gate.hpp"
 #include "tessel/migration/restore.hpp"
 #include "tessel/migration/run.hpp"
 #include "tessel/migration/runner.hpp"
@@ -233,7 +234,7 @@ std::expected<void, std::string> restore(const Environment& environment,
 
   // A restore and a migration never change the data folder at the same time; the version of the
   // folder as it stands is read once no migration can change it.
-  std::lock_guard migration_guard(environment.migration_lock);
+  const auto migration_guard = replace_folder(environment.migration_lock);
   auto config = load_settings(environment);
   if (!config) return std::unexpected(std::move(config).error());
   const backup::RestoreOptions options{.backups_dir = config->backups_dir,

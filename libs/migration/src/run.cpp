@@ -9,6 +9,7 @@
 #include "tessel/file/atomic_write.hpp"
 #include "tessel/migration/admit.hpp"
 #include "tessel/migration/backup.hpp"
+#include "tessel/migration/folder_gate.hpp"
 #include "tessel/migration/restore.hpp"
 #include "tessel/migration/runner.hpp"
 
@@ -207,7 +208,7 @@ std::expected<void, std::string> record_data_version(const settings::Store& sett
 
 std::expected<void, std::string> run_migration(const Environment& environment,
                                                const RunEventSender& send) {
-  std::lock_guard migration_guard(environment.migration_lock);
+  const auto migration_guard = replace_folder(environment.migration_lock);
   send(RunEvent{RunEvent::Start{}});
 
   auto config = environment.settings.load();
