@@ -43,16 +43,6 @@ def card(s, title):
     return by_role(s, "button", title)
 
 
-def reload(s):
-    """Loads the page anew and waits until the new one runs."""
-    try:
-        s.execute("window.beforeReload = true; setTimeout(() => location.reload(), 0)")
-    except WebDriverError:
-        pass  # the page went before the script's answer
-    s.wait_for("return !window.beforeReload && document.readyState === 'complete' && !!window.tessel",
-               timeout=30)
-
-
 def focused(s, name):
     """Waits until the field named `name` has the focus."""
     s.wait_for("return document.activeElement?.getAttribute('aria-label') === arguments[0]", name)
@@ -135,7 +125,7 @@ def test_board(app, axe_source, shots):
     invoke(s, "run_migration", {"onEvent": "__CHANNEL__:0"})
     launch = invoke(s, "create_project", {"name": "Launch"})["id"]
     other = invoke(s, "create_project", {"name": "Elsewhere"})["id"]
-    reload(s)
+    s.reload()
     go(s, f"#/project/{launch}/tasks")
 
     # Added with the column's button, then N on a card, each with Enter: new tasks go on top.
@@ -165,7 +155,7 @@ def test_board(app, axe_source, shots):
     drag(s, card(s, "Review the plan"), card(s, "Ship it"), offset_y=-12)
     wait_titles(s, "To do", ["Review the plan", "Ship it"])
     saved(s)
-    reload(s)
+    s.reload()
     shown = wait_titles(s, "To do", ["Review the plan", "Ship it"])
     check(listed_titles(s, launch, to_do) == shown, "a drag within a column matches list_tasks after a reload")
 
@@ -197,7 +187,7 @@ def test_board(app, axe_source, shots):
     settle_frames(s)
     shown = titles(s, "To do")
     check(shown == listed_titles(s, launch, to_do), f"20 quick moves: screen and disk agree ({shown})")
-    reload(s)
+    s.reload()
     check(wait_titles(s, "To do", shown), "and so does the board after a reload")
 
     # A dependency loop, a done time before the start and a foreign group show their text and
@@ -243,7 +233,7 @@ def test_board(app, axe_source, shots):
     close_errors(s)
 
     stale = invoke(s, "create_task_group", {"projectId": launch, "name": "Core"})["id"]
-    reload(s)
+    s.reload()
     focus(s, card(s, "Review the plan"))
     press(s, "enter")
     by_role(s, "complementary", "Task details: Review the plan")
@@ -259,7 +249,7 @@ def test_board(app, axe_source, shots):
           "and changes nothing")
     close_errors(s)
     invoke(s, "set_task_project", {"id": ids["Review the plan"], "projectId": launch})
-    reload(s)
+    s.reload()
 
     # Deleting a status moves its cards to their built-in columns.
     s.click(by_role(s, "button", "Statuses…"))

@@ -54,8 +54,7 @@ class App:
                     raise
 
     def reload(self):
-        self.session.execute("location.reload()")
-        self.wait_ready()
+        self.session.reload()
 
     def view(self, section, *rest):
         go(self.session, "#/project/" + "/".join([self.project, section, *rest]))

@@ -48,8 +48,7 @@ class App:
         self.project = invoke(self.session, "create_project", {"name": "Editor trials"})["id"]
         invoke(self.session, "set_project_sections", {"id": self.project, "sections": ["wiki"]})
         # The page lists the projects once; it learns of the one just made on a reload.
-        self.session.execute("location.reload()")
-        self.session.wait_for("return document.readyState === 'complete' && !!window.tessel")
+        self.session.reload()
 
     def page(self, title, parent=""):
         return invoke(self.session, "create_wiki_page",
@@ -172,8 +171,7 @@ def test_writing(app):
     check([node["type"] for node in nodes] == ["urn:hd:node:wiki-block"] and
           [child["type"] for child in nodes[0]["children"]] == ["urn:hd:node:wiki-content-group"],
           "the page got its block and content group when writing started")
-    s.execute("location.reload()")
-    s.wait_for("return document.readyState === 'complete'")
+    s.reload()
     app.open_page(page)
     shown = s.wait_for("""
         const e = document.querySelector('.wiki-page .rich-text');

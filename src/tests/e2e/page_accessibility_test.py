@@ -61,7 +61,7 @@ def main():
             # Stamped first, as the page does before its first write, so the folder stays current.
             invoke(s, "run_migration", {"onEvent": "__CHANNEL__:0"})
             invoke(s, "create_project", {"name": "Launch plan"})
-            s.execute("location.reload()")
+            s.reload()
             for theme in THEMES:
                 paint(s, theme)
                 s.execute("location.hash = '#/'")

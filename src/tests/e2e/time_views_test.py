@@ -76,9 +76,8 @@ class App:
                     raise
 
     def reload(self):
-        self.session.execute("location.reload()")
-        self.session.wait_for("return document.readyState === 'complete' && !!window.tessel "
-                              "&& !!document.querySelector('.sidebar')", timeout=30)
+        self.session.reload("return document.readyState === 'complete' && !!window.tessel"
+                            " && !!document.querySelector('.sidebar')")
 
     def close(self):
         try:

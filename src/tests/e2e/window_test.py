@@ -156,10 +156,8 @@ def main():
         # Loading the page changes no data: a reload leaves every file as it was.
         session.wait_for("return !document.getElementById('projects-empty').hidden")
         before = snapshot(home)
-        session.execute("window.__reloaded = true; location.reload();")
-        session.wait_for_load("return document.readyState === 'complete' && !!window.tessel"
-                              " && !window.__reloaded"
-                              " && !document.getElementById('projects-empty').hidden")
+        session.reload("return document.readyState === 'complete' && !!window.tessel"
+                       " && !document.getElementById('projects-empty').hidden")
         check(snapshot(home) == before, "loading the page changes no file")
 
         # A project created by clicking appears in the list and on disk.

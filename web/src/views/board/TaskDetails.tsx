@@ -3,7 +3,7 @@
 // Every change shows at once, is confirmed with Undo where it can be reversed, and a refusal puts
 // the field back with the backend's text.
 import type { ComponentChildren } from "preact";
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { TaskDto } from "../../backend/commands";
 import { projects } from "../../state/projects";
 import { statuses } from "../../state/statuses";
@@ -256,7 +256,9 @@ export function TaskDetails(props: {
 }) {
   const { task } = props;
   const pane = useRef<HTMLElement>(null);
-  useEffect(() => pane.current?.querySelector<HTMLElement>(".detail-title")?.focus(), []);
+  // Focus goes to the title as the pane is drawn, never a frame later: by then the person (opening
+  // the page at a task's address, say) may already have gone elsewhere.
+  useLayoutEffect(() => pane.current?.querySelector<HTMLElement>(".detail-title")?.focus(), []);
   const statusList = statuses.value ?? [];
   const columns = columnsFor(statusList);
   const column = columnOf(task, new Set(statusList.map((status) => status.id)));
