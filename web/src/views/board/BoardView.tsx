@@ -4,7 +4,8 @@
 // every move shows at once and can be undone. The details of the chosen task open beside it.
 import { memo } from "preact/compat";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
-import type { ProjectDto, TaskDto } from "../../backend/commands";
+import type { ComponentChild } from "preact";
+import type { DeadlineDto, ProjectDto, TaskDto } from "../../backend/commands";
 import { dayOf, daysBetween, daysLeftText, formatDay, today } from "../../state/days";
 import { markOnce } from "../../state/marks";
 import { navigate } from "../../state/router";
@@ -125,7 +126,24 @@ export function BoardView({ project, item, anchor }: BoardProps) {
   }, []);
 
   const projectTasks = useMemo(() => (list ?? []).filter((task) => task.projectId === project.id), [list, project.id]);
-  const deadlines = deadlinesOf(project.id) ?? [];
+  const deadlines = deadlinesOf(project.id) ?? noDeadlines;
+  const deadlineById = useMemo(() => new Map(deadlines.map((deadline) => [deadline.id, deadline])), [deadlines]);
+  // The titles of each card's open blockers, the same array while they stay the same, so that a
+  // cell whose cards show nothing new is not drawn again.
+  const byId = tasksById.value;
+  const blockersShown = useRef<ReadonlyMap<string, string[]>>(new Map());
+  const blockers = useMemo(() => {
+    const next = new Map<string, string[]>();
+    for (const task of projectTasks) {
+      if (!task.dependsOn) continue;
+      const titles = openBlockers(task, byId).map((blocker) => blocker.title);
+      if (titles.length === 0) continue;
+      const previous = blockersShown.current.get(task.id);
+      next.set(task.id, previous && previous.join("\n") === titles.join("\n") ? previous : titles);
+    }
+    blockersShown.current = next;
+    return next;
+  }, [projectTasks, byId]);
   const groups = groupsOf(project.id);
 
   if (list === null || statusList === null || groupList === null) {
@@ -239,14 +257,9 @@ export function BoardView({ project, item, anchor }: BoardProps) {
     pointerDown: onCardPointerDown,
     open: (task) => setOpenId(task.id),
   };
-  const byId = tasksById.value;
-  const blockerTitles = (task: TaskDto) =>
-    task.dependsOn ? openBlockers(task, byId).map((blocker) => blocker.title) : noBlockers;
-
   const filtered = isFiltered(filter);
   const shown = board.cells.reduce((sum, row) => sum + row.reduce((inner, cell) => inner + cell.length, 0), 0);
   const todayText = today();
-  const deadlineById = new Map(deadlines.map((deadline) => [deadline.id, deadline]));
   const openTask = openId ? tasksById.value.get(openId) : undefined;
 
   return (
@@ -358,69 +371,57 @@ export function BoardView({ project, item, anchor }: BoardProps) {
                 const isAdding = adding?.row === rowIndex && adding.column === columnIndex;
                 const dropHere = drop && drop.row === rowIndex && drop.column === columnIndex ? drop.index : -1;
                 const cellLabel = rowsByGroup ? `${column.label}, ${row.label}` : column.label;
-                const others = draggingId ? cell.filter((task) => task.id !== draggingId) : cell;
+                const inCell = (id: string | null) => (id !== null && cell.some((task) => task.id === id) ? id : null);
                 return (
-                  <div
-                    class={`board-cell${dropHere >= 0 ? " is-drop-target" : ""}`}
+                  <BoardCell
                     key={`${row.key}:${column.key}`}
-                    data-row={rowIndex}
-                    data-column={columnIndex}
-                  >
-                    {isAdding && (
-                      <NewTaskField
-                        label={`New task in ${cellLabel}`}
-                        onCancel={() => {
-                          setAdding(null);
-                          if (cell[0]) focusCard(cell[0].id);
-                        }}
-                        onSubmit={async (title) => {
-                          const created = await addCard(
-                            project.id,
-                            title,
-                            column.key,
-                            column.label,
-                            (createdId) => {
-                              // Read from the tasks as they are now, not from the last drawing.
-                              const now = buildBoard(
-                                tasks.value ?? [],
-                                project.id,
-                                statuses.value ?? [],
-                                taskGroups.value ?? [],
-                                filter,
-                                rowsByGroup,
-                              );
-                              return visibleNeighbours(now.cells[rowIndex]?.[columnIndex] ?? [], createdId, 0).beforeId;
-                            },
-                            rowsByGroup ? (row.groupId ?? "") : "",
-                          );
-                          if (created) setActiveId(created.id);
-                          return created !== undefined;
-                        }}
-                      />
-                    )}
-                    <ul class="card-list" aria-label={cellLabel}>
-                      {cell.map((task) => {
-                        const dropBefore = dropHere >= 0 && others.indexOf(task) === dropHere;
-                        return (
-                          <li key={task.id} class={dropBefore ? "drop-before" : undefined}>
-                            <Card
-                              task={task}
-                              tabIndex={task.id === rovingId ? 0 : -1}
-                              dragging={task.id === draggingId}
-                              deadline={task.deadlineId ? deadlineById.get(task.deadlineId) : undefined}
-                              blockers={blockerTitles(task)}
-                              today={todayText}
-                              handlers={cardHandlers}
-                            />
-                          </li>
-                        );
-                      })}
-                      {dropHere >= 0 && dropHere >= others.length && <li class="drop-end" aria-hidden="true" />}
-                    </ul>
-                    {cell.length === 0 && !isAdding && dropHere < 0 && !rowsByGroup && (
-                      <p class="board-cell-empty">{filtered ? "No matching tasks" : "No tasks"}</p>
-                    )}
-                  </div>
+                    cell={cell}
+                    rowIndex={rowIndex}
+                    columnIndex={columnIndex}
+                    label={cellLabel}
+                    dropIndex={dropHere}
+                    rovingId={inCell(rovingId)}
+                    draggingId={inCell(draggingId)}
+                    emptyText={rowsByGroup ? null : filtered ? "No matching tasks" : "No tasks"}
+                    deadlineById={deadlineById}
+                    blockers={blockers}
+                    today={todayText}
+                    handlers={cardHandlers}
+                    newTask={
+                      isAdding ? (
+                        <NewTaskField
+                          label={`New task in ${cellLabel}`}
+                          onCancel={() => {
+                            setAdding(null);
+                            if (cell[0]) focusCard(cell[0].id);
+                          }}
+                          onSubmit={async (title) => {
+                            const created = await addCard(
+                              project.id,
+                              title,
+                              column.key,
+                              column.label,
+                              (createdId) => {
+                                // Read from the tasks as they are now, not from the last drawing.
+                                const now = buildBoard(
+                                  tasks.value ?? [],
+                                  project.id,
+                                  statuses.value ?? [],
+                                  taskGroups.value ?? [],
+                                  filter,
+                                  rowsByGroup,
+                                );
+                                return visibleNeighbours(now.cells[rowIndex]?.[columnIndex] ?? [], createdId, 0).beforeId;
+                              },
+                              rowsByGroup ? (row.groupId ?? "") : "",
+                            );
+                            if (created) setActiveId(created.id);
+                            return created !== undefined;
+                          }}
+                        />
+                      ) : null
+                    }
+                  />
                 );
               }),
             ])}
@@ -483,10 +484,88 @@ export function BoardView({ project, item, anchor }: BoardProps) {
   );
 }
 
+interface BoardCellProps {
+  cell: TaskDto[];
+  rowIndex: number;
+  columnIndex: number;
+  label: string;
+  dropIndex: number; // where a dragged card would land in this cell, -1 when not here
+  rovingId: string | null; // the card of the cell that takes the Tab key, if any
+  draggingId: string | null; // the card of the cell being dragged, if any
+  emptyText: string | null;
+  deadlineById: ReadonlyMap<string, { name: string; date: string }>;
+  blockers: ReadonlyMap<string, string[]>;
+  today: string;
+  handlers: CardHandlers;
+  newTask: ComponentChild; // the field of a task being added here, or null
+}
+
+// A move changes two cells: the others are left as they are, not even compared card by card.
+function sameCell(a: BoardCellProps, b: BoardCellProps): boolean {
+  if (a.newTask || b.newTask) return false;
+  if (
+    a.cell.length !== b.cell.length ||
+    a.rowIndex !== b.rowIndex ||
+    a.columnIndex !== b.columnIndex ||
+    a.label !== b.label ||
+    a.dropIndex !== b.dropIndex ||
+    a.rovingId !== b.rovingId ||
+    a.draggingId !== b.draggingId ||
+    a.emptyText !== b.emptyText ||
+    a.deadlineById !== b.deadlineById ||
+    a.today !== b.today ||
+    a.handlers !== b.handlers
+  ) {
+    return false;
+  }
+  for (let index = 0; index < a.cell.length; index++) {
+    const task = a.cell[index]!;
+    if (task !== b.cell[index] || a.blockers.get(task.id) !== b.blockers.get(task.id)) return false;
+  }
+  return true;
+}
+
+const BoardCell = memo(function BoardCell(props: BoardCellProps) {
+  const { cell, dropIndex, draggingId } = props;
+  const others = draggingId ? cell.filter((task) => task.id !== draggingId) : cell;
+  return (
+    <div
+      class={`board-cell${dropIndex >= 0 ? " is-drop-target" : ""}`}
+      data-row={props.rowIndex}
+      data-column={props.columnIndex}
+    >
+      {props.newTask}
+      <ul class="card-list" aria-label={props.label}>
+        {cell.map((task) => {
+          const dropBefore = dropIndex >= 0 && others.indexOf(task) === dropIndex;
+          return (
+            <li key={task.id} class={dropBefore ? "drop-before" : undefined}>
+              <Card
+                task={task}
+                tabIndex={task.id === props.rovingId ? 0 : -1}
+                dragging={task.id === draggingId}
+                deadline={task.deadlineId ? props.deadlineById.get(task.deadlineId) : undefined}
+                blockers={props.blockers.get(task.id) ?? noBlockers}
+                today={props.today}
+                handlers={props.handlers}
+              />
+            </li>
+          );
+        })}
+        {dropIndex >= 0 && dropIndex >= others.length && <li class="drop-end" aria-hidden="true" />}
+      </ul>
+      {cell.length === 0 && !props.newTask && dropIndex < 0 && props.emptyText !== null && (
+        <p class="board-cell-empty">{props.emptyText}</p>
+      )}
+    </div>
+  );
+}, sameCell);
+
 function NewTaskField(props: { label: string; onSubmit: (title: string) => Promise<boolean>; onCancel: () => void }) {
   const [title, setTitle] = useState("");
   const input = useRef<HTMLInputElement>(null);
-  useEffect(() => input.current?.focus(), []);
+  // Focus moves as the field is drawn, so that what is typed right after N lands in it.
+  useLayoutEffect(() => input.current?.focus(), []);
   return (
     <form
       class="new-card"
@@ -532,6 +611,7 @@ interface CardHandlers {
 }
 
 const noBlockers: string[] = [];
+const noDeadlines: DeadlineDto[] = [];
 
 interface CardProps {
   task: TaskDto;
@@ -550,7 +630,7 @@ function sameCard(a: CardProps, b: CardProps): boolean {
     a.dragging === b.dragging &&
     a.deadline === b.deadline &&
     a.today === b.today &&
-    a.blockers.join("\n") === b.blockers.join("\n")
+    a.blockers === b.blockers
   );
 }
 
