@@ -8,7 +8,7 @@ import { ContentTree } from "../../editor/ContentTree";
 import { formatDay, today } from "../../state/days";
 import { addMeeting, changeMeeting, loadMeetings, meetingDay, meetings, removeMeeting } from "../../state/meetings";
 import { navigate, routeHash } from "../../state/router";
-import { Dialog } from "../../ui/Dialog";
+import { FormDialog } from "../../ui/FormDialog";
 import { ConfirmDialog } from "../discussions/ConfirmDialog";
 import { RecordPane } from "../discussions/RecordPane";
 import type { ProjectViewProps } from "../sections";
@@ -22,39 +22,19 @@ function dayText(meeting: MeetingNoteDto): string {
 function NewMeetingDialog(props: { projectId: string; onClose: () => void }) {
   const title = useSignal("");
   const day = useSignal(today());
-  const busy = useSignal(false);
-  const create = async (event: Event) => {
-    event.preventDefault();
-    busy.value = true;
+  const create = async () => {
     const meeting = await addMeeting(props.projectId, title.value, day.value);
-    busy.value = false;
-    if (!meeting) return;
-    props.onClose();
-    navigate({ name: "project", id: props.projectId, section: "meetings", item: meeting.id });
+    if (meeting) navigate({ name: "project", id: props.projectId, section: "meetings", item: meeting.id });
+    return meeting !== undefined;
   };
   return (
-    <Dialog
-      title="New meeting note"
-      onClose={props.onClose}
-      actions={
-        <>
-          <button type="button" class="button-quiet" onClick={props.onClose}>
-            Cancel
-          </button>
-          <button type="submit" form="new-meeting-form" class="button-primary" disabled={busy.value}>
-            Create note
-          </button>
-        </>
-      }
-    >
-      <form id="new-meeting-form" class="form-stack" onSubmit={create}>
-        <label class="field">
-          <span class="field-label">Title</span>
-          <input class="text-input" type="text" value={title.value} onInput={(event) => (title.value = event.currentTarget.value)} autoFocus />
-        </label>
-        <DayField label="Date" value={day.value} onChange={(value) => (day.value = value)} />
-      </form>
-    </Dialog>
+    <FormDialog title="New meeting note" submitLabel="Create note" onSubmit={create} onClose={props.onClose}>
+      <label class="field">
+        <span class="field-label">Title</span>
+        <input class="text-input" type="text" value={title.value} onInput={(event) => (title.value = event.currentTarget.value)} autoFocus />
+      </label>
+      <DayField label="Date" value={day.value} onChange={(value) => (day.value = value)} />
+    </FormDialog>
   );
 }
 

@@ -6,7 +6,7 @@ import { useEffect } from "preact/hooks";
 import type { ActorDto } from "../../backend/commands";
 import { addPerson, attributeMap, attributeRows, loadPeople, people, personName, removePerson, savePerson, type AttributeRow } from "../../state/people";
 import { navigate, routeHash } from "../../state/router";
-import { Dialog } from "../../ui/Dialog";
+import { FormDialog } from "../../ui/FormDialog";
 import { ConfirmDialog } from "../discussions/ConfirmDialog";
 import { RecordPane } from "../discussions/RecordPane";
 import type { ProjectViewProps } from "../sections";
@@ -14,42 +14,22 @@ import type { ProjectViewProps } from "../sections";
 function NewPersonDialog(props: { projectId: string; onClose: () => void }) {
   const name = useSignal("");
   const lastName = useSignal("");
-  const busy = useSignal(false);
-  const create = async (event: Event) => {
-    event.preventDefault();
-    busy.value = true;
+  const create = async () => {
     const person = await addPerson(props.projectId, name.value, lastName.value);
-    busy.value = false;
-    if (!person) return;
-    props.onClose();
-    navigate({ name: "project", id: props.projectId, section: "actors", item: person.id });
+    if (person) navigate({ name: "project", id: props.projectId, section: "actors", item: person.id });
+    return person !== undefined;
   };
   return (
-    <Dialog
-      title="New person"
-      onClose={props.onClose}
-      actions={
-        <>
-          <button type="button" class="button-quiet" onClick={props.onClose}>
-            Cancel
-          </button>
-          <button type="submit" form="new-person-form" class="button-primary" disabled={busy.value}>
-            Add person
-          </button>
-        </>
-      }
-    >
-      <form id="new-person-form" class="form-grid" onSubmit={create}>
-        <label class="field">
-          <span class="field-label">Name</span>
-          <input class="text-input" type="text" value={name.value} onInput={(event) => (name.value = event.currentTarget.value)} autoFocus />
-        </label>
-        <label class="field">
-          <span class="field-label">Last name</span>
-          <input class="text-input" type="text" value={lastName.value} onInput={(event) => (lastName.value = event.currentTarget.value)} />
-        </label>
-      </form>
-    </Dialog>
+    <FormDialog title="New person" submitLabel="Add person" formClass="form-grid" onSubmit={create} onClose={props.onClose}>
+      <label class="field">
+        <span class="field-label">Name</span>
+        <input class="text-input" type="text" value={name.value} onInput={(event) => (name.value = event.currentTarget.value)} autoFocus />
+      </label>
+      <label class="field">
+        <span class="field-label">Last name</span>
+        <input class="text-input" type="text" value={lastName.value} onInput={(event) => (lastName.value = event.currentTarget.value)} />
+      </label>
+    </FormDialog>
   );
 }
 

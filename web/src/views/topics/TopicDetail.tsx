@@ -22,91 +22,54 @@ import {
   tabOf,
   topicDetails,
 } from "../../state/topics";
-import { Dialog } from "../../ui/Dialog";
+import { FormDialog } from "../../ui/FormDialog";
 import { ConfirmDialog } from "../discussions/ConfirmDialog";
 import { TopicLinks } from "./TopicLinks";
 
 export function NewTopicDialog(props: { projectId: string; onClose: () => void }) {
   const name = useSignal("");
   const description = useSignal("");
-  const busy = useSignal(false);
-  const create = async (event: Event) => {
-    event.preventDefault();
-    busy.value = true;
+  const create = async () => {
     const topic = await addTopic(props.projectId, name.value, description.value);
-    busy.value = false;
-    if (!topic) return;
-    props.onClose();
-    navigate({ name: "project", id: props.projectId, section: "topics", item: topic.id });
+    if (topic) navigate({ name: "project", id: props.projectId, section: "topics", item: topic.id });
+    return topic !== undefined;
   };
   return (
-    <Dialog
-      title="New topic"
-      onClose={props.onClose}
-      actions={
-        <>
-          <button type="button" class="button-quiet" onClick={props.onClose}>
-            Cancel
-          </button>
-          <button type="submit" form="new-topic-form" class="button-primary" disabled={busy.value}>
-            Create topic
-          </button>
-        </>
-      }
-    >
-      <form id="new-topic-form" class="form-stack" onSubmit={create}>
-        <label class="field">
-          <span class="field-label">Name</span>
-          <input class="text-input" type="text" value={name.value} onInput={(event) => (name.value = event.currentTarget.value)} autoFocus />
-        </label>
-        <label class="field">
-          <span class="field-label">Short description</span>
-          <input class="text-input" type="text" value={description.value} onInput={(event) => (description.value = event.currentTarget.value)} />
-        </label>
-      </form>
-    </Dialog>
+    <FormDialog title="New topic" submitLabel="Create topic" onSubmit={create} onClose={props.onClose}>
+      <label class="field">
+        <span class="field-label">Name</span>
+        <input class="text-input" type="text" value={name.value} onInput={(event) => (name.value = event.currentTarget.value)} autoFocus />
+      </label>
+      <label class="field">
+        <span class="field-label">Short description</span>
+        <input class="text-input" type="text" value={description.value} onInput={(event) => (description.value = event.currentTarget.value)} />
+      </label>
+    </FormDialog>
   );
 }
 
 function CloseDialog(props: { topic: TopicDto; onClose: () => void }) {
   const resolution = useSignal("");
-  const busy = useSignal(false);
-  const close = async (event: Event) => {
-    event.preventDefault();
-    busy.value = true;
-    const closed = await closeWith(props.topic, resolution.value);
-    busy.value = false;
-    if (closed) props.onClose();
-  };
   return (
-    <Dialog
+    <FormDialog
       title={`Close “${props.topic.name}”?`}
+      cancelLabel="Keep it open"
+      submitLabel="Close topic"
+      onSubmit={() => closeWith(props.topic, resolution.value)}
       onClose={props.onClose}
-      actions={
-        <>
-          <button type="button" class="button-quiet" onClick={props.onClose}>
-            Keep it open
-          </button>
-          <button type="submit" form="close-topic-form" class="button-primary" disabled={busy.value}>
-            Close topic
-          </button>
-        </>
-      }
     >
-      <form id="close-topic-form" class="form-stack" onSubmit={close}>
-        <label class="field">
-          <span class="field-label">Resolution</span>
-          <textarea
-            class="text-input text-area"
-            rows={4}
-            placeholder="What was decided"
-            value={resolution.value}
-            onInput={(event) => (resolution.value = event.currentTarget.value)}
-            autoFocus
-          />
-        </label>
-      </form>
-    </Dialog>
+      <label class="field">
+        <span class="field-label">Resolution</span>
+        <textarea
+          class="text-input text-area"
+          rows={4}
+          placeholder="What was decided"
+          value={resolution.value}
+          onInput={(event) => (resolution.value = event.currentTarget.value)}
+          autoFocus
+        />
+      </label>
+    </FormDialog>
   );
 }
 

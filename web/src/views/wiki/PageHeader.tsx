@@ -5,48 +5,28 @@ import type { WikiPageDto } from "../../backend/commands";
 import { navigate } from "../../state/router";
 import { addPage, removePage, renamePage, subpagesOf } from "../../state/wiki";
 import { Dialog } from "../../ui/Dialog";
+import { FormDialog } from "../../ui/FormDialog";
 import { RenameInPlace } from "../../ui/RenameInPlace";
 
 export function NewPageDialog(props: { projectId: string; parent: WikiPageDto | null; onClose: () => void }) {
   const title = useSignal("");
-  const busy = useSignal(false);
-  const create = async (event: Event) => {
-    event.preventDefault();
-    busy.value = true;
+  const create = async () => {
     const page = await addPage(props.projectId, props.parent?.id ?? "", title.value);
-    busy.value = false;
-    if (!page) return;
-    props.onClose();
-    navigate({ name: "project", id: props.projectId, section: "wiki", item: page.id });
+    if (page) navigate({ name: "project", id: props.projectId, section: "wiki", item: page.id });
+    return page !== undefined;
   };
   return (
-    <Dialog
+    <FormDialog
       title={props.parent ? `New page under “${props.parent.title}”` : "New page"}
+      submitLabel="Create page"
+      onSubmit={create}
       onClose={props.onClose}
-      actions={
-        <>
-          <button type="button" class="button-quiet" onClick={props.onClose}>
-            Cancel
-          </button>
-          <button type="submit" form="new-page-form" class="button-primary" disabled={busy.value}>
-            Create page
-          </button>
-        </>
-      }
     >
-      <form id="new-page-form" onSubmit={create}>
-        <label class="field">
-          <span class="field-label">Title</span>
-          <input
-            class="text-input"
-            type="text"
-            value={title.value}
-            onInput={(event) => (title.value = event.currentTarget.value)}
-            autoFocus
-          />
-        </label>
-      </form>
-    </Dialog>
+      <label class="field">
+        <span class="field-label">Title</span>
+        <input class="text-input" type="text" value={title.value} onInput={(event) => (title.value = event.currentTarget.value)} autoFocus />
+      </label>
+    </FormDialog>
   );
 }
 

@@ -1,0 +1,50 @@
+// A dialog around one form (a new record's fields, a topic's resolution): Cancel, and a submit
+// button that stays disabled while the answer is on its way. The dialog closes once the submit
+// is done; a refusal leaves it open with what was typed.
+import type { ComponentChildren } from "preact";
+import { useSignal } from "@preact/signals";
+import { useRef } from "preact/hooks";
+import { Dialog } from "./Dialog";
+
+let nextFormId = 1;
+
+export function FormDialog(props: {
+  title: string;
+  submitLabel: string;
+  cancelLabel?: string;
+  formClass?: string;
+  onSubmit: () => Promise<boolean>; // true when done
+  onClose: () => void;
+  children: ComponentChildren;
+}) {
+  const busy = useSignal(false);
+  const formId = useRef(`form-dialog-${nextFormId++}`);
+  const submit = async (event: Event) => {
+    event.preventDefault();
+    if (busy.value) return;
+    busy.value = true;
+    const done = await props.onSubmit();
+    busy.value = false;
+    if (done) props.onClose();
+  };
+  return (
+    <Dialog
+      title={props.title}
+      onClose={props.onClose}
+      actions={
+        <>
+          <button type="button" class="button-quiet" onClick={props.onClose}>
+            {props.cancelLabel ?? "Cancel"}
+          </button>
+          <button type="submit" form={formId.current} class="button-primary" disabled={busy.value}>
+            {props.submitLabel}
+          </button>
+        </>
+      }
+    >
+      <form id={formId.current} class={props.formClass ?? "form-stack"} onSubmit={submit}>
+        {props.children}
+      </form>
+    </Dialog>
+  );
+}
