@@ -5,7 +5,8 @@
 // ask first where something goes.
 import { useSignal } from "@preact/signals";
 import { Component } from "preact";
-import { useEffect, useRef } from "preact/hooks";
+import { memo } from "preact/compat";
+import { useCallback, useEffect, useRef } from "preact/hooks";
 import type { ActorDto, MessageDto, ThreadDto, TopicDto } from "../../backend/commands";
 import { RichTextEditor, type RichTextHandle } from "../../editor/RichTextEditor";
 import { loadPeople, people, personName } from "../../state/people";
@@ -72,6 +73,41 @@ class Message extends Component<MessageProps> {
     );
   }
 }
+
+// A long thread is drawn in runs of messages, each drawn again only when one of its own messages
+// comes or goes: a message sent to a thread of a thousand compares one run, not every message.
+const chunkLength = 100;
+
+function chunksOf(list: readonly MessageDto[]): MessageDto[][] {
+  const chunks: MessageDto[][] = [];
+  for (let start = 0; start < list.length; start += chunkLength) chunks.push(list.slice(start, start + chunkLength));
+  return chunks;
+}
+
+interface MessageChunkProps {
+  messages: MessageDto[];
+  projectId: string;
+  onDelete: (message: MessageDto) => void;
+}
+
+function sameChunk(a: MessageChunkProps, b: MessageChunkProps): boolean {
+  return (
+    a.projectId === b.projectId &&
+    a.onDelete === b.onDelete &&
+    a.messages.length === b.messages.length &&
+    a.messages.every((message, index) => message === b.messages[index])
+  );
+}
+
+const MessageChunk = memo(function MessageChunk({ messages, projectId, onDelete }: MessageChunkProps) {
+  return (
+    <>
+      {messages.map((message) => (
+        <Message key={message.id} message={message} projectId={projectId} onDelete={onDelete} />
+      ))}
+    </>
+  );
+}, sameChunk);
 
 function ThreadHeader({ topic, thread }: { topic: TopicDto; thread: ThreadDto }) {
   const editing = useSignal(false);
@@ -268,6 +304,7 @@ export function ThreadView({ topic, thread }: { topic: TopicDto; thread: ThreadD
   useEffect(() => {
     if (list) showLatest();
   }, [list === undefined]);
+  const onDelete = useCallback((chosen: MessageDto) => (removing.value = chosen), []);
   const doomed = removing.value;
   return (
     <article class="record-detail thread-view" aria-label={thread.name || "Unnamed thread"}>
@@ -278,8 +315,8 @@ export function ThreadView({ topic, thread }: { topic: TopicDto; thread: ThreadD
         <p class="panel-note">No messages yet. Write the first one below.</p>
       ) : (
         <ol class="message-list" aria-label="Messages">
-          {list.map((message) => (
-            <Message key={message.id} message={message} projectId={topic.projectId} onDelete={(chosen) => (removing.value = chosen)} />
+          {chunksOf(list).map((chunk) => (
+            <MessageChunk key={chunk[0]!.id} messages={chunk} projectId={topic.projectId} onDelete={onDelete} />
           ))}
         </ol>
       )}
