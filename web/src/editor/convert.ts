@@ -268,6 +268,26 @@ function writeChildren(node: Node, form: Form): unknown[] {
   return children;
 }
 
+// The editor's blocks never change: each version of a document shares every block a change left
+// alone with the version before. So a block is written once, and saving a long page after a
+// keystroke writes only the block typed in. What is written is shared from one save to the next
+// and never changed.
+const writtenBlocks: Record<Form, WeakMap<Node, unknown>> = { node: new WeakMap(), editor: new WeakMap() };
+
+function writeBlocks(doc: Node, form: Form): unknown[] {
+  const written = writtenBlocks[form];
+  const blocks: unknown[] = [];
+  doc.forEach((block) => {
+    let value = written.get(block);
+    if (value === undefined) {
+      value = writeElement(block, form);
+      written.set(block, value);
+    }
+    blocks.push(value);
+  });
+  return blocks;
+}
+
 // A document that holds only the empty paragraph the editor needs is an empty document.
 function isEmptyDocument(doc: Node): boolean {
   const only = doc.childCount === 1 ? doc.firstChild : null;
@@ -276,7 +296,7 @@ function isEmptyDocument(doc: Node): boolean {
 
 // The node form of an editor document: the array to keep under a content group's "nodes".
 export function toNodeForm(doc: Node): unknown[] {
-  return isEmptyDocument(doc) ? [] : writeChildren(doc, "node");
+  return isEmptyDocument(doc) ? [] : writeBlocks(doc, "node");
 }
 
 // The editor form of an editor document, as a message body keeps it.
@@ -284,7 +304,7 @@ export function toEditorForm(doc: Node): JsonObject {
   const origin = doc.attrs.origin as Origin | null;
   const object: JsonObject = { type: "doc" };
   const empty = isEmptyDocument(doc);
-  if (!(origin?.noChildren && empty)) object.content = empty ? [] : writeChildren(doc, "editor");
+  if (!(origin?.noChildren && empty)) object.content = empty ? [] : writeBlocks(doc, "editor");
   return withRest(object, origin?.rest);
 }
 
