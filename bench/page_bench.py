@@ -22,7 +22,7 @@ same run:
 - the quick switcher filtering 5,000 entries, from a keystroke until its list is drawn, against
   the switcher over its actions alone, and against the 16 ms frame.
 
-    xvfb-run -a python3 page_bench.py PATH/TO/tessel [--runs N]
+    xvfb-run -a python3 page_bench.py PATH/TO/tessel [--runs N] [--only editor,board,thread,views]
 """
 
 import json
@@ -47,9 +47,7 @@ window.tessel.invoke(name, args).then(done, (error) => done(String(error)));
 
 
 def frame_time(session):
-    session.execute("location.reload()")
-    session.wait_for("return document.readyState === 'complete'")
-    return session.wait_for(SHOWN, "tessel:projects-shown", timeout=30)
+    return session.reload(SHOWN, "tessel:projects-shown")
 
 
 OPEN_PAGE = """
@@ -125,8 +123,7 @@ def editor_figures(session, runs):
     long_page = wiki_page(session, project, "Long page", paragraphs(2000))
     empty_page = wiki_page(session, project, "Empty page", [])
     # The page lists the projects once; it learns of the one just made on a reload.
-    session.execute("location.reload()")
-    session.wait_for("return document.readyState === 'complete' && !!window.tessel", timeout=30)
+    session.reload()
     session.execute_async(OPEN_PAGE, empty_page, 1)  # loads the editor's chunks once
     empty = [session.execute_async(OPEN_PAGE, empty_page, 1) for _ in range(runs)]
     full = [session.execute_async(OPEN_PAGE, long_page, 2000) for _ in range(runs)]
@@ -195,10 +192,8 @@ const press = (card, key) => new Promise((resolve) => {
 
 
 def board_time(session, hash_route):
-    session.execute("location.hash = arguments[0]; window.beforeReload = true;"
-                    "setTimeout(() => location.reload(), 0)", hash_route)
-    session.wait_for("return !window.beforeReload && document.readyState === 'complete'", timeout=30)
-    return session.wait_for(BOARD_SHOWN, timeout=60)
+    session.execute("location.hash = arguments[0]", hash_route)
+    return session.reload(BOARD_SHOWN)
 
 
 def board_figures(session, runs):
@@ -275,8 +270,7 @@ def thread_figures(session, runs):
             session.execute_async(INVOKE, "add_message",
                                   {"threadId": thread, "body": message_body(index), "author": "Maren Dunmore"})
         hashes[name] = f"#/project/{project}/topics/{topic}/{thread}"
-    session.execute("location.reload()")  # the page learns of the new project
-    session.wait_for("return document.readyState === 'complete' && !!window.tessel")
+    session.reload()  # the page learns of the new project
     session.execute_async(OPEN_THREAD, hashes["short"], 1)  # loads the view's and editor's chunks once
     short = [session.execute_async(OPEN_THREAD, hashes["short"], 1) for _ in range(runs)]
     long = [session.execute_async(OPEN_THREAD, hashes["long"], 1000) for _ in range(runs)]
@@ -332,9 +326,7 @@ OVERVIEW_RENDER = ("const [answers, shown] = ['tessel:overview-answers', 'tessel
 def overview_time(session):
     session.execute("location.hash = '#/overview'")
     session.wait_for("return !!document.querySelector('.overview-filters')", timeout=60)
-    session.execute("location.reload()")
-    session.wait_for("return document.readyState === 'complete'")
-    return session.wait_for(OVERVIEW_RENDER, timeout=60)[0]
+    return session.reload(OVERVIEW_RENDER)[0]
 
 
 # Types `text` into the switcher one character a frame, as the person would, and answers each
@@ -394,69 +386,108 @@ def time_view_figures(session, runs):
             switcher_full, switcher_empty)
 
 
+def start_figures(driver, tessel, runs):
+    """The app's start and the frame: opens the session the other parts use and answers it."""
+    launches, interactive = [], []
+    for _ in range(max(3, runs // 2)):
+        started = time.monotonic()
+        session = Session(driver, tessel, ["--automation"])
+        ready = time.monotonic()
+        session.wait_for(SHOWN, "tessel:interactive", timeout=30)
+        shown = time.monotonic()
+        launches.append((ready - started) * 1000)
+        interactive.append((shown - started) * 1000)
+        session.delete()
+    session = Session(driver, tessel, ["--automation"])
+    session.wait_for(SHOWN, "tessel:interactive", timeout=30)
+    empty = [frame_time(session) for _ in range(runs)]
+    session.execute_async(INVOKE, "run_migration", {"onEvent": "__CHANNEL__:0"})
+    for index in range(50):
+        session.execute_async(INVOKE, "create_project", {"name": f"Project {index + 1:02}"})
+    full = [frame_time(session) for _ in range(runs)]
+    frame, baseline = statistics.median(full), statistics.median(empty)
+    launch, start = statistics.median(interactive), statistics.median(launches)
+    say(f"frame with 50 projects rendered, from navigation start: {frame:.1f} ms, "
+        f"{frame / baseline:.2f}x the frame with none ({baseline:.1f} ms)")
+    say(f"app interactive, from launch: {launch:.0f} ms, {launch / start:.2f}x the window's "
+        f"own start ({start:.0f} ms)")
+    return session
+
+
+def print_editor(session, runs):
+    long_page, empty_page, keystroke, delays = editor_figures(session, runs)
+    say(f"wiki page of 2,000 paragraphs opened: {long_page:.0f} ms, {long_page / empty_page:.2f}x "
+        f"an empty page ({empty_page:.0f} ms); {long_page / 500:.2f}x the 500 ms allowed")
+    say(f"keystroke handling while saves run, p95 of {len(delays)} keys: {keystroke:.1f} ms, "
+        f"{keystroke / 16:.2f}x the 16 ms frame (median {statistics.median(delays):.1f} ms)")
+
+
+def print_board(session, runs):
+    big_board, small_board, key_move, frame_length = board_figures(session, runs)
+    say(f"board of 1,000 tasks painted, from the list's answer: {big_board:.0f} ms, "
+        f"{big_board / small_board:.2f}x a board of 10 ({small_board:.0f} ms); "
+        f"{big_board / 300:.2f}x the 300 ms allowed")
+    say(f"keyboard move on that board, key to card in its new column: {key_move:.1f} ms, "
+        f"{key_move / frame_length:.2f}x a frame ({frame_length:.1f} ms)")
+
+
+def print_thread(session, runs):
+    long_thread, short_thread, message_shown, round_trip = thread_figures(session, runs)
+    say(f"thread of 1,000 messages opened: {long_thread:.0f} ms, {long_thread / short_thread:.2f}x a "
+        f"thread of one ({short_thread:.0f} ms); {long_thread / 500:.2f}x the 500 ms allowed")
+    say(f"sent message shown after the backend's answer: {message_shown:.1f} ms, "
+        f"{message_shown / round_trip:.2f}x the send's round trip ({round_trip:.1f} ms); "
+        f"{message_shown / 100:.2f}x the 100 ms allowed")
+
+
+def print_time_views(session, runs):
+    overview, overview_empty, filtering, filtering_empty = time_view_figures(session, runs)
+    say(f"overview of 2,000 tasks, 500 reminders and 200 deadlines rendered after its answers: "
+        f"{overview:.0f} ms, {overview / max(overview_empty, 1):.2f}x an empty folder's "
+        f"({overview_empty:.0f} ms); {overview / 300:.2f}x the 300 ms allowed")
+    p95 = filtering[int(len(filtering) * 0.95)]
+    p95_empty = filtering_empty[int(len(filtering_empty) * 0.95)]
+    say(f"switcher filtering 5,000 entries, p95 of {len(filtering)} keystrokes: {p95:.1f} ms, "
+        f"{p95 / max(p95_empty, 0.1):.2f}x its actions alone ({p95_empty:.1f} ms); "
+        f"{p95 / 16:.2f}x the 16 ms frame (median {statistics.median(filtering):.1f} ms)")
+
+
+PARTS = {"editor": print_editor, "board": print_board, "thread": print_thread,
+         "views": print_time_views}
+
+
+def say(line):
+    print(line, flush=True)
+
+
+def load_line(when):
+    load = os.getloadavg()
+    say(f"load average {when}: {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}")
+
+
 def main():
     tessel = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 7
+    # --only board,thread measures the start and those parts alone.
+    only = sys.argv[sys.argv.index("--only") + 1].split(",") if "--only" in sys.argv else list(PARTS)
+    unknown = [part for part in only if part not in PARTS]
+    if unknown:
+        say(f"unknown parts {unknown}; the parts are {', '.join(PARTS)}")
+        return 2
     work = tempfile.mkdtemp(prefix="tessel-page-bench-")
     try:
         home = os.path.join(work, "home")
         os.mkdir(home)
         driver = Driver(launcher_env(home), os.path.join(work, "webdriver.log"))
         try:
-            launches, interactive = [], []
-            for _ in range(max(3, runs // 2)):
-                started = time.monotonic()
-                session = Session(driver, tessel, ["--automation"])
-                ready = time.monotonic()
-                session.wait_for(SHOWN, "tessel:interactive", timeout=30)
-                shown = time.monotonic()
-                launches.append((ready - started) * 1000)
-                interactive.append((shown - started) * 1000)
-                session.delete()
-            session = Session(driver, tessel, ["--automation"])
-            session.wait_for(SHOWN, "tessel:interactive", timeout=30)
-            empty = [frame_time(session) for _ in range(runs)]
-            session.execute_async(INVOKE, "run_migration", {"onEvent": "__CHANNEL__:0"})
-            for index in range(50):
-                session.execute_async(INVOKE, "create_project", {"name": f"Project {index + 1:02}"})
-            full = [frame_time(session) for _ in range(runs)]
-            long_page, empty_page, keystroke, delays = editor_figures(session, runs)
-            big_board, small_board, key_move, frame_length = board_figures(session, runs)
-            long_thread, short_thread, message_shown, round_trip = thread_figures(session, runs)
-            overview, overview_empty, filtering, filtering_empty = time_view_figures(session, runs)
+            load_line("before")
+            session = start_figures(driver, tessel, runs)
+            for part in only:
+                PARTS[part](session, runs)
             session.delete()
+            load_line("after")
         finally:
             driver.stop()
-        load = os.getloadavg()
-        frame, baseline = statistics.median(full), statistics.median(empty)
-        launch, start = statistics.median(interactive), statistics.median(launches)
-        print(f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}")
-        print(f"frame with 50 projects rendered, from navigation start: {frame:.1f} ms, "
-              f"{frame / baseline:.2f}x the frame with none ({baseline:.1f} ms)")
-        print(f"app interactive, from launch: {launch:.0f} ms, {launch / start:.2f}x the window's "
-              f"own start ({start:.0f} ms)")
-        print(f"wiki page of 2,000 paragraphs opened: {long_page:.0f} ms, {long_page / empty_page:.2f}x "
-              f"an empty page ({empty_page:.0f} ms); {long_page / 500:.2f}x the 500 ms allowed")
-        print(f"keystroke handling while saves run, p95 of {len(delays)} keys: {keystroke:.1f} ms, "
-              f"{keystroke / 16:.2f}x the 16 ms frame (median {statistics.median(delays):.1f} ms)")
-        print(f"board of 1,000 tasks painted, from the list's answer: {big_board:.0f} ms, "
-              f"{big_board / small_board:.2f}x a board of 10 ({small_board:.0f} ms); "
-              f"{big_board / 300:.2f}x the 300 ms allowed")
-        print(f"keyboard move on that board, key to card in its new column: {key_move:.1f} ms, "
-              f"{key_move / frame_length:.2f}x a frame ({frame_length:.1f} ms)")
-        print(f"thread of 1,000 messages opened: {long_thread:.0f} ms, {long_thread / short_thread:.2f}x a "
-              f"thread of one ({short_thread:.0f} ms); {long_thread / 500:.2f}x the 500 ms allowed")
-        print(f"sent message shown after the backend's answer: {message_shown:.1f} ms, "
-              f"{message_shown / round_trip:.2f}x the send's round trip ({round_trip:.1f} ms); "
-              f"{message_shown / 100:.2f}x the 100 ms allowed")
-        print(f"overview of 2,000 tasks, 500 reminders and 200 deadlines rendered after its answers: "
-              f"{overview:.0f} ms, {overview / max(overview_empty, 1):.2f}x an empty folder's "
-              f"({overview_empty:.0f} ms); {overview / 300:.2f}x the 300 ms allowed")
-        p95 = filtering[int(len(filtering) * 0.95)]
-        p95_empty = filtering_empty[int(len(filtering_empty) * 0.95)]
-        print(f"switcher filtering 5,000 entries, p95 of {len(filtering)} keystrokes: {p95:.1f} ms, "
-              f"{p95 / max(p95_empty, 0.1):.2f}x its actions alone ({p95_empty:.1f} ms); "
-              f"{p95 / 16:.2f}x the 16 ms frame (median {statistics.median(filtering):.1f} ms)")
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0
