@@ -17,7 +17,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from editor_test import PASTE, go, invoke, png  # noqa: E402
 from page_accessibility_test import THEMES, audit, paint  # noqa: E402
-from webdriver import (ELEMENT_KEY, Checks, Driver, Session, WebDriverError, by_role, launcher_env,  # noqa: E402
+from webdriver import (ELEMENT_KEY, Checks, Driver, Session, by_role, launcher_env,  # noqa: E402
                        press, settle_frames)
 
 check = Checks()
@@ -36,22 +36,12 @@ class App:
         env["TZ"] = ZONE
         self.driver = Driver(env, os.path.join(work, "webdriver.log"))
         self.session = Session(self.driver, tessel, ["--automation"])
-        self.wait_ready()
+        self.session.wait_for_load("return document.readyState === 'complete' && !!window.tessel")
         invoke(self.session, "run_migration", {"onEvent": "__CHANNEL__:0"})
         self.project = invoke(self.session, "create_project", {"name": "Launch talk"})["id"]
         invoke(self.session, "set_project_sections",
                {"id": self.project, "sections": ["wiki", "meetings", "topics", "actors"]})
         self.reload()
-
-    def wait_ready(self):
-        deadline = time.monotonic() + 60
-        while True:
-            try:
-                self.session.wait_for("return document.readyState === 'complete' && !!window.tessel")
-                return
-            except WebDriverError as error:
-                if '"timeout"' not in str(error) or time.monotonic() > deadline:
-                    raise
 
     def reload(self):
         self.session.reload()

@@ -17,7 +17,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_accessibility_test import COLOUR_RULES, RUN_AXE  # noqa: E402
 from page_test import go, invoke  # noqa: E402
-from webdriver import (ELEMENT_KEY, Checks, Driver, Session, WebDriverError,  # noqa: E402
+from webdriver import (ELEMENT_KEY, Checks, Driver, Session,  # noqa: E402
                        by_role, launcher_env, press, settle_frames)
 
 check = Checks()
@@ -36,14 +36,7 @@ class App:
         os.makedirs(self.home)
         self.driver = Driver(launcher_env(self.home), os.path.join(work, f"{name}-webdriver.log"))
         self.session = Session(self.driver, tessel, ["--automation"])
-        deadline = time.monotonic() + 60
-        while True:
-            try:
-                self.session.wait_for("return document.readyState === 'complete' && !!window.tessel")
-                break
-            except WebDriverError as error:
-                if '"timeout"' not in str(error) or time.monotonic() > deadline:
-                    raise
+        self.session.wait_for_load("return document.readyState === 'complete' && !!window.tessel")
         invoke(self.session, "run_migration", {"onEvent": "__CHANNEL__:0"})
         self.project = invoke(self.session, "create_project", {"name": "Editor trials"})["id"]
         invoke(self.session, "set_project_sections", {"id": self.project, "sections": ["wiki"]})

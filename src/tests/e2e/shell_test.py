@@ -103,7 +103,7 @@ def main():
     driver = Driver(env, os.path.join(work, "webdriver.log"))
     try:
         session = Session(driver, launcher, ["--automation"])
-        session.wait_for("return document.readyState === 'complete' && !!window.tessel")
+        session.wait_for_load("return document.readyState === 'complete' && !!window.tessel")
 
         # The page listens and emits: its own listener hears the event, with the payload as the
         # page wrote it, before the emitting call settles; a listener stopped hears no more.

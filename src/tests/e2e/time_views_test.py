@@ -66,14 +66,7 @@ class App:
         env["TZ"] = ZONE
         self.driver = Driver(env, os.path.join(work, f"{name}-webdriver.log"))
         self.session = Session(self.driver, tessel, ["--automation"])
-        deadline = time.monotonic() + 60
-        while True:
-            try:
-                self.session.wait_for("return document.readyState === 'complete' && !!window.tessel")
-                break
-            except WebDriverError as error:
-                if '"timeout"' not in str(error) or time.monotonic() > deadline:
-                    raise
+        self.session.wait_for_load("return document.readyState === 'complete' && !!window.tessel")
 
     def reload(self):
         self.session.reload("return document.readyState === 'complete' && !!window.tessel"

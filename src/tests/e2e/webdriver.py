@@ -120,16 +120,9 @@ class Session:
             time.sleep(0.05)
 
     def wait_for_load(self, script, *args, timeout=60):
-        """Like wait_for, while a page loads: on a busy machine a load can outlast WebDriver's
-        page-load time, which fails a script with "timeout"; that is no failure of the page, so it
-        is asked again until `timeout` seconds have passed."""
-        deadline = time.monotonic() + timeout
-        while True:
-            try:
-                return self.wait_for(script, *args)
-            except WebDriverError as error:
-                if '"timeout"' not in str(error) or time.monotonic() > deadline:
-                    raise
+        """Like wait_for, while a page loads, which on a busy machine takes far longer than any
+        step after it: a start or a reload is given `timeout` seconds."""
+        return self.wait_for(script, *args, timeout=timeout)
 
     def reload(self, ready="return document.readyState === 'complete' && !!window.tessel", *args,
                timeout=60):
