@@ -104,13 +104,15 @@ class Session:
 
     def wait_for(self, script, *args, timeout=10):
         """Polls `script` (returning a value) until it is truthy; returns that value. A page still
-        loading past WebDriver's page-load time (a busy machine) counts as not yet."""
+        loading past WebDriver's page-load time (a busy machine), or one unloading as the script
+        meets it, counts as not yet."""
         deadline = time.monotonic() + timeout
         while True:
             try:
                 value = self.execute(script, *args)
             except WebDriverError as error:
-                if '"error":"timeout"' not in str(error) or time.monotonic() > deadline:
+                passing = '"error":"timeout"' in str(error) or "unload" in str(error)
+                if not passing or time.monotonic() > deadline:
                     raise
                 value = None
             if value:
@@ -128,25 +130,10 @@ class Session:
                timeout=60):
         """Loads the page anew and waits until the new page answers `ready` truthily; returns that
         value. The old page is marked, so it is never taken for the new one, and asked to reload
-        only after this script has its answer. A script that meets the old page unloading ("not
-        called before the unload event") or the new one still loading ("timeout") is asked again:
-        on a busy machine both happen, and neither is a failure of the page."""
+        only after this script has its answer."""
         self.execute("window.tesselOldPage = true; setTimeout(() => location.reload(), 0);")
-        check = f"return !window.tesselOldPage && (() => {{ {ready} }})();"
-        deadline = time.monotonic() + timeout
-        while True:
-            try:
-                value = self.execute(check, *args)
-            except WebDriverError as error:
-                passing = '"timeout"' in str(error) or "unload" in str(error)
-                if not passing or time.monotonic() > deadline:
-                    raise
-                value = None
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise WebDriverError(f"the page did not load anew: {ready}")
-            time.sleep(0.05)
+        return self.wait_for(f"return !window.tesselOldPage && (() => {{ {ready} }})();", *args,
+                             timeout=timeout)
 
     def switch_to_frame(self, element=None):
         """Scripts run next in the frame `element` (an iframe found earlier), or the top frame."""
