@@ -6,7 +6,6 @@
 #include "state/attachment_links.hpp"
 #include "tessel/migration/restore.hpp"
 #include "tessel/migration/run.hpp"
-#include "tessel/service/store_repositories.hpp"
 
 namespace tessel::state {
 
@@ -34,7 +33,7 @@ std::expected<std::unique_ptr<AppState>, std::string> AppState::open(
   std::shared_ptr<store::Stores> stores = std::move(*opened);
   auto files = attachments::FileStore::open(data_dir, clock, ids, *file_system);
   if (!files) return std::unexpected(message(std::move(files).error()));
-  service::Services services = service::Services(service::repositories_over(stores), clock, ids)
+  service::Services services = service::Services(stores, clock, ids)
                                    .with_attachments(std::make_shared<AttachmentLinks>(*files));
   if (!previews) previews = std::make_shared<const atlassian::CurlClient>();
   return std::unique_ptr<AppState>(

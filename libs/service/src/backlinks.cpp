@@ -11,7 +11,7 @@ namespace {
 
 // The records a listing gives, or none when the listing fails.
 template <typename Record>
-std::vector<Record> or_none(StoreResult<std::vector<Record>> listed) {
+std::vector<Record> or_none(store::StoreResult<std::vector<Record>> listed) {
   return listed ? std::move(*listed) : std::vector<Record>{};
 }
 
@@ -23,7 +23,7 @@ bool content_mentions(const Repository& repository, std::string_view id, std::st
   return record && rich_text::nodes_mention(record->nodes, rich_text::kWikiMention, page_id);
 }
 
-bool thread_mentions(const Repositories& repositories, std::string_view thread_id,
+bool thread_mentions(const store::Repositories& repositories, std::string_view thread_id,
                      std::string_view page_id) {
   for (const domain::Message& message :
        or_none(repositories.messages().list_by_thread(thread_id))) {
@@ -32,7 +32,7 @@ bool thread_mentions(const Repositories& repositories, std::string_view thread_i
   return false;
 }
 
-void search_project(const Repositories& repositories, const domain::Project& project,
+void search_project(const store::Repositories& repositories, const domain::Project& project,
                     std::string_view page_id, std::vector<Backlink>& found) {
   const SourceProject source{project.id, project.name};
 
@@ -81,8 +81,8 @@ TaskProject project_of(const domain::Task& task,
 
 }  // namespace
 
-std::expected<std::vector<Backlink>, ServiceError> backlinks(const Repositories& repositories,
-                                                             std::string_view page_id) {
+std::expected<std::vector<Backlink>, ServiceError> backlinks(
+    const store::Repositories& repositories, std::string_view page_id) {
   TESSEL_TRY(const std::vector<domain::Project> projects, repositories.projects().list());
   std::vector<Backlink> found;
   for (const domain::Project& project : projects) {

@@ -12,7 +12,7 @@ using domain::ContextType;
 
 // Returns the working list of a record that `read` answered.
 template <typename Record>
-std::expected<WorkingList, ServiceError> working_list(StoreResult<Record> read,
+std::expected<WorkingList, ServiceError> working_list(store::StoreResult<Record> read,
                                                       std::string_view context_id,
                                                       ContextType context) {
   if (!read) {
@@ -39,7 +39,7 @@ domain::NodeList stored_list(WorkingList nodes) {
 // Creates `record` through `repository` unless a record of its id exists; a new one only in a
 // project that exists.
 template <typename Repository, typename Record>
-std::expected<void, ServiceError> create_if_missing(const Repositories& repositories,
+std::expected<void, ServiceError> create_if_missing(const store::Repositories& repositories,
                                                     const Repository& repository, Record record) {
   auto existing = repository.get_by_id(record.id);
   if (existing) return {};
@@ -53,7 +53,7 @@ std::expected<void, ServiceError> create_if_missing(const Repositories& reposito
 
 }  // namespace
 
-std::expected<WorkingList, ServiceError> load(const Repositories& repositories,
+std::expected<WorkingList, ServiceError> load(const store::Repositories& repositories,
                                               std::string_view context_id, ContextType context) {
   switch (context.value()) {
     case ContextType::kWiki:
@@ -72,7 +72,7 @@ std::expected<WorkingList, ServiceError> load(const Repositories& repositories,
   return WorkingList{};
 }
 
-std::expected<void, ServiceError> ensure(const Repositories& repositories,
+std::expected<void, ServiceError> ensure(const store::Repositories& repositories,
                                          std::string_view context_id, ContextType context,
                                          std::string_view project_id) {
   switch (context.value()) {
@@ -95,7 +95,7 @@ std::expected<void, ServiceError> ensure(const Repositories& repositories,
   }
 }
 
-std::expected<domain::NodeList, ServiceError> persist(const Repositories& repositories,
+std::expected<domain::NodeList, ServiceError> persist(const store::Repositories& repositories,
                                                       std::string_view context_id,
                                                       ContextType context, WorkingList nodes,
                                                       const std::optional<GoTime>& changed_at) {

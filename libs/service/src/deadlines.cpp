@@ -66,7 +66,7 @@ std::expected<domain::Deadline, ServiceError> DeadlineService::set_done(std::str
 }
 
 std::expected<void, ServiceError> DeadlineService::delete_(std::string_view id) const {
-  const DeadlineRepository& deadlines = services_.repositories().deadlines();
+  const store::DeadlineRepository& deadlines = services_.repositories().deadlines();
   // The deadline's project is read first, as the deleted file can no longer tell it. A damaged
   // file can still be deleted; its project then cannot be told and keeps its value.
   std::optional<std::string> project_id;

@@ -8,7 +8,7 @@
 
 namespace tessel::service {
 
-std::expected<void, ServiceError> require_existing_project(const Repositories& repositories,
+std::expected<void, ServiceError> require_existing_project(const store::Repositories& repositories,
                                                            std::string_view project_id) {
   TESSEL_TRY_VOID(store::fs::check_id(project_id, store::fs::IdUse::kCreate));
   auto project = repositories.projects().get_by_id(project_id);

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "tessel/service/error.hpp"
-#include "tessel/service/repositories.hpp"
+#include "tessel/store/repositories.hpp"
 
 namespace tessel::service {
 
@@ -15,6 +15,6 @@ namespace tessel::service {
 // still exists); "invalid id {quoted id}" for an id that can name no folder, and the store's
 // "not found" when no project has the id.
 [[nodiscard]] std::expected<void, ServiceError> require_existing_project(
-    const Repositories& repositories, std::string_view project_id);
+    const store::Repositories& repositories, std::string_view project_id);
 
 }  // namespace tessel::service

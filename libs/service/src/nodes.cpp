@@ -201,7 +201,7 @@ std::expected<void, ServiceError> NodeService::update_content(
 
   node->content = std::move(content);
   node->updated_at = services_.clock().now();
-  const GoTime changed_at = node->updated_at;
+  const time::GoTime changed_at = node->updated_at;
   TESSEL_TRY(domain::NodeList stored, contexts::persist(services_.repositories(), context_id,
                                                         context, std::move(nodes), changed_at));
   if (reconciler != nullptr) {
@@ -235,7 +235,7 @@ std::expected<void, ServiceError> NodeService::move_node(std::string_view contex
   node->parent_id = std::move(new_parent_id);
   node->position = position;
   node->updated_at = services_.clock().now();
-  const GoTime changed_at = node->updated_at;
+  const time::GoTime changed_at = node->updated_at;
   TESSEL_TRY_VOID(contexts::persist(services_.repositories(), context_id, context, std::move(nodes),
                                     changed_at));
   return {};
@@ -286,7 +286,7 @@ Node NodeService::new_node(std::string_view node_type, std::optional<std::string
 std::expected<Node, ServiceError> NodeService::persist_and_take_last(std::string_view context_id,
                                                                      ContextType context,
                                                                      WorkingList nodes) const {
-  const GoTime changed_at = nodes.back().updated_at;
+  const time::GoTime changed_at = nodes.back().updated_at;
   TESSEL_TRY(domain::NodeList stored, contexts::persist(services_.repositories(), context_id,
                                                         context, std::move(nodes), changed_at));
   if (stored.empty() || !stored.back()) {

@@ -76,7 +76,7 @@ std::expected<void, ServiceError> ProjectService::set_deadline(
 
 std::expected<void, ServiceError> ProjectService::forget_deadline(
     std::string_view id, std::string_view deadline_id) const {
-  const ProjectRepository& projects = services_.repositories().projects();
+  const store::ProjectRepository& projects = services_.repositories().projects();
   const auto guard = services_.lock_record(kLockKind, id);
   auto project = projects.get_by_id(id);
   if (!project) {
@@ -114,7 +114,7 @@ std::expected<void, ServiceError> ProjectService::clear_image(std::string_view i
 }
 
 std::expected<void, ServiceError> ProjectService::delete_(std::string_view id) const {
-  const Repositories& repositories = services_.repositories();
+  const store::Repositories& repositories = services_.repositories();
   // A wrong id must change no task. A project whose record is damaged still exists and may go.
   if (auto project = repositories.projects().get_by_id(id);
       !project && !project.error().is<store::StoreError::Decode>()) {

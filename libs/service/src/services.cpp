@@ -4,7 +4,7 @@
 
 namespace tessel::service {
 
-Services::Services(std::shared_ptr<const Repositories> repositories,
+Services::Services(std::shared_ptr<const store::Repositories> repositories,
                    std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids)
     : repositories_(std::move(repositories)),
       clock_(std::move(clock)),

@@ -45,7 +45,7 @@ std::expected<void, ServiceError> ThreadService::rename(std::string_view id,
 }
 
 std::expected<void, ServiceError> ThreadService::delete_(std::string_view id) const {
-  const MessageRepository& messages = services_.repositories().messages();
+  const store::MessageRepository& messages = services_.repositories().messages();
   // The messages go first, so that a failure part way leaves each one still under its thread.
   // A thread that no project holds has none to list; its own removal then says so.
   auto listed = messages.list_by_thread(id);

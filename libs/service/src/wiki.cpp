@@ -76,7 +76,7 @@ std::expected<void, ServiceError> WikiService::rename(std::string_view id,
 }
 
 std::expected<void, ServiceError> WikiService::delete_(std::string_view id) const {
-  const WikiRepository& wiki = services_.repositories().wiki();
+  const store::WikiRepository& wiki = services_.repositories().wiki();
   TESSEL_TRY(const domain::WikiPage page, wiki.get_by_id(id));
   TESSEL_TRY(const std::vector<domain::WikiPage> pages, list_by_project(page.project_id));
   const std::vector<SubtreeItem> items =

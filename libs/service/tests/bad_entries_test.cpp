@@ -16,7 +16,7 @@ namespace {
 TEST(BadEntriesTest, AnUnreadableReminderStopsNeitherATaskMoveNorAProjectDelete) {
   file::testing::FaultyFileSystem faulty;
   testing::Workspace workspace(faulty);
-  const Repositories& repositories = *workspace.repositories;
+  const store::Repositories& repositories = *workspace.repositories;
   for (const char* id : {"p1", "p2"}) {
     domain::Project project;
     project.id = id;

@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <limits>
 #include <map>
 #include <thread>
 
 #include "support/embeds.hpp"
-#include "support/failing_saves.hpp"
 #include "support/recording_reconciler.hpp"
 #include "support/task_fixture.hpp"
 #include "support/workspace.hpp"
 #include "tessel/gocompat/json/from_slice.hpp"
 #include "tessel/service/nodes.hpp"
 #include "tessel/store/record_file.hpp"
+#include "tessel/file/testing/faulty_file_system.hpp"
 
 namespace tessel::service {
 namespace {
@@ -66,13 +67,23 @@ class NodeServiceTest : public ::testing::Test {
     return workspace.file(std::string(kProject) + "/project.json");
   }
 
-  testing::Workspace workspace;
+  // Makes every later save of the project's nodes fail as a full disk does.
+  void fail_project_saves() {
+    faulty.inject({.step = file::testing::Step::kAppend,
+                   .code = ENOSPC,
+                   .path = project_temporary_file(),
+                   .every = true});
+  }
+  std::string project_temporary_file() const {
+    return workspace.folder / (std::string(kProject) + "/project.json.tmp");
+  }
+
+  file::testing::FaultyFileSystem faulty;
+  testing::Workspace workspace{faulty};
   std::shared_ptr<testing::RecordingReconciler> reconciler =
       std::make_shared<testing::RecordingReconciler>();
-  std::shared_ptr<testing::FailingSaves> repositories =
-      std::make_shared<testing::FailingSaves>(workspace.repositories);
   Services services =
-      Services(repositories, workspace.clock, workspace.ids).with_attachments(reconciler);
+      Services(workspace.repositories, workspace.clock, workspace.ids).with_attachments(reconciler);
 };
 
 TEST_F(NodeServiceTest, CreateChecksTypeRootAndChildRulesBeforeWriting) {
@@ -402,10 +413,10 @@ TEST_F(NodeServiceTest, ContentChangesAddReferencesBeforeTheWriteAndReleaseThemA
                    "remove b project p1 (new stored)"}));
 
   // No release when the write fails: the stored content still embeds a, c and e.
-  repositories->failing_projects().fail_saves = true;
+  fail_project_saves();
   EXPECT_EQ(error_text(nodes().update_content(kProject, ContextType::kProject, group.id,
                                               embedding({"f"}))),
-            "project.json.tmp: " + file::OsError::from_code(ENOSPC).display());
+            project_temporary_file() + ": " + file::OsError::from_code(ENOSPC).display());
   EXPECT_EQ(reconciler->take_calls(), Calls{"add f project p1 (new stored)"});
 }
 
@@ -430,11 +441,11 @@ TEST_F(NodeServiceTest, DeletedNodesReleaseWhatTheirContentEmbeddedOnceTheyAreGo
   };
 
   // A failed write releases nothing: the stored content still embeds everything.
-  repositories->failing_projects().fail_saves = true;
+  fail_project_saves();
   EXPECT_FALSE(nodes().delete_(kProject, ContextType::kProject, block.id));
   EXPECT_EQ(reconciler->take_calls(), Calls{});
 
-  repositories->failing_projects().fail_saves = false;
+  faulty.clear_faults();
   ASSERT_TRUE(nodes().delete_(kProject, ContextType::kProject, block.id));
   EXPECT_EQ(reconciler->take_calls(), Calls{"remove gone project p1 (deleted)"});
 }

@@ -9,7 +9,7 @@ using testing::Workspace;
 
 TEST(Repositories, EachAccessorGivesTheSameStoreEveryTime) {
   Workspace workspace;
-  const Repositories& repositories = *workspace.repositories;
+  const store::Repositories& repositories = *workspace.repositories;
   EXPECT_EQ(&repositories.tasks(), &repositories.tasks());
   EXPECT_EQ(&repositories.deadlines(), &repositories.deadlines());
   domain::Task task;
@@ -20,9 +20,9 @@ TEST(Repositories, EachAccessorGivesTheSameStoreEveryTime) {
 
 TEST(Repositories, AChecklistEditRunsOnlyOnAStoredTaskAndWritesOnlyOnSuccess) {
   Workspace workspace;
-  const TaskRepository& tasks = workspace.repositories->tasks();
+  const store::TaskRepository& tasks = workspace.repositories->tasks();
   bool ran = false;
-  const auto edit = [&ran](store::Checklist checklist) -> StoreResult<store::Checklist> {
+  const auto edit = [&ran](store::Checklist checklist) -> store::StoreResult<store::Checklist> {
     ran = true;
     return checklist;
   };
@@ -34,7 +34,7 @@ TEST(Repositories, AChecklistEditRunsOnlyOnAStoredTaskAndWritesOnlyOnSuccess) {
   const std::string before = workspace.file("tasks/" + made.id + ".json");
   workspace.clock->set(testing::at(1'900'000'000));
   const auto refused =
-      tasks.update_checklist(made.id, [](store::Checklist) -> StoreResult<store::Checklist> {
+      tasks.update_checklist(made.id, [](store::Checklist) -> store::StoreResult<store::Checklist> {
         return std::unexpected(store::StoreError::already_exists());
       });
   EXPECT_EQ(refused, std::unexpected(store::StoreError::already_exists()));

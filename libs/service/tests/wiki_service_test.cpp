@@ -21,7 +21,7 @@ class WikiServiceTest : public ::testing::Test {
   WikiServiceTest() { workspace.add_project(std::string(kProject)); }
 
   WikiService wiki() const { return WikiService(workspace.services); }
-  const WikiRepository& pages() const { return workspace.repositories->wiki(); }
+  const store::WikiRepository& pages() const { return workspace.repositories->wiki(); }
 
   WikiPage create(std::string_view title, std::optional<std::string> parent = std::nullopt) {
     auto made = wiki().create(kProject, parent, title);

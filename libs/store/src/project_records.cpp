@@ -23,8 +23,8 @@ void keep_stored(Record& stored, Record& record) {
 
 }  // namespace
 
-template <typename Record>
-std::expected<std::vector<Record>, StoreError> ProjectRecords<Record>::list_by_project(
+template <typename Record, typename Repository>
+std::expected<std::vector<Record>, StoreError> ProjectRecords<Record, Repository>::list_by_project(
     std::string_view project_id) const {
   const auto guard = lock_.read();
   TESSEL_TRY(std::vector<Record> records,
@@ -36,16 +36,17 @@ std::expected<std::vector<Record>, StoreError> ProjectRecords<Record>::list_by_p
   return records;
 }
 
-template <typename Record>
-std::expected<Record, StoreError> ProjectRecords<Record>::get_by_id(std::string_view id) const {
+template <typename Record, typename Repository>
+std::expected<Record, StoreError> ProjectRecords<Record, Repository>::get_by_id(
+    std::string_view id) const {
   const auto guard = lock_.read();
   TESSEL_TRY(project_dirs::Found<Record> found,
              project_dirs::find<Record>(*file_system_, folder_, id));
   return std::move(found.record);
 }
 
-template <typename Record>
-std::expected<Record, StoreError> ProjectRecords<Record>::create(Record record) const {
+template <typename Record, typename Repository>
+std::expected<Record, StoreError> ProjectRecords<Record, Repository>::create(Record record) const {
   if (record.id.empty()) record.id = ids_->new_id();
   record.created_at = clock_->now();
   record.updated_at = record.created_at;
@@ -54,8 +55,8 @@ std::expected<Record, StoreError> ProjectRecords<Record>::create(Record record) 
   return record;
 }
 
-template <typename Record>
-std::expected<Record, StoreError> ProjectRecords<Record>::update(Record record) const {
+template <typename Record, typename Repository>
+std::expected<Record, StoreError> ProjectRecords<Record, Repository>::update(Record record) const {
   const auto guard = lock_.write();
   TESSEL_TRY(const std::string file, project_dirs::caller_path(folder_, record));
   TESSEL_TRY(Record stored, fs::read_json<Record>(*file_system_, file));
@@ -65,8 +66,8 @@ std::expected<Record, StoreError> ProjectRecords<Record>::update(Record record) 
   return record;
 }
 
-template <typename Record>
-std::expected<domain::NodeList, StoreError> ProjectRecords<Record>::save_nodes(
+template <typename Record, typename Repository>
+std::expected<domain::NodeList, StoreError> ProjectRecords<Record, Repository>::replace_nodes(
     std::string_view id, domain::NodeList nodes,
     const std::optional<clock::GoTime>& changed_at) const requires domain::WithNodes<Record> {
   const auto guard = lock_.write();
@@ -74,14 +75,15 @@ std::expected<domain::NodeList, StoreError> ProjectRecords<Record>::save_nodes(
                                                 changed_at);
 }
 
-template <typename Record>
-std::expected<void, StoreError> ProjectRecords<Record>::delete_(std::string_view id) const {
+template <typename Record, typename Repository>
+std::expected<void, StoreError> ProjectRecords<Record, Repository>::delete_(
+    std::string_view id) const {
   const auto guard = lock_.write();
   return project_dirs::remove_found<Record>(*file_system_, folder_, id);
 }
 
-template class ProjectRecords<domain::WikiPage>;
-template class ProjectRecords<domain::MeetingNote>;
-template class ProjectRecords<domain::Actor>;
+template class ProjectRecords<domain::WikiPage, WikiRepository>;
+template class ProjectRecords<domain::MeetingNote, MeetingRepository>;
+template class ProjectRecords<domain::Actor, ActorRepository>;
 
 }  // namespace tessel::store

@@ -11,7 +11,7 @@ std::expected<void, ServiceError> TaskService::move_task(std::string_view id,
                                                          std::string_view after_id,
                                                          std::string_view before_id) const {
   if ((after_id.empty() && before_id.empty()) || after_id == id || before_id == id) return {};
-  const TaskRepository& repository = services_.repositories().tasks();
+  const store::TaskRepository& repository = services_.repositories().tasks();
   std::lock_guard move_guard(services_.move_lock());
   TESSEL_TRY(std::vector<domain::Task> tasks, repository.list_all());
 

@@ -12,7 +12,7 @@ std::expected<void, ServiceError> TaskService::add_dependency(std::string_view i
   if (blocker_id == id) {
     return std::unexpected(ServiceError::invalid("a task cannot depend on itself"));
   }
-  const TaskRepository& repository = services_.repositories().tasks();
+  const store::TaskRepository& repository = services_.repositories().tasks();
   std::lock_guard dependency_guard(services_.dependency_lock());
   return edit(id, [&](domain::Task& task) -> std::expected<Outcome, ServiceError> {
     if (std::find(task.depends_on.begin(), task.depends_on.end(), blocker_id) !=

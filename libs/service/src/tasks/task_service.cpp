@@ -23,7 +23,7 @@ std::optional<std::string> id_or_none(std::string_view id) {
 
 std::expected<void, ServiceError> TaskService::edit(std::string_view id,
                                                     const Change& change) const {
-  const TaskRepository& repository = services_.repositories().tasks();
+  const store::TaskRepository& repository = services_.repositories().tasks();
   const auto guard = services_.lock_record(kLockKind, id);
   TESSEL_TRY(domain::Task task, repository.get_by_id(id));
   TESSEL_TRY(const Outcome outcome, change(task));
@@ -148,7 +148,7 @@ std::string TaskService::refile(domain::Task& task, std::string_view project_id)
 
 std::expected<std::string, ServiceError> TaskService::set_project(
     std::string_view id, std::string_view project_id) const {
-  const Repositories& repositories = services_.repositories();
+  const store::Repositories& repositories = services_.repositories();
   const auto guard = services_.lock_record(kLockKind, id);
   TESSEL_TRY(domain::Task task, repositories.tasks().get_by_id(id));
   if (task.project_id == project_id) return std::string();
@@ -198,7 +198,7 @@ std::expected<void, ServiceError> TaskService::clear_deadline_reference(
 }
 
 std::expected<void, ServiceError> TaskService::delete_(std::string_view id) const {
-  const TaskRepository& repository = services_.repositories().tasks();
+  const store::TaskRepository& repository = services_.repositories().tasks();
   TESSEL_TRY_VOID(repository.delete_(id));
   TESSEL_TRY(const std::vector<domain::Task> remaining, repository.list_all());
   const auto names_it = [&](const domain::Task& task) {

@@ -19,8 +19,12 @@ std::string error_text(const auto& result) {
 
 class TaskServiceTest : public ::testing::Test {
  protected:
+  // The stores work over `file_system`, the real one unless a test injects failures.
+  explicit TaskServiceTest(file::FileSystem& file_system = file::posix_file_system())
+      : workspace(file_system) {}
+
   TaskService service() const { return TaskService(workspace.services); }
-  const TaskRepository& tasks() const { return workspace.repositories->tasks(); }
+  const store::TaskRepository& tasks() const { return workspace.repositories->tasks(); }
 
   domain::Task create(std::string_view project_id, std::string_view title = "Task") {
     return service().create(project_id, title, false).value();

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "tessel/service/store_repositories.hpp"
 #include "tessel/store/stores.hpp"
 
 namespace tessel::service::testing {
@@ -11,8 +10,7 @@ namespace tessel::service::testing {
 std::string nth_id(int n) { return fmt::format("00000000-0000-4000-8000-{:012x}", n); }
 
 Workspace::Workspace(file::FileSystem& file_system)
-    : repositories(
-          repositories_over(store::Stores::open(folder.path(), clock, ids, file_system).value())),
+    : repositories(store::Stores::open(folder.path(), clock, ids, file_system).value()),
       services(repositories, clock, ids) {}
 
 void Workspace::add_project(std::string id) const {

@@ -11,10 +11,12 @@
 #include "tessel/clock/clock.hpp"
 #include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
-#include "tessel/service/repositories.hpp"
 #include "tessel/service/services.hpp"
+#include "tessel/store/repositories.hpp"
 
 namespace tessel::service::testing {
+
+using time::GoTime;
 
 using store::testing::read_file_or_missing;
 using store::testing::TempFolder;
@@ -36,7 +38,7 @@ struct Workspace {
   TempFolder folder;
   std::shared_ptr<clock::FixedClock> clock = std::make_shared<clock::FixedClock>(at(1'700'000'000));
   std::shared_ptr<ids::SequentialIds> ids = std::make_shared<ids::SequentialIds>();
-  std::shared_ptr<const Repositories> repositories;
+  std::shared_ptr<const store::Repositories> repositories;
   Services services;
 
   // Returns the bytes of the file at `relative` inside the data folder, or "<missing>".

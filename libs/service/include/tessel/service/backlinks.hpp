@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tessel/service/error.hpp"
-#include "tessel/service/repositories.hpp"
+#include "tessel/store/repositories.hpp"
 
 namespace tessel::service {
 
@@ -99,7 +99,7 @@ namespace backlinks {
 // pages (not the page itself), meeting notes, topics each followed by its mentioning threads,
 // standups and its own content; then every task.
 [[nodiscard]] std::expected<std::vector<Backlink>, ServiceError> backlinks(
-    const Repositories& repositories, std::string_view page_id);
+    const store::Repositories& repositories, std::string_view page_id);
 
 }  // namespace backlinks
 }  // namespace tessel::service

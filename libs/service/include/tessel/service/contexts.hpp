@@ -15,9 +15,11 @@
 #include "tessel/domain/closed.hpp"
 #include "tessel/domain/node.hpp"
 #include "tessel/service/error.hpp"
-#include "tessel/service/repositories.hpp"
+#include "tessel/store/repositories.hpp"
 
 namespace tessel::service::contexts {
+
+using time::GoTime;
 
 // A context's nodes as the node service works on them: the stored list in order, without null
 // entries, each node with an empty "children".
@@ -25,13 +27,13 @@ using WorkingList = std::vector<domain::Node>;
 
 // Returns the context's working list; empty when the owning record does not exist. A stored null
 // entry fails with ServiceError::NullNode; nested "children" of a stored node are dropped.
-[[nodiscard]] std::expected<WorkingList, ServiceError> load(const Repositories& repositories,
+[[nodiscard]] std::expected<WorkingList, ServiceError> load(const store::Repositories& repositories,
                                                             std::string_view context_id,
                                                             domain::ContextType context);
 
 // Creates the wiki page or meeting note `context_id` (titled with its id, in `project_id`) when it
 // does not exist; refuses every other context type with "unknown context type: {word}".
-[[nodiscard]] std::expected<void, ServiceError> ensure(const Repositories& repositories,
+[[nodiscard]] std::expected<void, ServiceError> ensure(const store::Repositories& repositories,
                                                        std::string_view context_id,
                                                        domain::ContextType context,
                                                        std::string_view project_id);
@@ -41,7 +43,7 @@ using WorkingList = std::vector<domain::Node>;
 // standups stamp their own, and a task is rewritten whole through its update. A missing record
 // fails with the store's "not found".
 [[nodiscard]] std::expected<domain::NodeList, ServiceError> persist(
-    const Repositories& repositories, std::string_view context_id, domain::ContextType context,
-    WorkingList nodes, const std::optional<GoTime>& changed_at);
+    const store::Repositories& repositories, std::string_view context_id,
+    domain::ContextType context, WorkingList nodes, const std::optional<GoTime>& changed_at);
 
 }  // namespace tessel::service::contexts

@@ -16,6 +16,8 @@
 
 namespace tessel::service {
 
+using time::GoTime;
+
 class DeadlineService {
  public:
   // The record-key kind of deadlines (see Services::lock_record).

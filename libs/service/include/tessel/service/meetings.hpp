@@ -13,6 +13,8 @@
 
 namespace tessel::service {
 
+using time::GoTime;
+
 class MeetingService {
  public:
   // The record-key kind of meeting notes (see Services::lock_record).

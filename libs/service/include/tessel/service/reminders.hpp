@@ -15,6 +15,8 @@
 
 namespace tessel::service {
 
+using time::GoTime;
+
 // What a new reminder refers to; absent ids stay absent, and the context type's word is stored as
 // given.
 struct ReminderTarget {

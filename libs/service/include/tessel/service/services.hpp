@@ -19,15 +19,15 @@
 #include "tessel/ids/ids.hpp"
 #include "tessel/service/attachment_reconciler.hpp"
 #include "tessel/service/keyed_lock.hpp"
-#include "tessel/service/repositories.hpp"
+#include "tessel/store/repositories.hpp"
 
 namespace tessel::service {
 
 class Services {
  public:
   // Returns a container over `repositories`, with no reconciler and every lock free.
-  Services(std::shared_ptr<const Repositories> repositories, std::shared_ptr<clock::Clock> clock,
-           std::shared_ptr<ids::Ids> ids);
+  Services(std::shared_ptr<const store::Repositories> repositories,
+           std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids);
 
   Services(Services&&) noexcept = default;
   Services& operator=(Services&&) noexcept = default;
@@ -35,7 +35,7 @@ class Services {
   // Returns the container with `reconciler` installed in place of any earlier one.
   [[nodiscard]] Services with_attachments(std::shared_ptr<AttachmentReconciler> reconciler) &&;
 
-  const Repositories& repositories() const { return *repositories_; }
+  const store::Repositories& repositories() const { return *repositories_; }
   clock::Clock& clock() const { return *clock_; }
   ids::Ids& ids() const { return *ids_; }
   // Returns the reconciler, or null before with_attachments installed one.
@@ -60,7 +60,7 @@ class Services {
     KeyedLock records;
   };
 
-  std::shared_ptr<const Repositories> repositories_;
+  std::shared_ptr<const store::Repositories> repositories_;
   std::shared_ptr<clock::Clock> clock_;
   std::shared_ptr<ids::Ids> ids_;
   std::shared_ptr<AttachmentReconciler> attachments_;

@@ -15,34 +15,38 @@
 #include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/repositories.hpp"
 #include "tessel/store/store_base.hpp"
 
 namespace tessel::store {
 
-class Deadlines : private StoreBase {
+class Deadlines final : private StoreBase, public DeadlineRepository {
  public:
   // The store over the data folder `root`; it touches no file until used.
   using StoreBase::StoreBase;
 
   // Returns the deadlines kept in the project's folder, earliest date first, ties by id.
   [[nodiscard]] std::expected<std::vector<domain::Deadline>, StoreError> list_by_project(
-      std::string_view project_id) const;
+      std::string_view project_id) const override;
   // Returns the deadlines of every folder directly under the data folder (project or not, but
   // passing over folders that cannot be examined), in the same order; a data folder that does
   // not exist has none.
-  [[nodiscard]] std::expected<std::vector<domain::Deadline>, StoreError> list_all() const;
-  [[nodiscard]] std::expected<domain::Deadline, StoreError> get_by_id(std::string_view id) const;
+  [[nodiscard]] std::expected<std::vector<domain::Deadline>, StoreError> list_all() const override;
+  [[nodiscard]] std::expected<domain::Deadline, StoreError> get_by_id(
+      std::string_view id) const override;
   // Writes a new deadline into the folder of its project id with the clock's time as its
   // creation time (a new id when it has none).
-  [[nodiscard]] std::expected<domain::Deadline, StoreError> create(domain::Deadline deadline) const;
+  [[nodiscard]] std::expected<domain::Deadline, StoreError> create(
+      domain::Deadline deadline) const override;
   // Rewrites the stored deadline, found by id, from `deadline`, keeping its creation time and
   // done flag, in the file where it was found.
-  [[nodiscard]] std::expected<domain::Deadline, StoreError> update(domain::Deadline deadline) const;
+  [[nodiscard]] std::expected<domain::Deadline, StoreError> update(
+      domain::Deadline deadline) const override;
   // Sets the stored deadline's done flag and returns it.
   [[nodiscard]] std::expected<domain::Deadline, StoreError> set_done(std::string_view id,
-                                                                     bool done) const;
+                                                                     bool done) const override;
   // Removes the deadline's file; StoreError::NotFound when no project folder holds it.
-  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
+  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const override;
 
  private:
 };

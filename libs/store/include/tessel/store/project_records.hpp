@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tessel/clock/clock.hpp"
@@ -21,12 +22,14 @@
 #include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/repositories.hpp"
 #include "tessel/store/store_base.hpp"
 
 namespace tessel::store {
 
-template <typename Record>
-class ProjectRecords : private StoreBase {
+// The operations every project-held kind shares, as the kind's repository `Repository` names them.
+template <typename Record, typename Repository>
+class ProjectRecords : private StoreBase, public Repository {
  public:
   // The store over the data folder `root`; it touches no file until used.
   using StoreBase::StoreBase;
@@ -34,45 +37,59 @@ class ProjectRecords : private StoreBase {
   // Returns the records kept in the project's folder in the kind's order, pages and notes with
   // empty node lists.
   [[nodiscard]] std::expected<std::vector<Record>, StoreError> list_by_project(
-      std::string_view project_id) const;
+      std::string_view project_id) const override;
   // Returns the record, nodes included, from whichever project folder holds it first.
-  [[nodiscard]] std::expected<Record, StoreError> get_by_id(std::string_view id) const;
+  [[nodiscard]] std::expected<Record, StoreError> get_by_id(std::string_view id) const override;
   // Writes a new record into the folder of its project id (made when missing): a new id when it
   // has none, one clock reading as creation and change time. One of the same id there is
   // replaced.
-  [[nodiscard]] std::expected<Record, StoreError> create(Record record) const;
+  [[nodiscard]] std::expected<Record, StoreError> create(Record record) const override;
   // Rewrites the record stored under its project id from `record`, keeping the stored creation
   // time (and nodes) and stamping the change time; StoreError::NotFound when that project's
   // folder does not hold it.
-  [[nodiscard]] std::expected<Record, StoreError> update(Record record) const;
+  [[nodiscard]] std::expected<Record, StoreError> update(Record record) const override;
+  // Removes the record's file; StoreError::NotFound when no project folder holds it.
+  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const override;
+
+ protected:
+  // Replaces the record's nodes; `changed_at`, when given, becomes its change time.
+  [[nodiscard]] std::expected<domain::NodeList, StoreError> replace_nodes(
+      std::string_view id, domain::NodeList nodes,
+      const std::optional<clock::GoTime>& changed_at) const requires domain::WithNodes<Record>;
+};
+
+// The project-held kinds with a content tree: wiki pages and meeting notes.
+template <typename Record>
+class ProjectContentRecords : public ProjectRecords<Record, ProjectHeldContentRepository<Record>> {
+ public:
+  using ProjectRecords<Record, ProjectHeldContentRepository<Record>>::ProjectRecords;
+
   // Replaces the record's nodes; `changed_at`, when given, becomes its change time.
   [[nodiscard]] std::expected<domain::NodeList, StoreError> save_nodes(
       std::string_view id, domain::NodeList nodes,
-      const std::optional<clock::GoTime>& changed_at) const requires domain::WithNodes<Record>;
-  // Removes the record's file; StoreError::NotFound when no project folder holds it.
-  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
-
- private:
+      const std::optional<clock::GoTime>& changed_at) const override {
+    return this->replace_nodes(id, std::move(nodes), changed_at);
+  }
 };
 
-extern template class ProjectRecords<domain::WikiPage>;
-extern template class ProjectRecords<domain::MeetingNote>;
-extern template class ProjectRecords<domain::Actor>;
+extern template class ProjectRecords<domain::WikiPage, WikiRepository>;
+extern template class ProjectRecords<domain::MeetingNote, MeetingRepository>;
+extern template class ProjectRecords<domain::Actor, ActorRepository>;
 
 // Wiki pages, listed by position, then id.
-class Wiki final : public ProjectRecords<domain::WikiPage> {
+class Wiki final : public ProjectContentRecords<domain::WikiPage> {
  public:
-  using ProjectRecords::ProjectRecords;
+  using ProjectContentRecords::ProjectContentRecords;
 };
 
 // Meeting notes, listed newest date first, equal dates by id.
-class Meetings final : public ProjectRecords<domain::MeetingNote> {
+class Meetings final : public ProjectContentRecords<domain::MeetingNote> {
  public:
-  using ProjectRecords::ProjectRecords;
+  using ProjectContentRecords::ProjectContentRecords;
 };
 
 // Actors, listed by name, then id; they carry no nodes.
-class Actors final : public ProjectRecords<domain::Actor> {
+class Actors final : public ProjectRecords<domain::Actor, ActorRepository> {
  public:
   using ProjectRecords::ProjectRecords;
 };

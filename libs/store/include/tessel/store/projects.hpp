@@ -18,11 +18,12 @@
 #include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/repositories.hpp"
 #include "tessel/store/store_base.hpp"
 
 namespace tessel::store {
 
-class Projects : private StoreBase {
+class Projects final : private StoreBase, public ProjectRepository {
  public:
   // Returns the store over the data folder `root`, creating it and its missing parents (mode
   // 0700); the failure to create it is StoreError::Io naming the folder.
@@ -38,25 +39,28 @@ class Projects : private StoreBase {
   // time first, ties by id. Hidden folders are left out (no project id begins with "."), and so
   // are folders that cannot be examined (see fs::can_be_examined). One project.json that cannot
   // be read fails the whole list.
-  [[nodiscard]] std::expected<std::vector<domain::Project>, StoreError> list() const;
+  [[nodiscard]] std::expected<std::vector<domain::Project>, StoreError> list() const override;
   // Returns the project with its nodes.
-  [[nodiscard]] std::expected<domain::Project, StoreError> get_by_id(std::string_view id) const;
+  [[nodiscard]] std::expected<domain::Project, StoreError> get_by_id(
+      std::string_view id) const override;
   // Writes a new project into its own folder, made when missing: a new id when it has none, one
   // clock reading as creation and change time. A project of the same id has its project.json
   // replaced and the rest of its folder left alone.
-  [[nodiscard]] std::expected<domain::Project, StoreError> create(domain::Project project) const;
+  [[nodiscard]] std::expected<domain::Project, StoreError> create(
+      domain::Project project) const override;
   // Rewrites a stored project from `project`, keeping the stored creation time and nodes and
   // stamping the change time.
-  [[nodiscard]] std::expected<domain::Project, StoreError> update(domain::Project project) const;
+  [[nodiscard]] std::expected<domain::Project, StoreError> update(
+      domain::Project project) const override;
   // Replaces the stored project's nodes; `changed_at`, when given, becomes its change time.
   // Returns the nodes as written.
   [[nodiscard]] std::expected<domain::NodeList, StoreError> save_nodes(
       std::string_view id, domain::NodeList nodes,
-      const std::optional<clock::GoTime>& changed_at) const;
+      const std::optional<clock::GoTime>& changed_at) const override;
   // Removes the project's folder with everything in it, project.json last; StoreError::NotFound
   // when the folder holds no project.json. A failed removal names the entry that could not be
   // removed, and the project stays listed so the delete can be retried.
-  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
+  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const override;
   // Removes every project folder, passing over folders that cannot be examined. It goes on past
   // a folder it cannot remove and then reports the first failure; a data folder that does not
   // exist has nothing to purge.

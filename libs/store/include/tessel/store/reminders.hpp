@@ -19,11 +19,12 @@
 #include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/repositories.hpp"
 #include "tessel/store/store_base.hpp"
 
 namespace tessel::store {
 
-class Reminders : private StoreBase {
+class Reminders final : private StoreBase, public ReminderRepository {
  public:
   // Returns the store over `folder`, creating it and its missing parents (mode 0700).
   [[nodiscard]] static std::expected<Reminders, StoreError> open(
@@ -31,31 +32,33 @@ class Reminders : private StoreBase {
       file::FileSystem& file_system = file::posix_file_system());
 
   // Returns every reminder that can be read, by trigger time, then id.
-  [[nodiscard]] std::expected<std::vector<domain::Reminder>, StoreError> list_all() const;
-  [[nodiscard]] std::expected<domain::Reminder, StoreError> get_by_id(std::string_view id) const;
+  [[nodiscard]] std::expected<std::vector<domain::Reminder>, StoreError> list_all() const override;
+  [[nodiscard]] std::expected<domain::Reminder, StoreError> get_by_id(
+      std::string_view id) const override;
   // Writes the reminder with a new id when it has none and the clock's time as its creation
   // time; one of the same id is replaced. Returns it as written.
-  [[nodiscard]] std::expected<domain::Reminder, StoreError> create(domain::Reminder reminder) const;
+  [[nodiscard]] std::expected<domain::Reminder, StoreError> create(
+      domain::Reminder reminder) const override;
   // Replaces the stored reminder's message and trigger time; nothing else changes.
-  [[nodiscard]] std::expected<void, StoreError> update(std::string_view id,
-                                                       std::string_view message,
-                                                       const clock::GoTime& trigger_at) const;
+  [[nodiscard]] std::expected<void, StoreError> update(
+      std::string_view id, std::string_view message,
+      const clock::GoTime& trigger_at) const override;
   // Sets the stored reminder's dismissed flag (rewriting it even when the flag is already so).
   [[nodiscard]] std::expected<void, StoreError> set_dismissed(std::string_view id,
                                                               bool dismissed) const;
-  [[nodiscard]] std::expected<void, StoreError> dismiss(std::string_view id) const;
-  [[nodiscard]] std::expected<void, StoreError> undismiss(std::string_view id) const;
+  [[nodiscard]] std::expected<void, StoreError> dismiss(std::string_view id) const override;
+  [[nodiscard]] std::expected<void, StoreError> undismiss(std::string_view id) const override;
   // Gives every readable reminder whose context id is `context_id` the project `project_id` (or
   // none), rewriting only those whose project changes, in list order; the first write failure
   // ends the call. An empty context id changes nothing and reads nothing.
   [[nodiscard]] std::expected<void, StoreError> rehome_context(
-      std::string_view context_id, const std::optional<std::string>& project_id) const;
+      std::string_view context_id, const std::optional<std::string>& project_id) const override;
   // Removes the reminder's file; StoreError::NotFound when there is none.
-  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
+  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const override;
   // Removes every readable reminder whose project id is `project_id`; reminders without a
   // project and damaged files stay.
   [[nodiscard]] std::expected<void, StoreError> delete_by_project(
-      std::string_view project_id) const;
+      std::string_view project_id) const override;
 
  private:
   Reminders(std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,

@@ -17,30 +17,33 @@
 #include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/repositories.hpp"
 #include "tessel/store/store_base.hpp"
 
 namespace tessel::store {
 
-class Standups : private StoreBase {
+class Standups final : private StoreBase, public StandupRepository {
  public:
   // The store over the data folder `root`; it touches no file until used.
   using StoreBase::StoreBase;
 
   // Returns the project's standups, latest day first, each with an empty node list.
   [[nodiscard]] std::expected<std::vector<domain::Standup>, StoreError> list_by_project(
-      std::string_view project_id) const;
-  [[nodiscard]] std::expected<domain::Standup, StoreError> get_by_id(std::string_view id) const;
+      std::string_view project_id) const override;
+  [[nodiscard]] std::expected<domain::Standup, StoreError> get_by_id(
+      std::string_view id) const override;
   // Returns the project's standup of `day`; StoreError::NotFound when it has none.
-  [[nodiscard]] std::expected<domain::Standup, StoreError> get_by_day(std::string_view project_id,
-                                                                      const domain::Day& day) const;
+  [[nodiscard]] std::expected<domain::Standup, StoreError> get_by_day(
+      std::string_view project_id, const domain::Day& day) const override;
   // Writes a new standup into its project's folder: refused with "a standup belongs to a
   // project" when it names none, StoreError::AlreadyExists when the project has one of that day.
-  [[nodiscard]] std::expected<domain::Standup, StoreError> create(domain::Standup standup) const;
+  [[nodiscard]] std::expected<domain::Standup, StoreError> create(
+      domain::Standup standup) const override;
   // Replaces the standup's nodes and stamps its change time; returns the nodes as written.
   [[nodiscard]] std::expected<domain::NodeList, StoreError> save_nodes(
-      std::string_view id, domain::NodeList nodes) const;
+      std::string_view id, domain::NodeList nodes) const override;
   // Removes the standup's file; every failure to remove it is reported with its path.
-  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
+  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const override;
 
   // Returns the first standup, in file-name order, of the project's folder whose day is `day`;
   // StoreError::NotFound when none is, and the error of the first file that cannot be read. It

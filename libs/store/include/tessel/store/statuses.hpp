@@ -15,10 +15,11 @@
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
 #include "tessel/store/lock.hpp"
+#include "tessel/store/repositories.hpp"
 
 namespace tessel::store {
 
-class Statuses {
+class Statuses final : public StatusRepository {
  public:
   // Returns the store over `folder`, creating it and its missing parents (mode 0700).
   [[nodiscard]] static std::expected<Statuses, StoreError> open(
@@ -26,15 +27,16 @@ class Statuses {
       file::FileSystem& file_system = file::posix_file_system());
 
   // Returns every status by name, then id.
-  [[nodiscard]] std::expected<std::vector<domain::Status>, StoreError> list_all() const;
+  [[nodiscard]] std::expected<std::vector<domain::Status>, StoreError> list_all() const override;
   // Writes the status (a new id when it has none; one of the same id is replaced) and returns it.
-  [[nodiscard]] std::expected<domain::Status, StoreError> create(domain::Status status) const;
+  [[nodiscard]] std::expected<domain::Status, StoreError> create(
+      domain::Status status) const override;
   // Replaces the stored status's name with `name` as given; StoreError::NotFound whenever the
   // stored status cannot be read, whatever the cause.
   [[nodiscard]] std::expected<void, StoreError> rename(std::string_view id,
-                                                       std::string_view name) const;
+                                                       std::string_view name) const override;
   // Removes the status's file; StoreError::NotFound when there is none.
-  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
+  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const override;
 
  private:
   Statuses(std::string folder, std::shared_ptr<ids::Ids> ids, file::FileSystem& file_system)

@@ -2,7 +2,7 @@
 // folder and its four global record folders (tasks, reminders, statuses, task_groups) come into
 // being. It is opened once and shared by every command thread behind a shared handle; it has no
 // lock of its own, each store guarding its own folder, so calls on different stores never wait
-// for each other.
+// for each other. It is the `Repositories` the services are given.
 #pragma once
 
 #include <expected>
@@ -17,6 +17,7 @@
 #include "tessel/store/project_records.hpp"
 #include "tessel/store/projects.hpp"
 #include "tessel/store/reminders.hpp"
+#include "tessel/store/repositories.hpp"
 #include "tessel/store/standups.hpp"
 #include "tessel/store/statuses.hpp"
 #include "tessel/store/task_groups.hpp"
@@ -26,7 +27,7 @@
 
 namespace tessel::store {
 
-class Stores {
+class Stores final : public Repositories {
   struct Key {
     explicit Key() = default;
   };
@@ -52,20 +53,20 @@ class Stores {
   // be removed is reported after the others have gone.
   [[nodiscard]] std::expected<void, StoreError> purge_all() const;
 
-  // The stores, borrowed for as long as the aggregate lives.
-  [[nodiscard]] const Projects& projects() const { return projects_; }
-  [[nodiscard]] const Wiki& wiki() const { return wiki_; }
-  [[nodiscard]] const Meetings& meetings() const { return meetings_; }
-  [[nodiscard]] const Actors& actors() const { return actors_; }
-  [[nodiscard]] const Tasks& tasks() const { return tasks_; }
-  [[nodiscard]] const Topics& topics() const { return topics_; }
-  [[nodiscard]] const Standups& standups() const { return standups_; }
-  [[nodiscard]] const TaskGroups& task_groups() const { return task_groups_; }
-  [[nodiscard]] const Statuses& statuses() const { return statuses_; }
-  [[nodiscard]] const Deadlines& deadlines() const { return deadlines_; }
-  [[nodiscard]] const Reminders& reminders() const { return reminders_; }
-  [[nodiscard]] const Threads& threads() const { return threads_; }
-  [[nodiscard]] const Messages& messages() const { return messages_; }
+  // The stores, each its kind's repository, borrowed for as long as the aggregate lives.
+  [[nodiscard]] const Projects& projects() const override { return projects_; }
+  [[nodiscard]] const Wiki& wiki() const override { return wiki_; }
+  [[nodiscard]] const Meetings& meetings() const override { return meetings_; }
+  [[nodiscard]] const Actors& actors() const override { return actors_; }
+  [[nodiscard]] const Tasks& tasks() const override { return tasks_; }
+  [[nodiscard]] const Topics& topics() const override { return topics_; }
+  [[nodiscard]] const Standups& standups() const override { return standups_; }
+  [[nodiscard]] const TaskGroups& task_groups() const override { return task_groups_; }
+  [[nodiscard]] const Statuses& statuses() const override { return statuses_; }
+  [[nodiscard]] const Deadlines& deadlines() const override { return deadlines_; }
+  [[nodiscard]] const Reminders& reminders() const override { return reminders_; }
+  [[nodiscard]] const Threads& threads() const override { return threads_; }
+  [[nodiscard]] const Messages& messages() const override { return messages_; }
 
  private:
   Projects projects_;

@@ -16,10 +16,11 @@
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
 #include "tessel/store/lock.hpp"
+#include "tessel/store/repositories.hpp"
 
 namespace tessel::store {
 
-class TaskGroups {
+class TaskGroups final : public TaskGroupRepository {
  public:
   // Returns the store over `folder`, creating it and its missing parents (mode 0700).
   [[nodiscard]] static std::expected<TaskGroups, StoreError> open(
@@ -27,20 +28,22 @@ class TaskGroups {
       file::FileSystem& file_system = file::posix_file_system());
 
   // Returns every group by name, then id.
-  [[nodiscard]] std::expected<std::vector<domain::TaskGroup>, StoreError> list_all() const;
+  [[nodiscard]] std::expected<std::vector<domain::TaskGroup>, StoreError> list_all() const override;
   // Returns the groups whose project id is `project_id` byte for byte, in the list_all order.
   [[nodiscard]] std::expected<std::vector<domain::TaskGroup>, StoreError> list_by_project(
-      std::string_view project_id) const;
+      std::string_view project_id) const override;
   // Returns the group; StoreError::NotFound whenever its file cannot be read, whatever the cause.
-  [[nodiscard]] std::expected<domain::TaskGroup, StoreError> get_by_id(std::string_view id) const;
+  [[nodiscard]] std::expected<domain::TaskGroup, StoreError> get_by_id(
+      std::string_view id) const override;
   // Writes the group (a new id when it has none; one of the same id is replaced) and returns it.
-  [[nodiscard]] std::expected<domain::TaskGroup, StoreError> create(domain::TaskGroup group) const;
+  [[nodiscard]] std::expected<domain::TaskGroup, StoreError> create(
+      domain::TaskGroup group) const override;
   // Replaces the stored group's name with `name` as given; StoreError::NotFound whenever the
   // stored group cannot be read.
   [[nodiscard]] std::expected<void, StoreError> rename(std::string_view id,
-                                                       std::string_view name) const;
+                                                       std::string_view name) const override;
   // Removes the group's file; StoreError::NotFound when there is none.
-  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
+  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const override;
 
  private:
   TaskGroups(std::string folder, std::shared_ptr<ids::Ids> ids, file::FileSystem& file_system)

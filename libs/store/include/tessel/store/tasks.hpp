@@ -19,24 +19,12 @@
 #include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/repositories.hpp"
 #include "tessel/store/store_base.hpp"
 
 namespace tessel::store {
 
-// One entry of a batch of position changes: the task's id and its new position.
-struct TaskPosition {
-  std::string id;
-  double position = 0;
-
-  bool operator==(const TaskPosition&) const = default;
-};
-
-using Checklist = std::vector<domain::ChecklistItem>;
-// A one-shot change of a task's checklist: given the stored checklist, it returns the new one or
-// an error. It runs inside the store's exclusive lock, so it must not call the task store.
-using ChecklistEdit = std::move_only_function<std::expected<Checklist, StoreError>(Checklist)>;
-
-class Tasks : private StoreBase {
+class Tasks final : private StoreBase, public TaskRepository {
  public:
   // The position of the first task, and the distance a new task is placed after the last one.
   static constexpr double kPositionStep = 1024.0;
@@ -51,31 +39,32 @@ class Tasks : private StoreBase {
   [[nodiscard]] std::expected<std::string, StoreError> path(std::string_view id) const;
 
   // Returns every task by position, then creation time, then id.
-  [[nodiscard]] std::expected<std::vector<domain::Task>, StoreError> list_all() const;
+  [[nodiscard]] std::expected<std::vector<domain::Task>, StoreError> list_all() const override;
   // Returns the tasks whose project id is `project_id` byte for byte, in the list_all order; the
   // empty id selects the tasks of no project.
   [[nodiscard]] std::expected<std::vector<domain::Task>, StoreError> list_by_project(
-      std::string_view project_id) const;
-  [[nodiscard]] std::expected<domain::Task, StoreError> get_by_id(std::string_view id) const;
+      std::string_view project_id) const override;
+  [[nodiscard]] std::expected<domain::Task, StoreError> get_by_id(
+      std::string_view id) const override;
 
   // Writes a new task and returns it as written: a new id when it has none, the canonical
   // priority word, an empty checklist, one clock reading as creation and change time, and the
   // position 1024 after the highest stored one (1024 in an empty store). A task of the same id
   // is replaced.
-  [[nodiscard]] std::expected<domain::Task, StoreError> create(domain::Task task) const;
+  [[nodiscard]] std::expected<domain::Task, StoreError> create(domain::Task task) const override;
   // Rewrites a stored task from `task`, keeping the stored creation time, position and
   // checklist, writing the canonical priority word and stamping the change time.
-  [[nodiscard]] std::expected<domain::Task, StoreError> update(domain::Task task) const;
+  [[nodiscard]] std::expected<domain::Task, StoreError> update(domain::Task task) const override;
   // Gives each named task its new position and one common change time, in list order; the first
   // failure ends the batch and the tasks before it stay changed.
   [[nodiscard]] std::expected<void, StoreError> set_positions(
-      std::span<const TaskPosition> positions) const;
+      std::span<const TaskPosition> positions) const override;
   // Runs `edit` on the stored checklist and writes the result with a new change time. When the
   // task cannot be read the edit is dropped unrun; when the edit fails nothing is written.
   [[nodiscard]] std::expected<void, StoreError> update_checklist(std::string_view id,
-                                                                 ChecklistEdit edit) const;
+                                                                 ChecklistEdit edit) const override;
   // Removes the task's file; StoreError::NotFound when there is none.
-  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
+  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const override;
   // Removes every file of the folder that is not a folder and not hidden.
   [[nodiscard]] std::expected<void, StoreError> purge() const;
 

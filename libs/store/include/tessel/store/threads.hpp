@@ -21,6 +21,7 @@
 #include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/repositories.hpp"
 #include "tessel/store/store_base.hpp"
 #include "tessel/store/topics.hpp"
 
@@ -37,7 +38,7 @@ namespace tessel::store {
 [[nodiscard]] std::expected<std::string, StoreError> project_of_thread(
     file::FileSystem& file_system, std::string_view root, std::string_view thread_id);
 
-class Threads : private StoreBase {
+class Threads final : private StoreBase, public ThreadRepository {
  public:
   // The store over the data folder `root`; `topics` is the store of the threads' topics, which
   // must outlive it.
@@ -49,15 +50,16 @@ class Threads : private StoreBase {
   // Returns the topic's threads, oldest first, ties by id; the refusal "topic {quoted id} not
   // found in any project" when no project holds the topic.
   [[nodiscard]] std::expected<std::vector<domain::Thread>, StoreError> list_by_topic(
-      std::string_view topic_id) const;
+      std::string_view topic_id) const override;
   // Files a new thread in the project that holds its topic, with a new id when it has none and
   // the clock's time as its creation time.
-  [[nodiscard]] std::expected<domain::Thread, StoreError> create(domain::Thread thread) const;
+  [[nodiscard]] std::expected<domain::Thread, StoreError> create(
+      domain::Thread thread) const override;
   // Replaces the thread's name as given; nothing else changes.
   [[nodiscard]] std::expected<void, StoreError> rename(std::string_view id,
-                                                       std::string_view name) const;
+                                                       std::string_view name) const override;
   // Removes the thread's file; its messages stay.
-  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
+  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const override;
 
  private:
   friend class Messages;
@@ -65,7 +67,7 @@ class Threads : private StoreBase {
   const Topics* topics_;
 };
 
-class Messages : private StoreBase {
+class Messages final : private StoreBase, public MessageRepository {
  public:
   // The store over the data folder `root`; `threads` is the store of the messages' threads,
   // which must outlive it.
@@ -77,13 +79,15 @@ class Messages : private StoreBase {
   // Returns the thread's messages, oldest first, ties by id; the refusal "thread {quoted id} not
   // found in any project" when no project holds the thread.
   [[nodiscard]] std::expected<std::vector<domain::Message>, StoreError> list_by_thread(
-      std::string_view thread_id) const;
-  [[nodiscard]] std::expected<domain::Message, StoreError> get_by_id(std::string_view id) const;
+      std::string_view thread_id) const override;
+  [[nodiscard]] std::expected<domain::Message, StoreError> get_by_id(
+      std::string_view id) const override;
   // Files a new message in the project that holds its thread, with a new id when it has none and
   // the clock's time as its creation time; body and author are kept as given.
-  [[nodiscard]] std::expected<domain::Message, StoreError> create(domain::Message message) const;
+  [[nodiscard]] std::expected<domain::Message, StoreError> create(
+      domain::Message message) const override;
   // Removes the message's file.
-  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
+  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const override;
 
  private:
   const Threads* threads_;

@@ -19,11 +19,12 @@
 #include "tessel/gocompat/json/raw_json.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/repositories.hpp"
 #include "tessel/store/store_base.hpp"
 
 namespace tessel::store {
 
-class Topics : private StoreBase {
+class Topics final : private StoreBase, public TopicRepository {
  public:
   // The store over the data folder `root`; it touches no file until used.
   using StoreBase::StoreBase;
@@ -31,31 +32,32 @@ class Topics : private StoreBase {
   // Returns the topics kept in the project's folder, oldest first, ties by id, each with empty
   // node and link lists.
   [[nodiscard]] std::expected<std::vector<domain::Topic>, StoreError> list_by_project(
-      std::string_view project_id) const;
+      std::string_view project_id) const override;
   // Returns the topic with its nodes and links.
-  [[nodiscard]] std::expected<domain::Topic, StoreError> get_by_id(std::string_view id) const;
+  [[nodiscard]] std::expected<domain::Topic, StoreError> get_by_id(
+      std::string_view id) const override;
   // Writes a new topic into the folder of its project id: a new id when it has none, one clock
   // reading as creation and change time.
-  [[nodiscard]] std::expected<domain::Topic, StoreError> create(domain::Topic topic) const;
+  [[nodiscard]] std::expected<domain::Topic, StoreError> create(domain::Topic topic) const override;
   // Rewrites the topic stored under its project id from `topic`, keeping the stored creation
   // time, nodes, links and description nodes and stamping the change time.
-  [[nodiscard]] std::expected<domain::Topic, StoreError> update(domain::Topic topic) const;
+  [[nodiscard]] std::expected<domain::Topic, StoreError> update(domain::Topic topic) const override;
   // Replaces the topic's nodes; `changed_at`, when given, becomes its change time.
   [[nodiscard]] std::expected<domain::NodeList, StoreError> save_nodes(
       std::string_view id, domain::NodeList nodes,
-      const std::optional<clock::GoTime>& changed_at) const;
+      const std::optional<clock::GoTime>& changed_at) const override;
   // Appends `link` (a new id when it has none) to the links of the topic its topic id names.
-  [[nodiscard]] std::expected<void, StoreError> add_link(domain::TopicLink link) const;
+  [[nodiscard]] std::expected<void, StoreError> add_link(domain::TopicLink link) const override;
   // Removes every link of the topic whose id is `link_id`; the topic is rewritten even when none
   // is.
-  [[nodiscard]] std::expected<void, StoreError> remove_link(std::string_view topic_id,
-                                                            std::string_view link_id) const;
+  [[nodiscard]] std::expected<void, StoreError> remove_link(
+      std::string_view topic_id, std::string_view link_id) const override;
   // Replaces the topic's raw description nodes (absent or any JSON text) and stamps its change
   // time.
   [[nodiscard]] std::expected<void, StoreError> save_description_nodes(
-      std::string_view id, gocompat::json::RawJson description_nodes) const;
+      std::string_view id, gocompat::json::RawJson description_nodes) const override;
   // Removes the topic's file; its threads and their messages stay.
-  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const;
+  [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const override;
 
  private:
   friend class Threads;

@@ -27,6 +27,8 @@
 
 namespace tessel::service {
 
+using time::GoTime;
+
 class TaskService {
  public:
   // The record-key kind of tasks (see Services::lock_record).

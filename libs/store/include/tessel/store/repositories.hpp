@@ -1,11 +1,12 @@
-// The repository interfaces: the only way the workspace services reach records. `Repositories`
-// hands out one repository per record kind; each operation forwards to the store of that kind
-// (store_repositories.hpp) and answers the store's value or StoreError unchanged. Every operation
-// may be called from any number of threads at once; each store orders its own calls with its own
-// lock, and no lock is held between two calls.
+// The repository interfaces: how the workspace services reach records. `Repositories` hands out
+// one repository per record kind; each store implements the interface of its own kind and
+// `Stores` implements `Repositories`, so a service sees the stores only through these. Every
+// operation may be called from any number of threads at once; each store orders its own calls
+// with its own lock, and no lock is held between two calls.
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,14 +29,26 @@
 #include "tessel/domain/wiki.hpp"
 #include "tessel/gocompat/json/raw_json.hpp"
 #include "tessel/store/error.hpp"
-#include "tessel/store/tasks.hpp"
 #include "tessel/time/time.hpp"
 
-namespace tessel::service {
+namespace tessel::store {
 
 template <typename T>
-using StoreResult = std::expected<T, store::StoreError>;
+using StoreResult = std::expected<T, StoreError>;
 using time::GoTime;
+
+// One entry of a batch of position changes: the task's id and its new position.
+struct TaskPosition {
+  std::string id;
+  double position = 0;
+
+  bool operator==(const TaskPosition&) const = default;
+};
+
+using Checklist = std::vector<domain::ChecklistItem>;
+// A one-shot change of a task's checklist: given the stored checklist, it returns the new one or
+// an error. It runs inside the task store's exclusive lock, so it must not call the task store.
+using ChecklistEdit = std::move_only_function<std::expected<Checklist, StoreError>(Checklist)>;
 
 class ProjectRepository {
  public:
@@ -100,10 +113,10 @@ class TaskRepository {
   [[nodiscard]] virtual StoreResult<domain::Task> update(domain::Task task) const = 0;
   // Runs `edit` on the stored checklist and writes the result, all under the store's lock.
   [[nodiscard]] virtual StoreResult<void> update_checklist(std::string_view id,
-                                                           store::ChecklistEdit edit) const = 0;
+                                                           ChecklistEdit edit) const = 0;
   // Gives each named task its new position, in list order, stopping at the first failure.
   [[nodiscard]] virtual StoreResult<void> set_positions(
-      std::span<const store::TaskPosition> positions) const = 0;
+      std::span<const TaskPosition> positions) const = 0;
   [[nodiscard]] virtual StoreResult<void> delete_(std::string_view id) const = 0;
 };
 
@@ -253,4 +266,4 @@ class Repositories {
   virtual const MessageRepository& messages() const = 0;
 };
 
-}  // namespace tessel::service
+}  // namespace tessel::store
