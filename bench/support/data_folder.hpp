@@ -47,8 +47,10 @@ using AttachmentReferences =
 // How many records of each kind a folder holds, all derived from the number of tasks.
 struct FolderShape {
   int tasks = 10'000;
+  // The number of projects; 0 derives it from the number of tasks.
+  int project_count = 0;
 
-  int projects() const { return 12 + tasks / 500; }
+  int projects() const { return project_count > 0 ? project_count : 12 + tasks / 500; }
   int wiki_pages() const { return tasks * 26 / 100; }
   int standups() const { return tasks * 24 / 100; }
   int meetings() const { return tasks * 7 / 100; }

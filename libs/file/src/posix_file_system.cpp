@@ -398,10 +398,15 @@ std::expected<std::vector<FolderEntry>, OsError> list_open_folder(Descriptor ope
 }
 
 FileStatus file_status_of(const struct stat& status) {
-  return FileStatus{type_of(status.st_mode), static_cast<std::uint64_t>(status.st_size),
-                    static_cast<unsigned>(status.st_mode & 07777),
-                    static_cast<std::int64_t>(status.st_mtim.tv_sec),
-                    static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+  return FileStatus{.type = type_of(status.st_mode),
+                    .size = static_cast<std::uint64_t>(status.st_size),
+                    .permissions = static_cast<unsigned>(status.st_mode & 07777),
+                    .modified_seconds = static_cast<std::int64_t>(status.st_mtim.tv_sec),
+                    .modified_nanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec),
+                    .device = static_cast<std::uint64_t>(status.st_dev),
+                    .inode = static_cast<std::uint64_t>(status.st_ino),
+                    .changed_seconds = static_cast<std::int64_t>(status.st_ctim.tv_sec),
+                    .changed_nanoseconds = static_cast<std::int64_t>(status.st_ctim.tv_nsec)};
 }
 
 std::unique_ptr<WritableFile> make_posix_writable_file(Descriptor file) {

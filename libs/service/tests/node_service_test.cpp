@@ -9,10 +9,10 @@
 #include "support/recording_reconciler.hpp"
 #include "support/task_fixture.hpp"
 #include "support/workspace.hpp"
+#include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/gocompat/json/from_slice.hpp"
 #include "tessel/service/nodes.hpp"
 #include "tessel/store/record_file.hpp"
-#include "tessel/file/testing/faulty_file_system.hpp"
 
 namespace tessel::service {
 namespace {

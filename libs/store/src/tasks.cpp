@@ -19,11 +19,24 @@ void write_canonical_priority(domain::Task& task) {
 
 // Returns the position after the last task of the list order: sorting by position puts the
 // highest position last, whatever the ties.
-double position_after(const std::vector<domain::Task>& tasks) {
+double position_after(const std::vector<RecordCache<domain::Task>::Held>& tasks) {
   if (tasks.empty()) return Tasks::kPositionStep;
   const auto last = std::ranges::max_element(
-      tasks, [](const domain::Task& a, const domain::Task& b) { return a.position < b.position; });
-  return last->position + Tasks::kPositionStep;
+      tasks, [](const auto& a, const auto& b) { return a->position < b->position; });
+  return (*last)->position + Tasks::kPositionStep;
+}
+
+// Returns copies of the tasks `held` that `keep` accepts, in the task order.
+template <typename Keep>
+std::vector<domain::Task> sorted_copies(const std::vector<RecordCache<domain::Task>::Held>& held,
+                                        Keep keep) {
+  std::vector<domain::Task> tasks;
+  tasks.reserve(held.size());
+  for (const auto& task : held) {
+    if (keep(*task)) tasks.push_back(*task);
+  }
+  order::sort_tasks(tasks);
+  return tasks;
 }
 
 }  // namespace
@@ -40,28 +53,42 @@ std::expected<std::string, StoreError> Tasks::path(std::string_view id) const {
   return fs::record_path(folder_, id, fs::IdUse::kLookup);
 }
 
+std::expected<std::vector<RecordCache<domain::Task>::Held>, StoreError> Tasks::scan() const {
+  return records::scan_strict(*file_system_, folder_, [this](const std::string& file) {
+    return cache_.read(*file_system_, file);
+  });
+}
+
+std::expected<domain::Task, StoreError> Tasks::read(const std::string& file) const {
+  TESSEL_TRY(const RecordCache<domain::Task>::Held task, cache_.read(*file_system_, file));
+  return *task;
+}
+
+std::expected<void, StoreError> Tasks::write(const std::string& file,
+                                             const domain::Task& task) const {
+  auto written = fs::write_json(*file_system_, file, task);
+  cache_.forget(file);
+  return written;
+}
+
 std::expected<std::vector<domain::Task>, StoreError> Tasks::list_all() const {
   const auto guard = lock_.read();
-  TESSEL_TRY(std::vector<domain::Task> tasks,
-             records::scan_strict<domain::Task>(*file_system_, folder_));
-  order::sort_tasks(tasks);
-  return tasks;
+  TESSEL_TRY(const auto held, scan());
+  return sorted_copies(held, [](const domain::Task&) { return true; });
 }
 
 std::expected<std::vector<domain::Task>, StoreError> Tasks::list_by_project(
     std::string_view project_id) const {
   const auto guard = lock_.read();
-  TESSEL_TRY(std::vector<domain::Task> tasks,
-             records::scan_strict<domain::Task>(*file_system_, folder_));
-  std::erase_if(tasks, [&](const domain::Task& task) { return task.project_id != project_id; });
-  order::sort_tasks(tasks);
-  return tasks;
+  TESSEL_TRY(const auto held, scan());
+  return sorted_copies(held,
+                       [&](const domain::Task& task) { return task.project_id == project_id; });
 }
 
 std::expected<domain::Task, StoreError> Tasks::get_by_id(std::string_view id) const {
   const auto guard = lock_.read();
   TESSEL_TRY(const std::string file, path(id));
-  return fs::read_json<domain::Task>(*file_system_, file);
+  return read(file);
 }
 
 std::expected<domain::Task, StoreError> Tasks::create(domain::Task task) const {
@@ -73,23 +100,22 @@ std::expected<domain::Task, StoreError> Tasks::create(domain::Task task) const {
 
   const auto guard = lock_.write();
   task.checklist.clear();
-  TESSEL_TRY(const std::vector<domain::Task> stored,
-             records::scan_strict<domain::Task>(*file_system_, folder_));
+  TESSEL_TRY(const auto stored, scan());
   task.position = position_after(stored);
-  TESSEL_TRY_VOID(fs::write_json(*file_system_, file, task));
+  TESSEL_TRY_VOID(write(file, task));
   return task;
 }
 
 std::expected<domain::Task, StoreError> Tasks::update(domain::Task task) const {
   const auto guard = lock_.write();
   TESSEL_TRY(const std::string file, path(task.id));
-  TESSEL_TRY(domain::Task stored, fs::read_json<domain::Task>(*file_system_, file));
+  TESSEL_TRY(domain::Task stored, read(file));
   write_canonical_priority(task);
   task.created_at = stored.created_at;
   task.position = stored.position;
   task.checklist = std::move(stored.checklist);
   task.updated_at = clock_->now();
-  TESSEL_TRY_VOID(fs::write_json(*file_system_, file, task));
+  TESSEL_TRY_VOID(write(file, task));
   return task;
 }
 
@@ -99,10 +125,10 @@ std::expected<void, StoreError> Tasks::set_positions(
   const clock::GoTime now = clock_->now();
   for (const TaskPosition& entry : positions) {
     TESSEL_TRY(const std::string file, path(entry.id));
-    TESSEL_TRY(domain::Task task, fs::read_json<domain::Task>(*file_system_, file));
+    TESSEL_TRY(domain::Task task, read(file));
     task.position = entry.position;
     task.updated_at = now;
-    TESSEL_TRY_VOID(fs::write_json(*file_system_, file, task));
+    TESSEL_TRY_VOID(write(file, task));
   }
   return {};
 }
@@ -111,21 +137,25 @@ std::expected<void, StoreError> Tasks::update_checklist(std::string_view id,
                                                         ChecklistEdit edit) const {
   const auto guard = lock_.write();
   TESSEL_TRY(const std::string file, path(id));
-  TESSEL_TRY(domain::Task task, fs::read_json<domain::Task>(*file_system_, file));
+  TESSEL_TRY(domain::Task task, read(file));
   TESSEL_TRY(task.checklist, edit(std::move(task.checklist)));
   task.updated_at = clock_->now();
-  return fs::write_json(*file_system_, file, task);
+  return write(file, task);
 }
 
 std::expected<void, StoreError> Tasks::delete_(std::string_view id) const {
   const auto guard = lock_.write();
   TESSEL_TRY(const std::string file, path(id));
-  return records::delete_strict(*file_system_, file);
+  auto removed = records::delete_strict(*file_system_, file);
+  cache_.forget(file);
+  return removed;
 }
 
 std::expected<void, StoreError> Tasks::purge() const {
   const auto guard = lock_.write();
-  return fs::purge_dir(*file_system_, folder_);
+  auto purged = fs::purge_dir(*file_system_, folder_);
+  cache_.clear();
+  return purged;
 }
 
 }  // namespace tessel::store

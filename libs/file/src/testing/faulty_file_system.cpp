@@ -151,11 +151,13 @@ void FaultyFileSystem::inject(Fault fault) {
   const std::lock_guard lock(mutex_);
   if (!fault.path.empty()) fault.path = clean(fault.path);
   faults_.emplace_back(0, std::move(fault));
+  ++faults_injected_;
 }
 
 void FaultyFileSystem::fail_call(std::size_t index, int code) {
   const std::lock_guard lock(mutex_);
   call_faults_.emplace_back(calls_.size() + index, code);
+  ++faults_injected_;
 }
 
 void FaultyFileSystem::clear_faults() {
@@ -398,7 +400,11 @@ std::expected<std::vector<FolderEntry>, OsError> FaultyFileSystem::list_folder(
 std::expected<FileStatus, OsError> FaultyFileSystem::status(std::string_view path, Links links) {
   const std::lock_guard lock(mutex_);
   if (const auto fault = fault_for(Step::kStatus, path)) return std::unexpected(*fault);
-  return real_.status(path, links);
+  auto status = real_.status(path, links);
+  // An injected fault stands for a change on the disk (a permission taken away, a damaged
+  // sector), which a real disk shows in the file's change time.
+  if (status) status->changed_nanoseconds += static_cast<std::int64_t>(faults_injected_);
+  return status;
 }
 
 std::expected<std::string, OsError> FaultyFileSystem::read_link(std::string_view path) {

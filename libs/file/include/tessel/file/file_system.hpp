@@ -33,6 +33,12 @@ struct FileStatus {
   // When the content last changed: seconds and nanoseconds since 1970 (UTC).
   std::int64_t modified_seconds = 0;
   std::int64_t modified_nanoseconds = 0;
+  // Which file this is and when its content or status last changed (seconds and nanoseconds
+  // since 1970): a file written, edited or replaced since an earlier status differs here or above.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t changed_seconds = 0;
+  std::int64_t changed_nanoseconds = 0;
 
   bool operator==(const FileStatus&) const = default;
 };

@@ -1,8 +1,9 @@
 // Tasks, the store of every task of every project, one file per task in the global task folder.
 // It alone decides what no caller may set: a new task's position (after every stored task, of
 // whatever project), its creation time and its checklist, which changes only through
-// update_checklist. Lists are strict: one damaged task file fails them, and so every create.
-// Safe to share between threads: lists and lookups take the store's lock shared, every change
+// update_checklist. Lists are strict: one damaged task file fails them, and so every create. The
+// tasks read are held in memory, each file decoded again only when it changed (RecordCache). Safe
+// to share between threads: lists and lookups take the store's lock shared, every change
 // takes it exclusively for its whole read-modify-write.
 #pragma once
 
@@ -19,6 +20,7 @@
 #include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/record_cache.hpp"
 #include "tessel/store/repositories.hpp"
 #include "tessel/store/store_base.hpp"
 
@@ -72,6 +74,17 @@ class Tasks final : private StoreBase, public TaskRepository {
   Tasks(std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
         file::FileSystem& file_system)
       : StoreBase(std::move(folder), std::move(clock), std::move(ids), file_system) {}
+
+  // Returns every stored task as held, in file-name order; strict as list_all is.
+  [[nodiscard]] std::expected<std::vector<RecordCache<domain::Task>::Held>, StoreError> scan()
+      const;
+  // Returns the stored task in `file`.
+  [[nodiscard]] std::expected<domain::Task, StoreError> read(const std::string& file) const;
+  // Writes `task` to `file` and drops what was held of it.
+  [[nodiscard]] std::expected<void, StoreError> write(const std::string& file,
+                                                      const domain::Task& task) const;
+
+  RecordCache<domain::Task> cache_;
 };
 
 }  // namespace tessel::store

@@ -12,7 +12,8 @@
 // in its new place once that place's folder is synced, and is otherwise back in its old place
 // with its content. Entries the double has not touched are
 // taken as durable; a hard link it finds is taken as a file of its own. Calls from several
-// threads are serialised.
+// threads are serialised. Each fault injected moves the change time every status reports, as the
+// change on a real disk behind such a fault would, so that nothing held in memory hides it.
 #pragma once
 
 #include <cstddef>
@@ -187,8 +188,9 @@ class FaultyFileSystem final : public FileSystem {
   std::map<std::string, ModelFolder> folders_;            // by cleaned path
   std::vector<FileContent> files_;
   int generation_ = 0;
-  std::size_t folder_count_ = 0;  // numbers the folders the model knows  // raised by each power
-                                  // cut; files of an older one are dead
+  std::size_t folder_count_ = 0;     // numbers the folders the model knows  // raised by each power
+                                     // cut; files of an older one are dead
+  std::size_t faults_injected_ = 0;  // added to each file's change time from then on
 };
 
 }  // namespace tessel::file::testing

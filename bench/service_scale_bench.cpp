@@ -1,0 +1,220 @@
+// The workspace at the scale people keep: the commands that touch many records, timed over
+// generated data folders of 1,000 and 10,000 tasks across 20 projects (and 50,000 with
+// TESSEL_BENCH_50K=1, as generating that folder takes minutes). Each command runs through the
+// services over the real stores, as its command body calls them; each figure is the median of its
+// calls. Printed per size: each time, its ratio to the baseline of the same size (reading one task
+// by id, the least a command can do), list_tasks' ratio to encoding its answer alone, and the
+// growth of each time from one size to the next, with the load average at the start and the end.
+// Each command runs twice: on stores that hold the records they have read (as the application's
+// do after its first call), and on stores opened just before the call, which read every file as
+// the stores did before they held records.
+#include <fmt/format.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/data_folder.hpp"
+#include "tessel/clock/system.hpp"
+#include "tessel/gocompat/json/ser.hpp"
+#include "tessel/ids/ids.hpp"
+#include "tessel/service/backlinks.hpp"
+#include "tessel/service/projects.hpp"
+#include "tessel/service/services.hpp"
+#include "tessel/service/tasks/task_service.hpp"
+#include "tessel/store/stores.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using tessel::service::TaskService;
+
+constexpr int kProjects = 20;
+
+std::string load_average() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  file >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+double median(std::vector<double> times) {
+  std::ranges::sort(times);
+  return times[times.size() / 2];
+}
+
+// Returns the median milliseconds of `calls` runs of `run`; a run that fails stops the benchmark.
+double time_calls(int calls, const std::function<bool(int)>& run) {
+  std::vector<double> times;
+  for (int call = 0; call < calls; ++call) {
+    const auto start = Clock::now();
+    if (!run(call)) {
+      fmt::print(stderr, "a call failed\n");
+      std::exit(1);
+    }
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  return median(std::move(times));
+}
+
+struct Figures {
+  int tasks = 0;
+  std::map<std::string, double> milliseconds;  // by command, with the records held
+  std::map<std::string, double> cold;          // by command, with nothing held yet
+  double baseline = 0;                         // reading one task by id
+  double answer_alone = 0;                     // encoding list_tasks' answer
+};
+
+const std::vector<std::string> kCommands = {"find_wiki_backlinks", "create_task", "move_task",
+                                            "delete_task",         "list_tasks",  "list_projects"};
+
+// The stores over a data folder and the services over them, as the application opens them.
+struct Workspace {
+  explicit Workspace(const std::filesystem::path& root)
+      : stores(tessel::store::Stores::open(root.string(), clock, ids).value()),
+        services(stores, clock, ids) {}
+
+  std::shared_ptr<tessel::clock::SystemClock> clock =
+      std::make_shared<tessel::clock::SystemClock>();
+  std::shared_ptr<tessel::ids::RandomIds> ids = std::make_shared<tessel::ids::RandomIds>();
+  std::shared_ptr<const tessel::store::Stores> stores;
+  tessel::service::Services services;
+};
+
+Figures measure(int tasks) {
+  Figures figures;
+  figures.tasks = tasks;
+  std::string pattern = (std::filesystem::temp_directory_path() / "tessel-scale-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) std::exit(1);
+  const std::filesystem::path root = pattern;
+  if (!tessel::bench::FolderGenerator(
+           root, tessel::bench::FolderShape{.tasks = tasks, .project_count = kProjects})
+           .write_all()) {
+    fmt::print(stderr, "the data folder could not be written\n");
+    std::exit(1);
+  }
+  Workspace held(root);
+  const tessel::store::Stores& stores = *held.stores;
+
+  const std::vector<tessel::domain::Project> projects = stores.projects().list().value();
+  const std::string project_id = projects.front().id;
+  std::string page_id;
+  for (const auto& project : projects) {
+    auto pages = stores.wiki().list_by_project(project.id).value();
+    if (!pages.empty()) {
+      page_id = pages.front().id;
+      break;
+    }
+  }
+  const std::vector<tessel::domain::Task> own = stores.tasks().list_by_project(project_id).value();
+  const std::string first = own.at(0).id;
+  const std::string second = own.at(1).id;
+  const std::string moving = own.back().id;
+
+  std::vector<std::string> created;
+  std::size_t deleted = 0;
+  std::vector<tessel::domain::Task> listed;
+  const std::map<std::string, std::function<bool(Workspace&)>> commands = {
+      {"find_wiki_backlinks",
+       [&](Workspace& workspace) {
+         return tessel::service::backlinks::backlinks(*workspace.stores, page_id).has_value();
+       }},
+      {"create_task",
+       [&](Workspace& workspace) {
+         auto made = TaskService(workspace.services)
+                         .create(project_id, "A task made by the benchmark", false);
+         if (made) created.push_back(made->id);
+         return made.has_value();
+       }},
+      {"move_task",
+       [&](Workspace& workspace) {
+         return TaskService(workspace.services).move_task(moving, first, second).has_value();
+       }},
+      {"delete_task",
+       [&](Workspace& workspace) {
+         return TaskService(workspace.services).delete_(created.at(deleted++)).has_value();
+       }},
+      {"list_tasks",
+       [&](Workspace& workspace) {
+         auto all = TaskService(workspace.services).list_all();
+         if (!all) return false;
+         listed = std::move(*all);
+         return tessel::gocompat::json::to_vec_compact(listed).has_value();
+       }},
+      {"list_projects",
+       [&](Workspace& workspace) {
+         return tessel::service::ProjectService(workspace.services).list().has_value();
+       }},
+  };
+
+  const int calls = tasks >= 50'000 ? 3 : tasks >= 10'000 ? 5 : 15;
+  // The first listing reads whatever a later call may hold; it is not counted.
+  (void)TaskService(held.services).list_all();
+  figures.baseline =
+      time_calls(calls * 5, [&](int) { return stores.tasks().get_by_id(moving).has_value(); });
+  for (const std::string& name : kCommands) {
+    const auto& command = commands.at(name);
+    figures.milliseconds[name] = time_calls(calls, [&](int) { return command(held); });
+    // The same call on stores opened just before it, which hold nothing yet: every file is read,
+    // as when every file has changed since the last call.
+    std::vector<double> cold;
+    for (int call = 0; call < calls; ++call) {
+      Workspace fresh(root);
+      cold.push_back(time_calls(1, [&](int) { return command(fresh); }));
+    }
+    figures.cold[name] = median(std::move(cold));
+  }
+  figures.answer_alone = time_calls(
+      calls, [&](int) { return tessel::gocompat::json::to_vec_compact(listed).has_value(); });
+
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
+  return figures;
+}
+
+}  // namespace
+
+int main() {
+  fmt::print("load average at the start: {}\n", load_average());
+  std::vector<int> sizes = {1'000, 10'000};
+  if (const char* large = std::getenv("TESSEL_BENCH_50K"); large != nullptr && *large == '1') {
+    sizes.push_back(50'000);
+  }
+  std::vector<Figures> all;
+  for (const int size : sizes) {
+    all.push_back(measure(size));
+    const Figures& figures = all.back();
+    fmt::print("\n{} tasks across {} projects (baseline: reading one task, {:.3f} ms)\n",
+               figures.tasks, kProjects, figures.baseline);
+    fmt::print("  {:<20} {:>10} {:>14} {:>16} {:>14}\n", "command", "held", "x baseline",
+               "nothing held", "nothing/held");
+    for (const std::string& command : kCommands) {
+      const double time = figures.milliseconds.at(command);
+      const double cold = figures.cold.at(command);
+      fmt::print("  {:<20} {:>7.2f} ms {:>14.0f} {:>13.2f} ms {:>14.2f}\n", command, time,
+                 time / figures.baseline, cold, cold / time);
+    }
+    fmt::print("  list_tasks / encoding its answer alone: {:.2f}\n",
+               figures.milliseconds.at("list_tasks") / figures.answer_alone);
+  }
+  for (std::size_t next = 1; next < all.size(); ++next) {
+    const Figures& from = all[next - 1];
+    const Figures& to = all[next];
+    fmt::print("\ngrowth from {} to {} tasks ({:.0f}x the tasks)\n", from.tasks, to.tasks,
+               static_cast<double>(to.tasks) / from.tasks);
+    for (const std::string& command : kCommands) {
+      fmt::print("  {:<20} {:>8.2f}x\n", command,
+                 to.milliseconds.at(command) / from.milliseconds.at(command));
+    }
+  }
+  fmt::print("\nload average at the end: {}\n", load_average());
+  return 0;
+}

@@ -1,0 +1,171 @@
+// The task store holds the tasks it has read, and still sees at its next call every change made to
+// the files behind its back: edits in place of the same size, replacements that keep the size and
+// the modification time, removals, new files and damage.
+#include "tessel/store/record_cache.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "support/sources.hpp"
+#include "support/temp_folder.hpp"
+#include "tessel/file/testing/faulty_file_system.hpp"
+#include "tessel/store/record_file.hpp"
+#include "tessel/store/tasks.hpp"
+
+namespace tessel::store {
+namespace {
+
+using domain::Task;
+using file::testing::Call;
+using file::testing::FaultyFileSystem;
+using file::testing::Step;
+using testing::TempFolder;
+using testing::write_file;
+
+// Returns the titles of the tasks listed, in order, or the failure's text.
+std::string titles(const std::expected<std::vector<Task>, StoreError>& listed) {
+  if (!listed) return listed.error().display();
+  std::string out;
+  for (const Task& task : listed.value()) out += task.title + ";";
+  return out;
+}
+
+// Returns the bytes of a task file with the title `title` (four letters keep every file of the
+// same size).
+std::string task_file(std::string_view id, std::string_view title) {
+  Task task;
+  task.id = std::string(id);
+  task.title = std::string(title);
+  return gocompat::json::to_vec_indent(task).value();
+}
+
+// Waits until the files written so far have settled, so that the store may hold them.
+void let_files_settle() {
+  std::this_thread::sleep_for(std::chrono::nanoseconds(2 * RecordCache<Task>::kSettledNanoseconds));
+}
+
+// Overwrites the file in place, keeping its inode and size.
+void overwrite_in_place(const std::string& path, const std::string& bytes) {
+  const int file = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::pwrite(file, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  ::close(file);
+}
+
+// Sets the file's modification time back to `modified`.
+void set_modified(const std::string& path, const timespec& modified) {
+  const timespec times[2] = {modified, modified};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+timespec modified_of(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0);
+  return status.st_mtim;
+}
+
+std::size_t reads_in(const std::vector<Call>& calls) {
+  return static_cast<std::size_t>(
+      std::ranges::count_if(calls, [](const Call& call) { return call.step == Step::kReadFile; }));
+}
+
+class RecordCacheTest : public ::testing::Test {
+ public:
+  RecordCacheTest() {
+    write_file(file_a, task_file("a", "aaaa"));
+    write_file(file_b, task_file("b", "bbbb"));
+    let_files_settle();
+  }
+
+  TempFolder root;
+  testing::Sources sources;
+  FaultyFileSystem disk;
+  std::string folder = root / "tasks";
+  std::string file_a = folder + "/a.json";
+  std::string file_b = folder + "/b.json";
+  Tasks tasks = *Tasks::open(folder, sources.clock, sources.ids, disk);
+};
+
+TEST_F(RecordCacheTest, AListingOfUnchangedFilesDecodesNothingAgain) {
+  ASSERT_EQ(titles(tasks.list_all()), "aaaa;bbbb;");
+  disk.forget_calls();
+  EXPECT_EQ(titles(tasks.list_all()), "aaaa;bbbb;");
+  EXPECT_EQ(tasks.get_by_id("a")->title, "aaaa");
+  EXPECT_EQ(reads_in(disk.calls()), 0U);
+}
+
+TEST_F(RecordCacheTest, AHandEditBetweenTwoCallsIsSeenAtTheNext) {
+  struct Edit {
+    std::string_view name;
+    std::function<void(RecordCacheTest&)> apply;
+    std::string_view listed;
+  };
+  const Edit edits[] = {
+      {"same size, in place, within the same second",
+       [](RecordCacheTest& test) { overwrite_in_place(test.file_a, task_file("a", "AAAA")); },
+       "AAAA;bbbb;"},
+      {"same size, in place, modification time put back",
+       [](RecordCacheTest& test) {
+         const timespec before = modified_of(test.file_a);
+         overwrite_in_place(test.file_a, task_file("a", "AAAA"));
+         set_modified(test.file_a, before);
+       },
+       "AAAA;bbbb;"},
+      {"replaced by an atomic rename, same size and modification time",
+       [](RecordCacheTest& test) {
+         const timespec before = modified_of(test.file_a);
+         write_file(test.file_a + ".new", task_file("a", "AAAA"));
+         set_modified(test.file_a + ".new", before);
+         ASSERT_EQ(std::rename((test.file_a + ".new").c_str(), test.file_a.c_str()), 0);
+       },
+       "AAAA;bbbb;"},
+      {"removed", [](RecordCacheTest& test) { std::remove(test.file_a.c_str()); }, "bbbb;"},
+      {"added",
+       [](RecordCacheTest& test) { write_file(test.folder + "/c.json", task_file("c", "cccc")); },
+       "aaaa;bbbb;cccc;"},
+      {"damaged",
+       [](RecordCacheTest& test) { overwrite_in_place(test.file_b, std::string(12, ' ')); }, ""},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    RecordCacheTest& test = *this;
+    // Each edit starts from the two settled files, held by the store.
+    write_file(file_a, task_file("a", "aaaa"));
+    write_file(file_b, task_file("b", "bbbb"));
+    std::remove((folder + "/c.json").c_str());
+    let_files_settle();
+    ASSERT_EQ(titles(tasks.list_all()), "aaaa;bbbb;");
+
+    edit.apply(test);
+    const auto listed = tasks.list_all();
+    // The store answers as one that never held anything does.
+    const auto fresh = Tasks::open(folder, sources.clock, sources.ids)->list_all();
+    EXPECT_EQ(titles(listed), titles(fresh));
+    if (!edit.listed.empty()) {
+      EXPECT_EQ(titles(listed), edit.listed);
+    }
+    EXPECT_EQ(titles(tasks.list_all()), titles(fresh));
+  }
+}
+
+TEST_F(RecordCacheTest, AFileChangedByTheStoreIsReadAsWritten) {
+  ASSERT_EQ(titles(tasks.list_all()), "aaaa;bbbb;");
+  Task changed = tasks.get_by_id("a").value();
+  changed.title = "AAAA";
+  ASSERT_TRUE(tasks.update(changed));
+  EXPECT_EQ(titles(tasks.list_all()), "AAAA;bbbb;");
+  ASSERT_TRUE(tasks.delete_("b"));
+  EXPECT_EQ(titles(tasks.list_all()), "AAAA;");
+}
+
+}  // namespace
+}  // namespace tessel::store
