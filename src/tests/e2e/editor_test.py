@@ -363,9 +363,19 @@ def test_accessibility(app, axe_source):
     app.open_page(page)
     s.execute("if (!window.axe) { (0, eval)(arguments[0]); }", axe_source)
     def audit(rules):
-        # Colours are judged once fading in (a block's gutter) is over.
-        s.wait_for("return document.getAnimations().every((a) => a.playState !== 'running')")
-        return s.execute_async(RUN_AXE, rules)
+        # Colours are judged once fading in (a block's gutter) is over. A transition that a click
+        # starts is only listed from the next frame, so wait for two frames first; a finding that
+        # is gone a moment later was taken mid-fade, and only one that stays is reported.
+        found = None
+        for _ in range(2):
+            s.execute_async("const done = arguments[arguments.length - 1];"
+                            "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+            s.wait_for("return document.getAnimations().every((a) => a.playState !== 'running')")
+            found = s.execute_async(RUN_AXE, rules)
+            if not found:
+                return found
+            time.sleep(0.3)
+        return found
 
     for theme in ("default", "neon", "paper"):
         s.execute("document.documentElement.dataset.theme = arguments[0]", theme)
