@@ -18,6 +18,7 @@
 
 #include "tessel/attachments/filestore.hpp"
 #include "tessel/clock/system.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 
 extern char** environ;
@@ -68,9 +69,9 @@ void BM_Save50MB(benchmark::State& state) {
   const std::string content = random_bytes(kSize);
   const std::string input = folder + "/input.bin";
   std::ofstream(input, std::ios::binary) << content;
-  auto store = tessel::attachments::FileStore::open(folder + "/data",
-                                                    std::make_shared<tessel::clock::SystemClock>(),
-                                                    std::make_shared<tessel::ids::RandomIds>());
+  auto store = tessel::attachments::FileStore::open(
+      folder + "/data", std::make_shared<tessel::clock::SystemClock>(),
+      std::make_shared<tessel::ids::RandomIds>(), tessel::file::posix_file_system());
   if (!store) {
     state.SkipWithError("cannot open the store");
     return;

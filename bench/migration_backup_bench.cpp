@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tessel/clock/clock.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/migration/backup.hpp"
 #include "tessel/migration/restore.hpp"
 
@@ -72,7 +73,8 @@ void BM_BackupBesideZip(benchmark::State& state) {
   const fs::path root = make_temp_folder();
   const fs::path data = root / "data";
   fill_data_folder(data);
-  const tessel::migration::Context context{data.string(), std::nullopt};
+  const tessel::migration::Context context{data.string(), std::nullopt,
+                                           &tessel::file::posix_file_system()};
   const tessel::clock::FixedClock clock(tessel::time::at(2026, 3, 11, 9, 0, 0, 0, 0));
   const auto manifest = tessel::migration::backup::manifest(clock.now(), 13);
   const std::string zip_command =
@@ -111,7 +113,8 @@ void restore_beside_info_zip(benchmark::State& state, bool with_safety) {
   const fs::path root = make_temp_folder();
   const fs::path data = root / "data";
   fill_data_folder(data);
-  const tessel::migration::Context context{data.string(), std::nullopt};
+  const tessel::migration::Context context{data.string(), std::nullopt,
+                                           &tessel::file::posix_file_system()};
   const tessel::clock::FixedClock clock(tessel::time::at(2026, 3, 11, 9, 0, 0, 0, 0));
   auto archive = tessel::migration::backup::backup(
       context, (root / "in").string(), tessel::migration::backup::manifest(clock.now(), 13), clock);

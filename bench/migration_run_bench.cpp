@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "tessel/file/file_system.hpp"
 #include "tessel/migration/runner.hpp"
 
 namespace {
@@ -43,7 +44,8 @@ void BM_MigrateFromVersionZero(benchmark::State& state) {
   std::string pattern = (fs::temp_directory_path() / "tessel-bench-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) state.SkipWithError("mkdtemp failed");
   const fs::path data = fs::path(pattern) / "data";
-  const tessel::migration::Context context{data.string(), std::nullopt};
+  const tessel::migration::Context context{data.string(), std::nullopt,
+                                           &tessel::file::posix_file_system()};
   tessel::ids::SequentialIds ids;
   double seconds = 0;
   for (auto _ : state) {

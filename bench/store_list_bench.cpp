@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "tessel/file/file_system.hpp"
 #include "tessel/store/fs.hpp"
 #include "tessel/store/record_file.hpp"
 #include "tessel/store/tasks.hpp"
@@ -53,7 +54,7 @@ class TaskFolder {
   TaskFolder() : root_(make_temp_folder()) {
     tasks_ = std::make_unique<tessel::store::Tasks>(*tessel::store::Tasks::open(
         root_ + "/tasks", std::make_shared<tessel::clock::FixedClock>(tessel::clock::GoTime{}),
-        std::make_shared<tessel::ids::SequentialIds>()));
+        std::make_shared<tessel::ids::SequentialIds>(), tessel::file::posix_file_system()));
     for (int index = 0; index < kTasks; ++index) {
       const Task task = board_task(index);
       (void)tessel::store::fs::write_json(tessel::file::posix_file_system(),

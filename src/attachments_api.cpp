@@ -46,7 +46,7 @@ std::expected<AttachmentDto, std::string> upload(state::AppState& state, std::st
 std::expected<AttachmentDto, std::string> upload_file(state::AppState& state,
                                                       std::string project_id, std::string path) {
   const std::string text = store::display_path(path);
-  auto content = file::posix_file_system().read_file(path, kMaxAttachmentBytes);
+  auto content = state.file_system().read_file(path, kMaxAttachmentBytes);
   if (!content) {
     if (content.error().is_too_large()) return std::unexpected(std::string(kTooLarge));
     return std::unexpected(fmt::format("open {}: {}", text, content.error().display()));

@@ -84,15 +84,16 @@ std::expected<void, std::string> open_link(std::string url, const osopen::Opener
   return hand_to(opener, url);
 }
 
-std::expected<void, std::string> open_markdown_file(std::string path,
+std::expected<void, std::string> open_markdown_file(file::FileSystem& file_system, std::string path,
                                                     const osopen::Opener& opener) {
-  auto checked = or_message(service::markdown_files::check(path));
+  auto checked = or_message(service::markdown_files::check(file_system, path));
   if (!checked) return checked;
   return hand_to(opener, path);
 }
 
-std::expected<std::string, std::string> read_markdown_file(std::string path) {
-  return or_message(service::markdown_files::read(path));
+std::expected<std::string, std::string> read_markdown_file(file::FileSystem& file_system,
+                                                           std::string path) {
+  return or_message(service::markdown_files::read(file_system, path));
 }
 
 std::vector<std::string> markdown_filter() {
@@ -108,11 +109,12 @@ std::vector<std::string> markdown_filter() {
   return extensions;
 }
 
-std::expected<void, std::string> reveal_folder(std::string path, const osopen::Opener& opener) {
+std::expected<void, std::string> reveal_folder(file::FileSystem& file_system, std::string path,
+                                               const osopen::Opener& opener) {
   if (!gocompat::PathRule::Unix.is_abs(path)) {
     return std::unexpected(fmt::format("the folder is not a full path: {}", gocompat::quote(path)));
   }
-  const auto status = file::posix_file_system().status(path, file::Links::kFollow);
+  const auto status = file_system.status(path, file::Links::kFollow);
   if (!status) {
     if (status.error().is_not_found()) {
       return std::unexpected(fmt::format("folder not found: {}", path));

@@ -1,13 +1,15 @@
 // Handing links, Markdown files and folders to the desktop's opener, and reading a linked Markdown
 // file. Each operation checks its target first and refuses with one text; only a target that
 // passes reaches the opener, which starts its program directly with the target as its one
-// argument and watches it for a short time. None of these touches the data folder or the settings.
+// argument and watches it for a short time. None of these touches the data folder or the settings;
+// files and folders are examined through the file system the caller passes.
 #pragma once
 
 #include <expected>
 #include <string>
 #include <vector>
 
+#include "tessel/file/file_system.hpp"
 #include "tessel/osopen/opener.hpp"
 
 namespace tessel::links_api {
@@ -25,11 +27,13 @@ namespace tessel::links_api {
 
 // Opens `path` unchanged when it is the full path of an existing Markdown file.
 [[nodiscard]] std::expected<void, std::string> open_markdown_file(
-    std::string path, const osopen::Opener& opener = osopen::Opener::for_os());
+    file::FileSystem& file_system, std::string path,
+    const osopen::Opener& opener = osopen::Opener::for_os());
 
 // Returns the text of the Markdown file at `path` (at most 1,048,576 bytes), invalid UTF-8
 // replaced by U+FFFD.
-[[nodiscard]] std::expected<std::string, std::string> read_markdown_file(std::string path);
+[[nodiscard]] std::expected<std::string, std::string> read_markdown_file(
+    file::FileSystem& file_system, std::string path);
 
 // Returns the extensions offered by the Markdown file picker: "md", "MD", "markdown", "MARKDOWN".
 [[nodiscard]] std::vector<std::string> markdown_filter();
@@ -38,6 +42,7 @@ namespace tessel::links_api {
 // followed); refuses anything else with "the folder is not a full path: {quoted path}",
 // "folder not found: {path}", "not a folder: {path}" or "cannot read {path}: {cause}".
 [[nodiscard]] std::expected<void, std::string> reveal_folder(
-    std::string path, const osopen::Opener& opener = osopen::Opener::for_os());
+    file::FileSystem& file_system, std::string path,
+    const osopen::Opener& opener = osopen::Opener::for_os());
 
 }  // namespace tessel::links_api

@@ -35,8 +35,11 @@ config::Rgb theme_colour(settings::Theme theme) {
 }
 
 std::expected<Startup, std::string> prepare_startup() {
-  settings::Store settings(settings::Locations::from_env());
-  auto lock = state::DataFolderLock::acquire(named_data_folder(settings));
+  // Start-up is where the real file system is chosen; everything after works through what it is
+  // given here.
+  file::FileSystem& file_system = file::posix_file_system();
+  settings::Store settings(settings::Locations::from_env(), file_system);
+  auto lock = state::DataFolderLock::acquire(file_system, named_data_folder(settings));
   if (!lock) return std::unexpected(std::move(lock).error());
   settings::Startup loaded = settings.load_for_startup();
   for (settings::SettingsError& warning : loaded.warnings) {
@@ -46,14 +49,17 @@ std::expected<Startup, std::string> prepare_startup() {
   std::string data_dir = loaded.config.json_data_dir;
   // The settings file may have changed between the two reads; the folder in use is the one held.
   if (data_dir != lock->path()) {
-    lock = state::DataFolderLock::acquire(data_dir);
+    lock = state::DataFolderLock::acquire(file_system, data_dir);
     if (!lock) return std::unexpected(std::move(lock).error());
   }
   if (!lock->warning().empty()) fmt::print(stderr, "{}\n", lock->warning());
   auto clock = std::make_shared<clock::SystemClock>();
   auto ids = std::make_shared<ids::RandomIds>();
-  auto state = state::AppState::open(std::move(settings), std::move(data_dir), std::move(clock),
-                                     std::move(ids));
+  // Every path under the data folder resolves beneath it, so that no link planted inside leads a
+  // read, write or removal elsewhere.
+  std::unique_ptr<file::FileSystem> data_files = file::posix_file_system_beneath(data_dir);
+  auto state = state::AppState::open(std::move(settings), std::move(data_dir),
+                                     std::move(data_files), std::move(clock), std::move(ids));
   if (!state) return std::unexpected("storage: " + state.error());
   return Startup{std::move(*state), colour, std::move(*lock)};
 }

@@ -5,6 +5,7 @@
 #include "command/answer.hpp"
 #include "commands/pickers.hpp"
 #include "links_api.hpp"
+#include "state/app_state.hpp"
 
 namespace tessel::commands::shell {
 
@@ -27,13 +28,13 @@ void open_link(CommandRequest request) {
 void open_markdown_file(CommandRequest request) {
   auto path = request.get<std::string>("path");
   if (!path) return request.reject(path.error());
-  answer(request, links_api::open_markdown_file(std::move(*path)));
+  answer(request, links_api::open_markdown_file(request.state().file_system(), std::move(*path)));
 }
 
 void read_markdown_file(CommandRequest request) {
   auto path = request.get<std::string>("path");
   if (!path) return request.reject(path.error());
-  answer(request, links_api::read_markdown_file(std::move(*path)));
+  answer(request, links_api::read_markdown_file(request.state().file_system(), std::move(*path)));
 }
 
 void pick_markdown_file(CommandRequest request) {

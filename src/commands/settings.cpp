@@ -7,6 +7,7 @@
 #include "commands/pickers.hpp"
 #include "links_api.hpp"
 #include "settings_api.hpp"
+#include "state/app_state.hpp"
 
 namespace tessel::commands::settings {
 
@@ -86,7 +87,7 @@ void set_theme(CommandRequest request) {
 void reveal_folder(CommandRequest request) {
   auto path = request.get<std::string>("path");
   if (!path) return request.reject(path.error());
-  answer(request, links_api::reveal_folder(std::move(*path)));
+  answer(request, links_api::reveal_folder(request.state().file_system(), std::move(*path)));
 }
 
 }  // namespace tessel::commands::settings

@@ -10,11 +10,9 @@
 namespace tessel::state {
 
 std::expected<std::unique_ptr<AppState>, std::string> AppState::open(
-    settings::Store settings, std::string data_dir, std::shared_ptr<clock::Clock> clock,
-    std::shared_ptr<ids::Ids> ids, std::shared_ptr<const atlassian::HttpClient> previews) {
-  // Every path under the data folder resolves beneath it, so that no link planted inside leads a
-  // read, write or removal elsewhere.
-  std::unique_ptr<file::FileSystem> file_system = file::posix_file_system_beneath(data_dir);
+    settings::Store settings, std::string data_dir, std::unique_ptr<file::FileSystem> file_system,
+    std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
+    std::shared_ptr<const atlassian::HttpClient> previews) {
   // A restore cut short by a kill or a power cut is finished or rolled back before any store
   // reads the folder.
   const migration::Context context{.data_dir = data_dir,
@@ -33,7 +31,7 @@ std::expected<std::unique_ptr<AppState>, std::string> AppState::open(
   std::shared_ptr<store::Stores> stores = std::move(*opened);
   auto files = attachments::FileStore::open(data_dir, clock, ids, *file_system);
   if (!files) return std::unexpected(message(std::move(files).error()));
-  service::Services services = service::Services(stores, clock, ids)
+  service::Services services = service::Services(stores, *file_system, clock, ids)
                                    .with_attachments(std::make_shared<AttachmentLinks>(*files));
   if (!previews) previews = std::make_shared<const atlassian::CurlClient>();
   return std::unique_ptr<AppState>(

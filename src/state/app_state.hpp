@@ -29,11 +29,13 @@ class AppState {
  public:
   // Opens the record stores on `data_dir` (creating it and the global record folders when
   // missing), then the attachment store, then the services with the attachment store as their
-  // reconciler; fails with the text of the store that cannot be opened. Reads no record. Link
-  // previews go through `previews`, or through libcurl with the standard bounds when it is null.
+  // reconciler; fails with the text of the store that cannot be opened. Reads no record. Every
+  // file the state reaches goes through `file_system` (start-up gives the one confined beneath
+  // the data folder). Link previews go through `previews`, or through libcurl with the standard
+  // bounds when it is null.
   [[nodiscard]] static std::expected<std::unique_ptr<AppState>, std::string> open(
-      settings::Store settings, std::string data_dir, std::shared_ptr<clock::Clock> clock,
-      std::shared_ptr<ids::Ids> ids,
+      settings::Store settings, std::string data_dir, std::unique_ptr<file::FileSystem> file_system,
+      std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
       std::shared_ptr<const atlassian::HttpClient> previews = nullptr);
 
   AppState(const AppState&) = delete;
@@ -42,6 +44,8 @@ class AppState {
   const settings::Store& settings() const { return settings_; }
   // The data folder in use since start (a data folder saved later takes effect at the next start).
   const std::string& data_dir() const { return data_dir_; }
+  // The file system every store, service and workflow of this state works through.
+  file::FileSystem& file_system() const { return *file_system_; }
   const std::shared_ptr<clock::Clock>& clock() const { return clock_; }
   const std::shared_ptr<ids::Ids>& ids() const { return ids_; }
   // The record stores; the same handle sits inside the services as their repositories.

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "tessel/file/atomic_write.hpp"
 #include "tessel/file/os_error.hpp"
-#include "tessel/store/fs.hpp"
 
 namespace tessel::state {
 namespace {
@@ -20,11 +20,12 @@ int open_folder(const std::string& path) {
 
 }  // namespace
 
-std::expected<DataFolderLock, std::string> DataFolderLock::acquire(std::string_view data_dir) {
+std::expected<DataFolderLock, std::string> DataFolderLock::acquire(file::FileSystem& file_system,
+                                                                   std::string_view data_dir) {
   DataFolderLock lock;
   lock.path_ = std::string(data_dir);
   int folder = open_folder(lock.path_);
-  if (folder < 0 && errno == ENOENT && file::make_dir(file::posix_file_system(), lock.path_)) {
+  if (folder < 0 && errno == ENOENT && file::make_dir(file_system, lock.path_)) {
     folder = open_folder(lock.path_);
   }
   if (folder < 0) return lock;

@@ -9,16 +9,19 @@
 #include <string>
 #include <string_view>
 
+#include "tessel/file/file_system.hpp"
+
 namespace tessel::state {
 
 class DataFolderLock {
  public:
-  // Claims `data_dir`, creating it (and its parents, mode 0700) when missing. Fails only when
+  // Claims `data_dir`, creating it (and its parents, mode 0700) through `file_system` when
+  // missing. Fails only when
   // another process holds it, with "the data folder {path} is in use by another Tessel". A
   // folder that cannot be made or opened gives a lock that holds nothing (opening the stores on
   // it reports why), and so does a file system without locks, which `warning()` then names.
   [[nodiscard]] static std::expected<DataFolderLock, std::string> acquire(
-      std::string_view data_dir);
+      file::FileSystem& file_system, std::string_view data_dir);
 
   DataFolderLock() = default;
   DataFolderLock(DataFolderLock&& other) noexcept;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tessel/clock/clock.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/service/projects.hpp"
 #include "tessel/test_support/temp_folder.hpp"
@@ -22,10 +23,12 @@ namespace fs = std::filesystem;
 
 std::expected<std::unique_ptr<AppState>, std::string> open_under(
     const test_support::TempFolder& home, std::string data_dir) {
-  return AppState::open(settings::Store(settings::Locations::under_home(home.path())),
-                        std::move(data_dir),
-                        std::make_shared<clock::FixedClock>(time::GoTime{1'700'000'000, 0, 0}),
-                        std::make_shared<ids::SequentialIds>());
+  std::unique_ptr<file::FileSystem> data_files = file::posix_file_system_beneath(data_dir);
+  return AppState::open(
+      settings::Store(settings::Locations::under_home(home.path()), file::posix_file_system()),
+      std::move(data_dir), std::move(data_files),
+      std::make_shared<clock::FixedClock>(time::GoTime{1'700'000'000, 0, 0}),
+      std::make_shared<ids::SequentialIds>());
 }
 
 std::set<std::string> entries(const std::string& folder) {

@@ -4,6 +4,7 @@
 
 #include "support/command_fixture.hpp"
 #include "tessel/clock/clock.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/test_support/temp_folder.hpp"
 
@@ -15,7 +16,7 @@ TEST(AttachmentLinks, CountsUsesUnderTheContextWordAndDropsTheLastOne) {
   auto files =
       attachments::FileStore::open(
           data.path(), std::make_shared<clock::FixedClock>(time::GoTime{1'700'000'000, 0, 0}),
-          std::make_shared<ids::SequentialIds>())
+          std::make_shared<ids::SequentialIds>(), file::posix_file_system())
           .value();
   testing::write_file(data / "p1/project.json", "{}");
   const domain::Attachment saved = files->save("p1", "a.txt", "text/plain", "abc").value();
@@ -38,7 +39,7 @@ TEST(AttachmentLinks, AFailureCarriesTheStoresText) {
   auto files =
       attachments::FileStore::open(
           data.path(), std::make_shared<clock::FixedClock>(time::GoTime{1'700'000'000, 0, 0}),
-          std::make_shared<ids::SequentialIds>())
+          std::make_shared<ids::SequentialIds>(), file::posix_file_system())
           .value();
   AttachmentLinks links(files);
   auto added = links.add_reference("missing", domain::ContextType::kWiki, "w1");

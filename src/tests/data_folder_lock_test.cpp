@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tessel/file/file_system.hpp"
 #include "tessel/test_support/temp_folder.hpp"
 
 namespace tessel::state {
@@ -20,11 +21,11 @@ TEST(DataFolderLock, OneHolderAtATimeUnderAnyPathToTheFolder) {
   const std::string data = root / "data";
   fs::create_symlink(data, root / "link");
 
-  auto first = DataFolderLock::acquire(data);
+  auto first = DataFolderLock::acquire(file::posix_file_system(), data);
   ASSERT_TRUE(first.has_value());
   EXPECT_TRUE(first->held());
   for (const std::string& path : {data, root / "link"}) {
-    auto second = DataFolderLock::acquire(path);
+    auto second = DataFolderLock::acquire(file::posix_file_system(), path);
     ASSERT_FALSE(second.has_value()) << path;
     EXPECT_EQ(second.error(), "the data folder " + path + " is in use by another Tessel");
   }
@@ -32,7 +33,7 @@ TEST(DataFolderLock, OneHolderAtATimeUnderAnyPathToTheFolder) {
   EXPECT_TRUE(fs::is_empty(data));
 
   *first = DataFolderLock();
-  auto after = DataFolderLock::acquire(root / "link");
+  auto after = DataFolderLock::acquire(file::posix_file_system(), root / "link");
   ASSERT_TRUE(after.has_value());
   EXPECT_TRUE(after->held());
 }
@@ -40,7 +41,7 @@ TEST(DataFolderLock, OneHolderAtATimeUnderAnyPathToTheFolder) {
 TEST(DataFolderLock, MakesAMissingFolderPrivate) {
   test_support::TempFolder root;
   const std::string data = root / "a/b/data";
-  auto lock = DataFolderLock::acquire(data);
+  auto lock = DataFolderLock::acquire(file::posix_file_system(), data);
   ASSERT_TRUE(lock.has_value());
   EXPECT_TRUE(lock->held());
   struct stat status {};
@@ -51,7 +52,7 @@ TEST(DataFolderLock, MakesAMissingFolderPrivate) {
 TEST(DataFolderLock, AFolderThatCannotBeMadeIsLeftToTheStores) {
   test_support::TempFolder root;
   std::ofstream(root / "Library") << "a file";
-  auto lock = DataFolderLock::acquire(root / "Library/data");
+  auto lock = DataFolderLock::acquire(file::posix_file_system(), root / "Library/data");
   ASSERT_TRUE(lock.has_value());
   EXPECT_FALSE(lock->held());
   EXPECT_EQ(lock->warning(), "");

@@ -17,6 +17,7 @@
 #include "support/command_harness.hpp"
 #include "tessel/atlassian/testing/scripted_client.hpp"
 #include "tessel/clock/clock.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/gocompat/json/ser.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/test_support/temp_folder.hpp"
@@ -38,8 +39,9 @@ constexpr std::string_view kConfluenceMissing =
 class LinkPreviewCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto opened =
-        state::AppState::open(settings::Store(locations_), home_ / "data", nullptr, nullptr);
+    auto opened = state::AppState::open(
+        settings::Store(locations_, file::posix_file_system()), home_ / "data",
+        file::posix_file_system_beneath(home_ / "data"), nullptr, nullptr);
     ASSERT_TRUE(opened.has_value()) << opened.error();
     state_ = std::move(*opened);
   }
@@ -146,7 +148,8 @@ TEST_F(LinkPreviewCommandTest, SlowSitesHoldUpNoOtherCommand) {
   options.ca_file = server->ca_file();
   options.connect_to = {server->route("acme.atlassian.net")};
   auto opened =
-      state::AppState::open(settings::Store(locations_), home_ / "data",
+      state::AppState::open(settings::Store(locations_, file::posix_file_system()), home_ / "data",
+                            file::posix_file_system_beneath(home_ / "data"),
                             std::make_shared<clock::FixedClock>(
                                 time::GoTime::parse_rfc3339("2024-05-01T10:00:00Z").value()),
                             std::make_shared<ids::SequentialIds>(),

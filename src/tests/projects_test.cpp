@@ -14,6 +14,7 @@
 #include "support/command_harness.hpp"
 #include "support/fake_pickers.hpp"
 #include "tessel/clock/clock.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/test_support/temp_folder.hpp"
 
@@ -43,9 +44,10 @@ class ProjectCommands : public ::testing::Test {
   ProjectCommands()
       : clock_(std::make_shared<clock::FixedClock>(time::GoTime::parse_rfc3339(kCreated).value())),
         app_(pickers_) {
-    auto state =
-        state::AppState::open(settings::Store(settings::Locations::under_home(home_.path())),
-                              home_ / "data", clock_, std::make_shared<ids::SequentialIds>());
+    auto state = state::AppState::open(
+        settings::Store(settings::Locations::under_home(home_.path()), file::posix_file_system()),
+        home_ / "data", file::posix_file_system_beneath(home_ / "data"), clock_,
+        std::make_shared<ids::SequentialIds>());
     EXPECT_TRUE(state.has_value()) << state.error();
     state_ = std::move(*state);
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "tessel/file/file_system.hpp"
 #include "tessel/settings/config.hpp"
 #include "tessel/test_support/temp_folder.hpp"
 
@@ -66,7 +67,7 @@ TEST(Startup, ADataFolderInUseIsRefusedBeforeAnythingIsWritten) {
   // Another process holds the data folder; a start under another HOME whose settings name it.
   test_support::TempFolder running;
   const std::string data = running / "data";
-  auto held = state::DataFolderLock::acquire(data);
+  auto held = state::DataFolderLock::acquire(file::posix_file_system(), data);
   ASSERT_TRUE(held.has_value() && held->held());
   test_support::TempFolder home;
   const std::string settings_dir = home / "Library/Application Support/hearthdesk";
@@ -90,7 +91,7 @@ TEST(Startup, ADataFolderInUseIsRefusedBeforeAnythingIsWritten) {
   ASSERT_TRUE(started.has_value()) << started.error();
   EXPECT_TRUE(started->lock.held());
   EXPECT_EQ(started->state->data_dir(), data);
-  EXPECT_FALSE(state::DataFolderLock::acquire(data).has_value());
+  EXPECT_FALSE(state::DataFolderLock::acquire(file::posix_file_system(), data).has_value());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "support/listing.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/gocompat/quote.hpp"
 
 namespace tessel::attachments {
@@ -34,7 +35,8 @@ class FileStoreTest : public ::testing::Test {
  protected:
   FileStoreTest()
       : clock_(std::make_shared<clock::FixedClock>(kTime)),
-        store_(FileStore::open(temp_ / "data", clock_, std::make_shared<ids::SequentialIds>())
+        store_(FileStore::open(temp_ / "data", clock_, std::make_shared<ids::SequentialIds>(),
+                               file::posix_file_system())
                    .value()) {
     for (std::string_view project : {"p1", "p2"}) {
       write_file(temp_ / ("data/" + std::string(project) + "/project.json"), "{}");
@@ -59,7 +61,8 @@ TEST_F(FileStoreTest, OpenCreatesTheRootOrSaysWhyNot) {
   EXPECT_EQ(mode_of(temp_ / "data"), 0700u);
   write_file(temp_ / "blocker", "x");
   const auto opened =
-      FileStore::open(temp_ / "blocker/data", clock_, std::make_shared<ids::SequentialIds>());
+      FileStore::open(temp_ / "blocker/data", clock_, std::make_shared<ids::SequentialIds>(),
+                      file::posix_file_system());
   ASSERT_FALSE(opened.has_value());
   EXPECT_EQ(opened.error().display(), "attachments: create root \"" + (temp_ / "blocker/data") +
                                           "\": Not a directory (os error 20)");

@@ -7,6 +7,7 @@
 
 #include "support/temp_folder.hpp"
 #include "tessel/attachments/filestore.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/gocompat/quote.hpp"
 
 namespace tessel::attachments {
@@ -22,7 +23,7 @@ class ReferencesTest : public ::testing::Test {
  protected:
   ReferencesTest()
       : store_(FileStore::open(temp_ / "data", std::make_shared<clock::FixedClock>(time::GoTime{}),
-                               std::make_shared<ids::SequentialIds>())
+                               std::make_shared<ids::SequentialIds>(), file::posix_file_system())
                    .value()) {
     // Global record folders sort before the project folders and hold no attachments.
     std::filesystem::create_directories(temp_ / "data/reminders");

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "support/temp_folder.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/migration/records.hpp"
 
 namespace tessel::migration {
@@ -21,7 +22,7 @@ using store::testing::write_file;
 class AdmitTest : public ::testing::Test {
  protected:
   std::string outcome(std::int64_t version, std::string data_dir, std::string settings) {
-    const Context context{std::move(data_dir), std::move(settings)};
+    const Context context{std::move(data_dir), std::move(settings), &file::posix_file_system()};
     const auto admitted = admit::admit_store(version, context);
     if (!admitted) return admitted.error().display();
     switch (*admitted) {

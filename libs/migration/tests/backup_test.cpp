@@ -12,6 +12,7 @@
 #include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/clock/clock.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/migration/archive.hpp"
 
 namespace tessel::migration::backup {
@@ -69,7 +70,7 @@ class BackupTest : public ::testing::Test {
 
   TempFolder root_;
   TempFolder data_;
-  Context context_{data_.path(), data_ / "settings.json"};
+  Context context_{data_.path(), data_ / "settings.json", &file::posix_file_system()};
   clock::FixedClock clock_{kMorning};
 };
 
@@ -110,12 +111,12 @@ TEST_F(BackupTest, LeavesOutTheSettingsFileHoweverItsPathIsSpelled) {
 TEST_F(BackupTest, AFolderHoldingOnlyTheSettingsFileGivesOnlyTheManifest) {
   TempFolder only;
   write_file(only / "settings.json", "{}");
-  const Context context{only.path(), only / "settings.json"};
+  const Context context{only.path(), only / "settings.json", &file::posix_file_system()};
   const auto archive = backup(context, root_.path(), manifest(kMorning, 13), clock_);
   ASSERT_TRUE(archive.has_value());
   EXPECT_EQ(names_in(*archive), std::vector<std::string>{"manifest.json"});
 
-  const Context missing{only / "nowhere", std::nullopt};
+  const Context missing{only / "nowhere", std::nullopt, &file::posix_file_system()};
   const auto empty = backup(missing, root_ / "second", manifest(kMorning, 13), clock_);
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ(names_in(*empty), std::vector<std::string>{"manifest.json"});
@@ -224,8 +225,8 @@ TEST_F(ReadManifestTest, ReadsTheManifestOfABackup) {
   TempFolder data;
   write_file(data / "a.json", "{}");
   clock::FixedClock clock(kMorning);
-  const auto archive =
-      backup(Context{data.path(), std::nullopt}, folder_.path(), manifest(kMorning, 7), clock);
+  const auto archive = backup(Context{data.path(), std::nullopt, &file::posix_file_system()},
+                              folder_.path(), manifest(kMorning, 7), clock);
   ASSERT_TRUE(archive.has_value());
   EXPECT_EQ(read_manifest(file::posix_file_system(), *archive).value(),
             std::optional<Manifest>(manifest(kMorning, 7)));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tessel/file/file_system.hpp"
+
 namespace tessel::migration {
 namespace {
 
@@ -31,7 +33,7 @@ TEST(ContextTest, TellsTheSettingsFile) {
       {"", "settings.json", "settings.json", true},
   };
   for (const Case& c : cases) {
-    const Context context{c.data_dir, c.settings_file};
+    const Context context{c.data_dir, c.settings_file, &file::posix_file_system()};
     EXPECT_EQ(context.is_settings_file(c.relative), c.expected)
         << c.data_dir << " " << c.settings_file.value_or("(none)") << " " << c.relative;
   }

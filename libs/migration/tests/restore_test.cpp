@@ -14,6 +14,7 @@
 #include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/clock/clock.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/file/testing/faulty_file_system.hpp"
 
 namespace tessel::migration::backup {
@@ -94,7 +95,7 @@ class RestoreTest : public ::testing::Test {
   TempFolder root_;
   SubFolder data_{root_ / "data"};
   std::string archive_ = root_ / "in.zip";
-  Context context_{data_.path(), data_ / "settings.json"};
+  Context context_{data_.path(), data_ / "settings.json", &file::posix_file_system()};
   clock::FixedClock clock_{kNoon};
 };
 
@@ -223,7 +224,7 @@ TEST_F(RestoreTest, SkipsTheManifestAndTheSettingsFileAndWritesEverythingElse) {
 // A restored folder is complete: the folders the stores open with are there, whether or not
 // the archive has them, so records can be made at once.
 TEST_F(RestoreTest, AMissingDataFolderIsCreatedComplete) {
-  const Context missing{root_ / "new/data", std::nullopt};
+  const Context missing{root_ / "new/data", std::nullopt, &file::posix_file_system()};
   write_zip(archive_, {{"a/b.json", "b"}, {"manifest.json", "{}"}});
   ASSERT_TRUE(restore(missing, archive_).has_value());
   EXPECT_EQ(tree_of(root_ / "new/data"),

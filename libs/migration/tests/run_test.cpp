@@ -46,7 +46,7 @@ class RunTest : public ::testing::Test {
   std::string data_dir_ = locations_.dir;
   std::shared_ptr<clock::FixedClock> clock_ =
       std::make_shared<clock::FixedClock>(time::at(2024, 3, 5, 14, 7, 9, 0, 3600));
-  settings::Store settings_{locations_, clock_};
+  settings::Store settings_{locations_, file::posix_file_system(), clock_};
   ids::SequentialIds ids_;
   std::shared_mutex lock_;
   file::FileSystem* file_system_ = &file::posix_file_system();

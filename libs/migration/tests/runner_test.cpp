@@ -9,6 +9,7 @@
 
 #include "shared/data_folder.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/file_system.hpp"
 
 namespace tessel::migration::runner {
 namespace {
@@ -40,7 +41,7 @@ class RunnerTest : public ::testing::Test {
   }
 
   TempFolder data_;
-  Context context_{data_.path(), data_ / "settings.json"};
+  Context context_{data_.path(), data_ / "settings.json", &file::posix_file_system()};
   ids::SequentialIds ids_;
   std::vector<Call> calls_;
 };

@@ -9,6 +9,7 @@
 
 #include "shared/data_folder.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/file_system.hpp"
 
 namespace tessel::migration {
 namespace {
@@ -28,7 +29,7 @@ class StepsTest : public ::testing::Test {
   std::string file(std::string_view path) const { return read_file_or_missing(data_ / path); }
 
   TempFolder data_;
-  Context context_{data_.path(), std::nullopt};
+  Context context_{data_.path(), std::nullopt, &file::posix_file_system()};
   ids::SequentialIds ids_;
 };
 
@@ -89,7 +90,7 @@ void expect_task_step(StepResult (*step)(const Context&), const std::vector<Task
   for (std::size_t i = 0; i < cases.size(); ++i) {
     write_file(data / ("tasks/" + std::to_string(i) + ".json"), cases[i].before);
   }
-  const auto ran = step(Context{data.path(), std::nullopt});
+  const auto ran = step(Context{data.path(), std::nullopt, &file::posix_file_system()});
   ASSERT_TRUE(ran.has_value()) << ran.error().display();
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const std::string& expected = cases[i].after == "same" ? cases[i].before : cases[i].after;
@@ -130,8 +131,11 @@ TEST(TaskFieldStepsTest, Priority) {
                     {R"({})", "{\n  \"priority\": \"none\"\n}"}});
   TempFolder data;
   write_file(data / "tasks/n.json", "null");
-  EXPECT_EQ(task_priority::task_priority(Context{data.path(), std::nullopt}).error().display(),
-            data / "tasks/n.json" + ": the file holds null");
+  EXPECT_EQ(
+      task_priority::task_priority(Context{data.path(), std::nullopt, &file::posix_file_system()})
+          .error()
+          .display(),
+      data / "tasks/n.json" + ": the file holds null");
 }
 
 TEST_F(StepsTest, DeadlinesOfOtherProjectsAreCleared) {
@@ -253,7 +257,8 @@ TEST_F(StepsTest, GroupStepsChangeNothingWithoutTheirFolders) {
   ASSERT_TRUE(task_groups_scope::task_groups_scope(context_, ids_).has_value());
   EXPECT_EQ(file("tasks/1.json"), R"({"groupId": "g"} )");
   TempFolder empty;
-  ASSERT_TRUE(task_groups_backfill::task_groups_backfill(Context{empty.path(), std::nullopt}, ids_)
+  ASSERT_TRUE(task_groups_backfill::task_groups_backfill(
+                  Context{empty.path(), std::nullopt, &file::posix_file_system()}, ids_)
                   .has_value());
   EXPECT_TRUE(testing::files_of(empty.path()).empty());
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tessel/domain/day.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/gocompat/json/from_slice.hpp"
 #include "tessel/gocompat/json/ser.hpp"
 #include "tessel/store/stores.hpp"
@@ -92,7 +93,7 @@ struct DataFolder {
       root.path(),
       std::make_shared<clock::FixedClock>(
           time::GoTime::parse_rfc3339("2026-03-09T08:00:00Z").value(), 1'000'000),
-      std::make_shared<ids::SequentialIds>());
+      std::make_shared<ids::SequentialIds>(), file::posix_file_system());
 };
 
 // Every document the seeded records hold: content groups and topic descriptions.

@@ -17,7 +17,7 @@ ServiceError cannot_read(std::string_view path, const file::OsError& error) {
 
 }  // namespace
 
-std::expected<void, ServiceError> check(std::string_view path) {
+std::expected<void, ServiceError> check(file::FileSystem& file_system, std::string_view path) {
   if (!gocompat::PathRule::Unix.is_abs(path)) {
     return std::unexpected(ServiceError::invalid(
         fmt::format("the link is not a full path: {}", gocompat::quote(path))));
@@ -27,7 +27,7 @@ std::expected<void, ServiceError> check(std::string_view path) {
     return std::unexpected(ServiceError::invalid(
         fmt::format("not a markdown file: {}", gocompat::filepath::base(path))));
   }
-  const auto status = file::posix_file_system().status(path, file::Links::kFollow);
+  const auto status = file_system.status(path, file::Links::kFollow);
   if (!status) {
     if (status.error().is_not_found()) {
       return std::unexpected(ServiceError::invalid(fmt::format("file not found: {}", path)));
@@ -40,9 +40,10 @@ std::expected<void, ServiceError> check(std::string_view path) {
   return {};
 }
 
-std::expected<std::string, ServiceError> read(std::string_view path) {
-  TESSEL_TRY_VOID(check(path));
-  auto bytes = file::posix_file_system().read_file(path, kMaxBytes);
+std::expected<std::string, ServiceError> read(file::FileSystem& file_system,
+                                              std::string_view path) {
+  TESSEL_TRY_VOID(check(file_system, path));
+  auto bytes = file_system.read_file(path, kMaxBytes);
   if (!bytes) {
     if (bytes.error().is_too_large()) {
       return std::unexpected(ServiceError::invalid(fmt::format("the file is larger than {}: {}",

@@ -91,7 +91,7 @@ std::expected<void, ServiceError> ProjectService::forget_deadline(
 
 std::expected<domain::Project, ServiceError> ProjectService::set_image_from_file(
     std::string_view id, std::string_view path) const {
-  file::FileSystem& file_system = file::posix_file_system();
+  file::FileSystem& file_system = services_.file_system();
   const auto status = file_system.status(path, file::Links::kFollow);
   if (!status) return std::unexpected(ServiceError::io(path, status.error()));
   if (status->size > kMaxImageBytes) return std::unexpected(image_too_large());

@@ -83,7 +83,8 @@ class NodeServiceTest : public ::testing::Test {
   std::shared_ptr<testing::RecordingReconciler> reconciler =
       std::make_shared<testing::RecordingReconciler>();
   Services services =
-      Services(workspace.repositories, workspace.clock, workspace.ids).with_attachments(reconciler);
+      Services(workspace.repositories, faulty, workspace.clock, workspace.ids)
+          .with_attachments(reconciler);
 };
 
 TEST_F(NodeServiceTest, CreateChecksTypeRootAndChildRulesBeforeWriting) {
@@ -460,7 +461,8 @@ TEST_F(NodeServiceTest, OnlyTheFourContentGroupTypesAreReconciled) {
   EXPECT_EQ(reconciler->take_calls(), Calls{});
 
   // Without a reconciler nothing is reported at all.
-  const Services bare(workspace.repositories, workspace.clock, workspace.ids);
+  const Services bare(workspace.repositories, workspace.services.file_system(), workspace.clock,
+                      workspace.ids);
   const Node group = create(kGroup);
   ASSERT_TRUE(NodeService(bare).update_content(kProject, ContextType::kProject, group.id,
                                                embedding({"d"})));

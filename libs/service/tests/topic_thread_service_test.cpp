@@ -31,8 +31,9 @@ class TopicThreadTest : public ::testing::Test {
   testing::Workspace workspace;
   std::shared_ptr<testing::RecordingReconciler> reconciler =
       std::make_shared<testing::RecordingReconciler>();
-  Services services =
-      Services(workspace.repositories, workspace.clock, workspace.ids).with_attachments(reconciler);
+  Services services = Services(workspace.repositories, workspace.services.file_system(),
+                               workspace.clock, workspace.ids)
+                          .with_attachments(reconciler);
 };
 
 TEST_F(TopicThreadTest, ANewTopicIsOpenWithTrimmedTexts) {

@@ -115,8 +115,9 @@ TEST_F(WikiServiceTest, DeleteRemovesThePageWithEveryPageBelowIt) {
 
 TEST_F(WikiServiceTest, EachDeletedPageReleasesWhatItsContentEmbeddedOnceItIsGone) {
   const auto reconciler = std::make_shared<testing::RecordingReconciler>();
-  const Services services =
-      Services(workspace.repositories, workspace.clock, workspace.ids).with_attachments(reconciler);
+  const Services services = Services(workspace.repositories, workspace.services.file_system(),
+                                     workspace.clock, workspace.ids)
+                                .with_attachments(reconciler);
   const WikiPage top = create("Top");
   const WikiPage child = create("Child", top.id);
   const auto put = [&](const std::string& page_id, std::string_view type,

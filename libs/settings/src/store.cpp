@@ -41,8 +41,8 @@ std::mutex& write_lock() {
   return lock;
 }
 
-Store::Store(Locations locations, std::shared_ptr<const clock::Clock> clock,
-             file::FileSystem& file_system)
+Store::Store(Locations locations, file::FileSystem& file_system,
+             std::shared_ptr<const clock::Clock> clock)
     : locations_(std::move(locations)),
       clock_(clock ? std::move(clock) : std::make_shared<const clock::SystemClock>()),
       file_system_(file_system) {}

@@ -33,7 +33,7 @@ class SettingsFaultTest : public ::testing::Test {
  protected:
   SettingsFaultTest()
       : locations_(Locations::under_home(home_.path())),
-        store_(locations_, std::make_shared<clock::FixedClock>(kSaveTime), disk_) {}
+        store_(locations_, disk_, std::make_shared<clock::FixedClock>(kSaveTime)) {}
 
   const std::string& file() const { return locations_.settings_file; }
   const std::string& dir() const { return locations_.dir; }
@@ -78,7 +78,7 @@ TEST_F(SettingsFaultTest, AFailedUpdateNamesItsStepAndLeavesTheOldFileAndNoTempo
     SCOPED_TRACE(step_name(row.step));
     // A disk of its own for each row, so that no row's power cut sees another row's writes.
     FaultyFileSystem disk;
-    const Store store(locations_, std::make_shared<clock::FixedClock>(kSaveTime), disk);
+    const Store store(locations_, disk, std::make_shared<clock::FixedClock>(kSaveTime));
     write_file(file(), file_with_theme("old"));
     disk.inject(Fault{row.step, row.code});
     const auto updated = store.update([](Config& config) { config.theme = "new"; });

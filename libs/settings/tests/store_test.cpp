@@ -40,7 +40,8 @@ class SettingsStoreTest : public ::testing::Test {
  protected:
   SettingsStoreTest()
       : locations_(Locations::under_home(home_.path())),
-        store_(locations_, std::make_shared<clock::FixedClock>(kSaveTime)) {}
+        store_(locations_, file::posix_file_system(),
+               std::make_shared<clock::FixedClock>(kSaveTime)) {}
 
   const std::string& file() const { return locations_.settings_file; }
   const std::string& dir() const { return locations_.dir; }

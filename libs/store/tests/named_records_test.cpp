@@ -3,6 +3,7 @@
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/store/record_file.hpp"
 #include "tessel/store/statuses.hpp"
 #include "tessel/store/task_groups.hpp"
@@ -22,8 +23,9 @@ class NamedRecordsTest : public ::testing::Test {
  protected:
   TempFolder root_;
   testing::Sources sources_;
-  Statuses statuses_ = *Statuses::open(root_ / "statuses", sources_.ids);
-  TaskGroups groups_ = *TaskGroups::open(root_ / "task_groups", sources_.ids);
+  Statuses statuses_ = *Statuses::open(root_ / "statuses", sources_.ids, file::posix_file_system());
+  TaskGroups groups_ =
+      *TaskGroups::open(root_ / "task_groups", sources_.ids, file::posix_file_system());
 };
 
 TEST_F(NamedRecordsTest, StatusesListByNameBytesThenId) {

@@ -5,6 +5,7 @@
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/store/record_file.hpp"
 
@@ -42,9 +43,9 @@ class ProjectRecordsTest : public ::testing::Test {
 
   TempFolder root_;
   testing::Sources sources_;
-  Wiki wiki_{root_.path(), sources_.clock, sources_.ids};
-  Meetings meetings_{root_.path(), sources_.clock, sources_.ids};
-  Actors actors_{root_.path(), sources_.clock, sources_.ids};
+  Wiki wiki_{root_.path(), sources_.clock, sources_.ids, file::posix_file_system()};
+  Meetings meetings_{root_.path(), sources_.clock, sources_.ids, file::posix_file_system()};
+  Actors actors_{root_.path(), sources_.clock, sources_.ids, file::posix_file_system()};
 };
 
 TEST_F(ProjectRecordsTest, CreateWritesIntoTheFolderItsProjectIdNamesAndStampsBothTimes) {

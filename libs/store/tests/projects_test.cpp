@@ -7,6 +7,7 @@
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/store/record_file.hpp"
 
@@ -44,7 +45,8 @@ class ProjectsTest : public ::testing::Test {
 
   TempFolder root_;
   testing::Sources sources_;
-  Projects projects_ = *Projects::open(root_.path(), sources_.clock, sources_.ids);
+  Projects projects_ =
+      *Projects::open(root_.path(), sources_.clock, sources_.ids, file::posix_file_system());
 };
 
 TEST_F(ProjectsTest, ListsOnlyVisibleFoldersHoldingProjectJsonOldestFirst) {
@@ -200,7 +202,8 @@ TEST_F(ProjectsTest, PurgeRemovesProjectFoldersOnly) {
 }
 
 TEST_F(ProjectsTest, PurgeOfAMissingDataFolderSucceeds) {
-  const Projects missing = *Projects::open(root_ / "gone", sources_.clock, sources_.ids);
+  const Projects missing =
+      *Projects::open(root_ / "gone", sources_.clock, sources_.ids, file::posix_file_system());
   std::filesystem::remove_all(root_ / "gone");
   EXPECT_TRUE(missing.purge());
 }

@@ -7,6 +7,7 @@
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/store/record_file.hpp"
 
 namespace tessel::store {
@@ -45,7 +46,8 @@ class RemindersTest : public ::testing::Test {
   TempFolder root_;
   testing::Sources sources_;
   std::string folder_ = root_ / "reminders";
-  Reminders reminders_ = *Reminders::open(folder_, sources_.clock, sources_.ids);
+  Reminders reminders_ =
+      *Reminders::open(folder_, sources_.clock, sources_.ids, file::posix_file_system());
 };
 
 TEST_F(RemindersTest, CreateStampsTheCreationTimeAndKeepsTheRest) {

@@ -6,6 +6,7 @@
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/store/deadlines.hpp"
 #include "tessel/store/record_file.hpp"
@@ -49,8 +50,8 @@ class StandupsDeadlinesTest : public ::testing::Test {
 
   TempFolder root_;
   testing::Sources sources_;
-  Standups standups_{root_.path(), sources_.clock, sources_.ids};
-  Deadlines deadlines_{root_.path(), sources_.clock, sources_.ids};
+  Standups standups_{root_.path(), sources_.clock, sources_.ids, file::posix_file_system()};
+  Deadlines deadlines_{root_.path(), sources_.clock, sources_.ids, file::posix_file_system()};
 };
 
 TEST_F(StandupsDeadlinesTest, OneStandupPerProjectAndDay) {
@@ -87,7 +88,7 @@ TEST_F(StandupsDeadlinesTest, ConcurrentCreatesOfOneDayGiveExactlyOneStandup) {
 
 TEST_F(StandupsDeadlinesTest, AStandupWithoutAProjectIsRefusedBeforeAnythingHappens) {
   const auto stepping = std::make_shared<clock::FixedClock>(at(0), 1'000'000'000);
-  const Standups standups(root_.path(), stepping, sources_.ids);
+  const Standups standups(root_.path(), stepping, sources_.ids, file::posix_file_system());
   const auto refused = standups.create(standup("", "2024-05-01"));
   EXPECT_EQ(refused.error().display(), "a standup belongs to a project");
   EXPECT_TRUE(refused.error().is<StoreError::Refused>());
@@ -147,7 +148,8 @@ TEST_F(StandupsDeadlinesTest, DeadlinesListEarliestFirstWithinAProjectAndAcrossE
   write_file(root_ / "q/deadlines/bad.json", "[");
   EXPECT_TRUE(deadlines_.list_all().error().is<StoreError::Decode>());
 
-  const Deadlines nowhere(root_ / "missing", sources_.clock, sources_.ids);
+  const Deadlines nowhere(root_ / "missing", sources_.clock, sources_.ids,
+                          file::posix_file_system());
   EXPECT_TRUE(nowhere.list_all()->empty());
 }
 

@@ -6,6 +6,7 @@
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/file/testing/faulty_file_system.hpp"
 
 namespace tessel::store {
@@ -28,7 +29,7 @@ std::vector<std::string> entries_of(const std::string& folder) {
 class StoresTest : public ::testing::Test {
  protected:
   std::expected<std::shared_ptr<Stores>, StoreError> open(const std::string& root) {
-    return Stores::open(root, sources_.clock, sources_.ids);
+    return Stores::open(root, sources_.clock, sources_.ids, file::posix_file_system());
   }
 
   TempFolder temp_;

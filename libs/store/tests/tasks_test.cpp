@@ -8,6 +8,7 @@
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/store/fs.hpp"
 #include "tessel/store/record_file.hpp"
 
@@ -43,7 +44,7 @@ class TasksTest : public ::testing::Test {
   TempFolder root_;
   testing::Sources sources_;
   std::string folder_ = root_ / "tasks";
-  Tasks tasks_ = *Tasks::open(folder_, sources_.clock, sources_.ids);
+  Tasks tasks_ = *Tasks::open(folder_, sources_.clock, sources_.ids, file::posix_file_system());
 };
 
 TEST_F(TasksTest, NewTasksArePlacedAfterTheHighestPositionOfAnyProject) {

@@ -6,6 +6,7 @@
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/store/record_file.hpp"
 #include "tessel/store/threads.hpp"
@@ -68,9 +69,10 @@ class TopicsThreadsTest : public ::testing::Test {
  protected:
   TempFolder root_;
   testing::Sources sources_;
-  Topics topics_{root_.path(), sources_.clock, sources_.ids};
-  Threads threads_{root_.path(), sources_.clock, sources_.ids, topics_};
-  Messages messages_{root_.path(), sources_.clock, sources_.ids, threads_};
+  Topics topics_{root_.path(), sources_.clock, sources_.ids, file::posix_file_system()};
+  Threads threads_{root_.path(), sources_.clock, sources_.ids, topics_, file::posix_file_system()};
+  Messages messages_{root_.path(), sources_.clock, sources_.ids, threads_,
+                     file::posix_file_system()};
 };
 
 TEST_F(TopicsThreadsTest, LinksAreAddedAndRemovedInsideTheTopicFile) {

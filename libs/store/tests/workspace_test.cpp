@@ -12,6 +12,7 @@
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/store/kind_orders.hpp"
 #include "tessel/store/record_file.hpp"
 #include "tessel/store/stores.hpp"
@@ -60,7 +61,7 @@ class WorkspaceTest : public ::testing::Test {
   static void SetUpTestSuite() {
     root_ = std::make_unique<TempFolder>();
     stores_ = *Stores::open(root_->path(), testing::workspace_clock(),
-                            std::make_shared<ids::SequentialIds>());
+                            std::make_shared<ids::SequentialIds>(), file::posix_file_system());
     written_ = std::make_unique<Workspace>(*testing::write_workspace(*stores_));
   }
   static void TearDownTestSuite() {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/settings/locations.hpp"
 #include "tessel/settings/store.hpp"
@@ -29,9 +30,10 @@ CommandFixture::CommandFixture()
     : clock_(
           std::make_shared<clock::FixedClock>(time::GoTime::parse_rfc3339(kFixtureStart).value())),
       app_(pickers_) {
-  auto state =
-      state::AppState::open(settings::Store(settings::Locations::under_home(home_.path())),
-                            home_ / "data", clock_, std::make_shared<ids::SequentialIds>());
+  auto state = state::AppState::open(
+      settings::Store(settings::Locations::under_home(home_.path()), file::posix_file_system()),
+      home_ / "data", file::posix_file_system_beneath(home_ / "data"), clock_,
+      std::make_shared<ids::SequentialIds>());
   EXPECT_TRUE(state.has_value()) << state.error();
   if (state) state_ = std::move(*state);
 }

@@ -2,6 +2,7 @@
 
 #include "shared/data_folder.hpp"
 #include "support/temp_folder.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/settings/store.hpp"
 
@@ -24,8 +25,9 @@ DataStateTest::DataStateTest()
 
 void DataStateTest::reopen_with_settings_on(file::FileSystem& file_system) {
   state_.reset();
-  auto opened = state::AppState::open(settings::Store(locations_, clock_, file_system), data_dir_,
-                                      clock_, std::make_shared<ids::SequentialIds>());
+  auto opened = state::AppState::open(settings::Store(locations_, file_system, clock_), data_dir_,
+                                      file::posix_file_system_beneath(data_dir_), clock_,
+                                      std::make_shared<ids::SequentialIds>());
   ASSERT_TRUE(opened.has_value()) << opened.error();
   state_ = std::move(*opened);
 }

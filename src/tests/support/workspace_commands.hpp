@@ -39,9 +39,10 @@ class WorkspaceCommands : public ::testing::Test {
 
   WorkspaceCommands()
       : clock_(std::make_shared<clock::FixedClock>(time::GoTime::parse_rfc3339(kStart).value())) {
-    auto state =
-        state::AppState::open(settings::Store(settings::Locations::under_home(home_.path())),
-                              home_ / "data", clock_, std::make_shared<ids::SequentialIds>());
+    auto state = state::AppState::open(
+        settings::Store(settings::Locations::under_home(home_.path()), file::posix_file_system()),
+        home_ / "data", file::posix_file_system_beneath(home_ / "data"), clock_,
+        std::make_shared<ids::SequentialIds>());
     EXPECT_TRUE(state.has_value()) << state.error();
     state_ = std::move(*state);
   }

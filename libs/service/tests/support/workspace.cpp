@@ -11,7 +11,7 @@ std::string nth_id(int n) { return fmt::format("00000000-0000-4000-8000-{:012x}"
 
 Workspace::Workspace(file::FileSystem& file_system)
     : repositories(store::Stores::open(folder.path(), clock, ids, file_system).value()),
-      services(repositories, clock, ids) {}
+      services(repositories, file_system, clock, ids) {}
 
 void Workspace::add_project(std::string id) const {
   domain::Project project;

@@ -58,7 +58,7 @@ class FileStore {
   // when missing; CreateRoot when that fails.
   [[nodiscard]] static std::expected<std::shared_ptr<FileStore>, AttachmentError> open(
       std::string root, std::shared_ptr<const clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-      file::FileSystem& file_system = file::posix_file_system());
+      file::FileSystem& file_system);
 
   // Use open; the key keeps construction to it.
   FileStore(Key, std::string root, std::shared_ptr<const clock::Clock> clock,

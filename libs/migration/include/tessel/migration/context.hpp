@@ -14,8 +14,8 @@ namespace tessel::migration {
 struct Context {
   std::string data_dir;
   std::optional<std::string> settings_file;
-  // The real file system outside tests.
-  file::FileSystem* file_system = &file::posix_file_system();
+  // Never null: the state's file system in the app, a double or the real one in tests.
+  file::FileSystem* file_system;
 
   // Returns whether `relative` (a path relative to the data folder) names the settings file: it
   // must be one plain name, the settings file must lie directly in the data folder (folder paths

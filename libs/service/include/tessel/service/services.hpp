@@ -1,8 +1,8 @@
 // Services, the one container through which every workspace service reaches the rest of the
-// system: the record repositories, the clock, the id source, the attachment reconciler and the
-// locks of the service layer. It is built once over an open data folder and then shared
-// read-only by every command thread; each service (TaskService, ProjectService, ...) is a plain
-// view made over it for one call.
+// system: the record repositories, the file system, the clock, the id source, the attachment
+// reconciler and the locks of the service layer. It is built once over an open data folder and then
+// shared read-only by every command thread; each service (TaskService, ProjectService, ...) is a
+// plain view made over it for one call.
 //
 // Locks, in the order they are taken (a thread never takes an earlier one while holding a later
 // one): the dependency lock (adding a task dependency), one record's key in `record_locks` (a
@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "tessel/clock/clock.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/service/attachment_reconciler.hpp"
 #include "tessel/service/keyed_lock.hpp"
@@ -25,8 +26,10 @@ namespace tessel::service {
 
 class Services {
  public:
-  // Returns a container over `repositories`, with no reconciler and every lock free.
-  Services(std::shared_ptr<const store::Repositories> repositories,
+  // Returns a container over `repositories`, with no reconciler and every lock free. Files the
+  // services read outside the records (a project's image, a linked markdown file) are read
+  // through `file_system`, which must outlive the container.
+  Services(std::shared_ptr<const store::Repositories> repositories, file::FileSystem& file_system,
            std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids);
 
   Services(Services&&) noexcept = default;
@@ -36,6 +39,7 @@ class Services {
   [[nodiscard]] Services with_attachments(std::shared_ptr<AttachmentReconciler> reconciler) &&;
 
   const store::Repositories& repositories() const { return *repositories_; }
+  file::FileSystem& file_system() const { return *file_system_; }
   clock::Clock& clock() const { return *clock_; }
   ids::Ids& ids() const { return *ids_; }
   // Returns the reconciler, or null before with_attachments installed one.
@@ -61,6 +65,7 @@ class Services {
   };
 
   std::shared_ptr<const store::Repositories> repositories_;
+  file::FileSystem* file_system_;
   std::shared_ptr<clock::Clock> clock_;
   std::shared_ptr<ids::Ids> ids_;
   std::shared_ptr<AttachmentReconciler> attachments_;

@@ -38,8 +38,8 @@ class Store {
  public:
   // The clock dates the names of temporary files and of the copy kept of an undecodable file;
   // the system clock when none is given. Every file operation goes through `file_system`.
-  explicit Store(Locations locations, std::shared_ptr<const clock::Clock> clock = nullptr,
-                 file::FileSystem& file_system = file::posix_file_system());
+  Store(Locations locations, file::FileSystem& file_system,
+        std::shared_ptr<const clock::Clock> clock = nullptr);
 
   const Locations& locations() const { return locations_; }
 

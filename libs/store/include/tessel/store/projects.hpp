@@ -27,9 +27,10 @@ class Projects final : private StoreBase, public ProjectRepository {
  public:
   // Returns the store over the data folder `root`, creating it and its missing parents (mode
   // 0700); the failure to create it is StoreError::Io naming the folder.
-  [[nodiscard]] static std::expected<Projects, StoreError> open(
-      std::string root, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-      file::FileSystem& file_system = file::posix_file_system());
+  [[nodiscard]] static std::expected<Projects, StoreError> open(std::string root,
+                                                                std::shared_ptr<clock::Clock> clock,
+                                                                std::shared_ptr<ids::Ids> ids,
+                                                                file::FileSystem& file_system);
 
   // Returns the folder of the project `id`; StoreError::NotFound for an id that can name no
   // folder.

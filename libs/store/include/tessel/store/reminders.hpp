@@ -29,7 +29,7 @@ class Reminders final : private StoreBase, public ReminderRepository {
   // Returns the store over `folder`, creating it and its missing parents (mode 0700).
   [[nodiscard]] static std::expected<Reminders, StoreError> open(
       std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-      file::FileSystem& file_system = file::posix_file_system());
+      file::FileSystem& file_system);
 
   // Returns every reminder that can be read, by trigger time, then id.
   [[nodiscard]] std::expected<std::vector<domain::Reminder>, StoreError> list_all() const override;

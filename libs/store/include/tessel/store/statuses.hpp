@@ -22,9 +22,9 @@ namespace tessel::store {
 class Statuses final : public StatusRepository {
  public:
   // Returns the store over `folder`, creating it and its missing parents (mode 0700).
-  [[nodiscard]] static std::expected<Statuses, StoreError> open(
-      std::string folder, std::shared_ptr<ids::Ids> ids,
-      file::FileSystem& file_system = file::posix_file_system());
+  [[nodiscard]] static std::expected<Statuses, StoreError> open(std::string folder,
+                                                                std::shared_ptr<ids::Ids> ids,
+                                                                file::FileSystem& file_system);
 
   // Returns every status by name, then id.
   [[nodiscard]] std::expected<std::vector<domain::Status>, StoreError> list_all() const override;

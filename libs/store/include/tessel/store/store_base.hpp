@@ -18,7 +18,7 @@ namespace tessel::store {
 class StoreBase {
  public:
   StoreBase(std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-            file::FileSystem& file_system = file::posix_file_system())
+            file::FileSystem& file_system)
       : folder_(std::move(folder)),
         clock_(std::move(clock)),
         ids_(std::move(ids)),

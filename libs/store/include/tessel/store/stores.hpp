@@ -39,7 +39,7 @@ class Stores final : public Repositories {
   // stay. Every store shares `clock`, `ids` and `file_system`.
   [[nodiscard]] static std::expected<std::shared_ptr<Stores>, StoreError> open(
       std::string root, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-      file::FileSystem& file_system = file::posix_file_system());
+      file::FileSystem& file_system);
 
   // Built only by open.
   Stores(Key, std::string root, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,

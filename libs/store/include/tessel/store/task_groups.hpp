@@ -23,9 +23,9 @@ namespace tessel::store {
 class TaskGroups final : public TaskGroupRepository {
  public:
   // Returns the store over `folder`, creating it and its missing parents (mode 0700).
-  [[nodiscard]] static std::expected<TaskGroups, StoreError> open(
-      std::string folder, std::shared_ptr<ids::Ids> ids,
-      file::FileSystem& file_system = file::posix_file_system());
+  [[nodiscard]] static std::expected<TaskGroups, StoreError> open(std::string folder,
+                                                                  std::shared_ptr<ids::Ids> ids,
+                                                                  file::FileSystem& file_system);
 
   // Returns every group by name, then id.
   [[nodiscard]] std::expected<std::vector<domain::TaskGroup>, StoreError> list_all() const override;

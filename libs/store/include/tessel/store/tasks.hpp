@@ -33,9 +33,10 @@ class Tasks final : private StoreBase, public TaskRepository {
 
   // Returns the store over `folder`, creating it and its missing parents (mode 0700); the failure
   // to create it is StoreError::Io naming the folder.
-  [[nodiscard]] static std::expected<Tasks, StoreError> open(
-      std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-      file::FileSystem& file_system = file::posix_file_system());
+  [[nodiscard]] static std::expected<Tasks, StoreError> open(std::string folder,
+                                                             std::shared_ptr<clock::Clock> clock,
+                                                             std::shared_ptr<ids::Ids> ids,
+                                                             file::FileSystem& file_system);
 
   // Returns the file of the task `id`; StoreError::NotFound for an id that can name no file.
   [[nodiscard]] std::expected<std::string, StoreError> path(std::string_view id) const;

@@ -43,7 +43,7 @@ class Threads final : private StoreBase, public ThreadRepository {
   // The store over the data folder `root`; `topics` is the store of the threads' topics, which
   // must outlive it.
   Threads(std::string root, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-          const Topics& topics, file::FileSystem& file_system = file::posix_file_system())
+          const Topics& topics, file::FileSystem& file_system)
       : StoreBase(std::move(root), std::move(clock), std::move(ids), file_system),
         topics_(&topics) {}
 
@@ -72,7 +72,7 @@ class Messages final : private StoreBase, public MessageRepository {
   // The store over the data folder `root`; `threads` is the store of the messages' threads,
   // which must outlive it.
   Messages(std::string root, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-           const Threads& threads, file::FileSystem& file_system = file::posix_file_system())
+           const Threads& threads, file::FileSystem& file_system)
       : StoreBase(std::move(root), std::move(clock), std::move(ids), file_system),
         threads_(&threads) {}
 
