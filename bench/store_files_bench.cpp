@@ -92,7 +92,8 @@ void BM_ReadFolderBeneathAgainstPlain(benchmark::State& state) {
       tessel::file::posix_file_system_beneath(root);
   const auto read_all = [&folder](tessel::file::FileSystem& file_system) {
     std::size_t total = 0;
-    for (const std::string& path : **tessel::store::fs::record_files(file_system, folder)) {
+    const auto listing = tessel::store::fs::record_files(file_system, folder);
+    for (const std::string& path : **listing) {
       total += tessel::store::fs::read_file(file_system, path)->size();
     }
     return total;

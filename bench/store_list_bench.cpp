@@ -78,8 +78,8 @@ const TaskFolder& task_folder() {
 
 std::size_t read_bytes_only(const std::string& folder) {
   std::size_t total = 0;
-  for (const std::string& path :
-       **tessel::store::fs::record_files(tessel::file::posix_file_system(), folder)) {
+  const auto listing = tessel::store::fs::record_files(tessel::file::posix_file_system(), folder);
+  for (const std::string& path : **listing) {
     total += tessel::store::fs::read_file(tessel::file::posix_file_system(), path)->size();
   }
   return total;
