@@ -24,6 +24,7 @@
 
 #include "support/data_folder.hpp"
 #include "tessel/clock/system.hpp"
+#include "tessel/file/file_system.hpp"
 #include "tessel/gocompat/json/ser.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/service/backlinks.hpp"
@@ -79,8 +80,10 @@ const std::vector<std::string> kCommands = {"find_wiki_backlinks", "create_task"
 // The stores over a data folder and the services over them, as the application opens them.
 struct Workspace {
   explicit Workspace(const std::filesystem::path& root)
-      : stores(tessel::store::Stores::open(root.string(), clock, ids).value()),
-        services(stores, clock, ids) {}
+      : stores(tessel::store::Stores::open(root.string(), clock, ids,
+                                           tessel::file::posix_file_system())
+                   .value()),
+        services(stores, tessel::file::posix_file_system(), clock, ids) {}
 
   std::shared_ptr<tessel::clock::SystemClock> clock =
       std::make_shared<tessel::clock::SystemClock>();

@@ -148,7 +148,7 @@ TEST_F(RecordCacheTest, AHandEditBetweenTwoCallsIsSeenAtTheNext) {
     edit.apply(test);
     const auto listed = tasks.list_all();
     // The store answers as one that never held anything does.
-    const auto fresh = Tasks::open(folder, sources.clock, sources.ids)->list_all();
+    const auto fresh = Tasks::open(folder, sources.clock, sources.ids, file::posix_file_system())->list_all();
     EXPECT_EQ(titles(listed), titles(fresh));
     if (!edit.listed.empty()) {
       EXPECT_EQ(titles(listed), edit.listed);
