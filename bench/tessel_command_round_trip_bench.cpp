@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "command/dispatcher.hpp"
-#include "command/registry.hpp"
+#include "command_registry/dispatcher.hpp"
+#include "command_registry/registry.hpp"
 #include "command/worker_pool.hpp"
 #include "shell/application.hpp"
 #include "shell/main_thread.hpp"

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "command/registry.hpp"
+#include "command_registry/registry.hpp"
 #include "command/request.hpp"
 #include "config/app_config.hpp"
-#include "native_pickers.hpp"
+#include "command/native_pickers.hpp"
 #include "shell/command_channel.hpp"
 #include "shell/gtk_pickers.hpp"
 #include "shell/main_window.hpp"

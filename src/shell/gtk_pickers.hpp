@@ -10,7 +10,7 @@
 #include <future>
 #include <memory>
 
-#include "native_pickers.hpp"
+#include "command/native_pickers.hpp"
 
 namespace tessel::shell {
 

@@ -4,7 +4,7 @@
 #include <expected>
 #include <string>
 
-#include "command/registry.hpp"
+#include "command_registry/registry.hpp"
 #include "config/app_config.hpp"
 #include "shell/application.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "attachments_api.hpp"
+#include "commands/attachments/attachments_api.hpp"
 #include "support/command_fixture.hpp"
 #include "tessel/test_support/temp_folder.hpp"
 

@@ -1,4 +1,4 @@
-#include "command/descriptions.hpp"
+#include "command_registry/descriptions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "command/table.hpp"
+#include "command_registry/table.hpp"
 
 namespace tessel::command_registry {
 namespace {

@@ -1,4 +1,4 @@
-#include "command/dispatcher.hpp"
+#include "command_registry/dispatcher.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "command/table.hpp"
-#include "commands/not_built.hpp"
+#include "command_registry/table.hpp"
 #include "support/command_harness.hpp"
 
 namespace tessel {
@@ -18,14 +17,6 @@ namespace {
 using testing::call;
 using testing::InlineRunner;
 using testing::rejected;
-
-// Returns the name of a command whose work is not built yet ("" once every command is built).
-std::string a_command_not_built() {
-  for (const auto& entry : command_registry::command_table()) {
-    if (entry.body == commands::not_built_yet) return std::string(entry.name);
-  }
-  return "";
-}
 
 TEST(CommandTable, HoldsEveryCommandOnceWithinTheNameLengths) {
   const auto table = command_registry::command_table();
@@ -63,13 +54,6 @@ TEST(Dispatcher, RejectsAnUnknownNameWithItsText) {
     EXPECT_EQ(call(runner, {}, name, nlohmann::json::object()),
               rejected(std::string("Command ") + name + " not found"));
   }
-}
-
-TEST(Dispatcher, AnswersACommandNotYetBuiltWithItsOwnText) {
-  const std::string name = a_command_not_built();
-  if (name.empty()) GTEST_SKIP() << "every command is built";
-  InlineRunner runner;
-  EXPECT_EQ(call(runner, {}, name, nlohmann::json::object()), rejected(name + " is not built yet"));
 }
 
 // A runner that keeps its tasks, to show that dispatch hands the body over and returns.
@@ -121,10 +105,11 @@ TEST(Dispatcher, StartsOnlyTheCommandThatWaitsOnARemoteHostOnTheNetworkWorkers) 
 
 // Bodies that fail the ways a command's work can: out of memory, with an exception of the standard
 // library, with a value that is no exception at all, and after answering.
-void runs_out_of_memory(CommandRequest) { throw std::bad_alloc(); }
-void fails_a_check(CommandRequest) { throw std::out_of_range("vector::_M_range_check"); }
-void throws_a_number(CommandRequest) { throw 7; }
-void answers_then_throws(CommandRequest request) {
+using Keys = std::span<const std::string_view>;
+void runs_out_of_memory(Keys, CommandRequest) { throw std::bad_alloc(); }
+void fails_a_check(Keys, CommandRequest) { throw std::out_of_range("vector::_M_range_check"); }
+void throws_a_number(Keys, CommandRequest) { throw 7; }
+void answers_then_throws(Keys, CommandRequest request) {
   request.resolve("[]");
   throw std::runtime_error("after the answer");
 }
@@ -145,8 +130,11 @@ TEST(Dispatcher, AnswersABodyThatThrowsWithARejectionAndTheWorkerGoesOn) {
     std::promise<testing::Answer> promise;
     std::future<testing::Answer> answer = promise.get_future();
     pool.spawn([body = test.body, promise = std::move(promise)]() mutable {
+      command_registry::CommandEntry command;
+      command.name = "list_tasks";
+      command.body = body;
       command_registry::run_body(
-          body,
+          command,
           CommandRequest("list_tasks", nlohmann::json::object(),
                          std::make_unique<testing::RecordingResponder>(std::move(promise)), {}));
     });
@@ -155,11 +143,11 @@ TEST(Dispatcher, AnswersABodyThatThrowsWithARejectionAndTheWorkerGoesOn) {
 }
 
 TEST(Dispatcher, RunsCommandsOnTheWorkerPool) {
-  const std::string name = a_command_not_built();
-  if (name.empty()) GTEST_SKIP() << "every command is built";
   WorkerPool pool(4);
   for (int i = 0; i < 32; ++i) {
-    EXPECT_EQ(call(pool, {}, name, nlohmann::json::object()), rejected(name + " is not built yet"));
+    EXPECT_EQ(call(pool, {}, "open_url", nlohmann::json::object()),
+              rejected("invalid args `url` for command `open_url`: command open_url missing "
+                       "required key url"));
   }
 }
 

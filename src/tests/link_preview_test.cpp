@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "atlassian_api.hpp"
-#include "command/dispatcher.hpp"
+#include "command_registry/dispatcher.hpp"
+#include "commands/atlassian/atlassian_api.hpp"
 #include "shared/local_tls_server.hpp"
 #include "support/command_harness.hpp"
 #include "tessel/atlassian/testing/scripted_client.hpp"
@@ -102,7 +102,7 @@ TEST_F(LinkPreviewCommandTest, AnswersThePreviewRecordWithEmptyKeysLeftOut) {
       R"({"atlassianEmail": "me@example.com", "atlassianJiraToken": " ", "atlassianConfluenceToken": "c"})");
   const ScriptedClient jira(200, R"({"key": "WEB-7", "fields": {"summary": "Login fails",
       "status": {"name": "Open"}, "issuetype": {"name": ""}, "project": {"key": "WEB"}}})");
-  const auto issue = atlassian_api::fetch_preview(state_->settings(), kIssue, jira);
+  const auto issue = atlassian_api::fetch_preview_through(state_->settings(), kIssue, jira);
   ASSERT_TRUE(issue.has_value()) << issue.error();
   EXPECT_EQ(gocompat::json::to_vec_compact(*issue).value(),
             R"({"type":"jira","title":"WEB-7: Login fails","subtitle":"WEB","status":"Open",)"
@@ -110,7 +110,7 @@ TEST_F(LinkPreviewCommandTest, AnswersThePreviewRecordWithEmptyKeysLeftOut) {
   EXPECT_EQ(jira.requests().at(0).password, " ");
 
   const ScriptedClient confluence(200, R"({"title": "Runbook", "space": {"name": "Operations"}})");
-  const auto page = atlassian_api::fetch_preview(state_->settings(), kPage, confluence);
+  const auto page = atlassian_api::fetch_preview_through(state_->settings(), kPage, confluence);
   ASSERT_TRUE(page.has_value()) << page.error();
   EXPECT_EQ(gocompat::json::to_vec_compact(*page).value(),
             R"({"type":"confluence","title":"Runbook","subtitle":"Operations",)"
@@ -118,7 +118,7 @@ TEST_F(LinkPreviewCommandTest, AnswersThePreviewRecordWithEmptyKeysLeftOut) {
   EXPECT_EQ(confluence.requests().at(0).password, "c");
 
   const auto refused =
-      atlassian_api::fetch_preview(state_->settings(), kPage, ScriptedClient(403, "{}"));
+      atlassian_api::fetch_preview_through(state_->settings(), kPage, ScriptedClient(403, "{}"));
   EXPECT_EQ(refused, std::unexpected(std::string("authentication failed \xE2\x80\x94 check your "
                                                  "Atlassian email and API token in Settings")));
 }

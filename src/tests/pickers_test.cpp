@@ -1,4 +1,4 @@
-#include "commands/pickers.hpp"
+#include "command/pickers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "command/worker_pool.hpp"
-#include "native_pickers.hpp"
+#include "command/native_pickers.hpp"
 #include "state/app_state.hpp"
 #include "support/command_harness.hpp"
 #include "support/fake_pickers.hpp"

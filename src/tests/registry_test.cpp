@@ -1,5 +1,5 @@
 // The command registry: the dispatcher's handle, the descriptions and the (empty) typed events.
-#include "command/registry.hpp"
+#include "command_registry/registry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "command/table.hpp"
+#include "command_registry/table.hpp"
 #include "support/command_harness.hpp"
 
 namespace tessel::command_registry {

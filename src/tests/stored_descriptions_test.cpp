@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "command/descriptions.hpp"
-#include "command/descriptions_json.hpp"
+#include "command_registry/descriptions.hpp"
+#include "command_registry/descriptions_json.hpp"
 
 namespace tessel::command_registry {
 namespace {

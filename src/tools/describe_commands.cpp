@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "command/descriptions_json.hpp"
+#include "command_registry/descriptions_json.hpp"
 
 int main(int argc, char** argv) {
   const nlohmann::ordered_json output = tessel::command_registry::descriptions_json();

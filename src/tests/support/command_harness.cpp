@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command/channel_json.hpp"
-#include "command/dispatcher.hpp"
+#include "command_registry/dispatcher.hpp"
 
 namespace tessel::testing {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "native_pickers.hpp"
+#include "command/native_pickers.hpp"
 
 namespace tessel::testing {
 

@@ -1,0 +1,48 @@
+#include "commands/backups/backups_api.hpp"
+
+#include "message.hpp"
+#include "tessel/migration/catalogue.hpp"
+#include "tessel/settings/config.hpp"
+
+namespace tessel::backups_api {
+
+namespace catalogue = migration::catalogue;
+
+std::expected<std::vector<dto::data::BackupInfoDto>, std::string> list(state::AppState& state) {
+  auto listed = catalogue::list(state.migration_environment());
+  if (!listed) return std::unexpected(std::move(listed).error());
+  std::vector<dto::data::BackupInfoDto> infos;
+  infos.reserve(listed->size());
+  for (catalogue::BackupInfo& one : *listed) {
+    infos.push_back(dto::data::BackupInfoDto{.filename = std::move(one.filename),
+                                             .size = one.size,
+                                             .created_at = std::move(one.created_at)});
+  }
+  return infos;
+}
+
+std::expected<std::string, std::string> create(state::AppState& state) {
+  return catalogue::create(state.migration_environment());
+}
+
+std::expected<void, std::string> delete_backup(state::AppState& state, std::string filename) {
+  return catalogue::delete_backup(state.migration_environment(), filename);
+}
+
+std::expected<void, std::string> rename(state::AppState& state, std::string old_filename,
+                                        std::string new_filename) {
+  return catalogue::rename(state.migration_environment(), old_filename, new_filename);
+}
+
+std::expected<void, std::string> restore(state::AppState& state, std::string filename) {
+  return catalogue::restore(state.migration_environment(), filename);
+}
+
+std::expected<void, std::string> save_backups_dir(state::AppState& state, std::string path) {
+  auto saved = state.settings().update(
+      [&path](settings::Config& config) { config.backups_dir = std::move(path); });
+  if (!saved) return std::unexpected(message(std::move(saved).error()));
+  return {};
+}
+
+}  // namespace tessel::backups_api

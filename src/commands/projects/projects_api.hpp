@@ -1,0 +1,50 @@
+// The project operations behind the project commands: each takes the shared state and the
+// command's arguments and returns the command's answer or the one text it rejects with.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "state/app_state.hpp"
+#include "tessel/dto/content.hpp"
+
+namespace tessel::projects_api {
+
+using dto::content::ProjectDto;
+
+// Creates a project with the trimmed name and the section "wiki".
+[[nodiscard]] std::expected<ProjectDto, std::string> create(state::AppState& state,
+                                                            std::string name);
+
+// Gives the project the trimmed name; an empty name is refused before the project is looked up.
+[[nodiscard]] std::expected<void, std::string> rename(state::AppState& state, std::string id,
+                                                      std::string name);
+
+// Sets the project's deadline to `deadline_id` exactly as given (not looked up), or removes it
+// when the text is empty.
+[[nodiscard]] std::expected<void, std::string> set_deadline(state::AppState& state, std::string id,
+                                                            std::string deadline_id);
+
+// Checks every word against the six section words (the first unknown one is refused with
+// "unknown project section {quoted word}" before anything is read), stores them normalised and
+// answers the project without its content nodes.
+[[nodiscard]] std::expected<ProjectDto, std::string> set_sections(
+    state::AppState& state, std::string id, std::vector<std::string> sections);
+
+// Makes the file at `path` (at most 5,242,880 bytes) the project's image; answers the project.
+[[nodiscard]] std::expected<ProjectDto, std::string> set_image_from_file(state::AppState& state,
+                                                                         std::string id,
+                                                                         std::string path);
+
+// Returns every project.
+[[nodiscard]] std::expected<std::vector<dto::content::ProjectDto>, std::string> list(
+    state::AppState& state);
+
+// Removes the project's image.
+[[nodiscard]] std::expected<void, std::string> clear_image(state::AppState& state, std::string id);
+
+// Deletes the project.
+[[nodiscard]] std::expected<void, std::string> delete_(state::AppState& state, std::string id);
+
+}  // namespace tessel::projects_api

@@ -1,0 +1,46 @@
+// The wiki operations behind the wiki commands: each calls the wiki service and answers transfer
+// records or the one text it rejects with. Only the parent page id of a new page changes on the
+// way: the empty text means a top-level page.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "state/app_state.hpp"
+#include "tessel/dto/backlinks.hpp"
+#include "tessel/dto/content.hpp"
+
+namespace tessel::wiki_api {
+
+using dto::content::BacklinkDto;
+using dto::content::WikiPageDto;
+
+// Returns the project's pages by position, without their nodes.
+[[nodiscard]] std::expected<std::vector<WikiPageDto>, std::string> list(state::AppState& state,
+                                                                        std::string project_id);
+
+// Returns the project's pages by position, each with its nodes.
+[[nodiscard]] std::expected<std::vector<WikiPageDto>, std::string> list_with_nodes(
+    state::AppState& state, std::string project_id);
+
+[[nodiscard]] std::expected<WikiPageDto, std::string> get(state::AppState& state, std::string id);
+
+// Returns the records whose rich text mentions the page, in the search's order.
+[[nodiscard]] std::expected<std::vector<BacklinkDto>, std::string> backlinks(state::AppState& state,
+                                                                             std::string page_id);
+
+// Creates a page with the trimmed title after its last sibling and answers it.
+[[nodiscard]] std::expected<WikiPageDto, std::string> create(state::AppState& state,
+                                                             std::string project_id,
+                                                             std::string parent_page_id,
+                                                             std::string title);
+
+// Gives the page the trimmed title.
+[[nodiscard]] std::expected<void, std::string> rename(state::AppState& state, std::string id,
+                                                      std::string title);
+
+// Deletes the page.
+[[nodiscard]] std::expected<void, std::string> delete_(state::AppState& state, std::string id);
+
+}  // namespace tessel::wiki_api

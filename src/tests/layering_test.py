@@ -1,0 +1,51 @@
+"""Checks that the application's layers include only downward.
+
+No file outside the desktop layer (src/shell and its tests) includes GTK or WebKit; the command
+kernel (src/command) includes no command area, no registry and no shell; a command area
+(src/commands/<area>) includes no other area, no registry and no shell; the registry includes no
+shell. Usage: layering_test.py SRC_FOLDER
+"""
+
+import pathlib
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.MULTILINE)
+DESKTOP = ("gtk/", "gdk/", "webkit2/", "webkit/", "jsc/")
+
+
+def refusals(source: pathlib.Path) -> list[str]:
+    found = []
+    for path in sorted(source.rglob("*")):
+        if path.suffix not in (".cpp", ".hpp"):
+            continue
+        relative = path.relative_to(source).as_posix()
+        parts = relative.split("/")
+        for header in INCLUDE.findall(path.read_text(encoding="utf-8")):
+            in_shell = parts[0] == "shell" or parts[:2] == ["tests", "shell"] or parts[:2] == [
+                "tests", "e2e"]
+            if header.startswith(DESKTOP) and not in_shell:
+                found.append(f"{relative} includes {header} outside the desktop layer")
+            if parts[0] == "command" and header.startswith(
+                    ("commands/", "command_registry/", "shell/", "state/")):
+                found.append(f"the command kernel's {relative} includes {header}")
+            if parts[0] == "commands" and len(parts) > 2:
+                area = parts[1]
+                if header.startswith("commands/") and not header.startswith(f"commands/{area}/"):
+                    found.append(f"area {area}'s {relative} includes another area's {header}")
+                if header.startswith(("command_registry/", "shell/")):
+                    found.append(f"area {area}'s {relative} includes {header}")
+            if parts[0] == "command_registry" and header.startswith("shell/"):
+                found.append(f"the registry's {relative} includes {header}")
+    return found
+
+
+def main() -> int:
+    found = refusals(pathlib.Path(sys.argv[1]))
+    for line in found:
+        print(line)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
