@@ -1,9 +1,28 @@
 #include "tessel/settings/config.hpp"
 
+#include <utility>
+
 #include "tessel/settings/overview.hpp"
 #include "tessel/store/error.hpp"
 
 namespace tessel::settings {
+
+namespace {
+
+// Returns the token to store for `sent`: the stored one when the page sent its placeholder back.
+std::string token_to_store(std::string sent, std::string stored) {
+  return sent == kTokenPlaceholder ? std::move(stored) : std::move(sent);
+}
+
+}  // namespace
+
+void Config::set_atlassian_credentials(std::string email, std::string jira_token,
+                                       std::string confluence_token) {
+  atlassian_email = std::move(email);
+  atlassian_jira_token = token_to_store(std::move(jira_token), std::move(atlassian_jira_token));
+  atlassian_confluence_token =
+      token_to_store(std::move(confluence_token), std::move(atlassian_confluence_token));
+}
 
 bool Config::apply_defaults(const Locations& locations) {
   bool changed = false;

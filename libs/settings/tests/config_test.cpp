@@ -203,5 +203,24 @@ TEST(ConfigFile, RefusesValuesOfTheWrongKind) {
   }
 }
 
+TEST(Config, SavedCredentialsKeepAStoredTokenOnlyWhereThePlaceholderCameBack) {
+  const std::string placeholder(kTokenPlaceholder);
+  struct Case {
+    std::string sent;
+    std::string kept;
+  };
+  for (const Case& c : {Case{placeholder, "stored"}, Case{"", ""}, Case{"new", "new"},
+                        Case{placeholder + " ", placeholder + " "}}) {
+    Config config;
+    config.atlassian_email = "old@example.org";
+    config.atlassian_jira_token = "stored";
+    config.atlassian_confluence_token = "stored";
+    config.set_atlassian_credentials("me@example.org", c.sent, c.sent);
+    EXPECT_EQ(config.atlassian_email, "me@example.org");
+    EXPECT_EQ(config.atlassian_jira_token, c.kept) << c.sent;
+    EXPECT_EQ(config.atlassian_confluence_token, c.kept) << c.sent;
+  }
+}
+
 }  // namespace
 }  // namespace tessel::settings

@@ -13,10 +13,8 @@
 
 namespace tessel::dto::settings {
 
-// What the page receives in place of a stored token. Real API tokens are ASCII, so no token the
-// user types can be mistaken for it.
-inline constexpr std::string_view kTokenPlaceholder =
-    "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022";
+// What the page receives in place of a stored token.
+using tessel::settings::kTokenPlaceholder;
 
 struct OverviewFiltersDto {
   Text project_filter;  // "" for all projects

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "tessel/gocompat/json/record_fields.hpp"
 #include "tessel/gocompat/json/record_writer.hpp"
@@ -44,6 +45,11 @@ struct DueWindows {
   }
 };
 
+// What the page is shown in place of a stored Atlassian token, and may send back unchanged. Real
+// API tokens are ASCII, so no token the user types can be mistaken for it.
+inline constexpr std::string_view kTokenPlaceholder =
+    "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022";
+
 struct Config {
   std::string json_data_dir;    // the data folder; empty means the settings folder
   std::string attachments_dir;  // kept and reported, never interpreted
@@ -63,6 +69,11 @@ struct Config {
   // backups folder the default backups folder, and a non-empty overview filter word outside its
   // set becomes "all". Returns whether anything changed; no other key is touched.
   bool apply_defaults(const Locations& locations);
+
+  // Sets the Atlassian email and tokens as the page sent them. A token sent as kTokenPlaceholder
+  // keeps the stored one, so that saving the settings form never stores the placeholder.
+  void set_atlassian_credentials(std::string email, std::string jira_token,
+                                 std::string confluence_token);
 
   static constexpr auto json_fields() {
     using gocompat::json::field;
