@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "state/app_state.hpp"
-#include "tessel/domain/node.hpp"
 #include "tessel/dto/tasks.hpp"
 
 namespace tessel::deadlines_api {
@@ -40,13 +39,6 @@ using dto::tasks::ReferenceDto;
 // null entry in a record's nodes fails the whole search.
 [[nodiscard]] std::expected<std::vector<ReferenceDto>, std::string> find_references(
     state::AppState& state, std::string id);
-
-// What a walk of a record's content nodes met first.
-enum class MentionSearch { kNoMention, kMentionFound, kNullEntry };
-
-// Walks `nodes` depth first (a node's own rich text, then its child nodes, then its next sibling)
-// and stops at the first mention of the deadline `id` or the first null entry.
-[[nodiscard]] MentionSearch mentions(const domain::NodeList& nodes, std::string_view id);
 
 // Returns every project's deadlines.
 [[nodiscard]] std::expected<std::vector<dto::tasks::DeadlineDto>, std::string> list_all(

@@ -1,0 +1,90 @@
+#include "tessel/service/deadline_references.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "tessel/service/rich_text.hpp"
+
+namespace tessel::service::deadline_references {
+namespace {
+
+// Appends to `found` each record of `project_id` that `repository` lists and whose nodes, read
+// again by id, mention the deadline; `title` gives a listed record's title.
+template <typename Repository, typename Title>
+std::expected<void, ServiceError> search_kind(const Repository& repository,
+                                              const std::string& project_id,
+                                              domain::ContextType kind,
+                                              std::string_view deadline_id, Title title,
+                                              std::vector<DeadlineReference>& found) {
+  auto listed = repository.list_by_project(project_id);
+  if (!listed) return {};
+  for (const auto& record : *listed) {
+    auto full = repository.get_by_id(record.id);
+    if (!full) continue;
+    switch (mentions(full->nodes, deadline_id)) {
+      case MentionSearch::kNoMention:
+        break;
+      case MentionSearch::kMentionFound:
+        found.push_back(DeadlineReference{.kind = kind, .id = record.id, .title = title(record)});
+        break;
+      case MentionSearch::kNullEntry:
+        return std::unexpected(ServiceError::null_node(kind, record.id));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+MentionSearch mentions(const domain::NodeList& nodes, std::string_view deadline_id) {
+  // Entries still to visit, the next one last.
+  std::vector<const std::optional<domain::Node>*> pending;
+  const auto push_level = [&](const domain::NodeList& level) {
+    for (auto entry = level.rbegin(); entry != level.rend(); ++entry) pending.push_back(&*entry);
+  };
+  push_level(nodes);
+  while (!pending.empty()) {
+    const std::optional<domain::Node>& entry = *pending.back();
+    pending.pop_back();
+    if (!entry) return MentionSearch::kNullEntry;
+    if (entry->content) {
+      if (auto rich = entry->content->find("nodes"); rich != entry->content->end()) {
+        if (rich_text::mentions(&rich->second, rich_text::kNodeChildren,
+                                rich_text::kDeadlineMention, deadline_id)) {
+          return MentionSearch::kMentionFound;
+        }
+      }
+    }
+    push_level(entry->children);
+  }
+  return MentionSearch::kNoMention;
+}
+
+std::expected<std::vector<DeadlineReference>, ServiceError> find(const store::Repositories& repositories,
+                                                                 std::string_view deadline_id) {
+  auto projects = repositories.projects().list();
+  if (!projects) return std::unexpected(ServiceError(std::move(projects).error()));
+  std::vector<DeadlineReference> found;
+  const auto titled = [](const auto& record) { return record.title; };
+  for (const domain::Project& project : *projects) {
+    if (auto searched = search_kind(repositories.wiki(), project.id, domain::ContextType::kWiki,
+                                    deadline_id, titled, found);
+        !searched) {
+      return std::unexpected(std::move(searched).error());
+    }
+    if (auto searched = search_kind(repositories.meetings(), project.id,
+                                    domain::ContextType::kMeeting, deadline_id, titled, found);
+        !searched) {
+      return std::unexpected(std::move(searched).error());
+    }
+    if (auto searched = search_kind(
+            repositories.topics(), project.id, domain::ContextType::kTopic, deadline_id,
+            [](const domain::Topic& topic) { return topic.name; }, found);
+        !searched) {
+      return std::unexpected(std::move(searched).error());
+    }
+  }
+  return found;
+}
+
+}  // namespace tessel::service::deadline_references
