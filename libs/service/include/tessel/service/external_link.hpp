@@ -1,8 +1,11 @@
-// The check a link passes before it is handed to the operating system's opener: only web links
-// with a host and plain mail links that do no more than fill in a draft leave the application.
+// The checks a link passes before it is handed to the operating system's opener: only web links
+// with a host and plain mail links that do no more than fill in a draft leave the application, and
+// a web address opened from the settings has a scheme that runs nothing and no character that a
+// shell or a reader could take for something else.
 #pragma once
 
 #include <expected>
+#include <string>
 #include <string_view>
 
 #include "tessel/service/error.hpp"
@@ -13,5 +16,10 @@ namespace tessel::service::external_link {
 // link without "#", "%" or "=?" whose query keys are mail fields only ("to", "cc", "bcc",
 // "subject", "body", "in-reply-to", any letter case); otherwise the reason and the quoted link.
 [[nodiscard]] std::expected<void, ServiceError> check_external_link(std::string_view link);
+
+// Returns the canonical text of `address` (the parsed address written back) when it parses, has a
+// scheme other than ftp, data, file and javascript, has a host when it is a web address, and holds
+// no control character, shell metacharacter or invisible character; otherwise the reason.
+[[nodiscard]] std::expected<std::string, ServiceError> check_web_address(std::string_view address);
 
 }  // namespace tessel::service::external_link
