@@ -15,12 +15,10 @@ std::vector<Record> or_none(store::StoreResult<std::vector<Record>> listed) {
   return listed ? std::move(*listed) : std::vector<Record>{};
 }
 
-// Returns whether the record `id`, fetched with its nodes, mentions the page; a record that
-// cannot be fetched does not.
-template <typename Repository>
-bool content_mentions(const Repository& repository, std::string_view id, std::string_view page_id) {
-  const auto record = repository.get_by_id(id);
-  return record && rich_text::nodes_mention(record->nodes, rich_text::kWikiMention, page_id);
+// Returns whether the nodes of `record` mention the page.
+template <typename Record>
+bool nodes_mention(const Record& record, std::string_view page_id) {
+  return rich_text::nodes_mention(record.nodes, rich_text::kWikiMention, page_id);
 }
 
 bool thread_mentions(const store::Repositories& repositories, std::string_view thread_id,
@@ -35,22 +33,24 @@ bool thread_mentions(const store::Repositories& repositories, std::string_view t
 void search_project(const store::Repositories& repositories, const domain::Project& project,
                     std::string_view page_id, std::vector<Backlink>& found) {
   const SourceProject source{project.id, project.name};
-
-  for (const domain::WikiPage& page : or_none(repositories.wiki().list_by_project(project.id))) {
-    if (page.id != page_id && content_mentions(repositories.wiki(), page.id, page_id)) {
-      found.push_back({Backlink::Page{page.id, page.title, source}});
-    }
+  for (const domain::WikiPage& page :
+       or_none(repositories.wiki().list_where(project.id, [&](const domain::WikiPage& page) {
+         return page.id != page_id && nodes_mention(page, page_id);
+       }))) {
+    found.push_back({Backlink::Page{page.id, page.title, source}});
   }
   for (const domain::MeetingNote& note :
-       or_none(repositories.meetings().list_by_project(project.id))) {
-    if (content_mentions(repositories.meetings(), note.id, page_id)) {
-      found.push_back({Backlink::Meeting{note.id, note.title, source}});
-    }
+       or_none(repositories.meetings().list_where(project.id, [&](const domain::MeetingNote& note) {
+         return nodes_mention(note, page_id);
+       }))) {
+    found.push_back({Backlink::Meeting{note.id, note.title, source}});
   }
-  for (const domain::Topic& topic : or_none(repositories.topics().list_by_project(project.id))) {
+  const auto every_topic = [](const domain::Topic&) { return true; };
+  for (const domain::Topic& topic :
+       or_none(repositories.topics().list_where(project.id, every_topic))) {
     const std::string_view description = topic.description_nodes.bytes().value_or("");
     if (rich_text::json_mentions_page(description, false, page_id) ||
-        content_mentions(repositories.topics(), topic.id, page_id)) {
+        nodes_mention(topic, page_id)) {
       found.push_back({Backlink::Topic{topic.id, topic.name, source}});
     }
     for (const domain::Thread& thread : or_none(repositories.threads().list_by_topic(topic.id))) {
@@ -60,12 +60,13 @@ void search_project(const store::Repositories& repositories, const domain::Proje
     }
   }
   for (const domain::Standup& standup :
-       or_none(repositories.standups().list_by_project(project.id))) {
-    if (content_mentions(repositories.standups(), standup.id, page_id)) {
-      found.push_back({Backlink::Standup{standup.day.text(), source}});
-    }
+       or_none(repositories.standups().list_where(project.id, [&](const domain::Standup& standup) {
+         return nodes_mention(standup, page_id);
+       }))) {
+    found.push_back({Backlink::Standup{standup.day.text(), source}});
   }
-  if (content_mentions(repositories.projects(), project.id, page_id)) {
+  if (const auto home = repositories.projects().get_by_id(project.id);
+      home && nodes_mention(*home, page_id)) {
     found.push_back({Backlink::Home{source}});
   }
 }
@@ -91,10 +92,9 @@ std::expected<std::vector<Backlink>, ServiceError> backlinks(
 
   std::map<std::string_view, const domain::Project*> by_id;
   for (const domain::Project& project : projects) by_id.insert_or_assign(project.id, &project);
-  for (const domain::Task& task : or_none(repositories.tasks().list_all())) {
-    if (rich_text::nodes_mention(task.nodes, rich_text::kWikiMention, page_id)) {
-      found.push_back({Backlink::Task{task.id, task.title, project_of(task, by_id)}});
-    }
+  for (const domain::Task& task : or_none(repositories.tasks().list_where(
+           [&](const domain::Task& task) { return nodes_mention(task, page_id); }))) {
+    found.push_back({Backlink::Task{task.id, task.title, project_of(task, by_id)}});
   }
   return found;
 }

@@ -8,14 +8,10 @@
 namespace tessel::service::tasks {
 namespace {
 
-std::vector<domain::Task> tasks_at(std::initializer_list<std::pair<const char*, double>> entries) {
-  std::vector<domain::Task> tasks;
-  for (const auto& [id, position] : entries) {
-    domain::Task task;
-    task.id = id;
-    task.position = position;
-    tasks.push_back(task);
-  }
+std::vector<store::TaskPosition> tasks_at(
+    std::initializer_list<std::pair<const char*, double>> entries) {
+  std::vector<store::TaskPosition> tasks;
+  for (const auto& [id, position] : entries) tasks.push_back({id, position});
   return tasks;
 }
 
@@ -82,7 +78,7 @@ TEST(Renumber, SpreadsTheTasksAboveTheLastPositionInListOrder) {
   EXPECT_EQ(tasks[2].position, 7.5 + 3072);
   EXPECT_EQ(positions, (std::vector<store::TaskPosition>{
                            {"c", 7.5 + 3072}, {"b", 7.5 + 2048}, {"a", 7.5 + 1024}}));
-  std::vector<domain::Task> none;
+  std::vector<store::TaskPosition> none;
   EXPECT_TRUE(renumber(none).empty());
 }
 

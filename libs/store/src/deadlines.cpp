@@ -17,8 +17,9 @@ using Found = project_dirs::Found<domain::Deadline>;
 std::expected<std::vector<domain::Deadline>, StoreError> Deadlines::list_by_project(
     std::string_view project_id) const {
   const auto guard = lock_.read();
-  TESSEL_TRY(std::vector<domain::Deadline> deadlines,
-             project_dirs::read_project<domain::Deadline>(*file_system_, folder_, project_id));
+  TESSEL_TRY(
+      std::vector<domain::Deadline> deadlines,
+      project_dirs::read_project<domain::Deadline>(*file_system_, folder_, project_id, cache_));
   order::sort_deadlines(deadlines);
   return deadlines;
 }
@@ -34,8 +35,8 @@ std::expected<std::vector<domain::Deadline>, StoreError> Deadlines::list_all() c
   for (const std::string& folder : *folders) {
     // A folder that cannot be examined is not a project and holds no deadline.
     if (!fs::can_be_examined(*file_system_, gocompat::filepath::join({folder_, folder}))) continue;
-    TESSEL_TRY(std::vector<domain::Deadline> found,
-               project_dirs::read_project<domain::Deadline>(*file_system_, folder_, folder));
+    TESSEL_TRY(std::vector<domain::Deadline> found, project_dirs::read_project<domain::Deadline>(
+                                                        *file_system_, folder_, folder, cache_));
     deadlines.insert(deadlines.end(), std::make_move_iterator(found.begin()),
                      std::make_move_iterator(found.end()));
   }
@@ -45,7 +46,7 @@ std::expected<std::vector<domain::Deadline>, StoreError> Deadlines::list_all() c
 
 std::expected<domain::Deadline, StoreError> Deadlines::get_by_id(std::string_view id) const {
   const auto guard = lock_.read();
-  TESSEL_TRY(Found found, project_dirs::find<domain::Deadline>(*file_system_, folder_, id));
+  TESSEL_TRY(Found found, project_dirs::find<domain::Deadline>(*file_system_, folder_, id, cache_));
   return std::move(found.record);
 }
 
@@ -60,7 +61,7 @@ std::expected<domain::Deadline, StoreError> Deadlines::create(domain::Deadline d
 std::expected<domain::Deadline, StoreError> Deadlines::update(domain::Deadline deadline) const {
   const auto guard = lock_.write();
   TESSEL_TRY(const Found found,
-             project_dirs::find<domain::Deadline>(*file_system_, folder_, deadline.id));
+             project_dirs::find<domain::Deadline>(*file_system_, folder_, deadline.id, cache_));
   deadline.created_at = found.record.created_at;
   deadline.done = found.record.done;
   TESSEL_TRY_VOID(fs::write_json(*file_system_, found.path, deadline));
@@ -70,7 +71,7 @@ std::expected<domain::Deadline, StoreError> Deadlines::update(domain::Deadline d
 std::expected<domain::Deadline, StoreError> Deadlines::set_done(std::string_view id,
                                                                 bool done) const {
   const auto guard = lock_.write();
-  TESSEL_TRY(Found found, project_dirs::find<domain::Deadline>(*file_system_, folder_, id));
+  TESSEL_TRY(Found found, project_dirs::find<domain::Deadline>(*file_system_, folder_, id, cache_));
   found.record.done = done;
   TESSEL_TRY_VOID(fs::write_json(*file_system_, found.path, found.record));
   return std::move(found.record);

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "tessel/base/expected.hpp"
+#include "tessel/file/folder.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/store/paths.hpp"
 
@@ -75,6 +76,40 @@ std::expected<std::optional<std::vector<std::string>>, file::OsError> record_fil
   }
   std::sort(paths.begin(), paths.end());
   return paths;
+}
+
+std::expected<std::optional<std::vector<RecordFile>>, file::OsError> examined_record_files(
+    file::FileSystem& file_system, std::string_view folder) {
+  auto opened = file_system.open_folder(folder, file::Links::kFollow);
+  if (!opened) {
+    if (opened.error().is_not_found()) return std::optional<std::vector<RecordFile>>();
+    return std::unexpected(opened.error());
+  }
+  file::Folder& handle = **opened;
+  auto entries = handle.list();
+  if (!entries) {
+    if (entries.error().is_not_found()) return std::optional<std::vector<RecordFile>>();
+    return std::unexpected(entries.error());
+  }
+  std::vector<RecordFile> files;
+  files.reserve(entries->size());
+  for (const file::FolderEntry& entry : *entries) {
+    if (entry.name.starts_with('.') || !entry.name.ends_with(".json")) continue;
+    std::string path = append_name(folder, entry.name);
+    if (entry.type == file::FileType::kRegular) {
+      auto status = handle.status(entry.name);
+      if (status && status->type == file::FileType::kRegular) {
+        files.push_back(RecordFile{std::move(path), *status});
+      } else {
+        files.push_back(RecordFile{std::move(path), std::nullopt});
+      }
+    } else if (leads_to_regular_file(file_system, entry, path)) {
+      files.push_back(RecordFile{std::move(path), std::nullopt});
+    }
+  }
+  std::sort(files.begin(), files.end(),
+            [](const RecordFile& a, const RecordFile& b) { return a.path < b.path; });
+  return files;
 }
 
 std::expected<std::optional<std::vector<std::string>>, StoreError> entity_files(

@@ -19,14 +19,16 @@ constexpr bool kNewestFirst = true;
 
 }  // namespace
 
+bool task_before(const domain::Task& a, const domain::Task& b) {
+  if (a.position < b.position) return true;
+  if (b.position < a.position) return false;
+  const std::strong_ordering by_creation = compare_instants(a.created_at, b.created_at);
+  if (by_creation != 0) return by_creation < 0;
+  return a.id < b.id;
+}
+
 void sort_tasks(std::vector<domain::Task>& tasks) {
-  std::stable_sort(tasks.begin(), tasks.end(), [](const domain::Task& a, const domain::Task& b) {
-    if (a.position < b.position) return true;
-    if (b.position < a.position) return false;
-    const std::strong_ordering by_creation = compare_instants(a.created_at, b.created_at);
-    if (by_creation != 0) return by_creation < 0;
-    return a.id < b.id;
-  });
+  std::stable_sort(tasks.begin(), tasks.end(), task_before);
 }
 
 void sort_standups(std::vector<domain::Standup>& standups) {

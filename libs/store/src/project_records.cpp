@@ -28,10 +28,20 @@ std::expected<std::vector<Record>, StoreError> ProjectRecords<Record, Repository
     std::string_view project_id) const {
   const auto guard = lock_.read();
   TESSEL_TRY(std::vector<Record> records,
-             project_dirs::read_project<Record>(*file_system_, folder_, project_id));
+             project_dirs::read_project<Record>(*file_system_, folder_, project_id, cache_));
   if constexpr (domain::WithNodes<Record>) {
     for (Record& record : records) record.nodes.clear();
   }
+  sort(records);
+  return records;
+}
+
+template <typename Record, typename Repository>
+std::expected<std::vector<Record>, StoreError> ProjectRecords<Record, Repository>::list_where(
+    std::string_view project_id, const std::function<bool(const Record&)>& keep) const {
+  const auto guard = lock_.read();
+  TESSEL_TRY(std::vector<Record> records,
+             project_dirs::read_project<Record>(*file_system_, folder_, project_id, cache_, keep));
   sort(records);
   return records;
 }
@@ -41,7 +51,7 @@ std::expected<Record, StoreError> ProjectRecords<Record, Repository>::get_by_id(
     std::string_view id) const {
   const auto guard = lock_.read();
   TESSEL_TRY(project_dirs::Found<Record> found,
-             project_dirs::find<Record>(*file_system_, folder_, id));
+             project_dirs::find<Record>(*file_system_, folder_, id, cache_));
   return std::move(found.record);
 }
 
@@ -72,7 +82,7 @@ std::expected<domain::NodeList, StoreError> ProjectRecords<Record, Repository>::
     const std::optional<clock::GoTime>& changed_at) const requires domain::WithNodes<Record> {
   const auto guard = lock_.write();
   return project_dirs::save_nodes_found<Record>(*file_system_, folder_, id, std::move(nodes),
-                                                changed_at);
+                                                changed_at, cache_);
 }
 
 template <typename Record, typename Repository>

@@ -31,9 +31,20 @@ std::expected<domain::Standup, StoreError> Standups::by_day(file::FileSystem& fi
 std::expected<std::vector<domain::Standup>, StoreError> Standups::list_by_project(
     std::string_view project_id) const {
   const auto guard = lock_.read();
-  TESSEL_TRY(std::vector<domain::Standup> standups,
-             project_dirs::read_project<domain::Standup>(*file_system_, folder_, project_id));
+  TESSEL_TRY(
+      std::vector<domain::Standup> standups,
+      project_dirs::read_project<domain::Standup>(*file_system_, folder_, project_id, cache_));
   for (domain::Standup& standup : standups) standup.nodes.clear();
+  order::sort_standups(standups);
+  return standups;
+}
+
+std::expected<std::vector<domain::Standup>, StoreError> Standups::list_where(
+    std::string_view project_id, const std::function<bool(const domain::Standup&)>& keep) const {
+  const auto guard = lock_.read();
+  TESSEL_TRY(std::vector<domain::Standup> standups,
+             project_dirs::read_project<domain::Standup>(*file_system_, folder_, project_id, cache_,
+                                                         keep));
   order::sort_standups(standups);
   return standups;
 }
@@ -41,7 +52,7 @@ std::expected<std::vector<domain::Standup>, StoreError> Standups::list_by_projec
 std::expected<domain::Standup, StoreError> Standups::get_by_id(std::string_view id) const {
   const auto guard = lock_.read();
   TESSEL_TRY(project_dirs::Found<domain::Standup> found,
-             project_dirs::find<domain::Standup>(*file_system_, folder_, id));
+             project_dirs::find<domain::Standup>(*file_system_, folder_, id, cache_));
   return std::move(found.record);
 }
 
@@ -72,7 +83,7 @@ std::expected<domain::NodeList, StoreError> Standups::save_nodes(std::string_vie
                                                                  domain::NodeList nodes) const {
   const auto guard = lock_.write();
   TESSEL_TRY(project_dirs::Found<domain::Standup> found,
-             project_dirs::find<domain::Standup>(*file_system_, folder_, id));
+             project_dirs::find<domain::Standup>(*file_system_, folder_, id, cache_));
   found.record.nodes = std::move(nodes);
   found.record.updated_at = clock_->now();
   TESSEL_TRY_VOID(fs::write_json(*file_system_, found.path, found.record));

@@ -26,16 +26,14 @@ double position_after(const std::vector<RecordCache<domain::Task>::Held>& tasks)
   return (*last)->position + Tasks::kPositionStep;
 }
 
-// Returns copies of the tasks `held` that `keep` accepts, in the task order.
+// Returns copies of the tasks `held`, already in the task order, that `keep` accepts.
 template <typename Keep>
-std::vector<domain::Task> sorted_copies(const std::vector<RecordCache<domain::Task>::Held>& held,
-                                        Keep keep) {
+std::vector<domain::Task> copies(const std::vector<RecordCache<domain::Task>::Held>& held,
+                                 Keep keep) {
   std::vector<domain::Task> tasks;
-  tasks.reserve(held.size());
   for (const auto& task : held) {
     if (keep(*task)) tasks.push_back(*task);
   }
-  order::sort_tasks(tasks);
   return tasks;
 }
 
@@ -54,9 +52,15 @@ std::expected<std::string, StoreError> Tasks::path(std::string_view id) const {
 }
 
 std::expected<std::vector<RecordCache<domain::Task>::Held>, StoreError> Tasks::scan() const {
-  return records::scan_strict(*file_system_, folder_, [this](const std::string& file) {
-    return cache_.read(*file_system_, file);
-  });
+  return records::scan_strict(*file_system_, folder_, cache_);
+}
+
+std::expected<std::vector<RecordCache<domain::Task>::Held>, StoreError> Tasks::scan_in_order()
+    const {
+  TESSEL_TRY(auto held, scan());
+  std::stable_sort(held.begin(), held.end(),
+                   [](const auto& a, const auto& b) { return order::task_before(*a, *b); });
+  return held;
 }
 
 std::expected<domain::Task, StoreError> Tasks::read(const std::string& file) const {
@@ -73,16 +77,29 @@ std::expected<void, StoreError> Tasks::write(const std::string& file,
 
 std::expected<std::vector<domain::Task>, StoreError> Tasks::list_all() const {
   const auto guard = lock_.read();
-  TESSEL_TRY(const auto held, scan());
-  return sorted_copies(held, [](const domain::Task&) { return true; });
+  TESSEL_TRY(const auto held, scan_in_order());
+  return copies(held, [](const domain::Task&) { return true; });
 }
 
 std::expected<std::vector<domain::Task>, StoreError> Tasks::list_by_project(
     std::string_view project_id) const {
+  return list_where([&](const domain::Task& task) { return task.project_id == project_id; });
+}
+
+std::expected<std::vector<domain::Task>, StoreError> Tasks::list_where(
+    const std::function<bool(const domain::Task&)>& keep) const {
   const auto guard = lock_.read();
-  TESSEL_TRY(const auto held, scan());
-  return sorted_copies(held,
-                       [&](const domain::Task& task) { return task.project_id == project_id; });
+  TESSEL_TRY(const auto held, scan_in_order());
+  return copies(held, keep);
+}
+
+std::expected<std::vector<TaskPosition>, StoreError> Tasks::list_positions() const {
+  const auto guard = lock_.read();
+  TESSEL_TRY(const auto held, scan_in_order());
+  std::vector<TaskPosition> positions;
+  positions.reserve(held.size());
+  for (const auto& task : held) positions.push_back({task->id, task->position});
+  return positions;
 }
 
 std::expected<domain::Task, StoreError> Tasks::get_by_id(std::string_view id) const {

@@ -40,13 +40,17 @@ std::expected<std::vector<Child>, StoreError> list_children(file::FileSystem& fi
                                                             std::string_view root,
                                                             std::string_view parent_id,
                                                             std::string_view parent_word,
-                                                            ParentIdOf parent_id_of, Sort sort) {
+                                                            ParentIdOf parent_id_of, Sort sort,
+                                                            const RecordCache<Child>& cache) {
   TESSEL_TRY(const std::string project,
              project_of<Parent>(file_system, root, parent_id, parent_word));
   TESSEL_TRY(const std::string folder,
              fs::project_kind_dir(root, project, kKindFolder<Child>, fs::IdUse::kLookup));
-  TESSEL_TRY(std::vector<Child> children, records::read_skipping<Child>(file_system, folder));
-  std::erase_if(children, [&](const Child& child) { return parent_id_of(child) != parent_id; });
+  TESSEL_TRY(const auto held, records::read_skipping(file_system, folder, cache));
+  std::vector<Child> children;
+  for (const auto& child : held) {
+    if (parent_id_of(*child) == parent_id) children.push_back(*child);
+  }
   sort(children);
   return children;
 }
@@ -86,7 +90,7 @@ std::expected<std::vector<domain::Thread>, StoreError> Threads::list_by_topic(
   const auto guard = lock_.read();
   return list_children<domain::Thread, domain::Topic>(
       *file_system_, folder_, topic_id, kTopicWord,
-      [](const domain::Thread& thread) { return thread.topic_id; }, order::sort_threads);
+      [](const domain::Thread& thread) { return thread.topic_id; }, order::sort_threads, cache_);
 }
 
 std::expected<domain::Thread, StoreError> Threads::create(domain::Thread thread) const {
@@ -102,7 +106,7 @@ std::expected<domain::Thread, StoreError> Threads::create(domain::Thread thread)
 std::expected<void, StoreError> Threads::rename(std::string_view id, std::string_view name) const {
   const auto guard = lock_.write();
   TESSEL_TRY(project_dirs::Found<domain::Thread> found,
-             project_dirs::find<domain::Thread>(*file_system_, folder_, id));
+             project_dirs::find<domain::Thread>(*file_system_, folder_, id, cache_));
   found.record.name = std::string(name);
   return fs::write_json(*file_system_, found.path, found.record);
 }
@@ -117,13 +121,14 @@ std::expected<std::vector<domain::Message>, StoreError> Messages::list_by_thread
   const auto guard = lock_.read();
   return list_children<domain::Message, domain::Thread>(
       *file_system_, folder_, thread_id, kThreadWord,
-      [](const domain::Message& message) { return message.thread_id; }, order::sort_messages);
+      [](const domain::Message& message) { return message.thread_id; }, order::sort_messages,
+      cache_);
 }
 
 std::expected<domain::Message, StoreError> Messages::get_by_id(std::string_view id) const {
   const auto guard = lock_.read();
   TESSEL_TRY(project_dirs::Found<domain::Message> found,
-             project_dirs::find<domain::Message>(*file_system_, folder_, id));
+             project_dirs::find<domain::Message>(*file_system_, folder_, id, cache_));
   return std::move(found.record);
 }
 

@@ -16,7 +16,7 @@ std::expected<std::vector<Topic>, StoreError> Topics::list_by_project(
     std::string_view project_id) const {
   const auto guard = lock_.read();
   TESSEL_TRY(std::vector<Topic> topics,
-             project_dirs::read_project<Topic>(*file_system_, folder_, project_id));
+             project_dirs::read_project<Topic>(*file_system_, folder_, project_id, cache_));
   for (Topic& topic : topics) {
     topic.nodes.clear();
     topic.links.clear();
@@ -25,9 +25,18 @@ std::expected<std::vector<Topic>, StoreError> Topics::list_by_project(
   return topics;
 }
 
+std::expected<std::vector<Topic>, StoreError> Topics::list_where(
+    std::string_view project_id, const std::function<bool(const Topic&)>& keep) const {
+  const auto guard = lock_.read();
+  TESSEL_TRY(std::vector<Topic> topics,
+             project_dirs::read_project<Topic>(*file_system_, folder_, project_id, cache_, keep));
+  order::sort_topics(topics);
+  return topics;
+}
+
 std::expected<Topic, StoreError> Topics::get_by_id(std::string_view id) const {
   const auto guard = lock_.read();
-  TESSEL_TRY(Found found, project_dirs::find<Topic>(*file_system_, folder_, id));
+  TESSEL_TRY(Found found, project_dirs::find<Topic>(*file_system_, folder_, id, cache_));
   return std::move(found.record);
 }
 
@@ -58,12 +67,12 @@ std::expected<domain::NodeList, StoreError> Topics::save_nodes(
     const std::optional<clock::GoTime>& changed_at) const {
   const auto guard = lock_.write();
   return project_dirs::save_nodes_found<Topic>(*file_system_, folder_, id, std::move(nodes),
-                                               changed_at);
+                                               changed_at, cache_);
 }
 
 template <typename Change>
 std::expected<void, StoreError> Topics::rewrite(std::string_view id, Change change) const {
-  TESSEL_TRY(Found found, project_dirs::find<Topic>(*file_system_, folder_, id));
+  TESSEL_TRY(Found found, project_dirs::find<Topic>(*file_system_, folder_, id, cache_));
   change(found.record);
   found.record.updated_at = clock_->now();
   return fs::write_json(*file_system_, found.path, found.record);

@@ -1,6 +1,7 @@
-// The task store holds the tasks it has read, and still sees at its next call every change made to
-// the files behind its back: edits in place of the same size, replacements that keep the size and
-// the modification time, removals, new files and damage.
+// The stores hold the records they have read, and still see at their next call every change made
+// to the files behind their back: edits in place of the same size, replacements that keep the size
+// and the modification time, removals, new files and damage (tasks), and hand edits of every kind
+// kept in a project's folder.
 #include "tessel/store/record_cache.hpp"
 
 #include <fcntl.h>
@@ -11,14 +12,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
+#include "support/workspace.hpp"
 #include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/store/record_file.hpp"
+#include "tessel/store/stores.hpp"
 #include "tessel/store/tasks.hpp"
 
 namespace tessel::store {
@@ -148,7 +154,8 @@ TEST_F(RecordCacheTest, AHandEditBetweenTwoCallsIsSeenAtTheNext) {
     edit.apply(test);
     const auto listed = tasks.list_all();
     // The store answers as one that never held anything does.
-    const auto fresh = Tasks::open(folder, sources.clock, sources.ids, file::posix_file_system())->list_all();
+    const auto fresh =
+        Tasks::open(folder, sources.clock, sources.ids, file::posix_file_system())->list_all();
     EXPECT_EQ(titles(listed), titles(fresh));
     if (!edit.listed.empty()) {
       EXPECT_EQ(titles(listed), edit.listed);
@@ -165,6 +172,75 @@ TEST_F(RecordCacheTest, AFileChangedByTheStoreIsReadAsWritten) {
   EXPECT_EQ(titles(tasks.list_all()), "AAAA;bbbb;");
   ASSERT_TRUE(tasks.delete_("b"));
   EXPECT_EQ(titles(tasks.list_all()), "AAAA;");
+}
+
+// Returns every answer of the stores' lookups over the project-held kinds, as JSON text: each
+// project's listings, each topic's threads, each thread's messages and each record by id.
+std::string every_answer(const Stores& stores, const testing::Workspace& written) {
+  std::string out;
+  const auto add = [&](const auto& answer) {
+    if (!answer) {
+      out += answer.error().display() + "\n";
+      return;
+    }
+    out += gocompat::json::to_vec_compact(*answer).value() + "\n";
+  };
+  for (const domain::Project& project : written.projects) {
+    add(stores.wiki().list_by_project(project.id));
+    add(stores.meetings().list_by_project(project.id));
+    add(stores.actors().list_by_project(project.id));
+    add(stores.standups().list_by_project(project.id));
+    add(stores.deadlines().list_by_project(project.id));
+    add(stores.topics().list_by_project(project.id));
+  }
+  for (const auto& page : written.wiki_pages) add(stores.wiki().get_by_id(page.id));
+  for (const auto& note : written.meetings) add(stores.meetings().get_by_id(note.id));
+  for (const auto& actor : written.actors) add(stores.actors().get_by_id(actor.id));
+  for (const auto& deadline : written.deadlines) add(stores.deadlines().get_by_id(deadline.id));
+  for (const auto& topic : written.topics) {
+    add(stores.topics().get_by_id(topic.id));
+    add(stores.threads().list_by_topic(topic.id));
+  }
+  for (const auto& thread : written.threads) add(stores.messages().list_by_thread(thread.id));
+  for (const auto& message : written.messages) add(stores.messages().get_by_id(message.id));
+  return out;
+}
+
+TEST(HeldRecords, AHandEditOfAnyKindInAProjectFolderIsSeenAtTheNextCall) {
+  TempFolder root;
+  testing::Sources sources;
+  const auto stores =
+      *Stores::open(root.path(), sources.clock, sources.ids, file::posix_file_system());
+  const testing::Workspace written = testing::write_workspace(*stores).value();
+  let_files_settle();
+  const std::string before = every_answer(*stores, written);
+
+  // Every record file in a project's folder gets its name, title or body edited in place.
+  std::size_t edited = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".json" ||
+        entry.path().parent_path().parent_path().parent_path() != root.path()) {
+      continue;
+    }
+    std::stringstream bytes;
+    bytes << std::ifstream(entry.path()).rdbuf();
+    std::string text = bytes.str();
+    for (const std::string_view key : {"\"name\": \"", "\"title\": \"", "\"body\": \""}) {
+      if (const std::size_t at = text.find(key); at != std::string::npos) {
+        text.insert(at + key.size(), "Edited ");
+        overwrite_in_place(entry.path().string(), text);
+        ++edited;
+        break;
+      }
+    }
+  }
+  ASSERT_GT(edited, 20U);
+
+  const std::string after = every_answer(*stores, written);
+  const auto fresh =
+      *Stores::open(root.path(), sources.clock, sources.ids, file::posix_file_system());
+  EXPECT_EQ(after, every_answer(*fresh, written));
+  EXPECT_NE(after, before);
 }
 
 }  // namespace

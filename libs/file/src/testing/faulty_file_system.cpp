@@ -639,7 +639,10 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
     if (const auto fault = owner_.fault_for(Step::kStatus, entry(name))) {
       return std::unexpected(*fault);
     }
-    return real_->status(name);
+    auto status = real_->status(name);
+    // As FaultyFileSystem::status: an injected fault shows in the change time.
+    if (status) status->changed_nanoseconds += static_cast<std::int64_t>(owner_.faults_injected_);
+    return status;
   }
 
   [[nodiscard]] std::expected<void, OsError> remove_file(std::string_view name) override {

@@ -7,10 +7,10 @@ namespace tessel::service::tasks {
 namespace {
 
 // Returns the index of the first task named `id`, or none.
-std::optional<std::size_t> index_of(std::span<const domain::Task* const> tasks,
+std::optional<std::size_t> index_of(std::span<const store::TaskPosition* const> tasks,
                                     std::string_view id) {
   const auto found = std::find_if(tasks.begin(), tasks.end(),
-                                  [&](const domain::Task* task) { return task->id == id; });
+                                  [&](const store::TaskPosition* task) { return task->id == id; });
   if (found == tasks.end()) return std::nullopt;
   return static_cast<std::size_t>(found - tasks.begin());
 }
@@ -25,7 +25,7 @@ std::expected<double, MoveError> midpoint(double low, double high) {
 
 // Returns the position right after `others[after]`: the midpoint with the task at `next`, or one
 // step past it when `next` lies beyond the list.
-std::expected<double, MoveError> after_index(std::span<const domain::Task* const> others,
+std::expected<double, MoveError> after_index(std::span<const store::TaskPosition* const> others,
                                              std::size_t after, std::size_t next) {
   if (next < others.size()) return midpoint(others[after]->position, others[next]->position);
   return others[after]->position + kPositionStep;
@@ -33,13 +33,13 @@ std::expected<double, MoveError> after_index(std::span<const domain::Task* const
 
 }  // namespace
 
-std::expected<double, MoveError> position_between(std::span<const domain::Task> tasks,
+std::expected<double, MoveError> position_between(std::span<const store::TaskPosition> tasks,
                                                   std::string_view moving_id,
                                                   std::string_view after_id,
                                                   std::string_view before_id) {
-  std::vector<const domain::Task*> others;
+  std::vector<const store::TaskPosition*> others;
   others.reserve(tasks.size());
-  for (const domain::Task& task : tasks) {
+  for (const store::TaskPosition& task : tasks) {
     if (task.id != moving_id) others.push_back(&task);
   }
   if (others.size() == tasks.size()) return std::unexpected(MoveError::kMissing);
@@ -59,7 +59,7 @@ std::expected<double, MoveError> position_between(std::span<const domain::Task> 
   return midpoint(others[*before - 1]->position, others[*before]->position);
 }
 
-std::vector<store::TaskPosition> renumber(std::span<domain::Task> tasks) {
+std::vector<store::TaskPosition> renumber(std::span<store::TaskPosition> tasks) {
   std::vector<store::TaskPosition> positions;
   if (tasks.empty()) return positions;
   const double base = tasks.back().position;

@@ -13,7 +13,7 @@ std::expected<void, ServiceError> TaskService::move_task(std::string_view id,
   if ((after_id.empty() && before_id.empty()) || after_id == id || before_id == id) return {};
   const store::TaskRepository& repository = services_.repositories().tasks();
   std::lock_guard move_guard(services_.move_lock());
-  TESSEL_TRY(std::vector<domain::Task> tasks, repository.list_all());
+  TESSEL_TRY(std::vector<store::TaskPosition> tasks, repository.list_positions());
 
   auto position = tasks::position_between(tasks, id, after_id, before_id);
   if (!position && position.error() == tasks::MoveError::kNoRoom) {

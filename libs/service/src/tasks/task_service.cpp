@@ -172,14 +172,15 @@ std::expected<void, ServiceError> TaskService::detach_from_project(
 
 std::expected<void, ServiceError> TaskService::clear_reference(
     std::optional<std::string> domain::Task::*field, std::string_view id) const {
-  TESSEL_TRY(const std::vector<domain::Task> tasks, services_.repositories().tasks().list_all());
-  return edit_each(
-      tasks, [&](const domain::Task& task) { return task.*field == id; },
-      [&](domain::Task& task) -> std::expected<Outcome, ServiceError> {
-        if (task.*field != id) return Outcome::kUnchanged;
-        (task.*field).reset();
-        return Outcome::kWrite;
-      });
+  const auto names_it = [&](const domain::Task& task) { return task.*field == id; };
+  TESSEL_TRY(const std::vector<domain::Task> tasks,
+             services_.repositories().tasks().list_where(names_it));
+  return edit_each(tasks, names_it,
+                   [&](domain::Task& task) -> std::expected<Outcome, ServiceError> {
+                     if (task.*field != id) return Outcome::kUnchanged;
+                     (task.*field).reset();
+                     return Outcome::kWrite;
+                   });
 }
 
 std::expected<void, ServiceError> TaskService::clear_group_reference(
@@ -200,10 +201,10 @@ std::expected<void, ServiceError> TaskService::clear_deadline_reference(
 std::expected<void, ServiceError> TaskService::delete_(std::string_view id) const {
   const store::TaskRepository& repository = services_.repositories().tasks();
   TESSEL_TRY_VOID(repository.delete_(id));
-  TESSEL_TRY(const std::vector<domain::Task> remaining, repository.list_all());
   const auto names_it = [&](const domain::Task& task) {
     return std::find(task.depends_on.begin(), task.depends_on.end(), id) != task.depends_on.end();
   };
+  TESSEL_TRY(const std::vector<domain::Task> remaining, repository.list_where(names_it));
   return edit_each(
       remaining, names_it, [&](domain::Task& task) -> std::expected<Outcome, ServiceError> {
         return tasks::remove_blocker(task.depends_on, id) ? Outcome::kWrite : Outcome::kUnchanged;

@@ -1,6 +1,7 @@
 // Deadlines, the store of the projects' dated milestones, kept inside each project's folder; it
 // can also list the deadlines of every folder under the data folder at once. A deadline stays in
-// the folder it was created in, even when an update gives it another project id. Safe to share
+// the folder it was created in, even when an update gives it another project id. The deadlines
+// read are held in memory, each file decoded again only when it changed. Safe to share
 // between threads: lists and lookups take the store's lock shared, every change exclusively.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/record_cache.hpp"
 #include "tessel/store/repositories.hpp"
 #include "tessel/store/store_base.hpp"
 
@@ -49,6 +51,7 @@ class Deadlines final : private StoreBase, public DeadlineRepository {
   [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const override;
 
  private:
+  RecordCache<domain::Deadline> cache_;
 };
 
 }  // namespace tessel::store

@@ -61,6 +61,19 @@ inline constexpr std::size_t kMaxRecordFileBytes = std::size_t{256} << 20;
 [[nodiscard]] std::expected<std::optional<std::vector<std::string>>, file::OsError> record_files(
     file::FileSystem& file_system, std::string_view folder);
 
+// A record file of a listing: its path, and the status of the entry itself when the listing found
+// a regular file there (none for a symbolic link to one, or an entry gone since it was listed).
+struct RecordFile {
+  std::string path;
+  std::optional<file::FileStatus> status;
+};
+
+// Returns the record files of `folder` as record_files does, each with the status of its entry,
+// learnt through one handle of the folder (one status call an entry, no path resolved again): what
+// a store needs to tell the files it holds from those that changed.
+[[nodiscard]] std::expected<std::optional<std::vector<RecordFile>>, file::OsError>
+examined_record_files(file::FileSystem& file_system, std::string_view folder);
+
 // Returns record_files with a failure as StoreError::Io naming the folder.
 [[nodiscard]] std::expected<std::optional<std::vector<std::string>>, StoreError> entity_files(
     file::FileSystem& file_system, std::string_view folder);

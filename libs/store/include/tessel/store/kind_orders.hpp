@@ -24,6 +24,8 @@ namespace tessel::store::order {
 // Sorts tasks by "position" ascending, equal positions (-0 equals 0) by "createdAt" oldest first,
 // then by id.
 void sort_tasks(std::vector<domain::Task>& tasks);
+// Whether `a` comes before `b` in the task order.
+[[nodiscard]] bool task_before(const domain::Task& a, const domain::Task& b);
 // Sorts standups by day, latest first; standups of the same day keep their order.
 void sort_standups(std::vector<domain::Standup>& standups);
 

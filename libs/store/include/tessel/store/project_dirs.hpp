@@ -26,6 +26,7 @@
 #include "tessel/store/error.hpp"
 #include "tessel/store/fs.hpp"
 #include "tessel/store/paths.hpp"
+#include "tessel/store/record_cache.hpp"
 #include "tessel/store/record_file.hpp"
 #include "tessel/store/records.hpp"
 
@@ -90,26 +91,44 @@ std::expected<void, StoreError> write_new(file::FileSystem& file_system, std::st
   return write_new_in(file_system, folder, record);
 }
 
-// Returns the records kept in the project's kind folder, in file-name order; a missing folder,
-// or a project id that can name none, gives an empty list, and the first bad file fails.
+// Returns the records kept in the project's kind folder that `keep` accepts, in file-name order,
+// each as `cache` holds it or read again when its file changed; a missing folder, or a project id
+// that can name none, gives an empty list, and the first bad file fails.
+template <ProjectHeld Record, typename Keep>
+std::expected<std::vector<Record>, StoreError> read_project(file::FileSystem& file_system,
+                                                            std::string_view root,
+                                                            std::string_view project_id,
+                                                            const RecordCache<Record>& cache,
+                                                            const Keep& keep) {
+  auto folder = fs::project_kind_dir(root, project_id, kKindFolder<Record>, fs::IdUse::kLookup);
+  if (!folder) return std::vector<Record>();
+  TESSEL_TRY(const auto held, records::read_all(file_system, *folder, cache));
+  std::vector<Record> records;
+  for (const auto& record : held) {
+    if (keep(*record)) records.push_back(*record);
+  }
+  return records;
+}
+
+// Returns every record kept in the project's kind folder, as read_project above.
 template <ProjectHeld Record>
 std::expected<std::vector<Record>, StoreError> read_project(file::FileSystem& file_system,
                                                             std::string_view root,
-                                                            std::string_view project_id) {
-  auto folder = fs::project_kind_dir(root, project_id, kKindFolder<Record>, fs::IdUse::kLookup);
-  if (!folder) return std::vector<Record>();
-  return records::read_all<Record>(file_system, *folder);
+                                                            std::string_view project_id,
+                                                            const RecordCache<Record>& cache) {
+  return read_project(file_system, root, project_id, cache, [](const Record&) { return true; });
 }
 
-// Returns the record `id` found by id alone, with its file; StoreError::NotFound when no folder
-// holds it.
+// Returns the record `id` found by id alone, with its file, as `cache` holds it or read again
+// when its file changed; StoreError::NotFound when no folder holds it.
 template <ProjectHeld Record>
 std::expected<Found<Record>, StoreError> find(file::FileSystem& file_system, std::string_view root,
-                                              std::string_view id) {
+                                              std::string_view id,
+                                              const RecordCache<Record>& cache) {
   TESSEL_TRY(std::string path,
              fs::find_across_projects(file_system, root, kKindFolder<Record>, id));
-  TESSEL_TRY(Record record, fs::read_json<Record>(file_system, path));
-  return Found<Record>{std::move(path), std::move(record)};
+  TESSEL_TRY(const auto record, cache.read(file_system, path));
+  return Found<Record>{std::move(path), *record};
 }
 
 // Removes the file of the record `id` found by id alone; one that cannot be removed is reported.
@@ -126,8 +145,9 @@ std::expected<void, StoreError> remove_found(file::FileSystem& file_system, std:
 template <ProjectHeld Record>
 requires domain::WithNodes<Record> std::expected<domain::NodeList, StoreError> save_nodes_found(
     file::FileSystem& file_system, std::string_view root, std::string_view id,
-    domain::NodeList nodes, const std::optional<clock::GoTime>& changed_at) {
-  TESSEL_TRY(Found<Record> found, find<Record>(file_system, root, id));
+    domain::NodeList nodes, const std::optional<clock::GoTime>& changed_at,
+    const RecordCache<Record>& cache) {
+  TESSEL_TRY(Found<Record> found, find<Record>(file_system, root, id, cache));
   found.record.set_nodes(std::move(nodes));
   if (changed_at) found.record.updated_at = *changed_at;
   TESSEL_TRY_VOID(fs::write_json(file_system, found.path, found.record));

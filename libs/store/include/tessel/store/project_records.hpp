@@ -2,11 +2,13 @@
 // project_dirs.hpp. Each lists the records kept in one project's folder (the folder decides, not
 // the records' own project ids), looks a record up by id alone, and writes a new or changed
 // record into the folder its project id names. Lists are lenient about a missing folder and
-// strict about a bad file. Safe to share between threads: lists and lookups take the store's lock
+// strict about a bad file. The records read are held in memory, each file decoded again only when
+// it changed (RecordCache). Safe to share between threads: lists and lookups take the store's lock
 // shared, every change takes it exclusively for its whole read-modify-write.
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@
 #include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/record_cache.hpp"
 #include "tessel/store/repositories.hpp"
 #include "tessel/store/store_base.hpp"
 
@@ -38,6 +41,10 @@ class ProjectRecords : private StoreBase, public Repository {
   // empty node lists.
   [[nodiscard]] std::expected<std::vector<Record>, StoreError> list_by_project(
       std::string_view project_id) const override;
+  // Returns the records kept in the project's folder that `keep` accepts, whole, in the kind's
+  // order.
+  [[nodiscard]] std::expected<std::vector<Record>, StoreError> list_where(
+      std::string_view project_id, const std::function<bool(const Record&)>& keep) const;
   // Returns the record, nodes included, from whichever project folder holds it first.
   [[nodiscard]] std::expected<Record, StoreError> get_by_id(std::string_view id) const override;
   // Writes a new record into the folder of its project id (made when missing): a new id when it
@@ -56,6 +63,8 @@ class ProjectRecords : private StoreBase, public Repository {
   [[nodiscard]] std::expected<domain::NodeList, StoreError> replace_nodes(
       std::string_view id, domain::NodeList nodes,
       const std::optional<clock::GoTime>& changed_at) const requires domain::WithNodes<Record>;
+
+  RecordCache<Record> cache_;
 };
 
 // The project-held kinds with a content tree: wiki pages and meeting notes.
@@ -63,6 +72,12 @@ template <typename Record>
 class ProjectContentRecords : public ProjectRecords<Record, ProjectHeldContentRepository<Record>> {
  public:
   using ProjectRecords<Record, ProjectHeldContentRepository<Record>>::ProjectRecords;
+
+  [[nodiscard]] std::expected<std::vector<Record>, StoreError> list_where(
+      std::string_view project_id, const std::function<bool(const Record&)>& keep) const override {
+    return ProjectRecords<Record, ProjectHeldContentRepository<Record>>::list_where(project_id,
+                                                                                    keep);
+  }
 
   // Replaces the record's nodes; `changed_at`, when given, becomes its change time.
   [[nodiscard]] std::expected<domain::NodeList, StoreError> save_nodes(

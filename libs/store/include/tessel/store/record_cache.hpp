@@ -5,8 +5,10 @@
 // held, so a record edited by hand, replaced or restored is seen at the next read. A file that
 // changed so recently that a further change could fall into the same tick of the file system's
 // clock, and so keep its identity, is never held. Whatever the status cannot vouch for is read
-// with read_json, so every failure is reported exactly as an uncached read reports it. Safe to
-// share between threads.
+// with read_json, so every failure is reported exactly as an uncached read reports it. A listing
+// (records.hpp) hands in the status it learnt through the folder's handle, one call a file. Every
+// write of the stores replaces a file by a rename, which gives it a new identity, so nothing held
+// outlives a change, a restore or a migration. Safe to share between threads.
 #pragma once
 
 #include <time.h>
@@ -23,6 +25,7 @@
 #include "tessel/base/expected.hpp"
 #include "tessel/file/file_system.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/fs.hpp"
 #include "tessel/store/record_file.hpp"
 
 namespace tessel::store {
@@ -50,25 +53,15 @@ class RecordCache {
       TESSEL_TRY(Record record, fs::read_json<Record>(file_system, path));
       return std::make_shared<const Record>(std::move(record));
     }
-    {
-      const std::lock_guard lock(mutex_);
-      if (const auto found = entries_.find(path);
-          found != entries_.end() && same_file(found->second.status, *status)) {
-        return found->second.record;
-      }
-    }
-    const std::int64_t read_at = now_nanoseconds();
-    TESSEL_TRY(Record record, fs::read_json<Record>(file_system, path));
-    Held held = std::make_shared<const Record>(std::move(record));
-    const std::lock_guard lock(mutex_);
-    if (std::max(nanoseconds(status->modified_seconds, status->modified_nanoseconds),
-                 nanoseconds(status->changed_seconds, status->changed_nanoseconds)) <
-        read_at - kSettledNanoseconds) {
-      entries_.insert_or_assign(path, Entry{*status, held});
-    } else {
-      entries_.erase(path);
-    }
-    return held;
+    return read_examined(file_system, path, *status);
+  }
+
+  // Returns the record in the listed `file` as read() does, taking the status the listing learnt
+  // in place of asking for it again.
+  [[nodiscard]] std::expected<Held, StoreError> read(file::FileSystem& file_system,
+                                                     const fs::RecordFile& file) const {
+    if (!file.status) return read(file_system, file.path);
+    return read_examined(file_system, file.path, *file.status);
   }
 
   // Drops what is held for `path`, once the store has written or removed it.
@@ -84,6 +77,32 @@ class RecordCache {
   }
 
  private:
+  // Returns the record held for `path` when `status`, a regular file's, is the identity held;
+  // otherwise reads the file and holds it once it has settled.
+  [[nodiscard]] std::expected<Held, StoreError> read_examined(
+      file::FileSystem& file_system, const std::string& path,
+      const file::FileStatus& status) const {
+    {
+      const std::lock_guard lock(mutex_);
+      if (const auto found = entries_.find(path);
+          found != entries_.end() && same_file(found->second.status, status)) {
+        return found->second.record;
+      }
+    }
+    const std::int64_t read_at = now_nanoseconds();
+    TESSEL_TRY(Record record, fs::read_json<Record>(file_system, path));
+    Held held = std::make_shared<const Record>(std::move(record));
+    const std::lock_guard lock(mutex_);
+    if (std::max(nanoseconds(status.modified_seconds, status.modified_nanoseconds),
+                 nanoseconds(status.changed_seconds, status.changed_nanoseconds)) <
+        read_at - kSettledNanoseconds) {
+      entries_.insert_or_assign(path, Entry{status, held});
+    } else {
+      entries_.erase(path);
+    }
+    return held;
+  }
+
   struct Entry {
     file::FileStatus status;
     Held record;

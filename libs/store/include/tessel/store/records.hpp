@@ -27,6 +27,7 @@
 #include "tessel/base/expected.hpp"
 #include "tessel/store/error.hpp"
 #include "tessel/store/fs.hpp"
+#include "tessel/store/record_cache.hpp"
 #include "tessel/store/record_file.hpp"
 
 namespace tessel::store::records {
@@ -51,19 +52,23 @@ void pass_over(const StoreError& error);
 enum class MissingFolder { kFails, kEmpty };
 enum class BadFile { kFails, kLeftOut };
 
-template <RecordReader Read>
-[[nodiscard]] std::expected<std::vector<RecordOf<Read>>, StoreError> list(
-    file::FileSystem& file_system, std::string_view folder, MissingFolder missing, BadFile bad_file,
-    Read& read) {
-  TESSEL_TRY(std::optional<std::vector<std::string>> files, fs::entity_files(file_system, folder));
-  std::vector<RecordOf<Read>> records;
-  if (!files) {
+// Reads each of `files`, the record files of `folder` (absent when the folder does not exist),
+// with `read` and applies the policy.
+template <typename File, typename Read>
+[[nodiscard]] auto list(std::expected<std::optional<std::vector<File>>, file::OsError> files,
+                        std::string_view folder, MissingFolder missing, BadFile bad_file,
+                        Read& read)
+    -> std::expected<std::vector<typename std::invoke_result_t<Read&, const File&>::value_type>,
+                     StoreError> {
+  if (!files) return std::unexpected(StoreError::io(folder, files.error()));
+  std::vector<typename std::invoke_result_t<Read&, const File&>::value_type> records;
+  if (!*files) {
     if (missing == MissingFolder::kEmpty) return records;
     return std::unexpected(StoreError::io(folder, file::OsError::not_found_kind()));
   }
-  records.reserve(files->size());
-  for (const std::string& path : *files) {
-    auto record = read(path);
+  records.reserve((*files)->size());
+  for (const File& file : **files) {
+    auto record = read(file);
     if (record) {
       records.push_back(std::move(*record));
       continue;
@@ -72,6 +77,23 @@ template <RecordReader Read>
     pass_over(record.error());
   }
   return records;
+}
+
+template <RecordReader Read>
+[[nodiscard]] std::expected<std::vector<RecordOf<Read>>, StoreError> list(
+    file::FileSystem& file_system, std::string_view folder, MissingFolder missing, BadFile bad_file,
+    Read& read) {
+  return list(fs::record_files(file_system, folder), folder, missing, bad_file, read);
+}
+
+// Lists `folder` through `cache`: each file's status comes with the listing, and only the files
+// that changed since they were held are read.
+template <gocompat::json::Readable Record>
+[[nodiscard]] std::expected<std::vector<typename RecordCache<Record>::Held>, StoreError> list(
+    file::FileSystem& file_system, std::string_view folder, MissingFolder missing, BadFile bad_file,
+    const RecordCache<Record>& cache) {
+  auto read = [&](const fs::RecordFile& file) { return cache.read(file_system, file); };
+  return list(fs::examined_record_files(file_system, folder), folder, missing, bad_file, read);
 }
 
 }  // namespace detail
@@ -99,6 +121,27 @@ template <RecordReader Read>
     file::FileSystem& file_system, std::string_view folder, Read read) {
   return detail::list(file_system, folder, detail::MissingFolder::kEmpty, detail::BadFile::kLeftOut,
                       read);
+}
+
+// The policies over the records held in `cache`: the same results and failures, each record as
+// held (RecordCache::Held).
+template <gocompat::json::Readable Record>
+[[nodiscard]] auto scan_strict(file::FileSystem& file_system, std::string_view folder,
+                               const RecordCache<Record>& cache) {
+  return detail::list(file_system, folder, detail::MissingFolder::kFails, detail::BadFile::kFails,
+                      cache);
+}
+template <gocompat::json::Readable Record>
+[[nodiscard]] auto read_all(file::FileSystem& file_system, std::string_view folder,
+                            const RecordCache<Record>& cache) {
+  return detail::list(file_system, folder, detail::MissingFolder::kEmpty, detail::BadFile::kFails,
+                      cache);
+}
+template <gocompat::json::Readable Record>
+[[nodiscard]] auto read_skipping(file::FileSystem& file_system, std::string_view folder,
+                                 const RecordCache<Record>& cache) {
+  return detail::list(file_system, folder, detail::MissingFolder::kEmpty, detail::BadFile::kLeftOut,
+                      cache);
 }
 
 // Removes each record file of `folder` whose record satisfies `matches`. Files that cannot be read

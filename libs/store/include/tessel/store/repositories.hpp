@@ -75,6 +75,10 @@ class ProjectHeldContentRepository {
   // The project's records, each with an empty node list, in the kind's order.
   [[nodiscard]] virtual StoreResult<std::vector<Record>> list_by_project(
       std::string_view project_id) const = 0;
+  // The project's records that `keep` accepts, nodes included, in the kind's order; only those
+  // are copied.
+  [[nodiscard]] virtual StoreResult<std::vector<Record>> list_where(
+      std::string_view project_id, const std::function<bool(const Record&)>& keep) const = 0;
   [[nodiscard]] virtual StoreResult<Record> get_by_id(std::string_view id) const = 0;
   [[nodiscard]] virtual StoreResult<Record> create(Record record) const = 0;
   [[nodiscard]] virtual StoreResult<Record> update(Record record) const = 0;
@@ -106,6 +110,11 @@ class TaskRepository {
       std::string_view project_id) const = 0;
   // Every task in the task order; strict listing.
   [[nodiscard]] virtual StoreResult<std::vector<domain::Task>> list_all() const = 0;
+  // The tasks `keep` accepts, in the task order; strict listing. Only those are copied.
+  [[nodiscard]] virtual StoreResult<std::vector<domain::Task>> list_where(
+      const std::function<bool(const domain::Task&)>& keep) const = 0;
+  // The id and position of every task, in the task order; strict listing.
+  [[nodiscard]] virtual StoreResult<std::vector<TaskPosition>> list_positions() const = 0;
   [[nodiscard]] virtual StoreResult<domain::Task> get_by_id(std::string_view id) const = 0;
   // Writes a new task after the last position of all tasks.
   [[nodiscard]] virtual StoreResult<domain::Task> create(domain::Task task) const = 0;
@@ -126,6 +135,9 @@ class TopicRepository {
   // The project's topics, each with empty node and link lists, oldest first.
   [[nodiscard]] virtual StoreResult<std::vector<domain::Topic>> list_by_project(
       std::string_view project_id) const = 0;
+  // The project's topics that `keep` accepts, whole, oldest first; only those are copied.
+  [[nodiscard]] virtual StoreResult<std::vector<domain::Topic>> list_where(
+      std::string_view project_id, const std::function<bool(const domain::Topic&)>& keep) const = 0;
   [[nodiscard]] virtual StoreResult<domain::Topic> get_by_id(std::string_view id) const = 0;
   [[nodiscard]] virtual StoreResult<domain::Topic> create(domain::Topic topic) const = 0;
   [[nodiscard]] virtual StoreResult<domain::Topic> update(domain::Topic topic) const = 0;
@@ -148,6 +160,10 @@ class StandupRepository {
   // The project's standups, each with an empty node list, newest day first.
   [[nodiscard]] virtual StoreResult<std::vector<domain::Standup>> list_by_project(
       std::string_view project_id) const = 0;
+  // The project's standups that `keep` accepts, whole, newest day first; only those are copied.
+  [[nodiscard]] virtual StoreResult<std::vector<domain::Standup>> list_where(
+      std::string_view project_id,
+      const std::function<bool(const domain::Standup&)>& keep) const = 0;
   [[nodiscard]] virtual StoreResult<domain::Standup> get_by_id(std::string_view id) const = 0;
   // The project's standup of `day`; StoreError::NotFound when it has none.
   [[nodiscard]] virtual StoreResult<domain::Standup> get_by_day(std::string_view project_id,

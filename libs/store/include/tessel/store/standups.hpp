@@ -1,11 +1,13 @@
 // Standups, the store of each project's daily notes, kept inside the project's folder, at most
 // one per project and calendar day: create tests for a standup of that day and writes under one
-// exclusive hold of the lock, so concurrent creates of the same day cannot both succeed. Safe to
+// exclusive hold of the lock, so concurrent creates of the same day cannot both succeed. The
+// standups read are held in memory, each file decoded again only when it changed. Safe to
 // share between threads: lists and lookups take the store's lock shared, every change
 // exclusively.
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 #include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/record_cache.hpp"
 #include "tessel/store/repositories.hpp"
 #include "tessel/store/store_base.hpp"
 
@@ -30,6 +33,9 @@ class Standups final : private StoreBase, public StandupRepository {
   // Returns the project's standups, latest day first, each with an empty node list.
   [[nodiscard]] std::expected<std::vector<domain::Standup>, StoreError> list_by_project(
       std::string_view project_id) const override;
+  [[nodiscard]] std::expected<std::vector<domain::Standup>, StoreError> list_where(
+      std::string_view project_id,
+      const std::function<bool(const domain::Standup&)>& keep) const override;
   [[nodiscard]] std::expected<domain::Standup, StoreError> get_by_id(
       std::string_view id) const override;
   // Returns the project's standup of `day`; StoreError::NotFound when it has none.
@@ -53,6 +59,7 @@ class Standups final : private StoreBase, public StandupRepository {
       const domain::Day& day);
 
  private:
+  RecordCache<domain::Standup> cache_;
 };
 
 }  // namespace tessel::store

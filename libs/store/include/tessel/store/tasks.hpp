@@ -47,6 +47,10 @@ class Tasks final : private StoreBase, public TaskRepository {
   // empty id selects the tasks of no project.
   [[nodiscard]] std::expected<std::vector<domain::Task>, StoreError> list_by_project(
       std::string_view project_id) const override;
+  [[nodiscard]] std::expected<std::vector<domain::Task>, StoreError> list_where(
+      const std::function<bool(const domain::Task&)>& keep) const override;
+  [[nodiscard]] std::expected<std::vector<TaskPosition>, StoreError> list_positions()
+      const override;
   [[nodiscard]] std::expected<domain::Task, StoreError> get_by_id(
       std::string_view id) const override;
 
@@ -79,6 +83,9 @@ class Tasks final : private StoreBase, public TaskRepository {
   // Returns every stored task as held, in file-name order; strict as list_all is.
   [[nodiscard]] std::expected<std::vector<RecordCache<domain::Task>::Held>, StoreError> scan()
       const;
+  // Returns every stored task as held, in the task order.
+  [[nodiscard]] std::expected<std::vector<RecordCache<domain::Task>::Held>, StoreError>
+  scan_in_order() const;
   // Returns the stored task in `file`.
   [[nodiscard]] std::expected<domain::Task, StoreError> read(const std::string& file) const;
   // Writes `task` to `file` and drops what was held of it.

@@ -5,7 +5,8 @@
 // store's is), so a parent removed at the same moment cannot leave a child filed after it has
 // gone; no topic operation takes the thread store's lock, nor a thread operation the message
 // store's, so this order cannot deadlock. Lists are lenient: a thread or message file that cannot
-// be read or decoded is left out (named on standard error). Listing the children of a parent that
+// be read or decoded is left out (named on standard error). The records read are held in memory,
+// each file decoded again only when it changed (RecordCache). Listing the children of a parent that
 // no project holds is refused as creating one is. Safe to share between threads: lists and lookups
 // take the store's lock shared, every change exclusively.
 #pragma once
@@ -21,6 +22,7 @@
 #include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/record_cache.hpp"
 #include "tessel/store/repositories.hpp"
 #include "tessel/store/store_base.hpp"
 #include "tessel/store/topics.hpp"
@@ -65,6 +67,7 @@ class Threads final : private StoreBase, public ThreadRepository {
   friend class Messages;
 
   const Topics* topics_;
+  RecordCache<domain::Thread> cache_;
 };
 
 class Messages final : private StoreBase, public MessageRepository {
@@ -91,6 +94,7 @@ class Messages final : private StoreBase, public MessageRepository {
 
  private:
   const Threads* threads_;
+  RecordCache<domain::Message> cache_;
 };
 
 }  // namespace tessel::store

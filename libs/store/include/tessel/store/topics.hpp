@@ -1,12 +1,14 @@
 // Topics, the store of the subjects under discussion in each project, kept inside the project's
 // folder. A topic's links to other records, its nodes and its raw description nodes live in its
-// own file and change only through their own operations, never through update. Safe to share
+// own file and change only through their own operations, never through update. The topics read
+// are held in memory, each file decoded again only when it changed (RecordCache). Safe to share
 // between threads: lists and lookups take the store's lock shared, every change exclusively. The
 // thread store files a thread while holding this store's lock shared, so that the topic it is
 // filed under cannot be removed meanwhile.
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "tessel/gocompat/json/raw_json.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/record_cache.hpp"
 #include "tessel/store/repositories.hpp"
 #include "tessel/store/store_base.hpp"
 
@@ -33,6 +36,9 @@ class Topics final : private StoreBase, public TopicRepository {
   // node and link lists.
   [[nodiscard]] std::expected<std::vector<domain::Topic>, StoreError> list_by_project(
       std::string_view project_id) const override;
+  [[nodiscard]] std::expected<std::vector<domain::Topic>, StoreError> list_where(
+      std::string_view project_id,
+      const std::function<bool(const domain::Topic&)>& keep) const override;
   // Returns the topic with its nodes and links.
   [[nodiscard]] std::expected<domain::Topic, StoreError> get_by_id(
       std::string_view id) const override;
@@ -66,6 +72,8 @@ class Topics final : private StoreBase, public TopicRepository {
   // caller holds the lock exclusively.
   template <typename Change>
   std::expected<void, StoreError> rewrite(std::string_view id, Change change) const;
+
+  RecordCache<domain::Topic> cache_;
 };
 
 }  // namespace tessel::store

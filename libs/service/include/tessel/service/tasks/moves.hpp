@@ -9,8 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tessel/domain/task.hpp"
-#include "tessel/store/tasks.hpp"
+#include "tessel/store/repositories.hpp"
 
 namespace tessel::service::tasks {
 
@@ -28,14 +27,13 @@ enum class MoveError {
 // before `before_id` (an empty id: that side is not given; at least one is given), among `tasks`
 // in list order. Hidden tasks between the two neighbours are skipped over; a `before` at or above
 // `after` is read as the task right after `after`.
-[[nodiscard]] std::expected<double, MoveError> position_between(std::span<const domain::Task> tasks,
-                                                                std::string_view moving_id,
-                                                                std::string_view after_id,
-                                                                std::string_view before_id);
+[[nodiscard]] std::expected<double, MoveError> position_between(
+    std::span<const store::TaskPosition> tasks, std::string_view moving_id,
+    std::string_view after_id, std::string_view before_id);
 
 // Spreads `tasks` out in their list order: the task at index k gets the last task's position plus
 // (k + 1) * 1024. Changes the positions in `tasks` and returns the same changes as a position
 // batch, from the last task to the first.
-[[nodiscard]] std::vector<store::TaskPosition> renumber(std::span<domain::Task> tasks);
+[[nodiscard]] std::vector<store::TaskPosition> renumber(std::span<store::TaskPosition> tasks);
 
 }  // namespace tessel::service::tasks
