@@ -1,5 +1,7 @@
 // Migrating a data folder of 10,000 tasks from version 0 (all nine steps), rebuilt before each
-// run. Reported: the time of one whole run and the time per task.
+// run. Reported: the time of one whole run and the time per task, on the real file system and, as
+// the baseline, on the same file system with every sync left out; durable_over_unsynced is the
+// ratio of the two, taken in the same run.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/unsynced_file_system.hpp"
 #include "tessel/file/file_system.hpp"
 #include "tessel/migration/runner.hpp"
 
@@ -40,27 +43,36 @@ void fill_oldest_folder(const fs::path& data) {
   }
 }
 
+// Returns the seconds of one migration of a fresh folder under `data` through `file_system`.
+double migrate_once(const fs::path& data, tessel::file::FileSystem& file_system) {
+  fs::remove_all(data);
+  fill_oldest_folder(data);
+  const tessel::migration::Context context{data.string(), std::nullopt, &file_system};
+  tessel::ids::SequentialIds ids;
+  const auto started = std::chrono::steady_clock::now();
+  auto reached = tessel::migration::runner::run_pending(0, context, ids, {});
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return reached && *reached == 13 ? seconds : -1;
+}
+
 void BM_MigrateFromVersionZero(benchmark::State& state) {
   std::string pattern = (fs::temp_directory_path() / "tessel-bench-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) state.SkipWithError("mkdtemp failed");
   const fs::path data = fs::path(pattern) / "data";
-  const tessel::migration::Context context{data.string(), std::nullopt,
-                                           &tessel::file::posix_file_system()};
-  tessel::ids::SequentialIds ids;
-  double seconds = 0;
+  tessel::bench::UnsyncedFileSystem unsynced(tessel::file::posix_file_system());
+  double durable = 0;
+  double baseline = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    fs::remove_all(data);
-    fill_oldest_folder(data);
+    baseline = migrate_once(data, unsynced);
     state.ResumeTiming();
-    const auto started = std::chrono::steady_clock::now();
-    auto reached = tessel::migration::runner::run_pending(0, context, ids, {});
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (!reached || *reached != 13) state.SkipWithError("the migration failed");
+    durable = migrate_once(data, tessel::file::posix_file_system());
+    if (durable < 0 || baseline < 0) state.SkipWithError("the migration failed");
   }
-  state.counters["us_per_task"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kTasks / 1e6,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["us_per_task"] = durable * 1e6 / kTasks;
+  state.counters["unsynced_us_per_task"] = baseline * 1e6 / kTasks;
+  state.counters["durable_over_unsynced"] = durable / baseline;
   fs::remove_all(pattern);
 }
 BENCHMARK(BM_MigrateFromVersionZero)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -12,12 +12,14 @@ constexpr unsigned kFileMode = 0600;
 
 [[nodiscard]] std::expected<void, OsError> write_temporary(FileSystem& file_system,
                                                            const std::string& path,
-                                                           std::string_view bytes) {
+                                                           std::string_view bytes,
+                                                           Durability durability) {
   if (auto removed = file_system.remove_file(path); !removed && !removed.error().is_not_found()) {
     return std::unexpected(removed.error());
   }
   TESSEL_TRY(const auto file, file_system.create_file(path, Existing::kFail, kFileMode));
   TESSEL_TRY_VOID(file->append(bytes));
+  if (durability == Durability::kLater) return file->close();
   TESSEL_TRY_VOID(file->sync());
   // The content is on stable storage: a failure to close can lose nothing.
   (void)file->close();
@@ -58,14 +60,15 @@ std::string parent_folder(std::string_view path) {
 }
 
 std::expected<void, FileError> write_atomic(FileSystem& file_system, std::string_view target,
-                                            std::string_view bytes) {
+                                            std::string_view bytes, Durability durability) {
   std::string temporary = std::string(target) + ".tmp";
-  if (auto written = write_temporary(file_system, temporary, bytes); !written) {
+  if (auto written = write_temporary(file_system, temporary, bytes, durability); !written) {
     return std::unexpected(FileError{std::move(temporary), written.error()});
   }
   if (auto renamed = file_system.rename(temporary, target); !renamed) {
     return std::unexpected(FileError{std::string(target), renamed.error()});
   }
+  if (durability == Durability::kLater) return {};
   std::string folder = parent_folder(target);
   if (auto synced = file_system.sync_folder(folder); !synced) {
     return std::unexpected(FileError{std::move(folder), synced.error()});

@@ -20,7 +20,8 @@ std::expected<void, Error> write_record(file::FileSystem& file_system, std::stri
                                         const Record& record) {
   auto bytes = gocompat::json::to_vec_indent(record);
   if (!bytes) return std::unexpected(Error::encode(path, std::move(bytes).error()));
-  if (auto written = file::write_atomic(file_system, path, *bytes); !written) {
+  if (auto written = file::write_atomic(file_system, path, *bytes, file::Durability::kLater);
+      !written) {
     return std::unexpected(Error::io(written.error().path, written.error().source));
   }
   return {};

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "tessel/file/folder.hpp"
 #include "tessel/migration/admit.hpp"
 #include "tessel/migration/steps.hpp"
 
@@ -12,6 +13,18 @@ namespace {
 template <StepResult (*Run)(const Context&)>
 StepResult without_ids(const Context& context, ids::Ids&) {
   return Run(context);
+}
+
+// Makes what a step wrote durable: its record files are written without a sync each, so the whole
+// file system that holds the data folder is synced once, before the next step reads them or the
+// version reached is recorded.
+std::expected<void, Error> make_durable(const Context& context) {
+  auto folder = context.file_system->open_folder(context.data_dir, file::Links::kFollow);
+  if (!folder) return std::unexpected(Error::io(context.data_dir, folder.error()));
+  if (auto synced = (*folder)->sync_file_system(); !synced) {
+    return std::unexpected(Error::io(context.data_dir, synced.error()));
+  }
+  return {};
 }
 
 }  // namespace
@@ -66,7 +79,9 @@ std::expected<std::int64_t, RunError> run_pending(std::int64_t stored_version,
       progress(index + 1, count, static_cast<std::int32_t>(step.version),
                std::string(step.description));
     }
-    if (auto ran = step.run(context, ids); !ran) {
+    auto ran = step.run(context, ids);
+    if (ran) ran = make_durable(context);
+    if (!ran) {
       return std::unexpected(RunError(RunError::StepFailed{fmt::format(
           "migration {} ({}): {}", step.version, step.description, ran.error().display())}));
     }

@@ -116,5 +116,30 @@ TEST_F(RunTest, ARunCutShortIsPutBackBeforeTheNextRunSoNoStepRunsTwice) {
       std::filesystem::exists(home_ / "Library/Application Support/.hearthdesk.migrating"));
 }
 
+// The files of each step are written without a sync each; the version is recorded only once they
+// are durable, so a power cut right after a run keeps the folder it reached.
+TEST_F(RunTest, APowerCutRightAfterARunKeepsTheFolderItReached) {
+  write("settings.json", R"({"dataVersion": 4})");
+  write("tasks/a.json", R"({"id": "a", "type": "active", "projectIds": ["p1"], "group": "G"})");
+  write("tasks/b.json", R"({"id": "b", "type": "daily", "priority": "high"})");
+  file::testing::FaultyFileSystem faulty;
+  file_system_ = &faulty;
+  const settings::Store settings{locations_, faulty, clock_};
+  Environment on_faulty = environment();
+  const auto ran = run_migration(Environment{.context = on_faulty.context,
+                                             .settings = settings,
+                                             .clock = *clock_,
+                                             .ids = ids_,
+                                             .migration_lock = lock_},
+                                 [](const RunEvent&) {});
+  ASSERT_TRUE(ran.has_value()) << ran.error();
+  const auto reached = testing::files_of(data_dir_);
+  ASSERT_NE(reached.at("settings.json").find("\"dataVersion\": 13"), std::string::npos)
+      << reached.at("settings.json");
+
+  faulty.power_cut();
+  EXPECT_EQ(testing::files_of(data_dir_), reached);
+}
+
 }  // namespace
 }  // namespace tessel::migration

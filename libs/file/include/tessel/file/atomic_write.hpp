@@ -24,9 +24,16 @@ namespace tessel::file {
 // When the folder sync fails, the rename has already happened: readers see the new content, but
 // it may not survive a power cut. The caller gets the failure (naming the folder), never a success
 // that a power cut could take back; writing the same bytes again is safe.
+//
+// With Durability::kLater neither the file nor its folder is synced: readers still see the old or
+// the new content whole, and the caller makes many files durable together afterwards (a sync of
+// the whole file system, Folder::sync_file_system), before anything relies on them surviving a
+// power cut.
+enum class Durability { kNow, kLater };
 [[nodiscard]] std::expected<void, FileError> write_atomic(FileSystem& file_system,
                                                           std::string_view target,
-                                                          std::string_view bytes);
+                                                          std::string_view bytes,
+                                                          Durability durability = Durability::kNow);
 
 // Creates `folder` and every missing parent with mode 0700, syncing the parent of each folder it
 // creates so that the new folder survives a power cut with what is written into it. An existing

@@ -29,8 +29,9 @@ Error null_record(std::string_view path);
                                                        std::string_view path);
 
 // Writes `record` (null when absent) to `path` with two-space indentation and no final line end,
-// atomically; Error::Encode when it cannot be written as JSON, Error::Io naming the path of the
-// failed step otherwise.
+// atomically but without a sync of its own: the runner makes each step's files durable together
+// once the step is done. Error::Encode when it cannot be written as JSON, Error::Io naming the
+// path of the failed step otherwise.
 [[nodiscard]] std::expected<void, Error> write_record(file::FileSystem& file_system,
                                                       std::string_view path, const Record& record);
 
