@@ -8,28 +8,24 @@
 namespace tessel::service::deadline_references {
 namespace {
 
-// Appends to `found` each record of `project_id` that `repository` lists and whose nodes, read
-// again by id, mention the deadline; `title` gives a listed record's title.
+// Appends to `found` each record of `project_id` whose nodes mention the deadline, in the kind's
+// order; `title` gives a record's title. Only the records whose nodes mention it or hold a null
+// entry are copied out of the repository.
 template <typename Repository, typename Title>
 std::expected<void, ServiceError> search_kind(const Repository& repository,
                                               const std::string& project_id,
                                               domain::ContextType kind,
                                               std::string_view deadline_id, Title title,
                                               std::vector<DeadlineReference>& found) {
-  auto listed = repository.list_by_project(project_id);
+  auto listed = repository.list_where(project_id, [&](const auto& record) {
+    return mentions(record.nodes, deadline_id) != MentionSearch::kNoMention;
+  });
   if (!listed) return {};
   for (const auto& record : *listed) {
-    auto full = repository.get_by_id(record.id);
-    if (!full) continue;
-    switch (mentions(full->nodes, deadline_id)) {
-      case MentionSearch::kNoMention:
-        break;
-      case MentionSearch::kMentionFound:
-        found.push_back(DeadlineReference{.kind = kind, .id = record.id, .title = title(record)});
-        break;
-      case MentionSearch::kNullEntry:
-        return std::unexpected(ServiceError::null_node(kind, record.id));
+    if (mentions(record.nodes, deadline_id) == MentionSearch::kNullEntry) {
+      return std::unexpected(ServiceError::null_node(kind, record.id));
     }
+    found.push_back(DeadlineReference{.kind = kind, .id = record.id, .title = title(record)});
   }
   return {};
 }
@@ -60,8 +56,8 @@ MentionSearch mentions(const domain::NodeList& nodes, std::string_view deadline_
   return MentionSearch::kNoMention;
 }
 
-std::expected<std::vector<DeadlineReference>, ServiceError> find(const store::Repositories& repositories,
-                                                                 std::string_view deadline_id) {
+std::expected<std::vector<DeadlineReference>, ServiceError> find(
+    const store::Repositories& repositories, std::string_view deadline_id) {
   auto projects = repositories.projects().list();
   if (!projects) return std::unexpected(ServiceError(std::move(projects).error()));
   std::vector<DeadlineReference> found;

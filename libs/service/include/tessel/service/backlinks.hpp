@@ -1,7 +1,8 @@
 // Backlinks: the records whose rich text mentions a wiki page, each with the project it belongs
-// to. The search reads the whole workspace through the repositories on every call and changes
+// to. The search goes through the listings of the whole workspace on every call (the stores decode
+// only the files that changed and hand out only the records that mention the page) and changes
 // nothing; only a failing project listing fails it, while any other listing that fails counts as
-// empty and a record that cannot be fetched is passed over.
+// empty and a project whose home cannot be fetched is passed over.
 #pragma once
 
 #include <expected>

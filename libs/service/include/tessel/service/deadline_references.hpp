@@ -1,8 +1,8 @@
 // Deadline references: the wiki pages, meeting notes and topics whose content nodes mention a
-// deadline. The search reads the workspace through the repositories (each read under its store's
-// lock) on every call and changes nothing; only a failing project listing or a null entry in a
-// record's nodes fails it, while any other listing that fails counts as empty and a record that
-// cannot be fetched is passed over.
+// deadline. The search goes through each project's listings on every call (each under its store's
+// lock; the stores decode only the files that changed and hand out only the records that match)
+// and changes nothing; only a failing project listing or a null entry in a record's nodes fails
+// it, while any other listing that fails counts as empty.
 #pragma once
 
 #include <expected>
