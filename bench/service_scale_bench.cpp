@@ -5,6 +5,8 @@
 // calls. Printed per size: each time, its ratio to the baseline of the same size (reading one task
 // by id, the least a command can do), list_tasks' ratio to encoding its answer alone, and the
 // growth of each time from one size to the next, with the load average at the start and the end.
+// A second baseline, writing one task (a title change: one read and one durable write, the file and
+// its folder synced), is the least a command that changes a task can cost.
 // Each command runs twice: on stores that hold the records they have read (as the application's
 // do after its first call), and on stores opened just before the call, which read every file as
 // the stores did before they held records.
@@ -71,6 +73,7 @@ struct Figures {
   std::map<std::string, double> milliseconds;  // by command, with the records held
   std::map<std::string, double> cold;          // by command, with nothing held yet
   double baseline = 0;                         // reading one task by id
+  double one_write = 0;                        // changing the title of one task
   double answer_alone = 0;                     // encoding list_tasks' answer
 };
 
@@ -163,6 +166,11 @@ Figures measure(int tasks) {
   (void)TaskService(held.services).list_all();
   figures.baseline =
       time_calls(calls * 5, [&](int) { return stores.tasks().get_by_id(moving).has_value(); });
+  figures.one_write = time_calls(calls * 2, [&](int call) {
+    return TaskService(held.services)
+        .update_title(moving, call % 2 == 0 ? "Moved by the benchmark" : "Moved by the bench")
+        .has_value();
+  });
   for (const std::string& name : kCommands) {
     const auto& command = commands.at(name);
     figures.milliseconds[name] = time_calls(calls, [&](int) { return command(held); });
@@ -197,13 +205,14 @@ int main() {
     const Figures& figures = all.back();
     fmt::print("\n{} tasks across {} projects (baseline: reading one task, {:.3f} ms)\n",
                figures.tasks, kProjects, figures.baseline);
-    fmt::print("  {:<20} {:>10} {:>14} {:>16} {:>14}\n", "command", "held", "x baseline",
-               "nothing held", "nothing/held");
+    fmt::print("  writing one task: {:.3f} ms\n", figures.one_write);
+    fmt::print("  {:<20} {:>10} {:>14} {:>12} {:>16} {:>14}\n", "command", "held", "x baseline",
+               "x one write", "nothing held", "nothing/held");
     for (const std::string& command : kCommands) {
       const double time = figures.milliseconds.at(command);
       const double cold = figures.cold.at(command);
-      fmt::print("  {:<20} {:>7.2f} ms {:>14.0f} {:>13.2f} ms {:>14.2f}\n", command, time,
-                 time / figures.baseline, cold, cold / time);
+      fmt::print("  {:<20} {:>7.2f} ms {:>14.0f} {:>12.2f} {:>13.2f} ms {:>14.2f}\n", command, time,
+                 time / figures.baseline, time / figures.one_write, cold, cold / time);
     }
     fmt::print("  list_tasks / encoding its answer alone: {:.2f}\n",
                figures.milliseconds.at("list_tasks") / figures.answer_alone);
