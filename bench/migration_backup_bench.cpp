@@ -3,7 +3,9 @@
 // restoring that backup, beside clearing a folder and running Info-ZIP's `unzip -q` on the same
 // archive, and restoring with the safety archive a restore keeps first, beside `zip -r` of the
 // folder followed by that unzip. Reported: the times and their ratios (ours / Info-ZIP's; below 1
-// is faster), each pair measured in the same iteration.
+// is faster), each pair measured in the same iteration, with the load average (1 minute) at the
+// end of the run beside them. The removal of the replaced folder, which the application leaves
+// until the restore has answered, is timed apart (removal_after_ms) and kept out of both.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -15,12 +17,18 @@
 #include "tessel/clock/clock.hpp"
 #include "tessel/file/file_system.hpp"
 #include "tessel/migration/backup.hpp"
+#include "tessel/migration/leftovers.hpp"
 #include "tessel/migration/restore.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+double load_average() {
+  double load = 0;
+  return ::getloadavg(&load, 1) == 1 ? load : -1;
+}
 
 std::string make_temp_folder() {
   std::string pattern = (fs::temp_directory_path() / "tessel-bench-XXXXXX").string();
@@ -99,6 +107,7 @@ void BM_BackupBesideZip(benchmark::State& state) {
   state.counters["backup_ms"] = 1000 * backup_seconds / state.iterations();
   state.counters["zip_ms"] = 1000 * zip_seconds / state.iterations();
   state.counters["ratio"] = backup_seconds / zip_seconds;
+  state.counters["load"] = load_average();
   state.counters["archive_bytes"] =
       static_cast<double>(fs::file_size(root / "out/backup-20260311-090000.zip"));
   state.counters["zip_bytes"] = static_cast<double>(fs::file_size(root / "zip.zip"));
@@ -113,8 +122,13 @@ void restore_beside_info_zip(benchmark::State& state, bool with_safety) {
   const fs::path root = make_temp_folder();
   const fs::path data = root / "data";
   fill_data_folder(data);
-  const tessel::migration::Context context{data.string(), std::nullopt,
-                                           &tessel::file::posix_file_system()};
+  // As in the application, the replaced folder is removed after the restore answers; its removal
+  // is timed apart and finished before Info-ZIP runs.
+  tessel::migration::backup::LeftoverRemoval leftovers(tessel::file::posix_file_system());
+  const tessel::migration::Context context{.data_dir = data.string(),
+                                           .settings_file = std::nullopt,
+                                           .file_system = &tessel::file::posix_file_system(),
+                                           .leftovers = &leftovers};
   const tessel::clock::FixedClock clock(tessel::time::at(2026, 3, 11, 9, 0, 0, 0, 0));
   auto archive = tessel::migration::backup::backup(
       context, (root / "in").string(), tessel::migration::backup::manifest(clock.now(), 13), clock);
@@ -135,22 +149,28 @@ void restore_beside_info_zip(benchmark::State& state, bool with_safety) {
                                        (root / "unzipped").string() + "'";
 
   double restore_seconds = 0;
+  double removal_seconds = 0;
   double info_zip_seconds = 0;
   for (auto _ : state) {
     const auto started = Clock::now();
     auto restored = tessel::migration::backup::restore(context, *archive, options);
     const auto done = Clock::now();
     if (!restored) state.SkipWithError(restored.error().display().c_str());
+    leftovers.wait();
+    removal_seconds += std::chrono::duration<double>(Clock::now() - done).count();
+    const auto zip_started = Clock::now();
     if (std::system(info_zip_command.c_str()) != 0) state.SkipWithError("Info-ZIP failed");
     const auto unzipped = Clock::now();
     const double restore_time = std::chrono::duration<double>(done - started).count();
     restore_seconds += restore_time;
-    info_zip_seconds += std::chrono::duration<double>(unzipped - done).count();
+    info_zip_seconds += std::chrono::duration<double>(unzipped - zip_started).count();
     state.SetIterationTime(restore_time);
   }
   state.counters["restore_ms"] = 1000 * restore_seconds / state.iterations();
+  state.counters["removal_after_ms"] = 1000 * removal_seconds / state.iterations();
   state.counters["info_zip_ms"] = 1000 * info_zip_seconds / state.iterations();
   state.counters["ratio"] = restore_seconds / info_zip_seconds;
+  state.counters["load"] = load_average();
   fs::remove_all(root);
 }
 

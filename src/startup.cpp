@@ -61,7 +61,8 @@ std::expected<Startup, std::string> prepare_startup() {
   auto state = state::AppState::open(std::move(settings), std::move(data_dir),
                                      std::move(data_files), std::move(clock), std::move(ids));
   if (!state) return std::unexpected("storage: " + state.error());
-  return Startup{std::move(*state), colour, std::move(*lock)};
+  (*state)->hold(std::move(*lock));
+  return Startup{std::move(*state), colour};
 }
 
 }  // namespace tessel

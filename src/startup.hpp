@@ -1,7 +1,7 @@
 // Start-up up to the window: the settings are located and loaded (each problem printed to
 // standard error, start-up goes on), the theme fixes the window colour, the data folder the
-// settings name is claimed for this process, and the application state is opened on it. Needs no
-// display.
+// settings name is claimed for this process, and the application state is opened on it and holds
+// that claim. Needs no display.
 #pragma once
 
 #include <expected>
@@ -10,7 +10,6 @@
 
 #include "config/app_config.hpp"
 #include "state/app_state.hpp"
-#include "state/data_folder_lock.hpp"
 #include "tessel/settings/theme.hpp"
 
 namespace tessel {
@@ -18,7 +17,6 @@ namespace tessel {
 struct Startup {
   std::unique_ptr<state::AppState> state;
   config::Rgb colour;
-  state::DataFolderLock lock;  // held for the life of the process
 };
 
 // Runs the steps above; fails with "storage: {reason}" when the state cannot be opened, and with

@@ -69,8 +69,8 @@ std::expected<void, std::string> setup_window(shell::Application& app, config::R
 
 std::expected<void, std::string> start(bool automation,
                                        config::Context (*build)(config::AssetTable)) {
-  // The application, the state and the data folder's lock live until the process exits from the
-  // event loop.
+  // The application and the state (which holds the data folder's lock) live until the process exits
+  // from the event loop.
   static shell::Application app(automation);
   // A start while another Tessel serves the same settings folder shows that one's window instead,
   // before anything here is loaded or written.
@@ -83,7 +83,6 @@ std::expected<void, std::string> start(bool automation,
   static WorkerPool network_workers(WorkerPool::network_size());
   command_registry::CommandRegistry registry({workers, network_workers});
   static std::unique_ptr<state::AppState> state = std::move(startup->state);
-  static state::DataFolderLock lock = std::move(startup->lock);
   app.manage(*state);
   app.set_command_handler(registry.handler());
   app.set_setup([colour = startup->colour,

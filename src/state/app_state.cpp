@@ -4,6 +4,7 @@
 
 #include "message.hpp"
 #include "state/attachment_links.hpp"
+#include "tessel/migration/leftovers.hpp"
 #include "tessel/migration/restore.hpp"
 #include "tessel/migration/run.hpp"
 
@@ -26,6 +27,10 @@ std::expected<std::unique_ptr<AppState>, std::string> AppState::open(
       !recovered) {
     fmt::print(stderr, "restore: {}\n", recovered.error().display());
   }
+  // Folders replaced by a restore that the last run had no time to remove.
+  if (auto removed = migration::backup::remove_leftovers(context); !removed) {
+    fmt::print(stderr, "restore: {}\n", removed.error().display());
+  }
   auto opened = store::Stores::open(data_dir, clock, ids, *file_system);
   if (!opened) return std::unexpected(message(std::move(opened).error()));
   std::shared_ptr<store::Stores> stores = std::move(*opened);
@@ -44,7 +49,9 @@ migration::Environment AppState::migration_environment() {
   return migration::Environment{
       .context = migration::Context{.data_dir = data_dir_,
                                     .settings_file = settings_.locations().settings_file,
-                                    .file_system = file_system_.get()},
+                                    .file_system = file_system_.get(),
+                                    .claim = &folder_lock_,
+                                    .leftovers = &leftovers_},
       .settings = settings_,
       .clock = *clock_,
       .ids = *ids_,

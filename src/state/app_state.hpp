@@ -13,12 +13,14 @@
 #include <string>
 #include <utility>
 
+#include "state/data_folder_lock.hpp"
 #include "tessel/atlassian/http.hpp"
 #include "tessel/attachments/filestore.hpp"
 #include "tessel/clock/clock.hpp"
 #include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/migration/environment.hpp"
+#include "tessel/migration/leftovers.hpp"
 #include "tessel/service/services.hpp"
 #include "tessel/settings/store.hpp"
 #include "tessel/store/stores.hpp"
@@ -60,13 +62,20 @@ class AppState {
   // other command holds it shared (the dispatcher takes it), so none touches records meanwhile.
   std::shared_mutex& migration_lock() { return migration_lock_; }
 
+  // Takes over this process's claim on the data folder, which a restore then carries over to the
+  // folder it trades in. Start-up hands it over before any command runs.
+  void hold(DataFolderLock lock) { folder_lock_ = std::move(lock); }
+  // The claim on the data folder (holding nothing until start-up hands one over).
+  const DataFolderLock& folder_lock() const { return folder_lock_; }
+
   // Returns the data folder in use and the path of the settings file.
   std::pair<std::string, std::string> data() const {
     return {data_dir_, settings_.locations().settings_file};
   }
 
   // Returns what the migration run and the backup catalogue work with: the data folder in use,
-  // the settings, the clock, the ids and the migration lock of this state.
+  // the settings, the clock, the ids, the migration lock, the claim on the folder and the removal
+  // of replaced folders of this state.
   [[nodiscard]] migration::Environment migration_environment();
 
  private:
@@ -87,6 +96,8 @@ class AppState {
 
   // The data folder's file system; declared first, as every store below holds it.
   std::unique_ptr<file::FileSystem> file_system_;
+  // Removes the folders restores replaced, after they answer; finishes before the state goes.
+  migration::backup::LeftoverRemoval leftovers_{*file_system_};
   settings::Store settings_;
   std::string data_dir_;
   std::shared_ptr<clock::Clock> clock_;
@@ -96,6 +107,7 @@ class AppState {
   std::shared_ptr<attachments::FileStore> files_;
   std::shared_ptr<ids::Ids> ids_;
   std::shared_ptr<const atlassian::HttpClient> preview_client_;
+  DataFolderLock folder_lock_;
 };
 
 }  // namespace tessel::state

@@ -14,8 +14,25 @@
 namespace tessel::state {
 namespace {
 
-int open_folder(const std::string& path) {
-  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int open_folder(const std::string& path, int flags = 0) {
+  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
+}
+
+// Takes the exclusive lock on the open folder without waiting; returns 0 or the errno.
+int lock_exclusive(int folder) {
+  int locked = 0;
+  do {
+    locked = ::flock(folder, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  return locked == 0 ? 0 : errno;
+}
+
+std::string in_use(std::string_view path) {
+  return fmt::format("the data folder {} is in use by another Tessel", path);
+}
+
+void close_held(int& folder) {
+  if (folder >= 0) ::close(std::exchange(folder, -1));
 }
 
 }  // namespace
@@ -29,17 +46,9 @@ std::expected<DataFolderLock, std::string> DataFolderLock::acquire(file::FileSys
     folder = open_folder(lock.path_);
   }
   if (folder < 0) return lock;
-  int locked = 0;
-  do {
-    locked = ::flock(folder, LOCK_EX | LOCK_NB);
-  } while (locked != 0 && errno == EINTR);
-  if (locked != 0) {
-    const int error = errno;
+  if (const int error = lock_exclusive(folder); error != 0) {
     ::close(folder);
-    if (error == EWOULDBLOCK) {
-      return std::unexpected(
-          fmt::format("the data folder {} is in use by another Tessel", lock.path_));
-    }
+    if (error == EWOULDBLOCK) return std::unexpected(in_use(lock.path_));
     lock.warning_ =
         fmt::format("the data folder {} cannot be locked ({}); run one Tessel at a time on it",
                     lock.path_, file::OsError::from_code(error).display());
@@ -51,13 +60,16 @@ std::expected<DataFolderLock, std::string> DataFolderLock::acquire(file::FileSys
 
 DataFolderLock::DataFolderLock(DataFolderLock&& other) noexcept
     : folder_(std::exchange(other.folder_, -1)),
+      incoming_(std::exchange(other.incoming_, -1)),
       path_(std::move(other.path_)),
       warning_(std::move(other.warning_)) {}
 
 DataFolderLock& DataFolderLock::operator=(DataFolderLock&& other) noexcept {
   if (this != &other) {
-    if (folder_ >= 0) ::close(folder_);
+    close_held(folder_);
+    close_held(incoming_);
     folder_ = std::exchange(other.folder_, -1);
+    incoming_ = std::exchange(other.incoming_, -1);
     path_ = std::move(other.path_);
     warning_ = std::move(other.warning_);
   }
@@ -65,7 +77,35 @@ DataFolderLock& DataFolderLock::operator=(DataFolderLock&& other) noexcept {
 }
 
 DataFolderLock::~DataFolderLock() {
-  if (folder_ >= 0) ::close(folder_);
+  close_held(folder_);
+  close_held(incoming_);
+}
+
+std::expected<void, std::string> DataFolderLock::claim_incoming(std::string_view path) {
+  close_held(incoming_);
+  if (!held()) return {};
+  const std::string incoming(path);
+  const int folder = open_folder(incoming, O_NOFOLLOW);
+  if (folder < 0) {
+    return std::unexpected(
+        fmt::format("{}: {}", incoming, file::OsError::from_code(errno).display()));
+  }
+  if (const int error = lock_exclusive(folder); error != 0) {
+    ::close(folder);
+    if (error == EWOULDBLOCK) return std::unexpected(in_use(incoming));
+    return std::unexpected(
+        fmt::format("{}: {}", incoming, file::OsError::from_code(error).display()));
+  }
+  incoming_ = folder;
+  return {};
+}
+
+void DataFolderLock::settle(bool traded) {
+  if (traded && incoming_ >= 0) {
+    close_held(folder_);
+    folder_ = std::exchange(incoming_, -1);
+  }
+  close_held(incoming_);
 }
 
 }  // namespace tessel::state

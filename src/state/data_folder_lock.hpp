@@ -2,7 +2,8 @@
 // folder at once (each would overwrite the other's acknowledged changes). The claim is an
 // exclusive flock(2) on the folder itself, held until the process ends: nothing is written into
 // the folder for it, so no lock file can reach a backup, a listing or a restore, and a lock left
-// by a process that died goes with it.
+// by a process that died goes with it. A restore that trades a new folder into the data folder's
+// place carries the claim over to it (see migration::FolderClaim).
 #pragma once
 
 #include <expected>
@@ -10,10 +11,11 @@
 #include <string_view>
 
 #include "tessel/file/file_system.hpp"
+#include "tessel/migration/folder_claim.hpp"
 
 namespace tessel::state {
 
-class DataFolderLock {
+class DataFolderLock final : public migration::FolderClaim {
  public:
   // Claims `data_dir`, creating it (and its parents, mode 0700) through `file_system` when
   // missing. Fails only when
@@ -29,7 +31,14 @@ class DataFolderLock {
   DataFolderLock(const DataFolderLock&) = delete;
   DataFolderLock& operator=(const DataFolderLock&) = delete;
   // Lets the folder go.
-  ~DataFolderLock();
+  ~DataFolderLock() override;
+
+  // Claims the folder at `path` (never through a link) beside the one held; a lock that holds
+  // nothing claims nothing. Fails with "the data folder {path} is in use by another Tessel" or the
+  // system's reason.
+  [[nodiscard]] std::expected<void, std::string> claim_incoming(std::string_view path) override;
+  // Keeps the incoming folder and lets the old one go when `traded`, else lets the incoming go.
+  void settle(bool traded) override;
 
   // Whether this process holds the folder.
   [[nodiscard]] bool held() const { return folder_ >= 0; }
@@ -40,6 +49,7 @@ class DataFolderLock {
 
  private:
   int folder_ = -1;
+  int incoming_ = -1;
   std::string path_;
   std::string warning_;
 };

@@ -1,5 +1,5 @@
-// The window colour that start-up takes from the theme the settings name, and its refusal of a
-// data folder that another process holds.
+// The window colour that start-up takes from the theme the settings name, its refusal of a data
+// folder that another process holds, and that claim kept on the folder a restore brings in.
 #include "startup.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "tessel/file/file_system.hpp"
+#include "tessel/migration/catalogue.hpp"
 #include "tessel/settings/config.hpp"
 #include "tessel/test_support/temp_folder.hpp"
 
@@ -89,9 +90,32 @@ TEST(Startup, ADataFolderInUseIsRefusedBeforeAnythingIsWritten) {
   *held = state::DataFolderLock();
   auto started = prepare_startup();
   ASSERT_TRUE(started.has_value()) << started.error();
-  EXPECT_TRUE(started->lock.held());
+  EXPECT_TRUE(started->state->folder_lock().held());
   EXPECT_EQ(started->state->data_dir(), data);
   EXPECT_FALSE(state::DataFolderLock::acquire(file::posix_file_system(), data).has_value());
+}
+
+// A restore trades a new folder into the data folder's place: the claim goes with it, so a
+// second Tessel is refused right after the restore as before it.
+TEST(Startup, TheDataFolderStaysClaimedAcrossARestore) {
+  test_support::TempFolder home;
+  const HomeFolder under(home.path());
+  auto started = prepare_startup();
+  ASSERT_TRUE(started.has_value()) << started.error();
+  state::AppState& state = *started->state;
+  const std::string data = state.data_dir();
+  std::ofstream(data + "/kept.txt") << "archived";
+  auto archive = migration::catalogue::create(state.migration_environment());
+  ASSERT_TRUE(archive.has_value()) << archive.error();
+  std::ofstream(data + "/kept.txt") << "changed";
+
+  const auto restored = migration::catalogue::restore(state.migration_environment(), *archive);
+  ASSERT_TRUE(restored.has_value()) << restored.error();
+  EXPECT_EQ(read(data + "/kept.txt"), "archived");
+  EXPECT_TRUE(state.folder_lock().held());
+  auto second = state::DataFolderLock::acquire(file::posix_file_system(), data);
+  ASSERT_FALSE(second.has_value());
+  EXPECT_EQ(second.error(), "the data folder " + data + " is in use by another Tessel");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tessel/file/remove_tree.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/migration/backup.hpp"
+#include "tessel/migration/leftovers.hpp"
 #include "tessel/settings/store.hpp"
 #include "tessel/store/fs.hpp"
 #include "tessel/store/paths.hpp"
@@ -133,8 +134,27 @@ std::expected<void, Error> carry(file::Folder& old_root, file::Folder& new_root,
   return {};
 }
 
+// Lets the old folder (in the staging folder's place) go: removes it, or, given a leftover removal,
+// moves it aside under a free leftover name and hands it over.
+std::expected<void, Error> let_old_folder_go(const Context& context, const Staging& staging,
+                                             file::Folder& parent) {
+  if (context.leftovers == nullptr) return remove_staging(context, staging);
+  for (int number = 1;; ++number) {
+    const std::string name = leftover_name(staging.data_name, number);
+    auto moved = parent.rename(staging.staging_name, parent, name, file::Replace::kNever);
+    if (moved) {
+      context.leftovers->remove_later(store::fs::append_name(staging.parent, name));
+      return {};
+    }
+    if (moved.error().is_not_found()) return {};
+    if (moved.error().code() != EEXIST) {
+      return std::unexpected(Error::io(staging.staging_path(), moved.error()));
+    }
+  }
+}
+
 // Finishes a restore whose folders were traded: the kept entries move from the old folder into
-// the new one, the marker goes, and the old folder is removed. Each step can run again.
+// the new one, the marker goes, and the old folder is let go. Each step can run again.
 std::expected<void, Error> roll_forward(const Context& context, const Staging& staging,
                                         const Journal& journal) {
   TESSEL_TRY(auto parent, open_parent(context, staging));
@@ -165,7 +185,7 @@ std::expected<void, Error> roll_forward(const Context& context, const Staging& s
   if (auto synced = (*data)->sync(); !synced) {
     return std::unexpected(Error::io(staging.data_dir, synced.error()));
   }
-  TESSEL_TRY_VOID(remove_staging(context, staging));
+  TESSEL_TRY_VOID(let_old_folder_go(context, staging, *parent));
   if (auto synced = parent->sync(); !synced) {
     return std::unexpected(Error::io(staging.parent, synced.error()));
   }
@@ -218,10 +238,17 @@ std::expected<void, Error> trade(const Context& context, const Staging& staging,
   if (present && present->type != file::FileType::kFolder) {
     return std::unexpected(Error::io(staging.data_dir, OsError::from_code(ENOTDIR)));
   }
-  const file::Replace how = present ? file::Replace::kExchange : file::Replace::kNever;
-  if (auto traded = parent.rename(staging.staging_name, parent, staging.data_name, how); !traded) {
-    return std::unexpected(Error::io(staging.data_dir, traded.error()));
+  // The new folder is claimed before the trade and the old one let go after it, so that no other
+  // process can claim the data folder in between.
+  if (context.claim != nullptr) {
+    if (auto claimed = context.claim->claim_incoming(staging.staging_path()); !claimed) {
+      return std::unexpected(Error::invalid(staging.staging_path(), claimed.error()));
+    }
   }
+  const file::Replace how = present ? file::Replace::kExchange : file::Replace::kNever;
+  auto traded = parent.rename(staging.staging_name, parent, staging.data_name, how);
+  if (context.claim != nullptr) context.claim->settle(traded.has_value());
+  if (!traded) return std::unexpected(Error::io(staging.data_dir, traded.error()));
   return {};
 }
 

@@ -1,7 +1,8 @@
 // The restore's work on the disk, all or nothing: the new folder is written into a staging folder
 // beside the data folder (so on the same file system), made durable, and traded with the data
 // folder in one rename; what the data folder keeps (the "_backup" folder, a backups folder inside
-// it, the settings' kept copies) then moves across, and the old folder is removed. A journal
+// it, the settings' kept copies) then moves across, and the old folder is removed, or set aside for
+// a leftover removal (leftovers.hpp) when the context has one. A journal
 // beside the data folder says how far a restore came, so that one interrupted at any moment is
 // rolled back (not yet traded) or finished (traded) by the next start-up, restore or migration.
 // Every call goes through the context's file system, and no symbolic link is followed below the

@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <expected>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "data_folder.hpp"
 #include "shared/zip_fixtures.hpp"
@@ -16,6 +19,7 @@
 #include "tessel/clock/clock.hpp"
 #include "tessel/file/file_system.hpp"
 #include "tessel/file/testing/faulty_file_system.hpp"
+#include "tessel/migration/leftovers.hpp"
 
 namespace tessel::migration::backup {
 namespace {
@@ -286,6 +290,82 @@ TEST_F(RestoreTest, ASafetyArchiveComesFirstAndIsNamedWhenTheRestoreFailsPartWay
   EXPECT_EQ(read_manifest(file::posix_file_system(), safety).value(),
             std::optional<Manifest>(manifest(kNoon, 12)));
   EXPECT_EQ(tree_of(root_.path()).count(".data.restoring"), 0u);
+}
+
+// A claim on the data folder that notes what a restore asks of it, and refuses when told to.
+class NotingClaim final : public FolderClaim {
+ public:
+  explicit NotingClaim(std::string data_dir, bool refuse)
+      : data_dir_(std::move(data_dir)), refuse_(refuse) {}
+
+  std::expected<void, std::string> claim_incoming(std::string_view path) override {
+    notes.push_back("claim " + read_file_or_missing(std::string(path) + "/a.json") + ", data " +
+                    read_file_or_missing(data_dir_ + "/tasks/t1.json"));
+    if (refuse_) return std::unexpected("held elsewhere");
+    return {};
+  }
+  void settle(bool traded) override {
+    notes.push_back(std::string(traded ? "traded" : "not traded") + ", data " +
+                    read_file_or_missing(data_dir_ + "/a.json"));
+  }
+
+  std::vector<std::string> notes;
+
+ private:
+  std::string data_dir_;
+  bool refuse_;
+};
+
+// The new folder is claimed when it is complete and the old one still in place, and the claim
+// settles once the trade is made; a refused claim leaves the data folder as it was.
+TEST_F(RestoreTest, TheClaimOnTheDataFolderPassesToTheNewFolderAtTheTrade) {
+  write_zip(archive_, {{"a.json", "a"}});
+  NotingClaim claim(data_.path(), false);
+  Context claimed = context_;
+  claimed.claim = &claim;
+  ASSERT_TRUE(restore(claimed, archive_).has_value());
+  EXPECT_EQ(claim.notes,
+            (std::vector<std::string>{"claim a, data {\"id\": \"t1\"}", "traded, data a"}));
+
+  write_zip(archive_, {{"a.json", "b"}});
+  const auto before = tree_of(data_.path());
+  NotingClaim refusing(data_.path(), true);
+  claimed.claim = &refusing;
+  const auto refused = restore(claimed, archive_);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().display(), root_ / ".data.restoring" + ": held elsewhere");
+  EXPECT_EQ(tree_of(data_.path()), before);
+  EXPECT_EQ(tree_of(root_.path()).count(".data.restoring"), 0u);
+}
+
+// Given a leftover removal, the replaced folder is set aside under a free name of its own and
+// removed after the restore returns; leftovers a killed run left are removed at the next start,
+// and nothing else beside the data folder is.
+TEST_F(RestoreTest, TheReplacedFolderIsRemovedAfterTheRestoreAndLeftoversAtTheNextStart) {
+  const std::map<std::string, std::string> unrelated = {{".data.replaced-", "not a leftover"},
+                                                        {".data.replaced-1x", "not a leftover"},
+                                                        {".other.replaced-1", "not a leftover"},
+                                                        {"data.replaced-1", "not a leftover"}};
+  for (const auto& [name, content] : unrelated) write_file(root_ / name, content);
+  write_file(root_ / ".data.replaced-1/tasks/old.json", "left by a killed run");
+  write_zip(archive_, {{"a.json", "a"}});
+
+  LeftoverRemoval leftovers(file::posix_file_system());
+  Context removing = context_;
+  removing.leftovers = &leftovers;
+  ASSERT_TRUE(restore(removing, archive_).has_value());
+  leftovers.wait();
+  EXPECT_EQ(read_file_or_missing(data_ / "a.json"), "a");
+  EXPECT_TRUE(exists(root_ / ".data.replaced-1/tasks/old.json"));
+  EXPECT_FALSE(exists(root_ / ".data.replaced-2"));
+  EXPECT_FALSE(exists(root_ / ".data.restoring"));
+
+  ASSERT_TRUE(remove_leftovers(context_).has_value());
+  EXPECT_FALSE(exists(root_ / ".data.replaced-1"));
+  for (const auto& [name, content] : unrelated) {
+    EXPECT_EQ(read_file_or_missing(root_ / name), content) << name;
+  }
+  EXPECT_EQ(read_file_or_missing(data_ / "a.json"), "a");
 }
 
 TEST_F(RestoreTest, ACheckedArchiveMakesNoSafetyArchiveWhenRefused) {
