@@ -1,7 +1,15 @@
 #include "tessel/dto/descriptions.hpp"
 
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <tuple>
+#include <type_traits>
 #include <utility>
+#include <vector>
+
+#include "tessel/dto/record_of.hpp"
+#include "tessel/gocompat/json/record_fields.hpp"
 
 namespace tessel::dto {
 namespace {
@@ -80,6 +88,27 @@ constexpr std::array<RecordInfo, kRecordCount> kRecords = {{
     {Record::SettingsInfo, "SettingsInfoDto", kSettings, ""},
 }};
 
+// The fields whose member is not named as their key in snake case.
+struct DeclaredName {
+  Record record;
+  std::string_view key;
+  std::string_view declared;
+};
+constexpr std::array<DeclaredName, 3> kDeclaredNames = {{
+    {Record::LinkPreview, "type", "kind"},
+    {Record::Node, "type", "node_type"},
+    {Record::NodeDefinition, "type", "node_type"},
+}};
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
 const RecordInfo& info(Record record) { return kRecords[static_cast<std::size_t>(record)]; }
 
 DescribedType simple(Kind kind) {
@@ -108,7 +137,20 @@ std::string camel_case(std::string_view declared) {
   return wire;
 }
 
-// A field whose wire name is its declared name in camel case.
+std::string snake_case(std::string_view key) {
+  std::string declared;
+  for (const char c : key) {
+    if (c >= 'A' && c <= 'Z') {
+      declared.push_back('_');
+      declared.push_back(static_cast<char>(c - 'A' + 'a'));
+    } else {
+      declared.push_back(c);
+    }
+  }
+  return declared;
+}
+
+// A field of a hand-written shape, whose wire name is its declared name in camel case.
 struct Field {
   FieldDescription description;
 
@@ -125,10 +167,6 @@ struct Field {
   Field& skip(SkipTest test) {
     description.optional = true;
     description.skip = test;
-    return *this;
-  }
-  Field& replaced() {
-    description.type_override = true;
     return *this;
   }
   operator FieldDescription() const { return description; }  // NOLINT(google-explicit-constructor)
@@ -160,46 +198,147 @@ VariantDescription payload_variant(std::string_view name, std::string_view wire,
   return result;
 }
 
+// The described type of a member of type Member, as the page's bindings type it.
+template <typename Member>
+DescribedType described(TypeCollection& types) {
+  if constexpr (IsOptional<Member>::value) {
+    return described<typename Member::value_type>(types);
+  } else if constexpr (std::is_same_v<Member, content::NodeDtoList>) {
+    return list_of(types.describe(Record::Node));
+  } else if constexpr (std::is_same_v<Member, RawValue>) {
+    return list_of(number());  // the earlier generation's binding model typed it so
+  } else if constexpr (IsVector<Member>::value) {
+    return list_of(described<typename Member::value_type>(types));
+  } else if constexpr (record_of<Member>.has_value()) {
+    return types.describe(*record_of<Member>);
+  } else if constexpr (std::is_same_v<Member, bool>) {
+    return boolean();
+  } else if constexpr (std::is_same_v<Member, std::int32_t>) {
+    return integer32();
+  } else if constexpr (std::is_same_v<Member, std::int64_t> ||
+                       std::is_same_v<Member, std::uint64_t> || std::is_same_v<Member, Float>) {
+    return number();
+  } else if constexpr (std::is_same_v<Member, FreeFormMap>) {
+    return map_of_any();
+  } else {
+    static_assert(std::is_same_v<Member, Text> || std::is_same_v<Member, GoTime> ||
+                      std::is_same_v<Member, atlassian::PreviewType>,
+                  "a member type the descriptions do not know");
+    return text();
+  }
+}
+
+// When the writer leaves out a member of type Member written by `rule`.
+template <typename Member>
+SkipTest skip_of(gocompat::json::WriteRule rule) {
+  using enum gocompat::json::WriteRule;
+  switch (rule) {
+    case kAlways:
+    case kNullWhenAbsent:
+      return SkipTest::Never;
+    case kOmitWhenAbsent:
+      return SkipTest::WhenAbsent;
+    case kOmitWhenEmpty:
+      break;
+  }
+  if constexpr (std::is_same_v<Member, Text>) return SkipTest::WhenTextEmpty;
+  if constexpr (std::is_same_v<Member, FreeFormMap>) return SkipTest::WhenMapEmpty;
+  return SkipTest::WhenListEmpty;
+}
+
+// Returns the declared name of the field stored under `key`: the key in snake case, but for the
+// few whose member is named otherwise.
+std::string declared_name(Record record, std::string_view key) {
+  for (const DeclaredName& name : kDeclaredNames) {
+    if (name.record == record && name.key == key) return std::string(name.declared);
+  }
+  return snake_case(key);
+}
+
+// The description of the field `spec` declares in `record`: the type its member gives and the
+// skip test its writing rule gives.
+template <typename Spec>
+FieldDescription field_of(TypeCollection& types, Record record, const Spec& spec) {
+  using Member = typename Spec::MemberType;
+  FieldDescription field;
+  field.declared_name = declared_name(record, spec.key);
+  if (field.declared_name != spec.key) field.wire_name = std::string(spec.key);
+  field.type = described<Member>(types);
+  field.skip = skip_of<Member>(spec.rule);
+  field.optional = field.skip != SkipTest::Never;
+  return field;
+}
+
+// The shape of the record R from its json_fields(): every stored key in stored order.
+template <typename R>
+TypeDescription derived_shape(TypeCollection& types, Record record) {
+  static constexpr auto kFields = R::json_fields();
+  std::vector<FieldDescription> fields;
+  std::apply([&](const auto&... spec) { (fields.push_back(field_of(types, record, spec)), ...); },
+             kFields.fields);
+  return record_shape(std::move(fields));
+}
+
+// The shapes that no json_fields() declares: the unions, the content newtype and the create-node
+// request, which the page sends and the program reads by hand.
 TypeDescription build_shape(TypeCollection& types, Record record) {
-  const auto absent = SkipTest::WhenAbsent;
-  const auto empty_list = SkipTest::WhenListEmpty;
-  const auto nodes = [&] { return list_of(types.describe(Record::Node)); };
   switch (record) {
     case Record::LinkPreview:
-      return record_shape(
-          {Field("kind", text()).wire("type"), Field("title", text()), Field("subtitle", text()),
-           Field("status", text()).skip(SkipTest::WhenTextEmpty),
-           Field("issue_type", text()).skip(SkipTest::WhenTextEmpty), Field("url", text())});
-    case Record::Task: {
-      std::vector<FieldDescription> fields = {Field("id", text()), Field("project_id", text())};
-      for (const auto* name :
-           {"deadline_id", "node_id", "context_id", "context_type", "group_id", "status_id"}) {
-        fields.push_back(Field(name, text()).skip(absent).replaced());
-      }
-      for (FieldDescription field :
-           {Field("priority", text()).replaced(),
-            Field("depends_on", list_of(text())).skip(empty_list), Field("title", text()),
-            Field("position", number()).replaced(),
-            Field("checklist", list_of(types.describe(Record::ChecklistItem))).skip(empty_list),
-            Field("started_at", text()).skip(absent).replaced(),
-            Field("done_at", text()).skip(absent).replaced(),
-            Field("attributes", map_of_any()).skip(SkipTest::WhenMapEmpty).replaced(),
-            Field("nodes", nodes()).skip(empty_list).replaced(),
-            Field("created_at", text()).replaced(), Field("updated_at", text()).replaced()}) {
-        fields.push_back(std::move(field));
-      }
-      return record_shape(std::move(fields));
-    }
+      return derived_shape<atlassian::LinkPreviewDto>(types, record);
+    case Record::Task:
+      return derived_shape<tasks::TaskDto>(types, record);
     case Record::ChecklistItem:
-      return record_shape({Field("id", text()), Field("text", text()), Field("done", boolean())});
+      return derived_shape<tasks::ChecklistItemDto>(types, record);
     case Record::Project:
-      return record_shape({Field("id", text()), Field("name", text()),
-                           Field("image_data_url", text()).skip(SkipTest::WhenTextEmpty),
-                           Field("deadline_id", text()).skip(absent).replaced(),
-                           Field("sections", list_of(text())).replaced(),
-                           Field("nodes", nodes()).skip(empty_list).replaced(),
-                           Field("created_at", text()).replaced(),
-                           Field("updated_at", text()).replaced()});
+      return derived_shape<content::ProjectDto>(types, record);
+    case Record::TaskGroup:
+      return derived_shape<tasks::TaskGroupDto>(types, record);
+    case Record::WikiPage:
+      return derived_shape<content::WikiPageDto>(types, record);
+    case Record::Status:
+      return derived_shape<tasks::StatusDto>(types, record);
+    case Record::SourceProject:
+      return derived_shape<content::SourceProjectDto>(types, record);
+    case Record::MeetingNote:
+      return derived_shape<content::MeetingNoteDto>(types, record);
+    case Record::Deadline:
+      return derived_shape<tasks::DeadlineDto>(types, record);
+    case Record::Actor:
+      return derived_shape<content::ActorDto>(types, record);
+    case Record::Reminder:
+      return derived_shape<tasks::ReminderDto>(types, record);
+    case Record::Node:
+      return derived_shape<content::NodeDto>(types, record);
+    case Record::Standup:
+      return derived_shape<tasks::StandupDto>(types, record);
+    case Record::NodeDefinition:
+      return derived_shape<content::NodeDefinitionDto>(types, record);
+    case Record::Reference:
+      return derived_shape<tasks::ReferenceDto>(types, record);
+    case Record::Topic:
+      return derived_shape<topics::TopicDto>(types, record);
+    case Record::TopicLink:
+      return derived_shape<topics::TopicLinkDto>(types, record);
+    case Record::Thread:
+      return derived_shape<topics::ThreadDto>(types, record);
+    case Record::Message:
+      return derived_shape<topics::MessageDto>(types, record);
+    case Record::Attachment:
+      return derived_shape<attachments::AttachmentDto>(types, record);
+    case Record::AttachmentReference:
+      return derived_shape<attachments::AttachmentReferenceDto>(types, record);
+    case Record::BackupInfo:
+      return derived_shape<data::BackupInfoDto>(types, record);
+    case Record::OverviewFilters:
+      return derived_shape<settings::OverviewFiltersDto>(types, record);
+    case Record::Progress:
+      return derived_shape<data::ProgressDto>(types, record);
+    case Record::DueWindows:
+      return derived_shape<settings::DueWindowsDto>(types, record);
+    case Record::Config:
+      return derived_shape<settings::ConfigDto>(types, record);
+    case Record::SettingsInfo:
+      return derived_shape<settings::SettingsInfoDto>(types, record);
     case Record::Backlink: {
       const auto source = [&] { return Field("project", types.describe(Record::SourceProject)); };
       TypeDescription shape;
@@ -212,7 +351,7 @@ TypeDescription build_shape(TypeCollection& types, Record record) {
                              Field("topic_id", text()), Field("topic_name", text()), source()}),
           variant("Task", {Field("id", text()), Field("title", text()),
                            Field("project", types.describe(Record::TaskProject))}),
-          variant("Standup", {Field("day", text()).replaced(), source()}),
+          variant("Standup", {Field("day", text()), source()}),
           variant("Home", {source()}),
       };
       shape.variant_rename = "lowercase";
@@ -220,79 +359,16 @@ TypeDescription build_shape(TypeCollection& types, Record record) {
       shape.tag_key = "kind";
       return shape;
     }
-    case Record::TaskGroup:
-      return record_shape(
-          {Field("id", text()), Field("project_id", text()), Field("name", text())});
-    case Record::WikiPage:
-      return record_shape({Field("id", text()), Field("project_id", text()),
-                           Field("parent_page_id", text()).skip(absent).replaced(),
-                           Field("title", text()), Field("position", number()).replaced(),
-                           Field("created_at", text()).replaced(),
-                           Field("updated_at", text()).replaced(),
-                           Field("nodes", nodes()).skip(empty_list).replaced()});
-    case Record::Status:
-    case Record::SourceProject:  // a source's project has the very shape of a status
-      return record_shape({Field("id", text()), Field("name", text())});
-    case Record::MeetingNote:
-      return record_shape({Field("id", text()), Field("project_id", text()), Field("title", text()),
-                           Field("date", text()).replaced(), Field("created_at", text()).replaced(),
-                           Field("updated_at", text()).replaced(),
-                           Field("nodes", nodes()).skip(empty_list).replaced()});
-    case Record::Deadline:
-      return record_shape({Field("id", text()), Field("project_id", text()), Field("name", text()),
-                           Field("date", text()).replaced(), Field("description", text()),
-                           Field("done", boolean()), Field("created_at", text()).replaced()});
-    case Record::Actor:
-      return record_shape({Field("id", text()), Field("project_id", text()), Field("name", text()),
-                           Field("last_name", text()), Field("attributes", map_of_any()).replaced(),
-                           Field("created_at", text()).replaced(),
-                           Field("updated_at", text()).replaced()});
-    case Record::Reminder: {
-      std::vector<FieldDescription> fields = {Field("id", text())};
-      for (const auto* name : {"project_id", "node_id", "context_id", "context_type"}) {
-        fields.push_back(Field(name, text()).skip(absent).replaced());
-      }
-      for (FieldDescription field :
-           {Field("message", text()), Field("trigger_at", text()).replaced(),
-            Field("dismissed", boolean()), Field("created_at", text()).replaced()}) {
-        fields.push_back(std::move(field));
-      }
-      return record_shape(std::move(fields));
-    }
-    case Record::Node:
-      return record_shape(
-          {Field("id", text()), Field("node_type", text()).wire("type"),
-           Field("parent_id", text()).skip(absent).replaced(), Field("context_id", text()),
-           Field("context_type", text()).replaced(), Field("content", map_of_any()).replaced(),
-           Field("position", number()).replaced(),
-           Field("actor_id", text()).skip(absent).replaced(),
-           Field("created_at", text()).replaced(), Field("updated_at", text()).replaced(),
-           Field("children", nodes()).skip(empty_list).replaced()});
-    case Record::Standup:
-      return record_shape(
-          {Field("id", text()), Field("project_id", text()), Field("day", text()).replaced(),
-           Field("nodes", nodes()).skip(empty_list).replaced(),
-           Field("created_at", text()).replaced(), Field("updated_at", text()).replaced()});
-    case Record::NodeDefinition:
-      return record_shape({Field("node_type", text()).wire("type"), Field("label", text()),
-                           Field("icon", text()),
-                           Field("context_types", list_of(text())).replaced(),
-                           Field("allowed_children", list_of(text())),
-                           Field("default_content", map_of_any()).replaced()});
     case Record::CreateNodeRequest:
       return record_shape({Field("node_type", text()).wire("type"), Field("parent_id", text()),
                            Field("context_id", text()), Field("context_type", text()),
-                           Field("content", map_of_any()).replaced(),
-                           Field("position", number()).replaced()});
+                           Field("content", map_of_any()), Field("position", number())});
     case Record::Content: {
-      TypeDescription shape = record_shape({Field("", map_of_any()).replaced()});
+      TypeDescription shape = record_shape({Field("", map_of_any())});
       shape.shape = TypeDescription::Shape::Newtype;
       shape.transparent = true;
       return shape;
     }
-    case Record::Reference:
-      return record_shape({Field("resource_type", text()), Field("resource_id", text()),
-                           Field("resource_title", text())});
     case Record::TaskProject: {
       TypeDescription shape;
       shape.shape = TypeDescription::Shape::TaggedUnion;
@@ -304,46 +380,6 @@ TypeDescription build_shape(TypeCollection& types, Record record) {
       shape.tag_key = "state";
       return shape;
     }
-    case Record::Topic:
-      return record_shape(
-          {Field("id", text()), Field("project_id", text()), Field("name", text()),
-           Field("description", text()),
-           Field("description_nodes", list_of(number())).skip(absent).replaced(),
-           Field("state", text()).replaced(), Field("resolution", text()),
-           Field("nodes", nodes()).skip(empty_list).replaced(),
-           Field("created_at", text()).replaced(), Field("updated_at", text()).replaced(),
-           Field("links", list_of(types.describe(Record::TopicLink))).skip(empty_list).replaced()});
-    case Record::TopicLink:
-      return record_shape({Field("id", text()), Field("topic_id", text()),
-                           Field("resource_id", text()), Field("resource_type", text()).replaced(),
-                           Field("resource_title", text())});
-    case Record::Thread:
-      return record_shape({Field("id", text()), Field("topic_id", text()), Field("name", text()),
-                           Field("created_at", text()).replaced()});
-    case Record::Message:
-      return record_shape({Field("id", text()), Field("thread_id", text()), Field("body", text()),
-                           Field("author", text()).skip(absent).replaced(),
-                           Field("created_at", text()).replaced()});
-    case Record::Attachment:
-      return record_shape({Field("id", text()), Field("project_id", text()),
-                           Field("filename", text()), Field("mime_type", text()),
-                           Field("size", number()).replaced(), Field("sha256", text()),
-                           Field("created_at", text()).replaced()});
-    case Record::AttachmentReference:
-      return record_shape({Field("attachment_id", text()), Field("context_type", text()),
-                           Field("context_id", text())});
-    case Record::BackupInfo:
-      return record_shape({Field("filename", text()), Field("size", number()).replaced(),
-                           Field("created_at", text())});
-    case Record::OverviewFilters:
-      return record_shape({Field("project_filter", text()), Field("resource_type", text()),
-                           Field("priority_filter", text())});
-    case Record::Progress:
-      return record_shape({Field("step_index", integer32()), Field("step_count", integer32()),
-                           Field("version", integer32()), Field("description", text())});
-    case Record::DueWindows:
-      return record_shape(
-          {Field("reminder_days", integer32()), Field("deadline_days", integer32())});
     case Record::MigrationEvent: {
       TypeDescription shape;
       shape.shape = TypeDescription::Shape::TaggedUnion;
@@ -361,19 +397,6 @@ TypeDescription build_shape(TypeCollection& types, Record record) {
       shape.content_key = "payload";
       return shape;
     }
-    case Record::Config:
-      return record_shape({Field("json_data_dir", text()), Field("attachments_dir", text()),
-                           Field("backups_dir", text()), Field("atlassian_email", text()),
-                           Field("atlassian_jira_token", text()),
-                           Field("atlassian_confluence_token", text()),
-                           Field("overview_filters", types.describe(Record::OverviewFilters)),
-                           Field("reminder_panel_project", text()),
-                           Field("due_windows", types.describe(Record::DueWindows)),
-                           Field("data_version", integer32()), Field("theme", text())});
-    case Record::SettingsInfo:
-      return record_shape({Field("config", types.describe(Record::Config)),
-                           Field("default_json_dir", text()), Field("config_path", text()),
-                           Field("current_data_dir", text())});
   }
   return {};
 }

@@ -7,15 +7,14 @@
 namespace tessel::dto {
 namespace {
 
-// One line per field: wire name (declared name), type, then the skip test and the override marker.
+// One line per field: wire name (declared name), type, then the skip test.
 std::string fields_text(const std::vector<FieldDescription>& fields) {
   static constexpr const char* kSkip[] = {"", " optional:absent", " optional:empty-list",
                                           " optional:empty-map", " optional:empty-text"};
   std::string text;
   for (const FieldDescription& field : fields) {
     text += field.wire_name.value_or(field.declared_name) + " (" + field.declared_name +
-            "): " + to_text(field.type) + kSkip[static_cast<int>(field.skip)] +
-            (field.type_override ? " override" : "") + "\n";
+            "): " + to_text(field.type) + kSkip[static_cast<int>(field.skip)] + "\n";
   }
   return text;
 }
@@ -36,23 +35,23 @@ TEST(TypeDescriptions, TaskListsItsNineteenKeysInWireOrder) {
       fields_text(task.fields),
       "id (id): string\n"
       "projectId (project_id): string\n"
-      "deadlineId (deadline_id): string optional:absent override\n"
-      "nodeId (node_id): string optional:absent override\n"
-      "contextId (context_id): string optional:absent override\n"
-      "contextType (context_type): string optional:absent override\n"
-      "groupId (group_id): string optional:absent override\n"
-      "statusId (status_id): string optional:absent override\n"
-      "priority (priority): string override\n"
+      "deadlineId (deadline_id): string optional:absent\n"
+      "nodeId (node_id): string optional:absent\n"
+      "contextId (context_id): string optional:absent\n"
+      "contextType (context_type): string optional:absent\n"
+      "groupId (group_id): string optional:absent\n"
+      "statusId (status_id): string optional:absent\n"
+      "priority (priority): string\n"
       "dependsOn (depends_on): list<string> optional:empty-list\n"
       "title (title): string\n"
-      "position (position): number override\n"
+      "position (position): number\n"
       "checklist (checklist): list<tessel::dto::tasks::ChecklistItemDto> optional:empty-list\n"
-      "startedAt (started_at): string optional:absent override\n"
-      "doneAt (done_at): string optional:absent override\n"
-      "attributes (attributes): map<string, any> optional:empty-map override\n"
-      "nodes (nodes): list<tessel::dto::content::NodeDto> optional:empty-list override\n"
-      "createdAt (created_at): string override\n"
-      "updatedAt (updated_at): string override\n");
+      "startedAt (started_at): string optional:absent\n"
+      "doneAt (done_at): string optional:absent\n"
+      "attributes (attributes): map<string, any> optional:empty-map\n"
+      "nodes (nodes): list<tessel::dto::content::NodeDto> optional:empty-list\n"
+      "createdAt (created_at): string\n"
+      "updatedAt (updated_at): string\n");
   int optional = 0;
   for (const FieldDescription& field : task.fields) {
     EXPECT_EQ(field.optional, field.skip != SkipTest::Never) << field.declared_name;
@@ -73,16 +72,15 @@ TEST(TypeDescriptions, NodeNamesItselfAndIsRegisteredOnce) {
   EXPECT_EQ(fields_text(node.fields),
             "id (id): string\n"
             "type (node_type): string\n"
-            "parentId (parent_id): string optional:absent override\n"
+            "parentId (parent_id): string optional:absent\n"
             "contextId (context_id): string\n"
-            "contextType (context_type): string override\n"
-            "content (content): map<string, any> override\n"
-            "position (position): number override\n"
-            "actorId (actor_id): string optional:absent override\n"
-            "createdAt (created_at): string override\n"
-            "updatedAt (updated_at): string override\n"
-            "children (children): list<tessel::dto::content::NodeDto> optional:empty-list "
-            "override\n");
+            "contextType (context_type): string\n"
+            "content (content): map<string, any>\n"
+            "position (position): number\n"
+            "actorId (actor_id): string optional:absent\n"
+            "createdAt (created_at): string\n"
+            "updatedAt (updated_at): string\n"
+            "children (children): list<tessel::dto::content::NodeDto> optional:empty-list\n");
   // Asking again answers the reference alone.
   EXPECT_EQ(types.describe(Record::Node), reference);
   EXPECT_EQ(types.describe(Record::Project).kind, DescribedType::Kind::Reference);
@@ -143,8 +141,7 @@ TEST(TypeDescriptions, UnionsCarryTheirTagsRulesAndVariants) {
                           source + "}" +
                           "Task{id (id): string\ntitle (title): string\n"
                           "project (project): tessel::dto::content::TaskProjectDto\n}" +
-                          "Standup{day (day): string override\n" + source + "}" + "Home{" + source +
-                          "}");
+                          "Standup{day (day): string\n" + source + "}" + "Home{" + source + "}");
 
   const TypeDescription& event = described(types, Record::MigrationEvent);
   EXPECT_EQ(event.tag_key, "name");
@@ -182,23 +179,22 @@ TEST(TypeDescriptions, RecordsOfTheSmallerModules) {
   EXPECT_EQ(fields_text(described(types, Record::Topic).fields),
             "id (id): string\nprojectId (project_id): string\nname (name): string\n"
             "description (description): string\n"
-            "descriptionNodes (description_nodes): list<number> optional:absent override\n"
-            "state (state): string override\nresolution (resolution): string\n"
-            "nodes (nodes): list<tessel::dto::content::NodeDto> optional:empty-list override\n"
-            "createdAt (created_at): string override\nupdatedAt (updated_at): string override\n"
-            "links (links): list<tessel::dto::topics::TopicLinkDto> optional:empty-list "
-            "override\n");
+            "descriptionNodes (description_nodes): list<number> optional:absent\n"
+            "state (state): string\nresolution (resolution): string\n"
+            "nodes (nodes): list<tessel::dto::content::NodeDto> optional:empty-list\n"
+            "createdAt (created_at): string\nupdatedAt (updated_at): string\n"
+            "links (links): list<tessel::dto::topics::TopicLinkDto> optional:empty-list\n");
   EXPECT_EQ(fields_text(described(types, Record::BackupInfo).fields),
-            "filename (filename): string\nsize (size): number override\n"
+            "filename (filename): string\nsize (size): number\n"
             "createdAt (created_at): string\n");
   EXPECT_EQ(fields_text(described(types, Record::CreateNodeRequest).fields),
             "type (node_type): string\nparentId (parent_id): string\n"
             "contextId (context_id): string\ncontextType (context_type): string\n"
-            "content (content): map<string, any> override\nposition (position): number override\n");
+            "content (content): map<string, any>\nposition (position): number\n");
   const TypeDescription& content = described(types, Record::Content);
   EXPECT_EQ(content.shape, TypeDescription::Shape::Newtype);
   EXPECT_TRUE(content.transparent);
-  EXPECT_EQ(fields_text(content.fields), " (): map<string, any> override\n");
+  EXPECT_EQ(fields_text(content.fields), " (): map<string, any>\n");
   EXPECT_EQ(fields_text(described(types, Record::Config).fields),
             "jsonDataDir (json_data_dir): string\nattachmentsDir (attachments_dir): string\n"
             "backupsDir (backups_dir): string\natlassianEmail (atlassian_email): string\n"

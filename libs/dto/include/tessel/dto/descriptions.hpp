@@ -1,7 +1,9 @@
 // Typed descriptions of the transfer records: each record's name, module path, doc text and shape
 // (fields with their wire names, described types and skip tests, or the variants of a tagged
-// union), collected once at start-up for the command descriptions. They are metadata only: the
-// wire form of a record is always what its serializer writes, and nothing reads them back.
+// union), collected once at start-up for the command descriptions. A record that declares its
+// stored form (json_fields()) is described from that declaration, so the two cannot disagree;
+// only the documentation texts, and the shapes of the unions and of what the page sends, are
+// written here by hand. They are metadata only: nothing reads them back.
 #pragma once
 
 #include <cstddef>
@@ -95,7 +97,6 @@ struct FieldDescription {
   DescribedType type;
   bool optional = false;  // set on exactly the fields with a skip test
   SkipTest skip = SkipTest::Never;
-  bool type_override = false;  // the type is the declaration's substitute for the field's own
 };
 
 struct VariantDescription {
