@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.hpp"
+#include "command/worker_pool.hpp"
 #include "command_registry/dispatcher.hpp"
 #include "command_registry/registry.hpp"
-#include "command/worker_pool.hpp"
 #include "shell/application.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/run.hpp"
-#include "startup.hpp"
 #include "support/data_folder.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "state/app_state.hpp"
+#include "app/app_state.hpp"
 #include "tessel/migration/folder_gate.hpp"
 
 namespace tessel::command_registry {

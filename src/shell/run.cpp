@@ -8,9 +8,9 @@
 #include <optional>
 #include <string_view>
 
+#include "app/startup.hpp"
 #include "command/worker_pool.hpp"
 #include "shell/main_thread.hpp"
-#include "startup.hpp"
 #include "tessel/settings/locations.hpp"
 
 namespace tessel::run {

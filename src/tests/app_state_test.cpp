@@ -1,7 +1,7 @@
 // The application state opened on a real temporary data folder: what it creates, that opening
 // again changes nothing, the store's text when the folder cannot be made, and that the services
 // work on the same stores the state hands out.
-#include "state/app_state.hpp"
+#include "app/app_state.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The data folder's lock: one holder at a time, whichever path names the folder, nothing written
 // into the folder for it, and a folder that cannot be made left for the stores to report.
-#include "state/data_folder_lock.hpp"
+#include "app/data_folder_lock.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

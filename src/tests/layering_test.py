@@ -1,9 +1,10 @@
 """Checks that the application's layers include only downward.
 
 No file outside the desktop layer (src/shell and its tests) includes GTK or WebKit; the command
-kernel (src/command) includes no command area, no registry and no shell; a command area
-(src/commands/<area>) includes no other area, no registry and no shell; the registry includes no
-shell. Usage: layering_test.py SRC_FOLDER
+kernel (src/command) includes no command area, no registry, no shell and nothing of the
+application (src/app); a command area (src/commands/<area>) includes no other area, no registry and
+no shell; the registry includes no shell; below start-up nothing includes it.
+Usage: layering_test.py SRC_FOLDER
 """
 
 import pathlib
@@ -27,7 +28,7 @@ def refusals(source: pathlib.Path) -> list[str]:
             if header.startswith(DESKTOP) and not in_shell:
                 found.append(f"{relative} includes {header} outside the desktop layer")
             if parts[0] == "command" and header.startswith(
-                    ("commands/", "command_registry/", "shell/", "state/")):
+                    ("commands/", "command_registry/", "shell/", "app/")):
                 found.append(f"the command kernel's {relative} includes {header}")
             if parts[0] == "commands" and len(parts) > 2:
                 area = parts[1]
@@ -37,6 +38,9 @@ def refusals(source: pathlib.Path) -> list[str]:
                     found.append(f"area {area}'s {relative} includes {header}")
             if parts[0] == "command_registry" and header.startswith("shell/"):
                 found.append(f"the registry's {relative} includes {header}")
+            if parts[0] in ("app", "command", "commands", "command_registry") and (
+                    header == "app/startup.hpp") and relative != "app/startup.cpp":
+                found.append(f"{relative} includes start-up, which sits above it")
     return found
 
 

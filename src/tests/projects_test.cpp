@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "command/worker_pool.hpp"
+#include "app/app_state.hpp"
 #include "command/native_pickers.hpp"
-#include "state/app_state.hpp"
+#include "command/worker_pool.hpp"
 #include "support/command_harness.hpp"
 #include "support/fake_pickers.hpp"
 #include "tessel/clock/clock.hpp"

@@ -1,6 +1,6 @@
 // The window colour that start-up takes from the theme the settings name, its refusal of a data
 // folder that another process holds, and that claim kept on the folder a restore brings in.
-#include "startup.hpp"
+#include "app/startup.hpp"
 
 #include <gtest/gtest.h>
 

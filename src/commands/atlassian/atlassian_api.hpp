@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "state/app_state.hpp"
+#include "app/app_state.hpp"
 #include "tessel/atlassian/http.hpp"
 #include "tessel/dto/link_preview.hpp"
 #include "tessel/settings/store.hpp"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "state/app_state.hpp"
+#include "app/app_state.hpp"
 #include "tessel/attachments/filestore.hpp"
 #include "tessel/dto/attachments.hpp"
 

@@ -5,7 +5,7 @@
 #include <expected>
 #include <string>
 
-#include "state/app_state.hpp"
+#include "app/app_state.hpp"
 
 namespace tessel::data_api {
 

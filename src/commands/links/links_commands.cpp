@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "app/app_state.hpp"
 #include "command/pickers.hpp"
 #include "commands/links/links_api.hpp"
-#include "state/app_state.hpp"
 #include "tessel/osopen/opener.hpp"
 
 namespace tessel::commands::links {

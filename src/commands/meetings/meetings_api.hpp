@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "state/app_state.hpp"
+#include "app/app_state.hpp"
 #include "tessel/dto/content.hpp"
 #include "tessel/time/time.hpp"
 

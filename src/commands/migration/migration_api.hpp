@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "state/app_state.hpp"
+#include "app/app_state.hpp"
 #include "tessel/dto/data.hpp"
 
 namespace tessel::migration_api {

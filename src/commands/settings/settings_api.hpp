@@ -9,7 +9,7 @@
 #include <expected>
 #include <string>
 
-#include "state/app_state.hpp"
+#include "app/app_state.hpp"
 #include "tessel/dto/settings.hpp"
 
 namespace tessel::settings_api {

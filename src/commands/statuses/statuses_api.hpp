@@ -6,7 +6,7 @@
 #include <expected>
 #include <string>
 
-#include "state/app_state.hpp"
+#include "app/app_state.hpp"
 #include "tessel/dto/tasks.hpp"
 
 namespace tessel::statuses_api {

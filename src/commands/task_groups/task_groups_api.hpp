@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "state/app_state.hpp"
+#include "app/app_state.hpp"
 #include "tessel/dto/tasks.hpp"
 
 namespace tessel::task_groups_api {

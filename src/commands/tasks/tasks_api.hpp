@@ -7,7 +7,7 @@
 #include <expected>
 #include <string>
 
-#include "state/app_state.hpp"
+#include "app/app_state.hpp"
 #include "tessel/dto/content_inputs.hpp"
 #include "tessel/dto/tasks.hpp"
 

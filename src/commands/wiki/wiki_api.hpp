@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "state/app_state.hpp"
+#include "app/app_state.hpp"
 #include "tessel/dto/backlinks.hpp"
 #include "tessel/dto/content.hpp"
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <utility>
 
-#include "command/worker_pool.hpp"
+#include "app/app_state.hpp"
 #include "command/native_pickers.hpp"
-#include "state/app_state.hpp"
+#include "command/worker_pool.hpp"
 #include "support/command_harness.hpp"
 #include "support/fake_pickers.hpp"
 #include "support/stored_project.hpp"

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_state.hpp"
 #include "command/channel.hpp"
-#include "state/app_state.hpp"
 #include "support/command_harness.hpp"
 #include "support/fake_pickers.hpp"
 #include "tessel/clock/clock.hpp"

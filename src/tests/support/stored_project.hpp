@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "state/app_state.hpp"
+#include "app/app_state.hpp"
 
 namespace tessel::testing {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "app/app_state.hpp"
 #include "command/worker_pool.hpp"
-#include "state/app_state.hpp"
 #include "support/command_harness.hpp"
 #include "support/stored_project.hpp"
 #include "tessel/clock/clock.hpp"

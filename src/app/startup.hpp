@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "app/app_state.hpp"
 #include "config/app_config.hpp"
-#include "state/app_state.hpp"
 #include "tessel/settings/theme.hpp"
 
 namespace tessel {

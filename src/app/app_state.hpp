@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "state/data_folder_lock.hpp"
+#include "app/data_folder_lock.hpp"
 #include "tessel/atlassian/http.hpp"
 #include "tessel/attachments/filestore.hpp"
 #include "tessel/clock/clock.hpp"

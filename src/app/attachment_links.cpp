@@ -1,4 +1,4 @@
-#include "state/attachment_links.hpp"
+#include "app/attachment_links.hpp"
 
 #include "message.hpp"
 

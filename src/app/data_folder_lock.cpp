@@ -1,4 +1,4 @@
-#include "state/data_folder_lock.hpp"
+#include "app/data_folder_lock.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>

@@ -1,9 +1,9 @@
-#include "state/app_state.hpp"
+#include "app/app_state.hpp"
 
 #include <fmt/format.h>
 
+#include "app/attachment_links.hpp"
 #include "message.hpp"
-#include "state/attachment_links.hpp"
 #include "tessel/migration/leftovers.hpp"
 #include "tessel/migration/restore.hpp"
 #include "tessel/migration/run.hpp"
