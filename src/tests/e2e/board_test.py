@@ -8,15 +8,13 @@ axe-core over the board and a task's details in each theme.
 
 import json
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_test import App, go, invoke  # noqa: E402
 from page_accessibility_test import THEMES, audit, paint  # noqa: E402
 from webdriver import (ELEMENT_KEY, Checks, WebDriverError, by_role, press,  # noqa: E402
-                       settle_frames)
+                       settle_frames, work_folder)
 
 check = Checks()
 
@@ -296,21 +294,13 @@ def main():
     shots = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
     with open(axe_path) as file:
         axe_source = file.read()
-    work = tempfile.mkdtemp(prefix="tessel-board-e2e-")
-    try:
+    with work_folder("tessel-board-e2e-", check) as work:
         app = App(tessel, work, "board")
         try:
             test_board(app, axe_source, shots)
-        except Exception as error:
-            check(False, f"{type(error).__name__}: {error}")
         finally:
             app.close()
-    finally:
-        if check.failures:
-            print(f"e2e work folder kept: {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
-    return 1 if check.failures else 0
+    return check.exit_code()
 
 
 if __name__ == "__main__":

@@ -9,16 +9,14 @@ runs at a negative offset from UTC, so that a day shifted by the local clock wou
 import base64
 import json
 import os
-import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from editor_test import PASTE, go, invoke, png  # noqa: E402
 from page_accessibility_test import THEMES, audit, paint  # noqa: E402
 from webdriver import (ELEMENT_KEY, Checks, Driver, Session, by_role, launcher_env,  # noqa: E402
-                       press, settle_frames)
+                       press, settle_frames, work_folder)
 
 check = Checks()
 
@@ -368,8 +366,7 @@ def main():
     tessel, axe_path = (os.path.abspath(argument) for argument in sys.argv[1:3])
     with open(axe_path) as file:
         axe_source = file.read()
-    work = tempfile.mkdtemp(prefix="tessel-discussions-e2e-")
-    try:
+    with work_folder("tessel-discussions-e2e-", check) as work:
         app = App(tessel, work)
         try:
             topic = None
@@ -395,12 +392,7 @@ def main():
             run(test_plain_messages)
         finally:
             app.close()
-    finally:
-        if check.failures:
-            print(f"e2e work folder kept: {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
-    return 1 if check.failures else 0
+    return check.exit_code()
 
 
 if __name__ == "__main__":

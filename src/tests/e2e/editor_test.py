@@ -8,9 +8,7 @@ over the wiki, the editor and its menus in each theme.
 import base64
 import json
 import os
-import shutil
 import sys
-import tempfile
 import time
 import zlib
 
@@ -18,7 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_accessibility_test import COLOUR_RULES, RUN_AXE  # noqa: E402
 from page_test import go, invoke  # noqa: E402
 from webdriver import (ELEMENT_KEY, Checks, Driver, Session,  # noqa: E402
-                       by_role, launcher_env, press, settle_frames)
+                       by_role, launcher_env, press, settle_frames, work_folder)
 
 check = Checks()
 
@@ -399,8 +397,7 @@ def main():
     tessel = os.path.abspath(sys.argv[1])
     with open(sys.argv[2]) as file:
         axe_source = file.read()
-    work = tempfile.mkdtemp(prefix="tessel-editor-e2e-")
-    try:
+    with work_folder("tessel-editor-e2e-", check) as work:
         app = App(tessel, work, "writer")
         try:
             for test in (test_writing, test_backlinks, test_attachments_and_links,
@@ -413,12 +410,7 @@ def main():
                     settle_frames(app.session)
         finally:
             app.close()
-    finally:
-        if check.failures:
-            print(f"e2e work folder kept: {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
-    return 1 if check.failures else 0
+    return check.exit_code()
 
 
 if __name__ == "__main__":

@@ -8,13 +8,11 @@ so there the contrast rules run.
 
 import json
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_test import App, invoke, older_folder  # noqa: E402
-from webdriver import Checks, by_role  # noqa: E402
+from webdriver import Checks, by_role, work_folder  # noqa: E402
 
 THEMES = ("default", "neon", "paper")
 SETTINGS = ("appearance", "data", "integrations", "backups", "demo", "erase")
@@ -53,8 +51,7 @@ def main():
     tessel, axe_path, fixture = (os.path.abspath(argument) for argument in sys.argv[1:4])
     with open(axe_path) as file:
         axe_source = file.read()
-    work = tempfile.mkdtemp(prefix="tessel-axe-")
-    try:
+    with work_folder("tessel-axe-", check) as work:
         app = App(tessel, work, "workspace")
         try:
             s = app.session
@@ -83,14 +80,7 @@ def main():
                 audit(check, s, axe_source, theme, "the upgrade screen")
         finally:
             app.close()
-    except Exception as error:
-        check(False, f"{type(error).__name__}: {error}")
-    finally:
-        if check.failures:
-            print(f"work folder kept: {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
-    return 1 if check.failures else 0
+    return check.exit_code()
 
 
 if __name__ == "__main__":

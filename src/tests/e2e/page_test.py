@@ -9,13 +9,12 @@ import json
 import os
 import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from webdriver import (ELEMENT_KEY, KEYS, Checks, Driver, Session, by_role,  # noqa: E402
                        launcher_env, page_source, png_pixels, press, role_present,
-                       settle_frames, snapshot)
+                       settle_frames, snapshot, work_folder)
 
 INVOKE = """
 const [name, args, done] = arguments;
@@ -261,20 +260,14 @@ def test_workspace(tessel, work):
 def main():
     tessel = os.path.abspath(sys.argv[1])
     fixture = os.path.abspath(sys.argv[2])
-    work = tempfile.mkdtemp(prefix="tessel-page-e2e-")
-    try:
+    with work_folder("tessel-page-e2e-", check) as work:
         for test in (lambda: test_workspace(tessel, work),
                      lambda: test_upgrade(tessel, work, fixture)):
             try:
                 test()
             except Exception as error:  # one failing step ends its test, not the others
                 check(False, f"{type(error).__name__}: {error}")
-    finally:
-        if check.failures:
-            print(f"e2e work folder kept: {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
-    return 1 if check.failures else 0
+    return check.exit_code()
 
 
 if __name__ == "__main__":

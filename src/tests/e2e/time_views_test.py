@@ -8,16 +8,15 @@ the backend holds; axe-core (test only) looks at each view in each theme.
 
 import json
 import os
-import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_accessibility_test import THEMES, audit  # noqa: E402
 from page_test import go, invoke, shown_error, dismiss_error  # noqa: E402
 from webdriver import (ELEMENT_KEY, Checks, Driver, Session, WebDriverError,  # noqa: E402
-                       by_role, launcher_env, press, role_present, settle_frames)
+                       by_role, launcher_env, press, role_present, settle_frames,
+                       work_folder)
 
 # Five hours behind UTC all year: a day sent as UTC midnight would show a day early here.
 ZONE = "America/Bogota"
@@ -420,8 +419,7 @@ def main():
     tessel, axe_path = (os.path.abspath(argument) for argument in sys.argv[1:3])
     with open(axe_path) as file:
         axe_source = file.read()
-    work = tempfile.mkdtemp(prefix="tessel-time-")
-    try:
+    with work_folder("tessel-time-", check) as work:
         app = App(tessel, work, "home")
         try:
             s = app.session
@@ -444,14 +442,7 @@ def main():
         finally:
             app.close()
         test_panel_project_survives(tessel, work, launch)
-    except Exception as error:
-        check(False, f"{type(error).__name__}: {error}")
-    finally:
-        if check.failures:
-            print(f"work folder kept: {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
-    return 1 if check.failures else 0
+    return check.exit_code()
 
 
 if __name__ == "__main__":

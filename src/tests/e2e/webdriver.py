@@ -3,11 +3,14 @@ through WebKitWebDriver: sessions, elements, clicks, typing, scripts and screens
 PNG reading needed to look at a screenshot's pixels."""
 
 import base64
+import contextlib
 import json
 import os
+import shutil
 import socket
 import struct
 import subprocess
+import tempfile
 import time
 import urllib.error
 import urllib.request
@@ -256,6 +259,25 @@ class Checks:
         print(("ok   " if condition else "FAIL ") + what, flush=True)
         if not condition:
             self.failures.append(what)
+
+    def exit_code(self):
+        return 1 if self.failures else 0
+
+
+@contextlib.contextmanager
+def work_folder(prefix, checks):
+    """A new folder for a test's data, logs and screenshots: kept and named when a check failed, so
+    that they can be looked at, and removed otherwise. An error that reaches it is a failed check."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    try:
+        yield work
+    except Exception as error:
+        checks(False, f"{type(error).__name__}: {error}")
+    finally:
+        if checks.failures:
+            print(f"e2e work folder kept: {work}", flush=True)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
 
 
 def status_launcher(folder, binary):

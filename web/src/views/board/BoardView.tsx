@@ -274,20 +274,14 @@ export function BoardView({ project, item, anchor }: BoardProps) {
             value={filter.text}
             onInput={(event) => setFilter({ ...filter, text: event.currentTarget.value })}
           />
-          <select
-            class="select"
-            aria-label="Group"
+          <RecordFilter
+            label="Group"
             value={filter.groupId}
-            onChange={(event) => setFilter({ ...filter, groupId: event.currentTarget.value })}
-          >
-            <option value="all">All groups</option>
-            <option value="none">No group</option>
-            {groups.map((group) => (
-              <option key={group.id} value={group.id}>
-                {group.name}
-              </option>
-            ))}
-          </select>
+            allText="All groups"
+            noneText="No group"
+            records={groups}
+            onChange={(groupId) => setFilter({ ...filter, groupId })}
+          />
           <select
             class="select"
             aria-label="Priority"
@@ -301,20 +295,14 @@ export function BoardView({ project, item, anchor }: BoardProps) {
               </option>
             ))}
           </select>
-          <select
-            class="select"
-            aria-label="Deadline"
+          <RecordFilter
+            label="Deadline"
             value={filter.deadlineId}
-            onChange={(event) => setFilter({ ...filter, deadlineId: event.currentTarget.value })}
-          >
-            <option value="all">All deadlines</option>
-            <option value="none">No deadline</option>
-            {deadlines.map((deadline) => (
-              <option key={deadline.id} value={deadline.id}>
-                {deadline.name}
-              </option>
-            ))}
-          </select>
+            allText="All deadlines"
+            noneText="No deadline"
+            records={deadlines}
+            onChange={(deadlineId) => setFilter({ ...filter, deadlineId })}
+          />
           {filtered && (
             <button type="button" class="button-quiet" onClick={() => setFilter(noFilter)}>
               Clear filters
@@ -560,6 +548,28 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
     </div>
   );
 }, sameCell);
+
+// One of the toolbar's filters over the project's records (groups, deadlines): all, none, or one.
+function RecordFilter(props: {
+  label: string;
+  value: string;
+  allText: string;
+  noneText: string;
+  records: readonly { id: string; name: string }[];
+  onChange: (value: string) => void;
+}) {
+  return (
+    <select class="select" aria-label={props.label} value={props.value} onChange={(event) => props.onChange(event.currentTarget.value)}>
+      <option value="all">{props.allText}</option>
+      <option value="none">{props.noneText}</option>
+      {props.records.map((record) => (
+        <option key={record.id} value={record.id}>
+          {record.name}
+        </option>
+      ))}
+    </select>
+  );
+}
 
 function NewTaskField(props: { label: string; onSubmit: (title: string) => Promise<boolean>; onCancel: () => void }) {
   const [title, setTitle] = useState("");

@@ -36,6 +36,44 @@ function Field(props: { label: string; id: string; wide?: boolean; children: Com
   );
 }
 
+// A choice of one of the project's records (a group, a deadline) or none. A record that is gone is
+// still named as such; a refused change puts the choice back.
+function RecordChoice(props: {
+  label: string;
+  id: string;
+  value: string; // "" for none
+  records: readonly { id: string; name: string }[];
+  noneText: string;
+  goneText: string;
+  choose: (id: string, name: string | undefined) => Promise<boolean>;
+}) {
+  const { value, records } = props;
+  return (
+    <Field label={props.label} id={props.id}>
+      <select
+        id={props.id}
+        class="select"
+        value={value}
+        onChange={(event) => {
+          const element = event.currentTarget;
+          const chosen = element.value;
+          void props.choose(chosen, records.find((record) => record.id === chosen)?.name).then((ok) => {
+            if (!ok) element.value = value;
+          });
+        }}
+      >
+        <option value="">{props.noneText}</option>
+        {value && !records.some((record) => record.id === value) && <option value={value}>{props.goneText}</option>}
+        {records.map((record) => (
+          <option key={record.id} value={record.id}>
+            {record.name}
+          </option>
+        ))}
+      </select>
+    </Field>
+  );
+}
+
 function TitleField({ task }: { task: TaskDto }) {
   const [draft, setDraft] = useState(task.title);
   useEffect(() => setDraft(task.title), [task.title]);
@@ -336,66 +374,38 @@ export function TaskDetails(props: {
             ))}
           </select>
         </Field>
-        <Field label="Group" id="detail-group">
-          <select
-            id="detail-group"
-            class="select"
-            value={task.groupId ?? ""}
-            onChange={(event) => {
-              const element = event.currentTarget;
-              const groupId = element.value;
-              const name = groups.find((group) => group.id === groupId)?.name;
-              void changeField(task.id, {
-                edits: [{ kind: "group", groupId }],
-                undo: [{ kind: "group", groupId: task.groupId ?? "" }],
-                action: "Couldn't change the group",
-                done: name ? `“${task.title}” filed in the group ${name}` : `“${task.title}” is in no group`,
-              }).then((ok) => {
-                if (!ok) element.value = task.groupId ?? "";
-              });
-            }}
-          >
-            <option value="">No group</option>
-            {task.groupId && !groups.some((group) => group.id === task.groupId) && (
-              <option value={task.groupId}>A group that no longer exists</option>
-            )}
-            {groups.map((group) => (
-              <option key={group.id} value={group.id}>
-                {group.name}
-              </option>
-            ))}
-          </select>
-        </Field>
-        <Field label="Deadline" id="detail-deadline">
-          <select
-            id="detail-deadline"
-            class="select"
-            value={task.deadlineId ?? ""}
-            onChange={(event) => {
-              const element = event.currentTarget;
-              const deadlineId = element.value;
-              const name = deadlines.find((deadline) => deadline.id === deadlineId)?.name;
-              void changeField(task.id, {
-                edits: [{ kind: "deadline", deadlineId }],
-                undo: [{ kind: "deadline", deadlineId: task.deadlineId ?? "" }],
-                action: "Couldn't change the deadline",
-                done: name ? `“${task.title}” tied to the deadline ${name}` : `“${task.title}” has no deadline`,
-              }).then((ok) => {
-                if (!ok) element.value = task.deadlineId ?? "";
-              });
-            }}
-          >
-            <option value="">No deadline</option>
-            {task.deadlineId && !deadlines.some((deadline) => deadline.id === task.deadlineId) && (
-              <option value={task.deadlineId}>A deadline that no longer exists</option>
-            )}
-            {deadlines.map((deadline) => (
-              <option key={deadline.id} value={deadline.id}>
-                {deadline.name}
-              </option>
-            ))}
-          </select>
-        </Field>
+        <RecordChoice
+          label="Group"
+          id="detail-group"
+          value={task.groupId ?? ""}
+          records={groups}
+          noneText="No group"
+          goneText="A group that no longer exists"
+          choose={(groupId, name) =>
+            changeField(task.id, {
+              edits: [{ kind: "group", groupId }],
+              undo: [{ kind: "group", groupId: task.groupId ?? "" }],
+              action: "Couldn't change the group",
+              done: name ? `“${task.title}” filed in the group ${name}` : `“${task.title}” is in no group`,
+            })
+          }
+        />
+        <RecordChoice
+          label="Deadline"
+          id="detail-deadline"
+          value={task.deadlineId ?? ""}
+          records={deadlines}
+          noneText="No deadline"
+          goneText="A deadline that no longer exists"
+          choose={(deadlineId, name) =>
+            changeField(task.id, {
+              edits: [{ kind: "deadline", deadlineId }],
+              undo: [{ kind: "deadline", deadlineId: task.deadlineId ?? "" }],
+              action: "Couldn't change the deadline",
+              done: name ? `“${task.title}” tied to the deadline ${name}` : `“${task.title}” has no deadline`,
+            })
+          }
+        />
         <Field label="Project" id="detail-project">
           <select
             id="detail-project"

@@ -24,7 +24,7 @@ import {
   sendMessage,
   threadName,
 } from "../../state/threads";
-import { ConfirmDialog } from "./ConfirmDialog";
+import { ConfirmDialog } from "../../ui/ConfirmDialog";
 import { MessageBody } from "./MessageBody";
 
 const timeFormat = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "short" });

@@ -1,7 +1,7 @@
 // A project's meeting notes: the list, newest day first, beside the note shown: its title and day
 // (changed together), deleting it, and its content in the editor. A note is addressed as
 // "#/project/<project>/meetings/<note id>[/<node id>]"; without one, the newest is shown.
-import { useSignal } from "@preact/signals";
+import { useSignal, type Signal } from "@preact/signals";
 import { useEffect } from "preact/hooks";
 import type { MeetingNoteDto } from "../../backend/commands";
 import { ContentTree } from "../../editor/ContentTree";
@@ -9,7 +9,7 @@ import { formatDay, today } from "../../state/days";
 import { addMeeting, changeMeeting, loadMeetings, meetingDay, meetings, removeMeeting } from "../../state/meetings";
 import { navigate, routeHash } from "../../state/router";
 import { FormDialog } from "../../ui/FormDialog";
-import { ConfirmDialog } from "../discussions/ConfirmDialog";
+import { RecordHeaderForm } from "../../ui/RecordHeaderForm";
 import { RecordPane } from "../discussions/RecordPane";
 import type { ProjectViewProps } from "../sections";
 import { DayField } from "./DayField";
@@ -17,6 +17,20 @@ import { DayField } from "./DayField";
 function dayText(meeting: MeetingNoteDto): string {
   const day = meetingDay(meeting);
   return /^\d{4}-\d{2}-\d{2}$/.test(day) ? formatDay(day) : day;
+}
+
+// The title and day, as a new note asks for them and as they are changed.
+function MeetingFields(props: { title: Signal<string>; day: Signal<string> }) {
+  const { title, day } = props;
+  return (
+    <>
+      <label class="field">
+        <span class="field-label">Title</span>
+        <input class="text-input" type="text" value={title.value} onInput={(event) => (title.value = event.currentTarget.value)} autoFocus />
+      </label>
+      <DayField label="Date" value={day.value} onChange={(value) => (day.value = value)} />
+    </>
+  );
 }
 
 function NewMeetingDialog(props: { projectId: string; onClose: () => void }) {
@@ -29,87 +43,39 @@ function NewMeetingDialog(props: { projectId: string; onClose: () => void }) {
   };
   return (
     <FormDialog title="New meeting note" submitLabel="Create note" onSubmit={create} onClose={props.onClose}>
-      <label class="field">
-        <span class="field-label">Title</span>
-        <input class="text-input" type="text" value={title.value} onInput={(event) => (title.value = event.currentTarget.value)} autoFocus />
-      </label>
-      <DayField label="Date" value={day.value} onChange={(value) => (day.value = value)} />
+      <MeetingFields title={title} day={day} />
     </FormDialog>
   );
 }
 
 function MeetingHeader({ meeting }: { meeting: MeetingNoteDto }) {
-  const editing = useSignal(false);
   const title = useSignal(meeting.title);
   const day = useSignal(meetingDay(meeting));
-  const busy = useSignal(false);
-  const deleting = useSignal(false);
-  const save = async (event: Event) => {
-    event.preventDefault();
-    busy.value = true;
-    const saved = await changeMeeting(meeting, title.value, day.value);
-    busy.value = false;
-    if (saved) editing.value = false;
-  };
-  const remove = async () => {
-    const removed = await removeMeeting(meeting);
-    if (removed) navigate({ name: "project", id: meeting.projectId, section: "meetings" });
-    return removed;
-  };
   return (
-    <header class="record-header">
-      {editing.value ? (
-        <form class="record-edit" onSubmit={save} aria-label="Title and date">
-          <label class="field">
-            <span class="field-label">Title</span>
-            <input class="text-input" type="text" value={title.value} onInput={(event) => (title.value = event.currentTarget.value)} autoFocus />
-          </label>
-          <DayField label="Date" value={day.value} onChange={(value) => (day.value = value)} />
-          <div class="button-row">
-            <button type="submit" class="button-primary" disabled={busy.value}>
-              Save
-            </button>
-            <button type="button" class="button-quiet" onClick={() => (editing.value = false)}>
-              Cancel
-            </button>
-          </div>
-        </form>
-      ) : (
-        <>
-          <div class="record-heading">
-            <h2 class="record-title">{meeting.title}</h2>
-            <p class="record-subtitle">{dayText(meeting)}</p>
-          </div>
-          <div class="button-row">
-            <button
-              type="button"
-              class="button-quiet"
-              onClick={() => {
-                title.value = meeting.title;
-                day.value = meetingDay(meeting);
-                editing.value = true;
-              }}
-            >
-              Rename or re-date
-            </button>
-            <button type="button" class="button-quiet danger-text" onClick={() => (deleting.value = true)}>
-              Delete note
-            </button>
-          </div>
-        </>
-      )}
-      {deleting.value && (
-        <ConfirmDialog
-          title={`Delete “${meeting.title}”?`}
-          keepLabel="Keep the note"
-          confirmLabel="Delete note"
-          onConfirm={remove}
-          onClose={() => (deleting.value = false)}
-        >
-          <p>The meeting note and its content are removed. Mentions of it and links to it stay as they are.</p>
-        </ConfirmDialog>
-      )}
-    </header>
+    <RecordHeaderForm
+      formLabel="Title and date"
+      editLabel="Rename or re-date"
+      begin={() => {
+        title.value = meeting.title;
+        day.value = meetingDay(meeting);
+      }}
+      save={() => changeMeeting(meeting, title.value, day.value)}
+      fields={<MeetingFields title={title} day={day} />}
+      heading={
+        <div class="record-heading">
+          <h2 class="record-title">{meeting.title}</h2>
+          <p class="record-subtitle">{dayText(meeting)}</p>
+        </div>
+      }
+      deletion={{
+        buttonLabel: "Delete note",
+        title: `Delete “${meeting.title}”?`,
+        keepLabel: "Keep the note",
+        explanation: <p>The meeting note and its content are removed. Mentions of it and links to it stay as they are.</p>,
+        remove: () => removeMeeting(meeting),
+        leaveTo: { name: "project", id: meeting.projectId, section: "meetings" },
+      }}
+    />
   );
 }
 

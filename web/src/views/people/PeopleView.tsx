@@ -7,7 +7,7 @@ import type { ActorDto } from "../../backend/commands";
 import { addPerson, attributeMap, attributeRows, loadPeople, people, personName, removePerson, savePerson, type AttributeRow } from "../../state/people";
 import { navigate, routeHash } from "../../state/router";
 import { FormDialog } from "../../ui/FormDialog";
-import { ConfirmDialog } from "../discussions/ConfirmDialog";
+import { DeleteRecord } from "../../ui/RecordHeaderForm";
 import { RecordPane } from "../discussions/RecordPane";
 import type { ProjectViewProps } from "../sections";
 
@@ -105,7 +105,6 @@ function PersonForm({ actor }: { actor: ActorDto }) {
   const rows = useSignal(attributeRows(actor.attributes));
   const problem = useSignal<string | null>(null);
   const busy = useSignal(false);
-  const deleting = useSignal(false);
   const changed =
     name.value !== actor.name ||
     lastName.value !== actor.lastName ||
@@ -134,11 +133,6 @@ function PersonForm({ actor }: { actor: ActorDto }) {
       rows.value = attributeRows(saved.attributes);
     }
   };
-  const remove = async () => {
-    const removed = await removePerson(actor);
-    if (removed) navigate({ name: "project", id: actor.projectId, section: "actors" });
-    return removed;
-  };
   return (
     <form class="record-detail person-form" onSubmit={save} aria-labelledby="person-heading">
       <header class="record-header">
@@ -146,9 +140,16 @@ function PersonForm({ actor }: { actor: ActorDto }) {
           {personName(actor) || "Unnamed person"}
         </h2>
         <div class="button-row">
-          <button type="button" class="button-quiet danger-text" onClick={() => (deleting.value = true)}>
-            Delete person
-          </button>
+          <DeleteRecord
+            deletion={{
+              buttonLabel: "Delete person",
+              title: `Delete ${personName(actor) || "this person"}?`,
+              keepLabel: "Keep the person",
+              explanation: <p>The person and their attributes are removed. Mentions of them and links to them stay as they are.</p>,
+              remove: () => removePerson(actor),
+              leaveTo: { name: "project", id: actor.projectId, section: "actors" },
+            }}
+          />
         </div>
       </header>
       <div class="form-grid">
@@ -175,17 +176,6 @@ function PersonForm({ actor }: { actor: ActorDto }) {
           Discard changes
         </button>
       </div>
-      {deleting.value && (
-        <ConfirmDialog
-          title={`Delete ${personName(actor) || "this person"}?`}
-          keepLabel="Keep the person"
-          confirmLabel="Delete person"
-          onConfirm={remove}
-          onClose={() => (deleting.value = false)}
-        >
-          <p>The person and their attributes are removed. Mentions of them and links to them stay as they are.</p>
-        </ConfirmDialog>
-      )}
     </form>
   );
 }

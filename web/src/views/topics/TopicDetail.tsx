@@ -1,7 +1,7 @@
 // One topic: its name and short description (changed together), its state (Close asks for a
 // resolution; Reopen keeps it; the resolution stays editable), its rich description, its question
 // blocks, its links and its threads.
-import { useSignal } from "@preact/signals";
+import { useSignal, type Signal } from "@preact/signals";
 import { useEffect } from "preact/hooks";
 import type { TopicDto } from "../../backend/commands";
 import { ContentTree } from "../../editor/ContentTree";
@@ -23,8 +23,25 @@ import {
   topicDetails,
 } from "../../state/topics";
 import { FormDialog } from "../../ui/FormDialog";
-import { ConfirmDialog } from "../discussions/ConfirmDialog";
+import { RecordHeaderForm } from "../../ui/RecordHeaderForm";
 import { TopicLinks } from "./TopicLinks";
+
+// The name and short description, as a new topic asks for them and as they are changed.
+function TopicFields(props: { name: Signal<string>; description: Signal<string> }) {
+  const { name, description } = props;
+  return (
+    <>
+      <label class="field">
+        <span class="field-label">Name</span>
+        <input class="text-input" type="text" value={name.value} onInput={(event) => (name.value = event.currentTarget.value)} autoFocus />
+      </label>
+      <label class="field">
+        <span class="field-label">Short description</span>
+        <input class="text-input" type="text" value={description.value} onInput={(event) => (description.value = event.currentTarget.value)} />
+      </label>
+    </>
+  );
+}
 
 export function NewTopicDialog(props: { projectId: string; onClose: () => void }) {
   const name = useSignal("");
@@ -36,14 +53,7 @@ export function NewTopicDialog(props: { projectId: string; onClose: () => void }
   };
   return (
     <FormDialog title="New topic" submitLabel="Create topic" onSubmit={create} onClose={props.onClose}>
-      <label class="field">
-        <span class="field-label">Name</span>
-        <input class="text-input" type="text" value={name.value} onInput={(event) => (name.value = event.currentTarget.value)} autoFocus />
-      </label>
-      <label class="field">
-        <span class="field-label">Short description</span>
-        <input class="text-input" type="text" value={description.value} onInput={(event) => (description.value = event.currentTarget.value)} />
-      </label>
+      <TopicFields name={name} description={description} />
     </FormDialog>
   );
 }
@@ -74,95 +84,51 @@ function CloseDialog(props: { topic: TopicDto; onClose: () => void }) {
 }
 
 function Header({ topic }: { topic: TopicDto }) {
-  const editing = useSignal(false);
   const name = useSignal(topic.name);
   const description = useSignal(topic.description);
   const closing = useSignal(false);
-  const deleting = useSignal(false);
-  const busy = useSignal(false);
-  const save = async (event: Event) => {
-    event.preventDefault();
-    busy.value = true;
-    const saved = await editTopic(topic, name.value, description.value);
-    busy.value = false;
-    if (saved) editing.value = false;
-  };
-  const remove = async () => {
-    const removed = await removeTopic(topic);
-    if (removed) navigate({ name: "project", id: topic.projectId, section: "topics" });
-    return removed;
-  };
   const open = tabOf(topic) === "open";
   return (
-    <header class="record-header">
-      {editing.value ? (
-        <form class="record-edit" onSubmit={save} aria-label="Name and description">
-          <label class="field">
-            <span class="field-label">Name</span>
-            <input class="text-input" type="text" value={name.value} onInput={(event) => (name.value = event.currentTarget.value)} autoFocus />
-          </label>
-          <label class="field">
-            <span class="field-label">Short description</span>
-            <input class="text-input" type="text" value={description.value} onInput={(event) => (description.value = event.currentTarget.value)} />
-          </label>
-          <div class="button-row">
-            <button type="submit" class="button-primary" disabled={busy.value}>
-              Save
-            </button>
-            <button type="button" class="button-quiet" onClick={() => (editing.value = false)}>
-              Cancel
-            </button>
+    <RecordHeaderForm
+      formLabel="Name and description"
+      editLabel="Edit"
+      begin={() => {
+        name.value = topic.name;
+        description.value = topic.description;
+      }}
+      save={() => editTopic(topic, name.value, description.value)}
+      fields={<TopicFields name={name} description={description} />}
+      heading={
+        <div class="record-heading">
+          <div class="title-line">
+            <h2 class="record-title">{topic.name}</h2>
+            <span class={`state-badge state-${open ? "open" : "closed"}`}>{open ? "Open" : "Closed"}</span>
           </div>
-        </form>
-      ) : (
-        <>
-          <div class="record-heading">
-            <div class="title-line">
-              <h2 class="record-title">{topic.name}</h2>
-              <span class={`state-badge state-${open ? "open" : "closed"}`}>{open ? "Open" : "Closed"}</span>
-            </div>
-            {topic.description && <p class="record-subtitle">{topic.description}</p>}
-          </div>
-          <div class="button-row">
-            <button
-              type="button"
-              class="button-quiet"
-              onClick={() => {
-                name.value = topic.name;
-                description.value = topic.description;
-                editing.value = true;
-              }}
-            >
-              Edit
-            </button>
-            {open ? (
-              <button type="button" class="button" onClick={() => (closing.value = true)}>
-                Close topic…
-              </button>
-            ) : (
-              <button type="button" class="button" onClick={() => void reopen(topic)}>
-                Reopen
-              </button>
-            )}
-            <button type="button" class="button-quiet danger-text" onClick={() => (deleting.value = true)}>
-              Delete topic
-            </button>
-          </div>
-        </>
-      )}
+          {topic.description && <p class="record-subtitle">{topic.description}</p>}
+        </div>
+      }
+      actions={
+        open ? (
+          <button type="button" class="button" onClick={() => (closing.value = true)}>
+            Close topic…
+          </button>
+        ) : (
+          <button type="button" class="button" onClick={() => void reopen(topic)}>
+            Reopen
+          </button>
+        )
+      }
+      deletion={{
+        buttonLabel: "Delete topic",
+        title: `Delete “${topic.name}”?`,
+        keepLabel: "Keep the topic",
+        explanation: <p>The topic, its description, questions and links are removed, and its threads are no longer shown.</p>,
+        remove: () => removeTopic(topic),
+        leaveTo: { name: "project", id: topic.projectId, section: "topics" },
+      }}
+    >
       {closing.value && <CloseDialog topic={topic} onClose={() => (closing.value = false)} />}
-      {deleting.value && (
-        <ConfirmDialog
-          title={`Delete “${topic.name}”?`}
-          keepLabel="Keep the topic"
-          confirmLabel="Delete topic"
-          onConfirm={remove}
-          onClose={() => (deleting.value = false)}
-        >
-          <p>The topic, its description, questions and links are removed, and its threads are no longer shown.</p>
-        </ConfirmDialog>
-      )}
-    </header>
+    </RecordHeaderForm>
   );
 }
 

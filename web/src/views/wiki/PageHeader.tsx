@@ -4,8 +4,8 @@ import { useSignal } from "@preact/signals";
 import type { WikiPageDto } from "../../backend/commands";
 import { navigate } from "../../state/router";
 import { addPage, removePage, renamePage, subpagesOf } from "../../state/wiki";
-import { Dialog } from "../../ui/Dialog";
 import { FormDialog } from "../../ui/FormDialog";
+import { DeleteRecord } from "../../ui/RecordHeaderForm";
 import { RenameInPlace } from "../../ui/RenameInPlace";
 
 export function NewPageDialog(props: { projectId: string; parent: WikiPageDto | null; onClose: () => void }) {
@@ -32,22 +32,8 @@ export function NewPageDialog(props: { projectId: string; parent: WikiPageDto | 
 
 export function PageHeader({ page, pages }: { page: WikiPageDto; pages: WikiPageDto[] }) {
   const adding = useSignal(false);
-  const deleting = useSignal(false);
-  const busy = useSignal(false);
   const below = subpagesOf(pages, page.id);
-  const remove = async () => {
-    busy.value = true;
-    const removed = await removePage(page);
-    busy.value = false;
-    if (!removed) return;
-    deleting.value = false;
-    const parent = pages.find((entry) => entry.id === page.parentPageId);
-    navigate(
-      parent
-        ? { name: "project", id: page.projectId, section: "wiki", item: parent.id }
-        : { name: "project", id: page.projectId, section: "wiki" },
-    );
-  };
+  const parent = pages.find((entry) => entry.id === page.parentPageId);
   return (
     <header class="page-header">
       <RenameInPlace
@@ -62,43 +48,33 @@ export function PageHeader({ page, pages }: { page: WikiPageDto; pages: WikiPage
         <button type="button" class="button-quiet" onClick={() => (adding.value = true)}>
           Add subpage
         </button>
-        <button type="button" class="button-quiet danger-text" onClick={() => (deleting.value = true)}>
-          Delete page
-        </button>
+        <DeleteRecord
+          deletion={{
+            buttonLabel: "Delete page",
+            title: `Delete “${page.title}”?`,
+            keepLabel: "Keep the page",
+            confirmLabel: below.length > 0 ? "Delete page and subpages" : "Delete page",
+            explanation:
+              below.length === 0 ? (
+                <p>The page and its content are removed. Mentions of it elsewhere stay as they are.</p>
+              ) : (
+                <>
+                  <p>{below.length === 1 ? "Its subpage goes with it:" : `Its ${below.length} subpages go with it:`}</p>
+                  <ul class="count-list">
+                    {below.map((subpage) => (
+                      <li key={subpage.id}>{subpage.title}</li>
+                    ))}
+                  </ul>
+                </>
+              ),
+            remove: () => removePage(page),
+            leaveTo: parent
+              ? { name: "project", id: page.projectId, section: "wiki", item: parent.id }
+              : { name: "project", id: page.projectId, section: "wiki" },
+          }}
+        />
       </div>
       {adding.value && <NewPageDialog projectId={page.projectId} parent={page} onClose={() => (adding.value = false)} />}
-      {deleting.value && (
-        <Dialog
-          title={`Delete “${page.title}”?`}
-          tone="danger"
-          onClose={() => (deleting.value = false)}
-          actions={
-            <>
-              <button type="button" class="button-quiet" onClick={() => (deleting.value = false)}>
-                Keep the page
-              </button>
-              <button type="button" class="button-danger" disabled={busy.value} onClick={remove}>
-                {below.length > 0 ? "Delete page and subpages" : "Delete page"}
-              </button>
-            </>
-          }
-        >
-          {below.length === 0 ? (
-            <p>The page and its content are removed. Mentions of it elsewhere stay as they are.</p>
-          ) : (
-            <>
-              <p>
-                {below.length === 1 ? "Its subpage goes with it:" : `Its ${below.length} subpages go with it:`}
-              </p>
-              <ul class="count-list">
-                {below.map((subpage) => (
-                  <li key={subpage.id}>{subpage.title}</li>
-                ))}
-              </ul>
-            </>
-          )}
-        </Dialog>
-      )}
     </header>
   );
 }

@@ -2,7 +2,7 @@
 // deletes it, which stays disabled while the answer is on its way.
 import type { ComponentChildren } from "preact";
 import { useSignal } from "@preact/signals";
-import { Dialog } from "../../ui/Dialog";
+import { Dialog } from "./Dialog";
 
 export function ConfirmDialog(props: {
   title: string;

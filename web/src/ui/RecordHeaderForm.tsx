@@ -1,0 +1,105 @@
+// A record's header (a topic, a meeting note): its heading and actions, which Edit turns into a form
+// over the record's own fields. Save waits for the change and leaves editing once it is stored; a
+// refusal keeps the form open with what was typed. Deleting asks first and then leaves for the place
+// the record was listed in, as `DeleteRecord` does for headers edited another way (people, pages).
+import type { ComponentChildren } from "preact";
+import { useSignal } from "@preact/signals";
+import { navigate, type Route } from "../state/router";
+import { ConfirmDialog } from "./ConfirmDialog";
+
+export interface Deletion {
+  buttonLabel: string; // "Delete topic"
+  title: string; // the question: "Delete “Launch”?"
+  keepLabel: string; // "Keep the topic"
+  confirmLabel?: string; // the confirming button, when it says more than the first one
+  explanation: ComponentChildren;
+  remove: () => Promise<boolean>; // true once removed
+  leaveTo: Route;
+}
+
+// The delete button and its question; once the record is removed, the page goes to `leaveTo`.
+export function DeleteRecord({ deletion }: { deletion: Deletion }) {
+  const asking = useSignal(false);
+  const remove = async () => {
+    const removed = await deletion.remove();
+    if (removed) navigate(deletion.leaveTo);
+    return removed;
+  };
+  return (
+    <>
+      <button type="button" class="button-quiet danger-text" onClick={() => (asking.value = true)}>
+        {deletion.buttonLabel}
+      </button>
+      {asking.value && (
+        <ConfirmDialog
+          title={deletion.title}
+          keepLabel={deletion.keepLabel}
+          confirmLabel={deletion.confirmLabel ?? deletion.buttonLabel}
+          onConfirm={remove}
+          onClose={() => (asking.value = false)}
+        >
+          {deletion.explanation}
+        </ConfirmDialog>
+      )}
+    </>
+  );
+}
+
+export function RecordHeaderForm(props: {
+  formLabel: string; // the form's accessible name: "Title and date"
+  editLabel: string; // "Edit", "Rename or re-date"
+  begin: () => void; // puts the record's stored values in the fields
+  save: () => Promise<boolean>; // true once stored
+  fields: ComponentChildren;
+  heading: ComponentChildren;
+  actions?: ComponentChildren; // between Edit and the delete button
+  deletion: Deletion;
+  children?: ComponentChildren; // what the actions open
+}) {
+  const editing = useSignal(false);
+  const busy = useSignal(false);
+  const save = async (event: Event) => {
+    event.preventDefault();
+    if (busy.value) return;
+    busy.value = true;
+    const saved = await props.save();
+    busy.value = false;
+    if (saved) editing.value = false;
+  };
+  return (
+    <header class="record-header">
+      {editing.value ? (
+        <form class="record-edit" onSubmit={save} aria-label={props.formLabel}>
+          {props.fields}
+          <div class="button-row">
+            <button type="submit" class="button-primary" disabled={busy.value}>
+              Save
+            </button>
+            <button type="button" class="button-quiet" onClick={() => (editing.value = false)}>
+              Cancel
+            </button>
+          </div>
+        </form>
+      ) : (
+        <>
+          {props.heading}
+          <div class="button-row">
+            <button
+              type="button"
+              class="button-quiet"
+              onClick={() => {
+                props.begin();
+                editing.value = true;
+              }}
+            >
+              {props.editLabel}
+            </button>
+            {props.actions}
+            <DeleteRecord deletion={props.deletion} />
+          </div>
+        </>
+      )}
+      {props.children}
+    </header>
+  );
+}
