@@ -47,6 +47,14 @@ class App:
     def view(self, section, *rest):
         go(self.session, "#/project/" + "/".join([self.project, section, *rest]))
 
+    def topic(self, topic):
+        """Shows `topic` and waits until its editors and content are in: each arrives on its own
+        and moves what stands below it, so a click made before then lands beside its control."""
+        self.view("topics", topic)
+        self.session.wait_for("return !!document.querySelector('.topic-description .rich-text') &&"
+                              " !document.querySelector('[aria-busy=\"true\"]')")
+        settle_frames(self.session)
+
     def close(self):
         try:
             self.session.delete()
@@ -117,7 +125,7 @@ def test_topic(app):
     check(isinstance(stored, list) and stored and stored[0]["type"] == "urn:hd:node:rtt:heading",
           f"the rich description is stored in node form ({json.dumps(stored)[:300]})")
     app.reload()
-    app.view("topics", topic)
+    app.topic(topic)
     shown = s.wait_for("""
         const e = document.querySelector('.topic-description .rich-text');
         return e && e.querySelector('h1') && {heading: e.querySelector('h1').textContent,
@@ -155,7 +163,7 @@ def test_links(app, topic):
     invoke(s, "create_meeting", {"projectId": app.project, "title": "Press sync", "dateIso": "2025-02-10"})
     invoke(s, "create_actor", {"projectId": app.project, "name": "Dana", "lastName": "Quillon"})
     app.reload()  # the page learns of records made behind its back on a reload
-    app.view("topics", topic)
+    app.topic(topic)
     for query, title in (("press k", "Press kit"), ("quillon", "Dana Quillon"), ("sync", "Press sync")):
         s.click(by_role(s, "button", "Add link"))
         search = by_role(s, "combobox", "Find a record to link")
@@ -172,7 +180,7 @@ def test_links(app, topic):
     s.click(by_role(s, "link", "Press kit"))
     s.wait_for("return location.hash.endsWith(arguments[0])", f"/wiki/{page}")
     check(True, "a link opens its record")
-    app.view("topics", topic)
+    app.topic(topic)
     s.click(by_role(s, "button", "Remove the link to Dana Quillon"))
     s.wait_for("return document.querySelectorAll('.topic-link-title').length === 2")
     kept = [link["resourceTitle"] for link in invoke(s, "get_topic", {"id": topic})["links"]]
@@ -184,7 +192,7 @@ def test_thread(app, topic):
     page = invoke(s, "create_wiki_page", {"projectId": app.project, "parentPageId": "", "title": "Promo codes"})["id"]
     invoke(s, "create_actor", {"projectId": app.project, "name": "Maren", "lastName": "Dunmore"})
     app.reload()
-    app.view("topics", topic)
+    app.topic(topic)
     s.type(by_role(s, "textbox", "New thread name"), "   ")
     s.click(by_role(s, "button", "Start thread"))
     problem = s.wait_for("return document.querySelector('.inline-error')?.textContent")

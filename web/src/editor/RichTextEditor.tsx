@@ -44,6 +44,7 @@ export function RichTextEditor(props: RichTextEditorProps) {
   const latest = useRef(props);
   latest.current = props;
   const [problem, setProblem] = useState<string | null>(null);
+  const [loaded, setLoaded] = useState(false);
 
   useEffect(() => {
     let live = true;
@@ -80,6 +81,7 @@ export function RichTextEditor(props: RichTextEditorProps) {
           };
         }
         if (initial.autofocus) created.focus();
+        setLoaded(true);
       },
       (error: unknown) => live && setProblem(rejectionText(error)),
     );
@@ -96,5 +98,6 @@ export function RichTextEditor(props: RichTextEditorProps) {
   }, [props.readOnly]);
 
   if (problem !== null) return <p class="warning-note">The editor could not be loaded: {problem}</p>;
-  return <div ref={mount} class={`rich-text-host${props.class ? ` ${props.class}` : ""}`} />;
+  // Busy until the editor is in: what stands below it moves down when it arrives.
+  return <div ref={mount} class={`rich-text-host${props.class ? ` ${props.class}` : ""}`} aria-busy={loaded ? undefined : true} />;
 }
