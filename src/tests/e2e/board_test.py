@@ -197,6 +197,15 @@ def test_board(app, axe_source, shots):
     s.click(by_role(s, "button", "Add blocker"))
     s.wait_for("return arguments[0].textContent.includes('Remove')", {ELEMENT_KEY: details})
     saved(s)
+    # The picker asks again once the add is stored (the chosen task has left its options).
+    shown = ("return document.querySelector('[aria-label=\"Task that blocks this one\"]')"
+             ".selectedOptions[0]?.textContent ?? '(nothing)'")
+    try:
+        s.wait_for(f"return (() => {{ {shown} }})() === 'Choose a task…'", timeout=5)
+    except WebDriverError:
+        pass  # reported by the check below, with what the picker shows
+    prompt = s.execute(shown)
+    check(prompt == "Choose a task…", f"after the add the blocker picker asks again ({prompt!r})")
     if shots:
         with open(os.path.join(shots, "details.png"), "wb") as file:
             file.write(s.screenshot())

@@ -270,7 +270,11 @@ function Blockers({ task, projectTasks }: { task: TaskDto; projectTasks: readonl
           value={choice}
           onChange={(event) => setChoice(event.currentTarget.value)}
         >
-          <option value="">Choose a task…</option>
+          {/* Selected by its own flag: after an add the chosen task leaves the list, the select
+              then holds no option, and its value already reads "" as this option's does. */}
+          <option value="" selected={choice === ""}>
+            Choose a task…
+          </option>
           {candidates.map((other) => (
             <option key={other.id} value={other.id}>
               {other.title}
