@@ -1,8 +1,12 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,11 +14,18 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "posix_folder.hpp"
+#include "tessel/base/expected.hpp"
+#include "tessel/file/change_watch.hpp"
 #include "tessel/file/descriptor.hpp"
 #include "tessel/file/file_system.hpp"
 #include "tessel/file/folder.hpp"
@@ -133,11 +144,198 @@ class PosixWritableFile final : public WritableFile {
   Descriptor file_;
 };
 
+// Whether changes to the file system of `folder` can be missed by inotify, which tells only of
+// changes made through this machine's kernel: those of a network file system's other clients,
+// or of a user-space file system's own process, never reach it.
+[[nodiscard]] bool changes_can_bypass_kernel(int folder) {
+  struct statfs system {};
+  if (::fstatfs(folder, &system) != 0) return true;
+  constexpr long kCifs = 0xFF534D42;
+  constexpr long kSmb2 = 0xFE534D42;
+  constexpr long kFuse = 0x65735546;
+  constexpr long kCeph = 0x00C36400;
+  constexpr long kAfs = 0x5346414F;
+  constexpr long kNinePee = 0x01021997;
+  constexpr long kVirtualBoxShared = 0x786F4256;
+  switch (static_cast<long>(system.f_type)) {
+    case NFS_SUPER_MAGIC:
+    case SMB_SUPER_MAGIC:
+    case CODA_SUPER_MAGIC:
+    case kCifs:
+    case kSmb2:
+    case kFuse:
+    case kCeph:
+    case kAfs:
+    case kNinePee:
+    case kVirtualBoxShared:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The process's one inotify instance (the system grants a user only a few), shared by every watch:
+// it collects what the instance tells and hands each watch the changes of its own folders. Two
+// watches of one folder share the system's watch, which ends with the last of them.
+class InotifyHub {
+ public:
+  // What the hub keeps for one watch: the changes not yet collected.
+  struct Subscriber {
+    std::vector<FolderChange> pending;
+    bool overflowed = false;
+  };
+
+  explicit InotifyHub(Descriptor instance) : instance_(std::move(instance)) {}
+
+  // Returns the hub, or none when the system gives no instance. It is never destroyed, as watches
+  // held by objects of static lifetime end on the way out.
+  [[nodiscard]] static InotifyHub* shared() {
+    static InotifyHub* const hub = []() -> InotifyHub* {
+      Descriptor instance(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+      if (!instance.valid()) return nullptr;
+      return std::make_unique<InotifyHub>(std::move(instance)).release();
+    }();
+    return hub;
+  }
+
+  [[nodiscard]] std::expected<int, OsError> add(Subscriber& subscriber, const std::string& path,
+                                                std::uint32_t events) {
+    const std::lock_guard lock(mutex_);
+    const int token = ::inotify_add_watch(instance_.get(), path.c_str(), events);
+    if (token < 0) return last_error();
+    watchers_[token].insert(&subscriber);
+    return token;
+  }
+
+  void remove(Subscriber& subscriber, int token) {
+    const std::lock_guard lock(mutex_);
+    drop(subscriber, token);
+  }
+
+  // Ends every watch of `subscriber`, which goes away.
+  void detach(Subscriber& subscriber) {
+    const std::lock_guard lock(mutex_);
+    std::vector<int> tokens;
+    for (const auto& [token, subscribers] : watchers_) {
+      if (subscribers.contains(&subscriber)) tokens.push_back(token);
+    }
+    for (const int token : tokens) drop(subscriber, token);
+  }
+
+  [[nodiscard]] std::expected<Changes, OsError> collect(Subscriber& subscriber) {
+    const std::lock_guard lock(mutex_);
+    TESSEL_TRY_VOID(drain());
+    Changes found{std::move(subscriber.pending), subscriber.overflowed};
+    subscriber.pending.clear();
+    subscriber.overflowed = false;
+    return found;
+  }
+
+ private:
+  // More changes than a watch is kept for between two collections; past it they count as lost.
+  static constexpr std::size_t kMaxPending = 16384;
+
+  void drop(Subscriber& subscriber, int token) {
+    const auto found = watchers_.find(token);
+    if (found == watchers_.end()) return;
+    found->second.erase(&subscriber);
+    if (!found->second.empty()) return;
+    (void)::inotify_rm_watch(instance_.get(), token);
+    watchers_.erase(found);
+  }
+
+  // Hands every change the instance has queued to the watches of its folder.
+  [[nodiscard]] std::expected<void, OsError> drain() {
+    alignas(inotify_event) char buffer[64 * 1024];
+    while (true) {
+      const ssize_t length = ::read(instance_.get(), buffer, sizeof buffer);
+      if (length < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) return {};
+        return last_error();
+      }
+      if (length == 0) return {};
+      for (std::size_t at = 0; at < static_cast<std::size_t>(length);) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += sizeof(inotify_event) + event->len;
+        dispatch(*event);
+      }
+    }
+  }
+
+  void dispatch(const inotify_event& event) {
+    if ((event.mask & IN_Q_OVERFLOW) != 0) {
+      for (auto& [token, subscribers] : watchers_) {
+        for (Subscriber* subscriber : subscribers) lose_changes(*subscriber);
+      }
+      return;
+    }
+    const auto found = watchers_.find(event.wd);
+    if (found == watchers_.end()) return;
+    const bool of_folder =
+        (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0;
+    if (!of_folder && event.len == 0) return;
+    for (Subscriber* subscriber : found->second) {
+      if (subscriber->overflowed) continue;
+      if (subscriber->pending.size() >= kMaxPending) {
+        lose_changes(*subscriber);
+        continue;
+      }
+      subscriber->pending.push_back(
+          FolderChange{event.wd, of_folder ? std::string() : std::string(event.name)});
+    }
+    // The system has ended this watch (its folder is gone): nothing more comes for it.
+    if ((event.mask & IN_IGNORED) != 0) watchers_.erase(found);
+  }
+
+  static void lose_changes(Subscriber& subscriber) {
+    subscriber.pending.clear();
+    subscriber.overflowed = true;
+  }
+
+  std::mutex mutex_;
+  Descriptor instance_;
+  std::map<int, std::set<Subscriber*>> watchers_;  // by the system's watch
+};
+
+class PosixFileSystem;
+
+// A watch of folders through the process's inotify instance. A folder is watched through a handle
+// opened as the file system opens every folder (beneath its root), so the watch follows exactly
+// the folder whose status it returns.
+class InotifyWatch final : public ChangeWatch {
+ public:
+  InotifyWatch(const PosixFileSystem& file_system, InotifyHub& hub)
+      : file_system_(file_system), hub_(hub) {}
+  ~InotifyWatch() override { hub_.detach(subscriber_); }
+  InotifyWatch(const InotifyWatch&) = delete;
+  InotifyWatch& operator=(const InotifyWatch&) = delete;
+
+  [[nodiscard]] std::expected<WatchedFolder, OsError> watch(std::string_view path) override;
+
+  void unwatch(std::int64_t token) override { hub_.remove(subscriber_, static_cast<int>(token)); }
+
+  [[nodiscard]] std::expected<Changes, OsError> changes() override {
+    return hub_.collect(subscriber_);
+  }
+
+ private:
+  const PosixFileSystem& file_system_;
+  InotifyHub& hub_;
+  InotifyHub::Subscriber subscriber_;
+};
+
 // Resolves paths inside a root folder beneath it; paths elsewhere (and the root itself) resolve
 // as the system resolves them. An empty root confines nothing.
 class PosixFileSystem final : public FileSystem {
  public:
   explicit PosixFileSystem(std::string root = {}) : root_(std::move(root)) {}
+
+  [[nodiscard]] std::unique_ptr<ChangeWatch> watch_changes() override {
+    InotifyHub* const hub = InotifyHub::shared();
+    if (hub == nullptr) return nullptr;
+    return std::make_unique<InotifyWatch>(*this, *hub);
+  }
 
   std::expected<std::unique_ptr<Folder>, OsError> open_folder(std::string_view path,
                                                               Links links) override {
@@ -297,6 +495,8 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
+  friend class InotifyWatch;
+
   // An entry named relative to a folder: the folder's descriptor (none for the working folder,
   // with `name` the whole path) and the name.
   struct Entry {
@@ -350,6 +550,24 @@ class PosixFileSystem final : public FileSystem {
 
   std::string root_;
 };
+
+std::expected<WatchedFolder, OsError> InotifyWatch::watch(std::string_view path) {
+  const auto c = c_path(path);
+  if (!c) return nul_in_path();
+  const Descriptor folder = file_system_.open_path(*c, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (!folder.valid()) return last_error();
+  if (changes_can_bypass_kernel(folder.get())) return std::unexpected(OsError::from_code(ENOTSUP));
+  struct stat status {};
+  if (::fstat(folder.get(), &status) != 0) return last_error();
+  // The folder is named through its handle, so that the watch lands on the folder opened, not on
+  // whatever its path leads to by now.
+  const std::string handle = "/proc/self/fd/" + std::to_string(folder.get());
+  constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE |
+                                    IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
+                                    IN_ONLYDIR;
+  TESSEL_TRY(const int token, hub_.add(subscriber_, handle, kEvents));
+  return WatchedFolder{token, file_status_of(status)};
+}
 
 }  // namespace
 
@@ -406,7 +624,8 @@ FileStatus file_status_of(const struct stat& status) {
                     .device = static_cast<std::uint64_t>(status.st_dev),
                     .inode = static_cast<std::uint64_t>(status.st_ino),
                     .changed_seconds = static_cast<std::int64_t>(status.st_ctim.tv_sec),
-                    .changed_nanoseconds = static_cast<std::int64_t>(status.st_ctim.tv_nsec)};
+                    .changed_nanoseconds = static_cast<std::int64_t>(status.st_ctim.tv_nsec),
+                    .link_count = static_cast<std::uint64_t>(status.st_nlink)};
 }
 
 std::unique_ptr<WritableFile> make_posix_writable_file(Descriptor file) {

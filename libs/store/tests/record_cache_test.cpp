@@ -1,11 +1,14 @@
 // The stores hold the records they have read, and still see at their next call every change made
 // to the files behind their back: edits in place of the same size, replacements that keep the size
 // and the modification time, removals, new files and damage (tasks), and hand edits of every kind
-// kept in a project's folder.
+// kept in a project's folder. A listing asks the disk only about the files the file system says
+// changed, and examines every file again when changes were lost, a folder cannot be watched, or
+// the folder was replaced (a restore exchanges the data folder); files gone are no longer held.
 #include "tessel/store/record_cache.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,6 +28,7 @@
 #include "support/workspace.hpp"
 #include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/store/record_file.hpp"
+#include "tessel/store/records.hpp"
 #include "tessel/store/stores.hpp"
 #include "tessel/store/tasks.hpp"
 
@@ -82,6 +87,15 @@ timespec modified_of(const std::string& path) {
 std::size_t reads_in(const std::vector<Call>& calls) {
   return static_cast<std::size_t>(
       std::ranges::count_if(calls, [](const Call& call) { return call.step == Step::kReadFile; }));
+}
+
+// Returns the files of `folder` that the calls concern.
+std::set<std::string> files_asked_about(const std::vector<Call>& calls, const std::string& folder) {
+  std::set<std::string> paths;
+  for (const Call& call : calls) {
+    if (call.path.starts_with(folder + "/")) paths.insert(call.path.substr(folder.size() + 1));
+  }
+  return paths;
 }
 
 class RecordCacheTest : public ::testing::Test {
@@ -161,6 +175,113 @@ TEST_F(RecordCacheTest, AHandEditBetweenTwoCallsIsSeenAtTheNext) {
       EXPECT_EQ(titles(listed), edit.listed);
     }
     EXPECT_EQ(titles(tasks.list_all()), titles(fresh));
+  }
+}
+
+TEST_F(RecordCacheTest, AListingAsksTheDiskOnlyAboutTheFilesThatChanged) {
+  ASSERT_EQ(titles(tasks.list_all()), "aaaa;bbbb;");
+  disk.forget_calls();
+  EXPECT_EQ(titles(tasks.list_all()), "aaaa;bbbb;");
+  EXPECT_EQ(files_asked_about(disk.calls(), folder), std::set<std::string>{});
+
+  overwrite_in_place(file_b, task_file("b", "BBBB"));
+  disk.forget_calls();
+  EXPECT_EQ(titles(tasks.list_all()), "aaaa;BBBB;");
+  EXPECT_EQ(files_asked_about(disk.calls(), folder), std::set<std::string>{"b.json"});
+}
+
+TEST_F(RecordCacheTest, ChangesLostOrAFolderUnwatchedMeanEveryFileIsExaminedAgain) {
+  struct Case {
+    std::string_view name;
+    std::function<void(RecordCacheTest&)> before_edit;
+    std::function<void(RecordCacheTest&)> after_edit;
+  };
+  const Case cases[] = {
+      {"changes lost, the edit's among them", [](RecordCacheTest&) {},
+       [](RecordCacheTest& test) { test.disk.overflow_changes(); }},
+      {"no folder can be watched",
+       [](RecordCacheTest& test) {
+         test.disk.inject({.step = Step::kWatch, .code = ENOSPC, .every = true});
+         test.disk.forget_calls();
+       },
+       [](RecordCacheTest&) {}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    write_file(file_a, task_file("a", "aaaa"));
+    let_files_settle();
+    each.before_edit(*this);
+    Tasks store = *Tasks::open(folder, sources.clock, sources.ids, disk);
+    ASSERT_EQ(titles(store.list_all()), "aaaa;bbbb;");
+    ASSERT_EQ(titles(store.list_all()), "aaaa;bbbb;");
+
+    const timespec before = modified_of(file_a);
+    overwrite_in_place(file_a, task_file("a", "AAAA"));
+    set_modified(file_a, before);
+    each.after_edit(*this);
+    disk.forget_calls();
+    EXPECT_EQ(titles(store.list_all()), "AAAA;bbbb;");
+    EXPECT_EQ(files_asked_about(disk.calls(), folder), (std::set<std::string>{"a.json", "b.json"}));
+  }
+}
+
+TEST_F(RecordCacheTest, AFolderReplacedBehindTheStoreIsExaminedWhole) {
+  struct Case {
+    std::string_view name;
+    std::function<void(RecordCacheTest&, const std::string& replacement)> replace;
+  };
+  const Case cases[] = {
+      {"the data folder exchanged with another, as a restore does",
+       [](RecordCacheTest& test, const std::string& replacement) {
+         ASSERT_EQ(
+             ::renameat2(AT_FDCWD, test.root.path().c_str(), AT_FDCWD,
+                         std::filesystem::path(replacement).parent_path().c_str(), RENAME_EXCHANGE),
+             0);
+       }},
+      {"the task folder moved away and another moved in",
+       [](RecordCacheTest& test, const std::string& replacement) {
+         std::filesystem::rename(test.folder, test.root / "old-tasks");
+         std::filesystem::rename(replacement, test.folder);
+       }},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    TempFolder other;
+    const std::string replacement = other / "tasks";
+    std::filesystem::create_directory(replacement);
+    write_file(replacement + "/a.json", task_file("a", "AAAA"));
+    write_file(replacement + "/b.json", task_file("b", "bbbb"));
+    let_files_settle();
+    Tasks store = *Tasks::open(folder, sources.clock, sources.ids, disk);
+    ASSERT_EQ(titles(store.list_all()), "aaaa;bbbb;");
+
+    each.replace(*this, replacement);
+    EXPECT_EQ(titles(store.list_all()), "AAAA;bbbb;");
+    // The folder is watched again where it now is.
+    overwrite_in_place(file_b, task_file("b", "BBBB"));
+    EXPECT_EQ(titles(store.list_all()), "AAAA;BBBB;");
+    ASSERT_EQ(
+        ::renameat2(AT_FDCWD, root.path().c_str(), AT_FDCWD, other.path().c_str(), RENAME_EXCHANGE),
+        0);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    write_file(file_a, task_file("a", "aaaa"));
+    write_file(file_b, task_file("b", "bbbb"));
+  }
+}
+
+TEST_F(RecordCacheTest, FilesRemovedBehindTheStoreAreNoLongerHeld) {
+  for (const bool watched : {true, false}) {
+    SCOPED_TRACE(watched ? "watched" : "not watched");
+    if (!watched) disk.inject({.step = Step::kWatch, .code = ENOSPC, .every = true});
+    write_file(file_a, task_file("a", "aaaa"));
+    let_files_settle();
+    const RecordCache<Task> cache;
+    ASSERT_EQ(records::read_all(disk, folder, cache)->size(), 2U);
+    ASSERT_EQ(cache.held_count(), 2U);
+    std::filesystem::remove(file_a);
+    EXPECT_EQ(records::read_all(disk, folder, cache)->size(), 1U);
+    EXPECT_EQ(cache.held_count(), 1U);
   }
 }
 

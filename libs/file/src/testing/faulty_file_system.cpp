@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tessel/base/expected.hpp"
+#include "tessel/file/change_watch.hpp"
 #include "tessel/file/folder.hpp"
 #include "tessel/gocompat/filepath.hpp"
 
@@ -81,6 +82,8 @@ std::string_view step_name(Step step) {
       return "sync_file_system";
     case Step::kOpenFile:
       return "open_file";
+    case Step::kWatch:
+      return "watch";
   }
   return "?";
 }
@@ -152,12 +155,60 @@ void FaultyFileSystem::inject(Fault fault) {
   if (!fault.path.empty()) fault.path = clean(fault.path);
   faults_.emplace_back(0, std::move(fault));
   ++faults_injected_;
+  ++disturbances_;
 }
 
 void FaultyFileSystem::fail_call(std::size_t index, int code) {
   const std::lock_guard lock(mutex_);
   call_faults_.emplace_back(calls_.size() + index, code);
   ++faults_injected_;
+  ++disturbances_;
+}
+
+void FaultyFileSystem::overflow_changes() {
+  const std::lock_guard lock(mutex_);
+  ++disturbances_;
+}
+
+// A watch through the double: each watch call can be failed like any other call, and the changes
+// report an overflow, with the changes queued lost, whenever the double was disturbed since they
+// were last collected.
+class FaultyFileSystem::Watch final : public ChangeWatch {
+ public:
+  Watch(FaultyFileSystem& owner, std::unique_ptr<ChangeWatch> real)
+      : owner_(owner), real_(std::move(real)), seen_(owner.disturbances_) {}
+
+  [[nodiscard]] std::expected<WatchedFolder, OsError> watch(std::string_view path) override {
+    const std::lock_guard lock(owner_.mutex_);
+    if (const auto fault = owner_.fault_for(Step::kWatch, path)) return std::unexpected(*fault);
+    return real_->watch(path);
+  }
+
+  void unwatch(std::int64_t token) override { real_->unwatch(token); }
+
+  [[nodiscard]] std::expected<Changes, OsError> changes() override {
+    const std::lock_guard lock(owner_.mutex_);
+    auto found = real_->changes();
+    if (found && owner_.disturbances_ != seen_) {
+      // As the system's queue when it runs over: what it held is lost.
+      found->changes.clear();
+      found->overflowed = true;
+    }
+    seen_ = owner_.disturbances_;
+    return found;
+  }
+
+ private:
+  FaultyFileSystem& owner_;
+  std::unique_ptr<ChangeWatch> real_;
+  std::size_t seen_;
+};
+
+std::unique_ptr<ChangeWatch> FaultyFileSystem::watch_changes() {
+  auto real = real_.watch_changes();
+  if (!real) return nullptr;
+  const std::lock_guard lock(mutex_);
+  return std::make_unique<Watch>(*this, std::move(real));
 }
 
 void FaultyFileSystem::clear_faults() {
@@ -551,6 +602,7 @@ void FaultyFileSystem::put_back_moved_folders() {
 void FaultyFileSystem::power_cut() {
   const std::lock_guard lock(mutex_);
   ++generation_;
+  ++disturbances_;
   put_back_moved_folders();
   std::vector<std::string> surviving;
   for (const auto& [path, folder] : folders_) {

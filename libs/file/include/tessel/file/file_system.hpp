@@ -39,6 +39,9 @@ struct FileStatus {
   std::uint64_t inode = 0;
   std::int64_t changed_seconds = 0;
   std::int64_t changed_nanoseconds = 0;
+  // How many names the file has: a file with more than one can be changed through a name in
+  // another folder, which that folder's changes do not tell.
+  std::uint64_t link_count = 0;
 
   bool operator==(const FileStatus&) const = default;
 };
@@ -73,6 +76,7 @@ class WritableFile {
 };
 
 class Folder;
+class ChangeWatch;
 
 class FileSystem {
  public:
@@ -131,6 +135,10 @@ class FileSystem {
   // ".." resolved.
   [[nodiscard]] virtual std::expected<std::string, OsError> canonical_path(
       std::string_view path) = 0;
+
+  // Returns a new watch of changes to folders of this file system (change_watch.hpp), or none
+  // where the file system cannot tell of every change; the default is none.
+  [[nodiscard]] virtual std::unique_ptr<ChangeWatch> watch_changes();
 };
 
 // Returns the process's real file system: the operating system's calls, stateless, shared by

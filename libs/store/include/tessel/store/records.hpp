@@ -86,14 +86,33 @@ template <RecordReader Read>
   return list(fs::record_files(file_system, folder), folder, missing, bad_file, read);
 }
 
-// Lists `folder` through `cache`: each file's status comes with the listing, and only the files
-// that changed since they were held are read.
+// Lists `folder` through `cache`: only the files that changed since they were held are read.
 template <gocompat::json::Readable Record>
 [[nodiscard]] std::expected<std::vector<typename RecordCache<Record>::Held>, StoreError> list(
     file::FileSystem& file_system, std::string_view folder, MissingFolder missing, BadFile bad_file,
     const RecordCache<Record>& cache) {
-  auto read = [&](const fs::RecordFile& file) { return cache.read(file_system, file); };
-  return list(fs::examined_record_files(file_system, folder), folder, missing, bad_file, read);
+  using Held = typename RecordCache<Record>::Held;
+  std::vector<Held> records;
+  std::optional<StoreError> failure;
+  const auto listed =
+      cache.list(file_system, std::string(folder), [&](std::expected<Held, StoreError> record) {
+        if (record) {
+          records.push_back(std::move(*record));
+          return true;
+        }
+        if (bad_file == BadFile::kFails) {
+          failure = std::move(record).error();
+          return false;
+        }
+        pass_over(record.error());
+        return true;
+      });
+  if (!listed) return std::unexpected(StoreError::io(folder, listed.error()));
+  if (!*listed && missing == MissingFolder::kFails) {
+    return std::unexpected(StoreError::io(folder, file::OsError::not_found_kind()));
+  }
+  if (failure) return std::unexpected(std::move(*failure));
+  return records;
 }
 
 }  // namespace detail

@@ -13,7 +13,9 @@
 // with its content. Entries the double has not touched are
 // taken as durable; a hard link it finds is taken as a file of its own. Calls from several
 // threads are serialised. Each fault injected moves the change time every status reports, as the
-// change on a real disk behind such a fault would, so that nothing held in memory hides it.
+// change on a real disk behind such a fault would, so that nothing held in memory hides it; for the
+// same reason the watches it gives (watch_changes) report their queue overflowed after each fault
+// injected and each power cut, and wherever a test calls overflow_changes().
 #pragma once
 
 #include <cstddef>
@@ -51,6 +53,7 @@ enum class Step {
   kExchange,        // Folder::rename with Replace::kExchange (kRename is every other rename)
   kSyncFileSystem,  // Folder::sync_file_system
   kOpenFile,        // Folder::open_file
+  kWatch,           // ChangeWatch::watch of a watch the double gave
 };
 
 // Returns the step's name as in the interface ("create_file", "append", ...).
@@ -107,6 +110,10 @@ class FaultyFileSystem final : public FileSystem {
   // in it). Files still open are dead afterwards: each call on them fails with EIO.
   void power_cut();
 
+  // Makes every watch the double gave report at its next call that its queue overflowed and lose
+  // the changes it held, as the system's does when changes come faster than they are collected.
+  void overflow_changes();
+
   [[nodiscard]] std::expected<std::unique_ptr<file::Folder>, OsError> open_folder(
       std::string_view path, Links links) override;
   [[nodiscard]] std::expected<std::unique_ptr<WritableFile>, OsError> create_file(
@@ -126,10 +133,15 @@ class FaultyFileSystem final : public FileSystem {
                                                           Links links) override;
   [[nodiscard]] std::expected<std::string, OsError> read_link(std::string_view path) override;
   [[nodiscard]] std::expected<std::string, OsError> canonical_path(std::string_view path) override;
+  // Returns the real file system's watch with each watch call passed through the double, or none
+  // where the real one has none.
+  [[nodiscard]] std::unique_ptr<ChangeWatch> watch_changes() override;
 
  private:
   class File;
   friend class File;
+  class Watch;
+  friend class Watch;
   class FolderHandle;
   friend class FolderHandle;
 
@@ -191,6 +203,7 @@ class FaultyFileSystem final : public FileSystem {
   std::size_t folder_count_ = 0;     // numbers the folders the model knows  // raised by each power
                                      // cut; files of an older one are dead
   std::size_t faults_injected_ = 0;  // added to each file's change time from then on
+  std::size_t disturbances_ = 0;     // faults injected, power cuts and overflows asked for
 };
 
 }  // namespace tessel::file::testing

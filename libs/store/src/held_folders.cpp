@@ -1,0 +1,276 @@
+#include "tessel/store/held_folders.hpp"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "tessel/base/expected.hpp"
+#include "tessel/store/fs.hpp"
+#include "tessel/store/paths.hpp"
+
+namespace tessel::store {
+namespace {
+
+[[nodiscard]] std::int64_t nanoseconds(std::int64_t seconds, std::int64_t nanoseconds) {
+  return seconds * 1'000'000'000 + nanoseconds;
+}
+
+[[nodiscard]] bool same_file(const file::FileStatus& held, const file::FileStatus& now) {
+  return held.device == now.device && held.inode == now.inode && held.size == now.size &&
+         held.modified_seconds == now.modified_seconds &&
+         held.modified_nanoseconds == now.modified_nanoseconds &&
+         held.changed_seconds == now.changed_seconds &&
+         held.changed_nanoseconds == now.changed_nanoseconds;
+}
+
+[[nodiscard]] bool settled(const file::FileStatus& status, std::int64_t read_at) {
+  return std::max(nanoseconds(status.modified_seconds, status.modified_nanoseconds),
+                  nanoseconds(status.changed_seconds, status.changed_nanoseconds)) <
+         read_at - HeldFolders::kSettledNanoseconds;
+}
+
+// The folder and the name of the file at `path`.
+[[nodiscard]] std::pair<std::string_view, std::string_view> split(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {{}, path};
+  return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+[[nodiscard]] bool is_record_name(std::string_view name) {
+  return !name.starts_with('.') && name.ends_with(".json");
+}
+
+[[nodiscard]] bool means_absent(const file::OsError& error) {
+  return error.is_not_found() || error.code() == ENOTDIR;
+}
+
+}  // namespace
+
+HeldFolders::HeldFolders() = default;
+HeldFolders::~HeldFolders() = default;
+HeldFolders::HeldFolders(HeldFolders&&) noexcept = default;
+HeldFolders& HeldFolders::operator=(HeldFolders&&) noexcept = default;
+
+std::expected<HeldFolders::Files*, file::OsError> HeldFolders::list(file::FileSystem& file_system,
+                                                                    const std::string& folder) {
+  if (!watch_ && !without_watch_) {
+    watch_ = file_system.watch_changes();
+    watched_system_ = &file_system;
+    without_watch_ = watch_ == nullptr;
+  }
+  if (watch_ && watched_system_ == &file_system) collect_changes();
+  Folder& state = folders_[folder];
+  if (watch_ && watched_system_ == &file_system) keep_watching(file_system, folder, state);
+  if (state.current) {
+    examine_changed(file_system, folder, state);
+    return &state.files;
+  }
+  TESSEL_TRY(const bool exists, examine(file_system, folder, state));
+  if (!exists) {
+    stop_watching(state);
+    folders_.erase(folder);
+    return nullptr;
+  }
+  return &state.files;
+}
+
+void HeldFolders::collect_changes() {
+  auto changes = watch_->changes();
+  if (!changes) {
+    for (auto& [path, state] : folders_) {
+      state.watched = false;
+      state.current = false;
+    }
+    watched_folders_.clear();
+    watch_.reset();
+    without_watch_ = true;
+    return;
+  }
+  if (changes->overflowed) {
+    for (auto& [path, state] : folders_) state.current = false;
+  }
+  for (const file::FolderChange& change : changes->changes) {
+    const auto watched = watched_folders_.find(change.token);
+    if (watched == watched_folders_.end()) continue;
+    const auto found = folders_.find(watched->second);
+    if (found == folders_.end()) {
+      watched_folders_.erase(watched);
+      continue;
+    }
+    Folder& state = found->second;
+    if (change.name.empty()) {
+      stop_watching(state);
+    } else if (state.current) {
+      state.changed.insert(change.name);
+    }
+  }
+}
+
+void HeldFolders::keep_watching(file::FileSystem& file_system, const std::string& folder,
+                                Folder& state) {
+  if (state.watched) {
+    const auto status = file_system.status(folder, file::Links::kFollow);
+    if (status && status->type == file::FileType::kFolder && status->device == state.device &&
+        status->inode == state.inode) {
+      return;
+    }
+    stop_watching(state);
+  }
+  const auto watched = watch_->watch(folder);
+  if (!watched) return;
+  // The same folder reached through another path is watched already; this path is examined
+  // whole each time.
+  if (const auto other = watched_folders_.find(watched->token);
+      other != watched_folders_.end() && other->second != folder) {
+    return;
+  }
+  state.watched = true;
+  state.token = watched->token;
+  state.device = watched->status.device;
+  state.inode = watched->status.inode;
+  state.current = false;
+  watched_folders_.insert_or_assign(watched->token, folder);
+}
+
+void HeldFolders::stop_watching(Folder& state) {
+  if (state.watched) {
+    if (watch_) watch_->unwatch(state.token);
+    watched_folders_.erase(state.token);
+  }
+  state.watched = false;
+  state.current = false;
+  state.changed.clear();
+}
+
+std::expected<bool, file::OsError> HeldFolders::examine(file::FileSystem& file_system,
+                                                        const std::string& folder, Folder& state) {
+  TESSEL_TRY(auto files, fs::examined_record_files(file_system, folder));
+  if (!files) return false;
+  for (auto& [name, file] : state.files) file.listed = false;
+  state.shared.clear();
+  for (fs::RecordFile& file : *files) {
+    note(state, file.path.substr(file.path.rfind('/') + 1), std::move(file.status));
+  }
+  std::erase_if(state.files, [](const auto& entry) { return !entry.second.listed; });
+  state.changed.clear();
+  state.current = state.watched;
+  return true;
+}
+
+void HeldFolders::examine_changed(file::FileSystem& file_system, const std::string& folder,
+                                  Folder& state) {
+  if (state.changed.empty() && state.shared.empty()) return;
+  std::vector<std::string> names(state.changed.begin(), state.changed.end());
+  names.insert(names.end(), state.shared.begin(), state.shared.end());
+  state.changed.clear();
+  for (const std::string& name : names) {
+    if (!is_record_name(name)) continue;
+    const std::string path = fs::append_name(folder, name);
+    const auto status = file_system.status(path, file::Links::kDoNotFollow);
+    if (status && status->type == file::FileType::kRegular) {
+      note(state, name, *status);
+      continue;
+    }
+    if (status && status->type == file::FileType::kSymbolicLink) {
+      if (const auto target = file_system.status(path, file::Links::kFollow);
+          target && target->type == file::FileType::kRegular) {
+        note(state, name, std::nullopt);
+        continue;
+      }
+    } else if (!status && !means_absent(status.error())) {
+      note(state, name, std::nullopt);
+      continue;
+    }
+    state.files.erase(name);
+    state.shared.erase(name);
+  }
+}
+
+void HeldFolders::note(Folder& state, const std::string& name,
+                       std::optional<file::FileStatus> status) {
+  File& file = state.files[name];
+  file.listed = true;
+  if (status && status->link_count > 1) {
+    state.shared.insert(name);
+  } else {
+    state.shared.erase(name);
+  }
+  file.status = std::move(status);
+}
+
+HeldFolders::Record HeldFolders::held(const std::string& path,
+                                      const file::FileStatus& status) const {
+  const auto [folder, name] = split(path);
+  const auto state = folders_.find(std::string(folder));
+  if (state == folders_.end()) return nullptr;
+  const auto file = state->second.files.find(name);
+  if (file == state->second.files.end() || !file->second.record ||
+      !same_file(file->second.record_status, status)) {
+    return nullptr;
+  }
+  return file->second.record;
+}
+
+void HeldFolders::hold(const std::string& path, const file::FileStatus& status, Record record,
+                       std::int64_t read_at) {
+  if (!settled(status, read_at)) {
+    forget(path);
+    return;
+  }
+  const auto [folder, name] = split(path);
+  File& file = folders_[std::string(folder)].files[std::string(name)];
+  file.record = std::move(record);
+  file.record_status = status;
+}
+
+void HeldFolders::hold(File& file, Record record, std::int64_t read_at) {
+  if (file.status && settled(*file.status, read_at)) {
+    file.record = std::move(record);
+    file.record_status = *file.status;
+  } else {
+    file.record.reset();
+  }
+}
+
+const HeldFolders::Record& HeldFolders::held(const File& file) {
+  static const Record none;
+  if (file.record && file.status && same_file(file.record_status, *file.status)) {
+    return file.record;
+  }
+  return none;
+}
+
+void HeldFolders::forget(const std::string& path) {
+  const auto [folder, name] = split(path);
+  const auto state = folders_.find(std::string(folder));
+  if (state == folders_.end()) return;
+  const auto file = state->second.files.find(name);
+  if (file == state->second.files.end()) return;
+  file->second.record.reset();
+  if (!file->second.listed) state->second.files.erase(file);
+}
+
+void HeldFolders::clear() {
+  for (auto& [path, state] : folders_) stop_watching(state);
+  folders_.clear();
+}
+
+std::size_t HeldFolders::held_count() const {
+  std::size_t count = 0;
+  for (const auto& [path, state] : folders_) {
+    count += static_cast<std::size_t>(std::ranges::count_if(
+        state.files, [](const auto& entry) { return entry.second.record != nullptr; }));
+  }
+  return count;
+}
+
+std::int64_t HeldFolders::now_nanoseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return nanoseconds(now.tv_sec, now.tv_nsec);
+}
+
+}  // namespace tessel::store
