@@ -1,5 +1,7 @@
 #include "tessel/service/rich_text.hpp"
 
+#include <algorithm>
+
 #include "tessel/gocompat/json/from_slice.hpp"
 
 namespace tessel::service::rich_text {
@@ -74,6 +76,14 @@ bool nodes_mention(const domain::NodeList& nodes, std::string_view mention_type,
 }
 
 bool json_mentions_page(std::string_view json, bool editor_form, std::string_view page_id) {
+  // Text without a backslash holds no escape, so any string in it equal to an id of printable
+  // ASCII is made of the id's very bytes: text without them mentions nothing and is not decoded.
+  const bool plain_id = std::ranges::all_of(
+      page_id, [](char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; });
+  if (plain_id && json.find('\\') == std::string_view::npos &&
+      json.find(page_id) == std::string_view::npos) {
+    return false;
+  }
   auto document = gocompat::json::from_slice<GoAny>(json);
   if (!document) return false;
   if (!editor_form) return mentions(&*document, kNodeChildren, kWikiMention, page_id);

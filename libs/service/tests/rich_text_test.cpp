@@ -88,6 +88,10 @@ TEST(RichText, JsonDocumentsMentionAPageInTheirOwnFormOnly) {
       {R"({"type":"doc","content":[{"type":"urn:hd:node:rtt:wiki-mention","attrs":{"id":"p1"}}]})",
        true, false},
       {R"({"type":"urn:hd:node:rtt:wiki-mention","attrs":{"id":"p1"}})", false, false},
+      // An id written with escapes is the same id; another id is no mention of it.
+      {R"({"type":"doc","content":[{"type":"wikiMention","attrs":{"\u0069d":"\u00701"}}]})",
+       true, true},
+      {R"({"type":"doc","content":[{"type":"wikiMention","attrs":{"id":"p2"}}]})", true, false},
       {"plain words, not JSON", true, false},
       {"", false, false},
   };

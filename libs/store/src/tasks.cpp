@@ -26,6 +26,12 @@ double position_after(const std::vector<RecordCache<domain::Task>::Held>& tasks)
   return (*last)->position + Tasks::kPositionStep;
 }
 
+// Puts `held`, in file-name order, into the task order.
+void sort_in_order(std::vector<RecordCache<domain::Task>::Held>& held) {
+  std::stable_sort(held.begin(), held.end(),
+                   [](const auto& a, const auto& b) { return order::task_before(*a, *b); });
+}
+
 // Returns copies of the tasks `held`, already in the task order, that `keep` accepts.
 template <typename Keep>
 std::vector<domain::Task> copies(const std::vector<RecordCache<domain::Task>::Held>& held,
@@ -58,8 +64,7 @@ std::expected<std::vector<RecordCache<domain::Task>::Held>, StoreError> Tasks::s
 std::expected<std::vector<RecordCache<domain::Task>::Held>, StoreError> Tasks::scan_in_order()
     const {
   TESSEL_TRY(auto held, scan());
-  std::stable_sort(held.begin(), held.end(),
-                   [](const auto& a, const auto& b) { return order::task_before(*a, *b); });
+  sort_in_order(held);
   return held;
 }
 
@@ -89,8 +94,12 @@ std::expected<std::vector<domain::Task>, StoreError> Tasks::list_by_project(
 std::expected<std::vector<domain::Task>, StoreError> Tasks::list_where(
     const std::function<bool(const domain::Task&)>& keep) const {
   const auto guard = lock_.read();
-  TESSEL_TRY(const auto held, scan_in_order());
-  return copies(held, keep);
+  TESSEL_TRY(auto held, scan());
+  // Only the tasks kept are put in order: a stable sort keeps the file-name order among equals
+  // either way.
+  std::erase_if(held, [&](const auto& task) { return !keep(*task); });
+  sort_in_order(held);
+  return copies(held, [](const domain::Task&) { return true; });
 }
 
 std::expected<std::vector<TaskPosition>, StoreError> Tasks::list_positions() const {
