@@ -256,6 +256,48 @@ def test_thread(app, topic):
     clear_notices(s)
 
 
+ADD_MESSAGES = """
+const [threadId, count, done] = arguments;
+(async () => {
+  for (let index = 1; index <= count; index++) {
+    await window.tessel.invoke("add_message", { threadId, body: `Note ${index} of the launch log`, author: "" });
+  }
+})().then(() => done(null), (error) => done(String(error)));
+"""
+
+LATEST_IN_VIEW = """
+const shown = document.querySelectorAll('.thread-view .message');
+const last = shown[shown.length - 1];
+if (!last) return null;
+const box = last.getBoundingClientRect();
+const view = last.closest('.content').getBoundingClientRect();
+return {id: last.dataset.id, inView: box.top >= view.top && box.bottom <= view.bottom};
+"""
+
+
+def test_long_thread(app, topic):
+    """A long thread is drawn from its end: it opens on its latest message, the earlier ones come in
+    above without moving what is in view, and in the end every message is there, oldest first."""
+    s = app.session
+    thread = invoke(s, "create_thread", {"topicId": topic, "name": "Launch log"})["id"]
+    failed = s.execute_async(ADD_MESSAGES, thread, 250)
+    check(failed is None, f"the messages are added ({failed})")
+    stored = [message["id"] for message in invoke(s, "list_messages", {"threadId": thread})]
+    app.reload()  # the page learns of the thread
+    app.view("topics", topic, thread)
+    first = s.wait_for(LATEST_IN_VIEW)
+    check(first["id"] == stored[-1] and first["inView"],
+          f"the thread opens on its latest message ({first}, expected {stored[-1]})")
+    s.wait_for("return document.querySelectorAll('.thread-view .message').length === arguments[0] &&"
+               " !document.querySelector('.message-list[aria-busy]')", len(stored))
+    settle_frames(s)
+    shown = s.execute("return [...document.querySelectorAll('.thread-view .message')].map((m) => m.dataset.id)")
+    check(shown == stored, f"every message is drawn, oldest first ({len(shown)} of {len(stored)})")
+    after = s.execute(LATEST_IN_VIEW)
+    check(after["id"] == stored[-1] and after["inView"],
+          f"the latest message stays in view while the earlier ones come in ({after})")
+
+
 def test_plain_messages(app):
     s = app.session
     invoke(s, "seed_demo_data")
@@ -393,6 +435,7 @@ def main():
             if topic:
                 run(test_links, topic)
                 run(test_thread, topic)
+                run(test_long_thread, topic)
             run(test_meetings)
             run(test_people)
             if topic:

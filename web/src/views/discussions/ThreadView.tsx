@@ -6,7 +6,7 @@
 import { useSignal } from "@preact/signals";
 import { Component } from "preact";
 import { memo } from "preact/compat";
-import { useCallback, useEffect, useRef } from "preact/hooks";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { ActorDto, MessageDto, ThreadDto, TopicDto } from "../../backend/commands";
 import { RichTextEditor, type RichTextHandle } from "../../editor/RichTextEditor";
 import { loadPeople, people, personName } from "../../state/people";
@@ -82,6 +82,49 @@ function chunksOf(list: readonly MessageDto[]): MessageDto[][] {
   const chunks: MessageDto[][] = [];
   for (let start = 0; start < list.length; start += chunkLength) chunks.push(list.slice(start, start + chunkLength));
   return chunks;
+}
+
+// A thread opens at its end, so that end is drawn first: the latest runs, holding at least this
+// many messages; the earlier runs follow one a frame, above them.
+const drawnFirst = 30;
+
+function firstRunDrawn(chunks: readonly MessageDto[][]): number {
+  let from = chunks.length;
+  let count = 0;
+  while (from > 0 && count < drawnFirst) count += chunks[--from]!.length;
+  return from;
+}
+
+// The element whose scrolling shows the thread: its nearest scrolled ancestor.
+function scrollerOf(element: HTMLElement): HTMLElement {
+  for (let parent = element.parentElement; parent; parent = parent.parentElement) {
+    const overflow = getComputedStyle(parent).overflowY;
+    if (overflow === "auto" || overflow === "scroll") return parent;
+  }
+  return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
+}
+
+// Draws a thread's runs of messages from its end: the latest at once, then each earlier run in
+// the frame after the one before, with what is on screen kept in its place as runs arrive above
+// it. Gives the first run drawn (0 once every message is in).
+function useDrawnFromTheEnd(chunks: readonly MessageDto[][] | undefined, list: { current: HTMLElement | null }): number {
+  const [drawnFrom, setDrawnFrom] = useState<number | null>(null);
+  const anchor = useRef<{ element: Element; top: number } | null>(null);
+  const from = chunks === undefined ? 0 : Math.min(drawnFrom ?? firstRunDrawn(chunks), Math.max(0, chunks.length - 1));
+  useEffect(() => {
+    if (from === 0) return;
+    const first = list.current?.firstElementChild;
+    anchor.current = first ? { element: first, top: first.getBoundingClientRect().top } : null;
+    setDrawnFrom(from - 1);
+  }, [from]);
+  useLayoutEffect(() => {
+    const kept = anchor.current;
+    anchor.current = null;
+    if (!kept || !kept.element.isConnected || !list.current) return;
+    const moved = kept.element.getBoundingClientRect().top - kept.top;
+    if (moved !== 0) scrollerOf(list.current).scrollTop += moved;
+  }, [from]);
+  return from;
 }
 
 interface MessageChunkProps {
@@ -296,14 +339,18 @@ function Composer({ topic, thread, onSent }: { topic: TopicDto; thread: ThreadDt
 export function ThreadView({ topic, thread }: { topic: TopicDto; thread: ThreadDto }) {
   const removing = useSignal<MessageDto | null>(null);
   const end = useRef<HTMLDivElement>(null);
+  const listElement = useRef<HTMLOListElement>(null);
   useEffect(() => {
     void loadMessages(thread.id);
   }, [thread.id]);
   const list = messages.all.value.get(thread.id);
   const showLatest = () => end.current?.scrollIntoView({ block: "end" });
-  useEffect(() => {
+  // The thread opens at its end, in the frame its messages first show.
+  useLayoutEffect(() => {
     if (list) showLatest();
   }, [list === undefined]);
+  const chunks = list && chunksOf(list);
+  const drawnFrom = useDrawnFromTheEnd(chunks, listElement);
   const onDelete = useCallback((chosen: MessageDto) => (removing.value = chosen), []);
   const doomed = removing.value;
   return (
@@ -311,11 +358,11 @@ export function ThreadView({ topic, thread }: { topic: TopicDto; thread: ThreadD
       <ThreadHeader topic={topic} thread={thread} />
       {list === undefined ? (
         <p class="panel-note">Loading…</p>
-      ) : list.length === 0 ? (
+      ) : list.length === 0 || !chunks ? (
         <p class="panel-note">No messages yet. Write the first one below.</p>
       ) : (
-        <ol class="message-list" aria-label="Messages">
-          {chunksOf(list).map((chunk) => (
+        <ol class="message-list" aria-label="Messages" aria-busy={drawnFrom > 0 ? true : undefined} ref={listElement}>
+          {chunks.slice(drawnFrom).map((chunk) => (
             <MessageChunk key={chunk[0]!.id} messages={chunk} projectId={topic.projectId} onDelete={onDelete} />
           ))}
         </ol>
