@@ -5,7 +5,7 @@
 // editor, and its block and content group are made when the person starts writing. What is written
 // is saved after a short pause, one save per node at a time, and sent at once when the view is left.
 import type { ComponentChildren } from "preact";
-import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import type { ContentDto, NodeDefinitionDto, NodeDto } from "../backend/commands";
 import {
   addNode,
@@ -347,7 +347,8 @@ export function ContentTree(props: ContentTreeProps) {
 
   const reload = async () => setOutcome(await loadTree(context));
 
-  useEffect(() => {
+  // Asked for as the view is drawn, not a frame later.
+  useLayoutEffect(() => {
     flushWhenLeaving();
     setOutcome(null);
     keys.current = new Map();
