@@ -8,13 +8,16 @@ same run:
 - a wiki page of 2,000 paragraphs opened (from following its link until every paragraph is in the
   editor and painted), against an empty page opened the same way;
 - keystroke handling while saves run: typing in bursts on that page, the 95th percentile of the
-  time from when a key was due until the editor had taken it in, against the frame budget (16 ms);
+  time from a key until the editor had taken it in, against the frame budget (16 ms): typed as a
+  keyboard does (WebDriver's key events, from each event's time), and through execCommand (from
+  when the key was due), which costs WebKit several times more per key on a long page;
 - a board of 1,000 tasks painted, from the task list's answer, against a board of 10 tasks from
   the same answer (and against the 300 ms allowed);
 - a keyboard move of a card on that board, from the key until the card is in its new column,
   against one frame measured in the same run;
-- a thread of 1,000 messages opened (from following its link until every message is painted),
-  against a thread of one message opened the same way, and against the 500 ms allowed;
+- a thread of 1,000 messages opened (from following its link until its latest message is painted
+  in view), against a thread of one message opened the same way, and against the 500 ms allowed;
+  beside it, the time until every message is painted;
 - a sent message shown: from the backend's answer until the message is painted, against the
   send's own round trip (Ctrl+Enter until the answer), and against the 100 ms allowed;
 - the overview of 2,000 tasks, 500 reminders and 200 deadlines rendered, from the last answer
@@ -95,6 +98,41 @@ setTimeout(step, gap);
 """
 
 
+# Readies the long page for typing with real key events: per key, from the key event's own time
+# until the editor had taken it in (its input handled and the promise jobs after it run).
+ARM_KEYS = """
+const editor = document.querySelector(".wiki-page .rich-text");
+editor.focus();
+const selection = getSelection();
+selection.selectAllChildren(editor.lastElementChild);
+selection.collapseToEnd();
+window.benchDelays = [];
+let stamp = 0;
+editor.addEventListener("keydown", (event) => { stamp = event.timeStamp; }, true);
+editor.addEventListener("input", () => {
+  const from = stamp;
+  Promise.resolve().then(() => Promise.resolve()).then(() => window.benchDelays.push(performance.now() - from));
+}, true);
+"""
+
+
+def type_keys_in_bursts(session, bursts, keys, gap, pause):
+    """Types through WebDriver, as a keyboard does, in the same bursts as TYPE_IN_BURSTS; answers
+    each key's time from its event until the editor had it."""
+    session.execute(ARM_KEYS)
+    actions = []
+    for _ in range(bursts):
+        for _ in range(keys):
+            actions += [{"type": "keyDown", "value": "y"}, {"type": "keyUp", "value": "y"},
+                        {"type": "pause", "duration": gap}]
+        actions.append({"type": "pause", "duration": pause})
+    session.driver.request("POST", session._path("/actions"),
+                           {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
+    session.driver.request("DELETE", session._path("/actions"))
+    return session.wait_for("const d = window.benchDelays;"
+                            "return d.length === arguments[0] && d;", bursts * keys)
+
+
 def paragraphs(count):
     return [{"type": "urn:hd:node:rtt:paragraph",
              "children": [{"type": "urn:hd:node:rtt:text",
@@ -127,9 +165,10 @@ def editor_figures(session, runs):
     session.execute_async(OPEN_PAGE, empty_page, 1)  # loads the editor's chunks once
     empty = [session.execute_async(OPEN_PAGE, empty_page, 1) for _ in range(runs)]
     full = [session.execute_async(OPEN_PAGE, long_page, 2000) for _ in range(runs)]
-    delays = session.execute_async(TYPE_IN_BURSTS, 8, 25, 30, 430)
-    delays.sort()
-    return statistics.median(full), statistics.median(empty), delays[int(len(delays) * 0.95)], delays
+    delays = sorted(session.execute_async(TYPE_IN_BURSTS, 8, 25, 30, 430))
+    session.execute_async(OPEN_PAGE, long_page, 2000)  # the page as it was stored, anew
+    keys = sorted(type_keys_in_bursts(session, 8, 25, 30, 430))
+    return statistics.median(full), statistics.median(empty), keys, delays
 
 
 MAKE_TASKS = """
@@ -209,15 +248,29 @@ def board_figures(session, runs):
     moved = session.execute_async(KEY_MOVES, max(5, runs))
     return (statistics.median(many), statistics.median(few), statistics.median(moved["times"]),
             statistics.median(moved["frames"]))
+# Opens a thread of `count` messages; answers [from following its link until its latest message is
+# painted in view, until every message is painted].
 OPEN_THREAD = """
 const [hash, count, done] = arguments;
 location.hash = "#/";
 requestAnimationFrame(() => requestAnimationFrame(() => {
   const started = performance.now();
+  let latest = null;
   location.hash = hash;
+  const painted = (then) => requestAnimationFrame(() => requestAnimationFrame(() => then(performance.now() - started)));
   const wait = () => {
-    if (document.querySelectorAll(".thread-view .message").length >= count) {
-      requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - started)));
+    const shown = document.querySelectorAll(".thread-view .message");
+    const last = shown[shown.length - 1];
+    if (latest === null && last && last.textContent.includes(`Message ${count}:`) &&
+        last.getBoundingClientRect().bottom <= innerHeight) {
+      latest = false;
+      painted((time) => (latest = time));
+    }
+    if (shown.length >= count && latest !== null) {
+      painted((time) => {
+        const settle = () => (latest ? done([latest, time]) : requestAnimationFrame(settle));
+        settle();
+      });
     } else {
       requestAnimationFrame(wait);
     }
@@ -272,12 +325,13 @@ def thread_figures(session, runs):
         hashes[name] = f"#/project/{project}/topics/{topic}/{thread}"
     session.reload()  # the page learns of the new project
     session.execute_async(OPEN_THREAD, hashes["short"], 1)  # loads the view's and editor's chunks once
-    short = [session.execute_async(OPEN_THREAD, hashes["short"], 1) for _ in range(runs)]
+    short = [session.execute_async(OPEN_THREAD, hashes["short"], 1)[0] for _ in range(runs)]
     long = [session.execute_async(OPEN_THREAD, hashes["long"], 1000) for _ in range(runs)]
     session.wait_for("return !!document.querySelector('.composer-editor .rich-text')")
     sends = [session.execute_async(SEND_MESSAGE, index) for index in range(runs)]
-    return (statistics.median(long), statistics.median(short),
-            statistics.median(shown for _, shown in sends), statistics.median(trip for trip, _ in sends))
+    return (statistics.median(latest for latest, _ in long), statistics.median(every for _, every in long),
+            statistics.median(short), statistics.median(shown for _, shown in sends),
+            statistics.median(trip for trip, _ in sends))
 # Creates records through the bridge in batches, so WebDriver's script time is never reached.
 CREATE_MANY = """
 const [name, requests, done] = arguments;
@@ -415,11 +469,13 @@ def start_figures(driver, tessel, runs):
 
 
 def print_editor(session, runs):
-    long_page, empty_page, keystroke, delays = editor_figures(session, runs)
+    long_page, empty_page, keys, delays = editor_figures(session, runs)
     say(f"wiki page of 2,000 paragraphs opened: {long_page:.0f} ms, {long_page / empty_page:.2f}x "
         f"an empty page ({empty_page:.0f} ms); {long_page / 500:.2f}x the 500 ms allowed")
-    say(f"keystroke handling while saves run, p95 of {len(delays)} keys: {keystroke:.1f} ms, "
-        f"{keystroke / 16:.2f}x the 16 ms frame (median {statistics.median(delays):.1f} ms)")
+    for how, times in (("key events", keys), ("execCommand", delays)):
+        p95 = times[int(len(times) * 0.95)]
+        say(f"keystroke handling while saves run, typed as {how}, p95 of {len(times)} keys: "
+            f"{p95:.1f} ms, {p95 / 16:.2f}x the 16 ms frame (median {statistics.median(times):.1f} ms)")
 
 
 def print_board(session, runs):
@@ -432,9 +488,10 @@ def print_board(session, runs):
 
 
 def print_thread(session, runs):
-    long_thread, short_thread, message_shown, round_trip = thread_figures(session, runs)
-    say(f"thread of 1,000 messages opened: {long_thread:.0f} ms, {long_thread / short_thread:.2f}x a "
-        f"thread of one ({short_thread:.0f} ms); {long_thread / 500:.2f}x the 500 ms allowed")
+    long_thread, every_message, short_thread, message_shown, round_trip = thread_figures(session, runs)
+    say(f"thread of 1,000 messages opened, its latest painted in view: {long_thread:.0f} ms, "
+        f"{long_thread / short_thread:.2f}x a thread of one ({short_thread:.0f} ms); "
+        f"{long_thread / 500:.2f}x the 500 ms allowed; every message painted after {every_message:.0f} ms")
     say(f"sent message shown after the backend's answer: {message_shown:.1f} ms, "
         f"{message_shown / round_trip:.2f}x the send's round trip ({round_trip:.1f} ms); "
         f"{message_shown / 100:.2f}x the 100 ms allowed")
