@@ -11,8 +11,9 @@ same run:
   time from a key until the editor had taken it in, against the frame budget (16 ms): typed as a
   keyboard does (WebDriver's key events, from each event's time), and through execCommand (from
   when the key was due), which costs WebKit several times more per key on a long page;
-- a board of 1,000 tasks painted, from the task list's answer, against a board of 10 tasks from
-  the same answer (and against the 300 ms allowed);
+- a board of 1,000 tasks painted (its first screenful of cards), from the task list's answer,
+  against a board of 10 tasks from the same answer (and against the 300 ms allowed); beside it, the
+  time until every card is painted;
 - a keyboard move of a card on that board, from the key until the card is in its new column,
   against one frame measured in the same run;
 - a thread of 1,000 messages opened (from following its link until its latest message is painted
@@ -181,10 +182,11 @@ const [projectId, from, count, done] = arguments;
 })().then(() => done(true), (error) => done(String(error)));
 """
 
+# From the task list's answer: [until the board's first frame is painted, until every card is].
 BOARD_SHOWN = """
 const m = (name) => performance.getEntriesByName(name)[0]?.startTime;
-const shown = m("tessel:board-shown"), listed = m("tessel:tasks-listed");
-return shown !== undefined && listed !== undefined ? shown - listed : null;
+const shown = m("tessel:board-shown"), complete = m("tessel:board-complete"), listed = m("tessel:tasks-listed");
+return shown !== undefined && complete !== undefined && listed !== undefined ? [shown - listed, complete - listed] : null;
 """
 
 # Moves the first card of To do one column right and back, `moves` times, each from the key until
@@ -243,11 +245,11 @@ def board_figures(session, runs):
     session.execute_async(MAKE_TASKS, small, 0, 10)
     big_board, small_board = f"#/project/{big}/tasks", f"#/project/{small}/tasks"
     board_time(session, small_board)  # loads the board's chunk once
-    few = [board_time(session, small_board) for _ in range(runs)]
+    few = [board_time(session, small_board)[0] for _ in range(runs)]
     many = [board_time(session, big_board) for _ in range(runs)]
     moved = session.execute_async(KEY_MOVES, max(5, runs))
-    return (statistics.median(many), statistics.median(few), statistics.median(moved["times"]),
-            statistics.median(moved["frames"]))
+    return (statistics.median(shown for shown, _ in many), statistics.median(every for _, every in many),
+            statistics.median(few), statistics.median(moved["times"]), statistics.median(moved["frames"]))
 # Opens a thread of `count` messages; answers [from following its link until its latest message is
 # painted in view, until every message is painted].
 OPEN_THREAD = """
@@ -479,10 +481,10 @@ def print_editor(session, runs):
 
 
 def print_board(session, runs):
-    big_board, small_board, key_move, frame_length = board_figures(session, runs)
+    big_board, every_card, small_board, key_move, frame_length = board_figures(session, runs)
     say(f"board of 1,000 tasks painted, from the list's answer: {big_board:.0f} ms, "
         f"{big_board / small_board:.2f}x a board of 10 ({small_board:.0f} ms); "
-        f"{big_board / 300:.2f}x the 300 ms allowed")
+        f"{big_board / 300:.2f}x the 300 ms allowed; every card painted after {every_card:.0f} ms")
     say(f"keyboard move on that board, key to card in its new column: {key_move:.1f} ms, "
         f"{key_move / frame_length:.2f}x a frame ({frame_length:.1f} ms)")
 

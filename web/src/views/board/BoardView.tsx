@@ -38,6 +38,27 @@ import { startDrag, type DropTarget } from "./drag";
 import { TaskDetails } from "./TaskDetails";
 
 type Adding = { row: number; column: number } | null;
+
+// A large board is drawn a screenful first: this many cards of each cell at once, then this many
+// more of each in every frame after, until every card is in.
+const cardsDrawnFirst = 30;
+const cardsDrawnPerFrame = 100;
+
+// How many cards of each cell are drawn: a few at first, then more a frame at a time, until every
+// card is (Infinity from then on, so that later changes draw at once).
+function useCardsDrawn(board: Board | null): number {
+  const [drawn, setDrawn] = useState(cardsDrawnFirst);
+  const longest = board ? Math.max(0, ...board.cells.flatMap((row) => row.map((cell) => cell.length))) : 0;
+  const complete = board !== null && drawn >= longest;
+  useEffect(() => {
+    if (board === null || drawn === Infinity) return;
+    if (complete) {
+      setDrawn(Infinity);
+      requestAnimationFrame(() => setTimeout(() => markOnce("tessel:board-complete"), 0));
+    } else setDrawn(drawn + cardsDrawnPerFrame);
+  }, [board !== null, drawn, complete]);
+  return complete ? Infinity : drawn;
+}
 type Menu = "groups" | "statuses" | null;
 
 function typingIn(target: EventTarget | null): boolean {
@@ -93,6 +114,8 @@ export function BoardView({ project, item, anchor }: BoardProps) {
   );
   const boardRef = useRef<Board>(board);
   boardRef.current = board;
+  const ready = list !== null && statusList !== null && groupList !== null;
+  const drawn = useCardsDrawn(ready ? board : null);
 
   // A moved card is drawn anew in its new place: focus follows it there.
   useLayoutEffect(() => {
@@ -107,7 +130,6 @@ export function BoardView({ project, item, anchor }: BoardProps) {
   });
 
   // The first time the board is drawn with its tasks, once that frame is painted (for the bench).
-  const ready = list !== null && statusList !== null && groupList !== null;
   useLayoutEffect(() => {
     if (ready) requestAnimationFrame(() => setTimeout(() => markOnce("tessel:board-shown"), 0));
   }, [ready]);
@@ -328,7 +350,7 @@ export function BoardView({ project, item, anchor }: BoardProps) {
           ref={scroller}
           style={{ "--board-columns": board.columns.length }}
         >
-          <div class="board-grid">
+          <div class="board-grid" aria-busy={drawn === Infinity ? undefined : true}>
             {board.columns.map((column, columnIndex) => (
               <div class="board-column-head" key={column.key} style={{ gridColumn: columnIndex + 1 }}>
                 <h2 class="board-column-title" id={`column-${columnIndex}`}>
@@ -364,6 +386,7 @@ export function BoardView({ project, item, anchor }: BoardProps) {
                   <BoardCell
                     key={`${row.key}:${column.key}`}
                     cell={cell}
+                    drawn={Math.min(cell.length, drawn)}
                     rowIndex={rowIndex}
                     columnIndex={columnIndex}
                     label={cellLabel}
@@ -474,6 +497,7 @@ export function BoardView({ project, item, anchor }: BoardProps) {
 
 interface BoardCellProps {
   cell: TaskDto[];
+  drawn: number; // how many of its cards are drawn yet, from the top
   rowIndex: number;
   columnIndex: number;
   label: string;
@@ -493,6 +517,7 @@ function sameCell(a: BoardCellProps, b: BoardCellProps): boolean {
   if (a.newTask || b.newTask) return false;
   if (
     a.cell.length !== b.cell.length ||
+    a.drawn !== b.drawn ||
     a.rowIndex !== b.rowIndex ||
     a.columnIndex !== b.columnIndex ||
     a.label !== b.label ||
@@ -524,7 +549,7 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
     >
       {props.newTask}
       <ul class="card-list" aria-label={props.label}>
-        {cell.map((task) => {
+        {(props.drawn < cell.length ? cell.slice(0, props.drawn) : cell).map((task) => {
           const dropBefore = dropIndex >= 0 && others.indexOf(task) === dropIndex;
           return (
             <li key={task.id} class={dropBefore ? "drop-before" : undefined}>
