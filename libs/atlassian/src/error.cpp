@@ -33,6 +33,6 @@ struct Display {
 
 }  // namespace
 
-std::string AtlassianError::display() const { return std::visit(Display{}, value_); }
+std::string AtlassianError::display() const { return std::visit(Display{}, value()); }
 
 }  // namespace tessel::atlassian

@@ -48,7 +48,7 @@ std::string AttachmentError::display() const {
       return fmt::format("{}: {}", display_path(encode.path), encode.source.display());
     }
   };
-  return std::visit(Display{}, value_);
+  return std::visit(Display{}, value());
 }
 
 }  // namespace tessel::attachments

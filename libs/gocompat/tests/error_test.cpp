@@ -34,6 +34,9 @@ TEST(Error, DebugForms) {
             R"(Type { expected: "int", found: "string" })");
   EXPECT_EQ(Error::number("1e3", kTargetInt).debug(), R"(Number { literal: "1e3", into: "int" })");
   EXPECT_EQ(Error::custom("say \"hi\"").debug(), R"(Custom("say \"hi\""))");
+  // The one debug quoting of the workspace: \0 short, characters that are not printable escaped.
+  EXPECT_EQ(Error::custom(std::string("a\0\x01\u200b\u00e9", 8)).debug(),
+            R"(Custom("a\0\u{1}\u{200b}é"))");
   EXPECT_EQ(Error::time(time::Error(time::Error::InstantOutOfRange{})).debug(),
             R"(Time("instant out of range"))");
   EXPECT_EQ(Error::unsupported("inf").debug(), R"(Unsupported("inf"))");

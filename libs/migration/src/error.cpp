@@ -18,7 +18,8 @@ Error Error::archive_ended(std::string_view path) {
 }
 
 const std::string& Error::path() const {
-  return std::visit([](const auto& failure) -> const std::string& { return failure.path; }, value_);
+  return std::visit([](const auto& failure) -> const std::string& { return failure.path; },
+                    value());
 }
 
 Error Error::kept_in(std::string_view archive_path) && {
@@ -37,7 +38,7 @@ std::string Error::display() const {
           return failure.reason;
         }
       },
-      value_);
+      value());
   std::string text = fmt::format("{}: {}", store::display_path(path()), cause);
   if (kept_in_) {
     text += fmt::format("; the data folder as it was before is kept in {}",

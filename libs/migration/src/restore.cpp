@@ -1,17 +1,16 @@
 #include "tessel/migration/restore.hpp"
 
 #include <fmt/format.h>
-#include <unicode/uchar.h>
 
 #include <cerrno>
 #include <unordered_map>
 
 #include "data_folder.hpp"
 #include "opened_archive.hpp"
+#include "tessel/base/debug_quote.hpp"
 #include "tessel/base/expected.hpp"
 #include "tessel/base/utf8.hpp"
 #include "tessel/gocompat/filepath.hpp"
-#include "tessel/gocompat/quote.hpp"
 #include "tessel/gocompat/strings.hpp"
 #include "tessel/migration/archive.hpp"
 #include "tessel/store/error.hpp"
@@ -24,52 +23,9 @@ using gocompat::PathRule;
 
 constexpr PathRule kRule = PathRule::Unix;
 
-// Returns the name, read as UTF-8 with U+FFFD for ill-formed bytes, in double quotes with
-// backslash escapes for quotes, backslashes, \t \r \n \0, and \u{hex} for any other character
-// that is not printable or that extends the character before it.
-std::string quoted_name(std::string_view raw) {
-  const std::string text = store::display_path(raw);
-  std::string out = "\"";
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const auto [code, length, valid] = base::utf8::decode(rest);
-    rest.remove_prefix(length);
-    switch (code) {
-      case U'\0':
-        out += "\\0";
-        continue;
-      case U'\t':
-        out += "\\t";
-        continue;
-      case U'\r':
-        out += "\\r";
-        continue;
-      case U'\n':
-        out += "\\n";
-        continue;
-      case U'"':
-        out += "\\\"";
-        continue;
-      case U'\\':
-        out += "\\\\";
-        continue;
-      default:
-        break;
-    }
-    if (u_hasBinaryProperty(static_cast<UChar32>(code), UCHAR_GRAPHEME_EXTEND) ||
-        !gocompat::is_printable(code)) {
-      out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(code));
-    } else {
-      base::utf8::append(out, code);
-    }
-  }
-  out += '"';
-  return out;
-}
-
 Error refused(std::string_view archive_path, std::string_view name, std::string_view reason) {
-  return Error::archive(archive_path,
-                        fmt::format("cannot restore the entry {}: {}", quoted_name(name), reason));
+  return Error::archive(archive_path, fmt::format("cannot restore the entry {}: {}",
+                                                  base::debug_quote(name), reason));
 }
 
 // The longest name of one file or folder that file systems take.

@@ -152,6 +152,7 @@ TEST_F(RestoreTest, RefusesNamesThatCouldLeaveOrHarmTheDataFolder) {
       {{{"a/b", "2"}, {"a", "1"}}, R"("a/b")", "it is a file and also a folder of another entry"},
       {{{"say \"hi\"\t\\/../x", "1"}}, R"("say \"hi\"\t\\/../x")", "it has a . or .. part"},
       {{{"bad\xff/../x", "1"}}, "\"bad\xEF\xBF\xBD/../x\"", "it has a . or .. part"},
+      {{{"new\u0378\u200b/../x", "1"}}, R"("new\u{378}\u{200b}/../x")", "it has a . or .. part"},
       // What a backup could not archive again.
       {{{"bad\xffutf8.txt", "1"}}, "\"bad\xEF\xBF\xBDutf8.txt\"", "its name is not UTF-8"},
       {{{std::string(300, 'n'), "1"}},

@@ -33,7 +33,7 @@ std::string OpenError::display() const {
           return fmt::format("could not open {}: {}", error.target, error.status.display());
         }
       },
-      value_);
+      value());
 }
 
 }  // namespace tessel::osopen

@@ -20,7 +20,7 @@ std::string ServiceError::display() const {
       return fmt::format("{}: {}", store::display_path(io.path), io.source.display());
     }
   };
-  return std::visit(Visitor{}, value_);
+  return std::visit(Visitor{}, value());
 }
 
 }  // namespace tessel::service

@@ -27,7 +27,7 @@ std::string SettingsError::display() const {
       return fmt::format("keeping a copy of the undecodable settings: {}", keep.inner->display());
     }
   };
-  return std::visit(Display{}, value_);
+  return std::visit(Display{}, value());
 }
 
 }  // namespace tessel::settings

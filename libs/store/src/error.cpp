@@ -25,7 +25,7 @@ std::string StoreError::display() const {
       return fmt::format("{}: {}", display_path(encode.path), encode.source.display());
     }
   };
-  return std::visit(Visitor{}, value_);
+  return std::visit(Visitor{}, value());
 }
 
 }  // namespace tessel::store

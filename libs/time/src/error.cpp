@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "debug_quote.hpp"
+#include "tessel/base/debug_quote.hpp"
 #include "tessel/time/date.hpp"
 
 namespace tessel::time {
@@ -18,14 +18,14 @@ std::string Error::message() const {
         } else if constexpr (std::is_same_v<Case, ZoneHourOutOfRange>) {
           return "timezone hour outside of range [0,23]";
         } else if constexpr (std::is_same_v<Case, NotRfc3339>) {
-          return "cannot parse " + debug_quote(reason.input) + " as RFC 3339";
+          return "cannot parse " + base::debug_quote(reason.input) + " as RFC 3339";
         } else if constexpr (std::is_same_v<Case, NotJsonString>) {
           return "input is not a JSON string";
         } else {
           return go_text(reason.layout, reason.input, reason.failure);
         }
       },
-      value_);
+      value());
 }
 
 std::string Error::display() const {

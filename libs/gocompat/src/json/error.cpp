@@ -4,42 +4,9 @@
 
 #include <type_traits>
 
+#include "tessel/base/debug_quote.hpp"
+
 namespace tessel::gocompat::json {
-namespace {
-
-// A text in double quotes with the escapes of a developer-facing debug form.
-std::string debug_text(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-  return out;
-}
-
-}  // namespace
 
 std::string Error::display() const {
   return std::visit(
@@ -61,7 +28,7 @@ std::string Error::display() const {
           return e.text;
         }
       },
-      value_);
+      value());
 }
 
 std::string Error::debug() const {
@@ -69,24 +36,25 @@ std::string Error::debug() const {
       [](const auto& e) -> std::string {
         using Case = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<Case, Syntax>) {
-          return fmt::format("Syntax {{ offset: {}, reason: {} }}", e.offset, debug_text(e.reason));
+          return fmt::format("Syntax {{ offset: {}, reason: {} }}", e.offset,
+                             base::debug_quote(e.reason));
         } else if constexpr (std::is_same_v<Case, TooDeep>) {
           return "TooDeep";
         } else if constexpr (std::is_same_v<Case, Type>) {
-          return fmt::format("Type {{ expected: {}, found: {} }}", debug_text(e.expected),
-                             debug_text(e.found));
+          return fmt::format("Type {{ expected: {}, found: {} }}", base::debug_quote(e.expected),
+                             base::debug_quote(e.found));
         } else if constexpr (std::is_same_v<Case, Number>) {
-          return fmt::format("Number {{ literal: {}, into: {} }}", debug_text(e.literal),
-                             debug_text(e.into));
+          return fmt::format("Number {{ literal: {}, into: {} }}", base::debug_quote(e.literal),
+                             base::debug_quote(e.into));
         } else if constexpr (std::is_same_v<Case, Time>) {
-          return fmt::format("Time({})", debug_text(e.error.message()));
+          return fmt::format("Time({})", base::debug_quote(e.error.message()));
         } else if constexpr (std::is_same_v<Case, Unsupported>) {
-          return fmt::format("Unsupported({})", debug_text(e.text));
+          return fmt::format("Unsupported({})", base::debug_quote(e.text));
         } else {
-          return fmt::format("Custom({})", debug_text(e.text));
+          return fmt::format("Custom({})", base::debug_quote(e.text));
         }
       },
-      value_);
+      value());
 }
 
 }  // namespace tessel::gocompat::json

@@ -8,12 +8,13 @@
 #include <variant>
 
 #include "tessel/atlassian/link.hpp"
+#include "tessel/base/error.hpp"
 #include "tessel/gocompat/json/error.hpp"
 
 namespace tessel::atlassian {
 
-class [[nodiscard]] AtlassianError {
- public:
+// The cases of AtlassianError.
+struct AtlassianErrorCases {
   struct NotALink {
     bool operator==(const NotALink&) const = default;
   };
@@ -43,6 +44,11 @@ class [[nodiscard]] AtlassianError {
   };
   using Variant =
       std::variant<NotALink, MissingCredentials, Unauthorized, NotFound, Status, Http, Parse>;
+};
+
+class [[nodiscard]] AtlassianError : public base::ErrorOf<AtlassianErrorCases> {
+ public:
+  using ErrorOf::ErrorOf;
 
   static AtlassianError not_a_link() { return AtlassianError(NotALink{}); }
   static AtlassianError missing_credentials(LinkKind kind) {
@@ -56,26 +62,9 @@ class [[nodiscard]] AtlassianError {
     return AtlassianError(Parse{kind, std::move(source)});
   }
 
-  explicit AtlassianError(Variant value) : value_(std::move(value)) {}
-
-  const Variant& value() const { return value_; }
-  template <typename Case>
-  bool is() const {
-    return std::holds_alternative<Case>(value_);
-  }
-  template <typename Case>
-  const Case* get_if() const {
-    return std::get_if<Case>(&value_);
-  }
-
   // Returns the text the page shows, for example
   // "authentication failed — check your Atlassian email and API token in Settings".
   std::string display() const;
-
-  bool operator==(const AtlassianError&) const = default;
-
- private:
-  Variant value_;
 };
 
 }  // namespace tessel::atlassian

@@ -8,13 +8,14 @@
 #include <string_view>
 #include <variant>
 
+#include "tessel/base/error.hpp"
 #include "tessel/file/os_error.hpp"
 #include "tessel/gocompat/json/error.hpp"
 
 namespace tessel::attachments {
 
-class [[nodiscard]] AttachmentError {
- public:
+// The cases of AttachmentError.
+struct AttachmentErrorCases {
   struct NotFound {
     std::string message;
     bool operator==(const NotFound&) const = default;
@@ -49,6 +50,11 @@ class [[nodiscard]] AttachmentError {
     bool operator==(const Encode&) const = default;
   };
   using Variant = std::variant<NotFound, InvalidId, CreateRoot, ReadRoot, Io, Decode, Encode>;
+};
+
+class [[nodiscard]] AttachmentError : public base::ErrorOf<AttachmentErrorCases> {
+ public:
+  using ErrorOf::ErrorOf;
 
   // "attachment {id} not found": the project's attachment folder is missing or unlistable.
   static AttachmentError not_found(std::string_view attachment_id);
@@ -79,27 +85,10 @@ class [[nodiscard]] AttachmentError {
     return AttachmentError(Encode{std::string(path), std::move(source)});
   }
 
-  explicit AttachmentError(Variant value) : value_(std::move(value)) {}
-
-  const Variant& value() const { return value_; }
-  template <typename Case>
-  bool is() const {
-    return std::holds_alternative<Case>(value_);
-  }
-  template <typename Case>
-  const Case* get_if() const {
-    return std::get_if<Case>(&value_);
-  }
-
   // Returns the text users see (see the header comment). Values inside the not-found texts, the
   // invalid id and the root are quoted; the paths of Io, Decode and Encode are not. A path that is
   // not valid UTF-8 shows U+FFFD in place of each ill-formed sequence.
   std::string display() const;
-
-  bool operator==(const AttachmentError&) const = default;
-
- private:
-  Variant value_;
 };
 
 }  // namespace tessel::attachments

@@ -8,13 +8,14 @@
 #include <string_view>
 #include <variant>
 
+#include "tessel/base/error.hpp"
 #include "tessel/file/os_error.hpp"
 #include "tessel/gocompat/json/error.hpp"
 
 namespace tessel::migration {
 
-class [[nodiscard]] Error {
- public:
+// The cases of Error.
+struct ErrorCases {
   // A file operation failed with the system's error.
   struct Io {
     std::string path;
@@ -46,6 +47,11 @@ class [[nodiscard]] Error {
     bool operator==(const Invalid&) const = default;
   };
   using Variant = std::variant<Io, Decode, Encode, Archive, Invalid>;
+};
+
+class [[nodiscard]] Error : public base::ErrorOf<ErrorCases> {
+ public:
+  using ErrorOf::ErrorOf;
 
   static Error io(std::string_view path, file::OsError source) {
     return Error(Io{std::string(path), source});
@@ -69,17 +75,6 @@ class [[nodiscard]] Error {
   // Returns the error of an archive that ended before a read of it was complete.
   static Error archive_ended(std::string_view path);
 
-  explicit Error(Variant value) : value_(std::move(value)) {}
-
-  const Variant& value() const { return value_; }
-  template <typename Case>
-  bool is() const {
-    return std::holds_alternative<Case>(value_);
-  }
-  template <typename Case>
-  const Case* get_if() const {
-    return std::get_if<Case>(&value_);
-  }
   // Returns the path the failure concerns.
   const std::string& path() const;
 
@@ -97,7 +92,6 @@ class [[nodiscard]] Error {
   bool operator==(const Error&) const = default;
 
  private:
-  Variant value_;
   std::optional<std::string> kept_in_;
 };
 

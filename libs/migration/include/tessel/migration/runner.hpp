@@ -14,15 +14,15 @@
 #include <string_view>
 #include <variant>
 
+#include "tessel/base/error.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/migration/context.hpp"
 #include "tessel/migration/error.hpp"
 
 namespace tessel::migration::runner {
 
-// The error of admission and of a run.
-class [[nodiscard]] RunError {
- public:
+// The cases of RunError.
+struct RunErrorCases {
   // The stored version is below 0.
   struct NegativeVersion {
     std::int64_t version;
@@ -39,22 +39,16 @@ class [[nodiscard]] RunError {
     bool operator==(const StepFailed&) const = default;
   };
   using Variant = std::variant<NegativeVersion, FolderUnreadable, StepFailed>;
+};
 
-  explicit RunError(Variant value) : value_(std::move(value)) {}
-  const Variant& value() const { return value_; }
-  template <typename Case>
-  const Case* get_if() const {
-    return std::get_if<Case>(&value_);
-  }
+// The error of admission and of a run.
+class [[nodiscard]] RunError : public base::ErrorOf<RunErrorCases> {
+ public:
+  using ErrorOf::ErrorOf;
 
   // Returns "data version {} is not one any version writes", "cannot read the data folder to tell
   // its version", or the step failure's text.
   std::string display() const;
-
-  bool operator==(const RunError&) const = default;
-
- private:
-  Variant value_;
 };
 
 // Returns the current data version, 13.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "tessel/base/error.hpp"
 #include "tessel/file/os_error.hpp"
 
 namespace tessel::osopen {
@@ -28,8 +29,8 @@ class [[nodiscard]] ExitStatus {
   int wait_status_;
 };
 
-class [[nodiscard]] OpenError {
- public:
+// The cases of OpenError.
+struct OpenErrorCases {
   // The program could not be started, or waiting for it failed.
   struct Io {
     std::string target;
@@ -43,6 +44,11 @@ class [[nodiscard]] OpenError {
     bool operator==(const Status&) const = default;
   };
   using Variant = std::variant<Io, Status>;
+};
+
+class [[nodiscard]] OpenError : public base::ErrorOf<OpenErrorCases> {
+ public:
+  using ErrorOf::ErrorOf;
 
   static OpenError io(std::string_view target, file::OsError source) {
     return OpenError(Io{std::string(target), source});
@@ -51,25 +57,8 @@ class [[nodiscard]] OpenError {
     return OpenError(Status{std::string(target), status});
   }
 
-  explicit OpenError(Variant value) : value_(std::move(value)) {}
-
-  const Variant& value() const { return value_; }
-  template <typename Case>
-  bool is() const {
-    return std::holds_alternative<Case>(value_);
-  }
-  template <typename Case>
-  const Case* get_if() const {
-    return std::get_if<Case>(&value_);
-  }
-
   // Returns "could not open {target}: {cause}", the target unchanged.
   std::string display() const;
-
-  bool operator==(const OpenError&) const = default;
-
- private:
-  Variant value_;
 };
 
 }  // namespace tessel::osopen

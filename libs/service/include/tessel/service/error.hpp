@@ -9,14 +9,15 @@
 #include <utility>
 #include <variant>
 
+#include "tessel/base/error.hpp"
 #include "tessel/domain/closed.hpp"
 #include "tessel/file/os_error.hpp"
 #include "tessel/store/error.hpp"
 
 namespace tessel::service {
 
-class [[nodiscard]] ServiceError {
- public:
+// The cases of ServiceError.
+struct ServiceErrorCases {
   // A rule of the services refused the call; the text is shown as it stands.
   struct Invalid {
     std::string text;
@@ -40,6 +41,11 @@ class [[nodiscard]] ServiceError {
     bool operator==(const Io&) const = default;
   };
   using Variant = std::variant<Invalid, NullNode, Store, Io>;
+};
+
+class [[nodiscard]] ServiceError : public base::ErrorOf<ServiceErrorCases> {
+ public:
+  using ErrorOf::ErrorOf;
 
   static ServiceError invalid(std::string text) { return ServiceError(Invalid{std::move(text)}); }
   static ServiceError null_node(domain::ContextType context, std::string id) {
@@ -51,28 +57,12 @@ class [[nodiscard]] ServiceError {
   // Returns Invalid "unknown context type: {word}", the word unquoted.
   static ServiceError unknown_context_type(std::string_view word);
 
-  explicit ServiceError(Variant value) : value_(std::move(value)) {}
   // Every store failure converts unchanged, so `TESSEL_TRY` passes it through a service.
   ServiceError(store::StoreError error)  // NOLINT(google-explicit-constructor)
-      : value_(Store{std::move(error)}) {}
-
-  const Variant& value() const { return value_; }
-  template <typename Case>
-  bool is() const {
-    return std::holds_alternative<Case>(value_);
-  }
-  template <typename Case>
-  const Case* get_if() const {
-    return std::get_if<Case>(&value_);
-  }
+      : ErrorOf(Store{std::move(error)}) {}
 
   // Returns the text the user sees.
   std::string display() const;
-
-  bool operator==(const ServiceError&) const = default;
-
- private:
-  Variant value_;
 };
 
 }  // namespace tessel::service

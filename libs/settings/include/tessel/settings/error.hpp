@@ -9,10 +9,13 @@
 #include <string_view>
 #include <variant>
 
+#include "tessel/base/error.hpp"
 #include "tessel/file/os_error.hpp"
 #include "tessel/gocompat/json/error.hpp"
 
 namespace tessel::settings {
+
+class SettingsError;
 
 // The operation words of SettingsError::Io, each with the path it names.
 inline constexpr std::string_view kReading = "reading";    // the settings file
@@ -23,8 +26,8 @@ inline constexpr std::string_view kWriting = "writing";      // the temporary fi
 inline constexpr std::string_view kReplacing = "replacing";  // the file being replaced
 inline constexpr std::string_view kSyncing = "syncing";      // the folder of the replaced file
 
-class [[nodiscard]] SettingsError {
- public:
+// The cases of SettingsError.
+struct SettingsErrorCases {
   struct Io {
     std::string_view op;  // one of the operation words above
     std::string path;
@@ -49,14 +52,19 @@ class [[nodiscard]] SettingsError {
   // The save that should have stored the defaults at start-up failed.
   struct PersistDefaults {
     std::shared_ptr<const SettingsError> inner;
-    bool operator==(const PersistDefaults& other) const { return *inner == *other.inner; }
+    bool operator==(const PersistDefaults& other) const;
   };
   // A settings file that does not decode could not be copied aside, so it was not replaced.
   struct KeepUndecodable {
     std::shared_ptr<const SettingsError> inner;
-    bool operator==(const KeepUndecodable& other) const { return *inner == *other.inner; }
+    bool operator==(const KeepUndecodable& other) const;
   };
   using Variant = std::variant<Io, Decode, Encode, Invalid, PersistDefaults, KeepUndecodable>;
+};
+
+class [[nodiscard]] SettingsError : public base::ErrorOf<SettingsErrorCases> {
+ public:
+  using ErrorOf::ErrorOf;
 
   // Returns SettingsError::Io for the operation `op` on `path` (copied).
   static SettingsError io(std::string_view op, std::string_view path, file::OsError source) {
@@ -78,27 +86,17 @@ class [[nodiscard]] SettingsError {
     return SettingsError(KeepUndecodable{std::make_shared<const SettingsError>(std::move(inner))});
   }
 
-  explicit SettingsError(Variant value) : value_(std::move(value)) {}
-
-  const Variant& value() const { return value_; }
-  template <typename Case>
-  bool is() const {
-    return std::holds_alternative<Case>(value_);
-  }
-  template <typename Case>
-  const Case* get_if() const {
-    return std::get_if<Case>(&value_);
-  }
-
   // Returns the text users see: "{op} {path}: {cause}", "{path}: {codec error}",
   // "encoding settings: {}", the message itself, "persisting defaults: {}", or
   // "keeping a copy of the undecodable settings: {}". Paths that are not valid UTF-8 show U+FFFD.
   std::string display() const;
-
-  bool operator==(const SettingsError&) const = default;
-
- private:
-  Variant value_;
 };
+
+inline bool SettingsErrorCases::PersistDefaults::operator==(const PersistDefaults& other) const {
+  return *inner == *other.inner;
+}
+inline bool SettingsErrorCases::KeepUndecodable::operator==(const KeepUndecodable& other) const {
+  return *inner == *other.inner;
+}
 
 }  // namespace tessel::settings

@@ -7,14 +7,15 @@
 #include <string_view>
 #include <variant>
 
+#include "tessel/base/error.hpp"
 #include "tessel/domain/refusal.hpp"
 #include "tessel/file/os_error.hpp"
 #include "tessel/gocompat/json/error.hpp"
 
 namespace tessel::store {
 
-class [[nodiscard]] StoreError {
- public:
+// The cases of StoreError.
+struct StoreErrorCases {
   struct NotFound {
     bool operator==(const NotFound&) const = default;
   };
@@ -41,6 +42,11 @@ class [[nodiscard]] StoreError {
     bool operator==(const Encode&) const = default;
   };
   using Variant = std::variant<NotFound, AlreadyExists, Refused, Io, Decode, Encode>;
+};
+
+class [[nodiscard]] StoreError : public base::ErrorOf<StoreErrorCases> {
+ public:
+  using ErrorOf::ErrorOf;
 
   static StoreError not_found() { return StoreError(NotFound{}); }
   static StoreError already_exists() { return StoreError(AlreadyExists{}); }
@@ -58,29 +64,13 @@ class [[nodiscard]] StoreError {
     return StoreError(Encode{std::string(path), std::move(source)});
   }
 
-  explicit StoreError(Variant value) : value_(std::move(value)) {}
   // A failed file operation becomes StoreError::Io with the same path and error.
   // NOLINTNEXTLINE(google-explicit-constructor): the conversion is the point
-  StoreError(file::FileError error) : value_(Io{std::move(error.path), error.source}) {}
-
-  [[nodiscard]] const Variant& value() const { return value_; }
-  template <typename Case>
-  [[nodiscard]] bool is() const {
-    return std::holds_alternative<Case>(value_);
-  }
-  template <typename Case>
-  [[nodiscard]] const Case* get_if() const {
-    return std::get_if<Case>(&value_);
-  }
+  StoreError(file::FileError error) : ErrorOf(Io{std::move(error.path), error.source}) {}
 
   // Returns the text users see (see the header comment); a path that is not valid UTF-8 shows
   // U+FFFD in place of each ill-formed sequence.
   [[nodiscard]] std::string display() const;
-
-  bool operator==(const StoreError&) const = default;
-
- private:
-  Variant value_;
 };
 
 // Returns `path` as valid UTF-8, each maximal ill-formed sequence replaced by one U+FFFD.

@@ -8,12 +8,13 @@
 #include <utility>
 #include <variant>
 
+#include "tessel/base/error.hpp"
 #include "tessel/time/layout_failure.hpp"
 
 namespace tessel::time {
 
-class [[nodiscard]] Error {
- public:
+// The cases of Error.
+struct ErrorCases {
   // "instant out of range": an offset or a second count beyond what a time can hold.
   struct InstantOutOfRange {
     bool operator==(const InstantOutOfRange&) const = default;
@@ -44,24 +45,16 @@ class [[nodiscard]] Error {
   };
   using Variant = std::variant<InstantOutOfRange, YearOutOfRange, ZoneHourOutOfRange, NotRfc3339,
                                NotJsonString, LayoutMismatch>;
+};
 
-  explicit Error(Variant value) : value_(std::move(value)) {}
-
-  const Variant& value() const { return value_; }
-  template <typename Case>
-  [[nodiscard]] bool is() const {
-    return std::holds_alternative<Case>(value_);
-  }
+class [[nodiscard]] Error : public base::ErrorOf<ErrorCases> {
+ public:
+  using ErrorOf::ErrorOf;
 
   // The reason alone, without the "time: " that display() puts before the first five cases.
   [[nodiscard]] std::string message() const;
   // The user-visible text, for example "time: instant out of range".
   [[nodiscard]] std::string display() const;
-
-  bool operator==(const Error&) const = default;
-
- private:
-  Variant value_;
 };
 
 }  // namespace tessel::time

@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "tessel/base/error.hpp"
 #include "tessel/time/error.hpp"
 
 namespace tessel::gocompat::json {
@@ -45,8 +46,8 @@ inline constexpr std::string_view kInvalidEscape = "invalid escape";
 inline constexpr std::string_view kInvalidUnicodeEscape = "invalid \\u escape";
 }  // namespace reason
 
-class [[nodiscard]] Error {
- public:
+// The cases of Error.
+struct ErrorCases {
   struct Syntax {
     std::size_t offset;
     std::string_view reason;  // one of the static reason texts
@@ -79,6 +80,11 @@ class [[nodiscard]] Error {
     bool operator==(const Custom&) const = default;
   };
   using Variant = std::variant<Syntax, TooDeep, Type, Number, Time, Unsupported, Custom>;
+};
+
+class [[nodiscard]] Error : public base::ErrorOf<ErrorCases> {
+ public:
+  using ErrorOf::ErrorOf;
 
   [[nodiscard]] static Error syntax(std::size_t offset, std::string_view reason) {
     return Error(Syntax{offset, reason});
@@ -99,28 +105,11 @@ class [[nodiscard]] Error {
     return Error(Custom{std::move(message)});
   }
 
-  explicit Error(Variant value) : value_(std::move(value)) {}
-
-  const Variant& value() const { return value_; }
-  template <typename Case>
-  [[nodiscard]] bool is() const {
-    return std::holds_alternative<Case>(value_);
-  }
-  template <typename Case>
-  const Case* get_if() const {
-    return std::get_if<Case>(&value_);
-  }
-
   // The user-visible text, for example "invalid JSON at byte 0: expected a value".
   [[nodiscard]] std::string display() const;
   // The developer form: the variant name and its fields, for example
   // `Type { expected: "int", found: "string" }`.
   [[nodiscard]] std::string debug() const;
-
-  bool operator==(const Error&) const = default;
-
- private:
-  Variant value_;
 };
 
 }  // namespace tessel::gocompat::json

@@ -1,10 +1,10 @@
-#include "debug_quote.hpp"
+#include "tessel/base/debug_quote.hpp"
 
 #include <unicode/uchar.h>
 
 #include "tessel/base/utf8.hpp"
 
-namespace tessel::time {
+namespace tessel::base {
 namespace {
 
 // Whether Unicode classes the character as printable: not a control, format, surrogate,
@@ -32,7 +32,7 @@ std::string debug_quote(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
   while (!bytes.empty()) {
-    const auto [code, length, valid] = base::utf8::decode(bytes);
+    const auto [code, length, valid] = utf8::decode(bytes);
     bytes.remove_prefix(length);
     switch (code) {
       case U'\0':
@@ -69,11 +69,11 @@ std::string debug_quote(std::string_view bytes) {
       }
       out += '}';
     } else {
-      base::utf8::append(out, code);
+      utf8::append(out, code);
     }
   }
   out += '"';
   return out;
 }
 
-}  // namespace tessel::time
+}  // namespace tessel::base
