@@ -1,6 +1,7 @@
-// Reading speed of the record reader on task records: one 1 MB document holding an array of
-// records, and the same records as separate files read one by one, as a listing does. Reports
-// bytes per second and heap allocations per record (both passes and the scan included).
+// Reading and writing speed of the codec on task records: one 1 MB document holding an array of
+// records, and the same records as separate files read or written one by one, as a listing or a
+// store does. Reports bytes per second and heap allocations per record (for reading, both passes
+// and the scan included).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 
 #include "tessel/domain/task.hpp"
 #include "tessel/gocompat/json/from_slice.hpp"
+#include "tessel/gocompat/json/ser.hpp"
 
 namespace {
 
@@ -36,6 +38,7 @@ namespace {
 
 using tessel::domain::Task;
 using tessel::gocompat::json::from_slice;
+using tessel::gocompat::json::to_vec_indent;
 
 // One task file in the stored form: a checklist, attributes and two content nodes.
 std::string task_file(std::mt19937_64& random, int index) {
@@ -146,6 +149,47 @@ void BM_ReadRecordFilesOneByOne(benchmark::State& state) {
   report(state, bytes, files.size(), allocations.load() - before);
 }
 BENCHMARK(BM_ReadRecordFilesOneByOne)->Unit(benchmark::kMillisecond);
+
+// The records of task_files(), read once.
+const std::vector<Task>& tasks() {
+  static const std::vector<Task> records = [] {
+    std::vector<Task> out;
+    for (const std::string& file : task_files()) out.push_back(from_slice<Task>(file).value());
+    return out;
+  }();
+  return records;
+}
+
+void BM_WriteOneDocumentOfRecords(benchmark::State& state) {
+  const std::vector<Task>& records = tasks();
+  std::size_t bytes = 0;
+  std::uint64_t before = allocations.load();
+  for (auto _ : state) {
+    auto text = to_vec_indent(records);
+    if (!text) state.SkipWithError("write failed");
+    bytes = text->size();
+    benchmark::DoNotOptimize(text);
+  }
+  report(state, bytes, records.size(), allocations.load() - before);
+}
+BENCHMARK(BM_WriteOneDocumentOfRecords)->Unit(benchmark::kMillisecond);
+
+void BM_WriteRecordFilesOneByOne(benchmark::State& state) {
+  const std::vector<Task>& records = tasks();
+  std::size_t bytes = 0;
+  std::uint64_t before = allocations.load();
+  for (auto _ : state) {
+    bytes = 0;
+    for (const Task& task : records) {
+      auto text = to_vec_indent(task);
+      if (!text) state.SkipWithError("write failed");
+      bytes += text->size();
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  report(state, bytes, records.size(), allocations.load() - before);
+}
+BENCHMARK(BM_WriteRecordFilesOneByOne)->Unit(benchmark::kMillisecond);
 
 // A task whose "dependsOn" key is given once as an array of n entries and then n times more as a
 // one-entry array: the checking pass examines every entry of every occurrence, position by
