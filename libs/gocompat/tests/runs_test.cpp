@@ -107,6 +107,21 @@ TEST(RunsTest, LaysOutAsItWritesWhatTheIndentPassMakesOfTheCompactText) {
   ASSERT_TRUE(indented && compact);
   EXPECT_EQ(*indented, indent(*compact));
 
+  // Deeper than the indentation written in one piece, with keys written as they stand and keys
+  // that need escaping.
+  GoAny deep = GoAny::string("leaf");
+  for (int level = 0; level < 14; ++level) {
+    GoAny::Object members{{level % 2 == 0 ? "k<\"\xC3\xA9\u2028>" : "plain", deep},
+                          {"n", GoAny::number(level)}};
+    deep = GoAny::array({GoAny::object(std::move(members)), GoAny::array()});
+  }
+  auto deep_indented = to_vec_indent(deep);
+  auto deep_compact = to_vec_compact(deep);
+  ASSERT_TRUE(deep_indented && deep_compact);
+  EXPECT_EQ(*deep_indented, indent(*deep_compact));
+  EXPECT_NE(deep_compact->find("\"k\\u003c\\\"\xC3\xA9\\u2028\\u003e\":"), std::string::npos);
+  EXPECT_NE(deep_indented->find("\n" + std::string(2 * 28, ' ') + "\"n\": 0"), std::string::npos);
+
   std::map<std::string, RawJson, std::greater<>> raw{
       {"a", RawJson(R"( { "x" : [1, {"y":[]}], "z":"q , r" } )")},
       {"b", RawJson("[]")},

@@ -14,8 +14,9 @@ inline bool is_digit(std::string_view text, std::size_t index) {
 inline int digit(std::string_view text, std::size_t index) { return text[index] - '0'; }
 
 // The value of the digits text[index, index + count) when all are present and digits.
-inline std::optional<int> fixed_digits(std::string_view text, std::size_t index,
-                                       std::size_t count) {
+[[gnu::always_inline]] inline std::optional<int> fixed_digits(std::string_view text,
+                                                              std::size_t index,
+                                                              std::size_t count) {
   int value = 0;
   for (std::size_t i = index; i < index + count; ++i) {
     if (!is_digit(text, i)) return std::nullopt;
@@ -25,8 +26,10 @@ inline std::optional<int> fixed_digits(std::string_view text, std::size_t index,
 }
 
 // The value of fixed_digits when it also lies within [low, high].
-inline std::optional<int> fixed_digits_in(std::string_view text, std::size_t index,
-                                          std::size_t count, int low, int high) {
+[[gnu::always_inline]] inline std::optional<int> fixed_digits_in(std::string_view text,
+                                                                 std::size_t index,
+                                                                 std::size_t count, int low,
+                                                                 int high) {
   auto value = fixed_digits(text, index, count);
   if (!value || *value < low || *value > high) return std::nullopt;
   return value;

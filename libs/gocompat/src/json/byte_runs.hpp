@@ -4,6 +4,7 @@
 // machine word elsewhere, and byte by byte at the end of the input.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -122,36 +123,68 @@ inline std::size_t find_non_space(const unsigned char* data, std::size_t at, std
   return at;
 }
 
+// The bytes find_to_examine stops at, looked up one at a time where fewer than a run are left
+// (short strings such as member keys are all tail).
+constexpr std::array<bool, 256> make_to_examine() {
+  std::array<bool, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    table[byte] = byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\' || byte == '&' ||
+                  byte == '<' || byte == '>';
+  }
+  return table;
+}
+inline constexpr std::array<bool, 256> kToExamine = make_to_examine();
+
+#if defined(__SSE2__)
+// A 16-bit mask of the bytes of `bytes` that find_to_examine stops at.
+inline unsigned to_examine_16(__m128i bytes) {
+  return equal_bytes_16(bytes, '"') | equal_bytes_16(bytes, '\\') | equal_bytes_16(bytes, '&') |
+         equal_bytes_16(bytes, '<') | equal_bytes_16(bytes, '>') | control_bytes_16(bytes) |
+         static_cast<unsigned>(_mm_movemask_epi8(bytes));
+}
+#endif
+
+// The same for the eight bytes of a little-endian word, as equal_bytes marks them.
+inline std::uint64_t to_examine_word(std::uint64_t word) {
+  return equal_bytes(word, '"') | equal_bytes(word, '\\') | equal_bytes(word, '&') |
+         equal_bytes(word, '<') | equal_bytes(word, '>') | control_bytes(word) | (word & kHighBits);
+}
+
 // Returns the first position from `at` on, before `end`, of a byte that a JSON string written by
 // the earlier generation cannot hold as it stands: a quotation mark, a backslash, a byte below
 // 0x20, "&", "<", ">", or a byte from 0x80 up (which starts a character to look at); or `end`.
-inline std::size_t find_to_examine(const unsigned char* data, std::size_t at, std::size_t end) {
+// Most texts written are short (keys, identifiers), so the bytes after the last whole run are
+// taken in one more run that ends at `end` and overlaps bytes already passed; those hold no byte
+// to stop at, so the first mark in it is exact.
+[[gnu::always_inline]] inline std::size_t find_to_examine(const unsigned char* data, std::size_t at,
+                                                          std::size_t end) {
 #if defined(__SSE2__)
-  while (at + 16 <= end) {
-    const __m128i bytes = load_16(data + at);
-    const unsigned marked = equal_bytes_16(bytes, '"') | equal_bytes_16(bytes, '\\') |
-                            equal_bytes_16(bytes, '&') | equal_bytes_16(bytes, '<') |
-                            equal_bytes_16(bytes, '>') | control_bytes_16(bytes) |
-                            static_cast<unsigned>(_mm_movemask_epi8(bytes));
-    if (marked != 0) return at + static_cast<std::size_t>(std::countr_zero(marked));
-    at += 16;
+  if (end - at >= 16) {
+    while (at + 16 <= end) {
+      const unsigned marked = to_examine_16(load_16(data + at));
+      if (marked != 0) return at + static_cast<std::size_t>(std::countr_zero(marked));
+      at += 16;
+    }
+    if (at == end) return end;
+    const std::size_t last = end - 16;
+    const unsigned marked = to_examine_16(load_16(data + last));
+    return marked != 0 ? last + static_cast<std::size_t>(std::countr_zero(marked)) : end;
   }
 #endif
   if constexpr (kWordAtATime) {
-    while (at + 8 <= end) {
-      const std::uint64_t word = load_word(data + at);
-      const std::uint64_t marked = equal_bytes(word, '"') | equal_bytes(word, '\\') |
-                                   equal_bytes(word, '&') | equal_bytes(word, '<') |
-                                   equal_bytes(word, '>') | control_bytes(word) |
-                                   (word & kHighBits);
-      if (marked != 0) return at + first_marked(marked);
-      at += 8;
+    if (end - at >= 8) {
+      while (at + 8 <= end) {
+        const std::uint64_t marked = to_examine_word(load_word(data + at));
+        if (marked != 0) return at + first_marked(marked);
+        at += 8;
+      }
+      if (at == end) return end;
+      const std::size_t last = end - 8;
+      const std::uint64_t marked = to_examine_word(load_word(data + last));
+      return marked != 0 ? last + first_marked(marked) : end;
     }
   }
-  for (; at < end; ++at) {
-    const unsigned char c = data[at];
-    if (c == '"' || c == '\\' || c < 0x20 || c == '&' || c == '<' || c == '>' || c >= 0x80) break;
-  }
+  while (at < end && !kToExamine[data[at]]) ++at;
   return at;
 }
 

@@ -3,6 +3,20 @@
 #include "tessel/gocompat/json/internal/key_match.hpp"
 
 namespace tessel::gocompat::json::internal {
+namespace {
+
+// Whether `key` is the declared key at `hint`, the one stored files hold next; checked here, byte
+// by byte, before the full search.
+bool is_declared_at(std::span<const std::string_view> declared_keys, std::size_t hint,
+                    std::string_view key) {
+  if (hint >= declared_keys.size() || declared_keys[hint].size() != key.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (declared_keys[hint][i] != key[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 Fields::Fields(History record, std::span<const std::string_view> declared_keys) {
   for (std::size_t i = 0; i < declared_keys.size(); ++i) slots_.push_back(Slot{kUnseen, 0});
@@ -21,7 +35,9 @@ Fields::Fields(History record, std::span<const std::string_view> declared_keys) 
         unquote_into(decoded, key);
         key = decoded;
       }
-      std::optional<std::size_t> field = match_field(declared_keys, key, hint);
+      std::optional<std::size_t> field = is_declared_at(declared_keys, hint, key)
+                                             ? std::optional<std::size_t>(hint)
+                                             : match_field(declared_keys, key, hint);
       if (!field) continue;
       hint = *field + 1;
       Slot& slot = slots_[*field];

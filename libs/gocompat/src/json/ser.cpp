@@ -1,9 +1,11 @@
 #include "tessel/gocompat/json/ser.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 #include "json/byte_runs.hpp"
 #include "tessel/base/utf8.hpp"
@@ -69,6 +71,45 @@ std::size_t next_to_examine(std::string_view text, std::size_t i) {
                                     text.size());
 }
 
+// Appends what `write` writes, at most `most` bytes, with one check of the output's room:
+// write(char* at) writes from `at` on and returns the end of what it wrote. Room beyond what is
+// written may be scribbled on: it is no part of the text.
+template <typename Write>
+void append_in_place(std::string& output, std::size_t most, Write&& write) {
+  const std::size_t size = output.size();
+  output.resize_and_overwrite(size + most, [&](char* data, std::size_t) {
+    return static_cast<std::size_t>(write(data + size) - data);
+  });
+}
+
+// The most bytes put_line_break writes beyond the line break and indentation it leaves.
+constexpr std::size_t kIndentRun = 16;
+
+// The room put_line_break needs at `depth`.
+std::size_t line_break_room(std::size_t depth) { return 1 + std::max(2 * depth, kIndentRun); }
+
+// Writes a line break and two spaces per level of `depth`; returns the end of the indentation.
+char* put_line_break(char* at, std::size_t depth) {
+  *at++ = '\n';
+  const std::size_t spaces = 2 * depth;
+  if (spaces <= kIndentRun) {
+    // One fixed-size store of spaces, of which the indentation keeps what it needs.
+    std::memset(at, ' ', kIndentRun);
+  } else {
+    std::memset(at, ' ', spaces);
+  }
+  return at + spaces;
+}
+
+// Writes `text` between quotation marks; returns the end.
+char* put_quoted(char* at, std::string_view text) {
+  *at++ = '"';
+  std::memcpy(at, text.data(), text.size());
+  at += text.size();
+  *at++ = '"';
+  return at;
+}
+
 bool is_json_whitespace(char byte) {
   return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
 }
@@ -91,10 +132,15 @@ void push_unicode_escape(std::string& output, char32_t code) {
 }
 
 void push_string(std::string& output, std::string_view text) {
+  std::size_t i = next_to_examine(text, 0);
+  if (i == text.size()) {
+    // Nothing to escape or look at, as in most texts and every key.
+    append_in_place(output, text.size() + 2, [text](char* at) { return put_quoted(at, text); });
+    return;
+  }
   output.reserve(output.size() + text.size() + 2);
   output.push_back('"');
   std::size_t copied = 0;  // bytes of `text` before this position are in the output
-  std::size_t i = next_to_examine(text, 0);
   while (i < text.size()) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (kByteClasses[byte] == ByteClass::Escape) {
@@ -203,22 +249,40 @@ Seq Compact::write_seq() {
 Map Compact::write_map() { return Map(inner()); }
 
 void Compact::begin_item(bool first) {
-  if (!first) output_->push_back(',');
-  if (indented_) append_line_break(*output_, depth_);
+  if (!indented_) {
+    if (!first) output_->push_back(',');
+    return;
+  }
+  append_in_place(*output_, 1 + line_break_room(depth_), [&](char* at) {
+    if (!first) *at++ = ',';
+    return put_line_break(at, depth_);
+  });
 }
 
 void Compact::write_key(std::string_view key) {
-  push_string(*output_, key);
-  if (indented_) {
-    output_->append(": ");
-  } else {
-    output_->push_back(':');
+  if (next_to_examine(key, 0) != key.size()) {
+    push_string(*output_, key);
+    output_->append(indented_ ? ": " : ":");
+    return;
   }
+  append_in_place(*output_, key.size() + 4, [&](char* at) {
+    at = put_quoted(at, key);
+    *at++ = ':';
+    if (indented_) *at++ = ' ';
+    return at;
+  });
 }
 
 void Compact::end_container(char bracket, bool empty) {
-  if (indented_ && !empty) append_line_break(*output_, depth_ - 1);
-  output_->push_back(bracket);
+  if (!indented_ || empty) {
+    output_->push_back(bracket);
+    return;
+  }
+  append_in_place(*output_, line_break_room(depth_ - 1) + 1, [&](char* at) {
+    at = put_line_break(at, depth_ - 1);
+    *at++ = bracket;
+    return at;
+  });
 }
 
 // ---- Struct, Seq, Map ----
@@ -295,6 +359,9 @@ std::expected<std::string, Error> write_value(bool indented,
   kept_buffer.text.clear();
   WriteResult result = write_into(kept_buffer.text);
   if (!result) return std::unexpected(std::move(result).error());
+  // A text larger than the room worth keeping is handed over as it is: its buffer would be let
+  // go anyway, and copying it would cost as much again in fresh memory.
+  if (kept_buffer.text.size() > kKeptRoom) return std::exchange(kept_buffer.text, std::string());
   return std::string(kept_buffer.text);
 }
 
