@@ -62,8 +62,9 @@ inline unsigned equal_bytes_16(__m128i bytes, char byte) {
 
 // Returns the first position from `at` on, before `end`, of a quotation mark, a backslash or a
 // byte below 0x20, or `end`; sets `non_ascii` when a byte from 0x80 up lies before it.
-inline std::size_t find_string_stop(const unsigned char* data, std::size_t at, std::size_t end,
-                                    bool& non_ascii) {
+[[gnu::always_inline]] inline std::size_t find_string_stop(const unsigned char* data,
+                                                           std::size_t at, std::size_t end,
+                                                           bool& non_ascii) {
 #if defined(__SSE2__)
   while (at + 16 <= end) {
     const __m128i bytes = load_16(data + at);

@@ -22,6 +22,18 @@ std::expected<void, Error> check_string(History history) {
 }
 
 std::expected<void, Error> read_string(History history, std::string& out) {
+  if (history.occurrences().size() == 1 &&
+      history.occurrences().front().kind() == RawKind::String) {
+    // One string, as a key stored once gives.
+    const Raw text = history.occurrences().front();
+    if (text.is_plain_string()) {
+      out.assign(text.string_body());
+    } else {
+      out.clear();
+      unquote_into(out, text.string_body());
+    }
+    return {};
+  }
   TESSEL_TRY_VOID(history.expect(RawKind::String, kTargetString));
   out.clear();
   if (std::optional<Raw> last = history.last_non_null()) append_string_text(out, *last);
