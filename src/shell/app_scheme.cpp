@@ -1,45 +1,74 @@
 #include "shell/app_scheme.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "config/app_config.hpp"
 
 namespace tessel::shell {
 namespace {
 
-void serve(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& assets = *static_cast<const config::AssetTable*>(data);
-  auto asset = assets.serve(webkit_uri_scheme_request_get_path(request));
-  if (!asset) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, asset.error().c_str());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
-  auto content = std::make_unique<std::string>(std::move(asset->content));
-  const gsize size = content->size();
+// What the scheme serves: the page's assets and the answers held for the page to fetch.
+struct SchemeSources {
+  const config::AssetTable* assets;
+  std::shared_ptr<HeldAnswers> answers;
+};
+
+void fail(WebKitURISchemeRequest* request, const char* reason) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, reason);
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void respond(WebKitURISchemeRequest* request, std::string content, std::string_view media_type) {
+  auto owned = std::make_unique<std::string>(std::move(content));
+  const gsize size = owned->size();
   GBytes* bytes = g_bytes_new_with_free_func(
-      content->data(), size, [](gpointer owned) { delete static_cast<std::string*>(owned); },
-      content.get());
-  content.release();
+      owned->data(), size, [](gpointer text) { delete static_cast<std::string*>(text); },
+      owned.get());
+  owned.release();
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
-  webkit_uri_scheme_response_set_content_type(response, std::string(asset->media_type).c_str());
+  webkit_uri_scheme_response_set_content_type(response, std::string(media_type).c_str());
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
 }
 
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& sources = *static_cast<const SchemeSources*>(data);
+  const std::string_view path = webkit_uri_scheme_request_get_path(request);
+  if (path.starts_with(HeldAnswers::kPathPrefix)) {
+    std::optional<std::string> answer = sources.answers->take(path);
+    if (!answer) {
+      fail(request, "no answer is held there");
+      return;
+    }
+    respond(request, std::move(*answer), "application/json; charset=utf-8");
+    return;
+  }
+  auto asset = sources.assets->serve(path);
+  if (!asset) {
+    fail(request, asset.error().c_str());
+    return;
+  }
+  respond(request, std::move(asset->content), asset->media_type);
+}
+
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* context, const config::AssetTable& assets) {
+void register_app_scheme(WebKitWebContext* context, const config::AssetTable& assets,
+                         std::shared_ptr<HeldAnswers> answers) {
   const std::string scheme(config::kAppScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve,
-                                         const_cast<config::AssetTable*>(&assets), nullptr);
+  webkit_web_context_register_uri_scheme(
+      context, scheme.c_str(), serve, new SchemeSources{&assets, std::move(answers)},
+      [](gpointer sources) { delete static_cast<SchemeSources*>(sources); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

@@ -1,5 +1,6 @@
 #include "shell/command_channel.hpp"
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +29,20 @@ struct PendingReply {
 
   // The page receives the answer as the text the dispatcher wrote and parses it itself: a value
   // built here would lose the order of the keys, and converting it member by member costs far
-  // more than the page's JSON.parse.
-  void resolve(const std::string& json_text) {
+  // more than the page's JSON.parse. A large text is held for the page to fetch from the app's
+  // scheme, and the reply names where: {fetch: path}.
+  void resolve(PageLink& link, std::string&& json_text) {
+    if (json_text.size() >= kFetchedAnswerSize) {
+      if (std::optional<std::string> path = link.answers_to_fetch().hold(std::move(json_text))) {
+        GObjectRef<JSCValue> where =
+            GObjectRef<JSCValue>::adopt(jsc_value_new_object(context.get(), nullptr, nullptr));
+        GObjectRef<JSCValue> path_value =
+            GObjectRef<JSCValue>::adopt(jsc_value_new_string(context.get(), path->c_str()));
+        jsc_value_object_set_property(where.get(), "fetch", path_value.get());
+        webkit_script_message_reply_return_value(reply.get(), where.get());
+        return;
+      }
+    }
     GObjectRef<JSCValue> value =
         GObjectRef<JSCValue>::adopt(jsc_value_new_string(context.get(), json_text.c_str()));
     webkit_script_message_reply_return_value(reply.get(), value.get());
@@ -54,9 +67,10 @@ class PageResponder final : public Responder {
   }
 
   void resolve(std::string json_text) override {
-    link_->settle([pending = std::move(pending_), json_text = std::move(json_text)] {
-      pending->resolve(json_text);
-    });
+    link_->settle(
+        [link = link_, pending = std::move(pending_), json_text = std::move(json_text)]() mutable {
+          pending->resolve(*link, std::move(json_text));
+        });
   }
 
   void reject(std::string text) override {
@@ -69,21 +83,53 @@ class PageResponder final : public Responder {
   std::unique_ptr<PendingReply> pending_;
 };
 
-// Reads the arguments of a message: "bytes" (a typed array) as a raw byte payload, else "json",
-// the JSON text the page wrote, decoded under the nesting limit.
-std::expected<CommandArguments, std::string> read_arguments(JSCValue* message) {
+// A message as the channel reads it: the command's name and its arguments, or why there are none.
+struct ReadMessage {
+  std::optional<std::string> name;
+  std::expected<CommandArguments, std::string> arguments;
+};
+
+// Decodes the JSON text of a call's arguments under the nesting limit.
+std::expected<CommandArguments, std::string> json_arguments(std::string_view json) {
+  auto parsed = parse_channel_json(json);
+  if (!parsed) return std::unexpected(std::move(parsed).error());
+  return CommandArguments(std::move(*parsed));
+}
+
+// Reads a call posted as one text: the name, a line break, and the JSON text of the arguments.
+// JSON text written in one line holds no line break of its own, so the last one ends the name.
+ReadMessage read_text_message(JSCValue* message) {
+  char* text = jsc_value_to_string(message);
+  const std::string_view whole(text);
+  const std::size_t end_of_name = whole.rfind('\n');
+  ReadMessage read{std::nullopt, std::unexpected("invalid command arguments: not a JSON value")};
+  if (end_of_name != std::string_view::npos) {
+    read.name.emplace(whole.substr(0, end_of_name));
+    read.arguments = json_arguments(whole.substr(end_of_name + 1));
+  }
+  g_free(text);
+  return read;
+}
+
+// Reads a call posted as an object: "cmd", the name, with "bytes" (a typed array) as a raw byte
+// payload, else "json", the JSON text of the arguments.
+ReadMessage read_object_message(JSCValue* message) {
+  ReadMessage read{string_property(message, "cmd"),
+                   std::unexpected("invalid command arguments: not a JSON value")};
+  if (!read.name) return read;
   GObjectRef<JSCValue> bytes =
       GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(message, "bytes"));
   if (bytes && jsc_value_is_typed_array(bytes.get())) {
     const auto* data =
         static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(bytes.get(), nullptr));
-    return std::vector<std::uint8_t>(data, data + jsc_value_typed_array_get_size(bytes.get()));
+    read.arguments =
+        std::vector<std::uint8_t>(data, data + jsc_value_typed_array_get_size(bytes.get()));
+    return read;
   }
-  std::optional<std::string> json = string_property(message, "json");
-  if (!json) return std::unexpected("invalid command arguments: not a JSON value");
-  auto parsed = parse_channel_json(*json);
-  if (!parsed) return std::unexpected(std::move(parsed).error());
-  return CommandArguments(std::move(*parsed));
+  if (std::optional<std::string> json = string_property(message, "json")) {
+    read.arguments = json_arguments(*json);
+  }
+  return read;
 }
 
 }  // namespace
@@ -115,24 +161,24 @@ void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply)
     pending->reject(kForeignPageRefusal);
     return;
   }
-  std::optional<std::string> name = string_property(message, "cmd");
-  if (!name) {
+  ReadMessage read =
+      jsc_value_is_string(message) ? read_text_message(message) : read_object_message(message);
+  if (!read.name) {
     pending->reject("the message names no command");
     return;
   }
   // The shell's operations are answered only through the shell's own bridge (ShellOperations).
-  if (is_shell_call(*name)) {
+  if (is_shell_call(*read.name)) {
     pending->reject(kShellGrantRefusal);
     return;
   }
-  auto arguments = read_arguments(message);
-  if (!arguments) {
-    pending->reject(arguments.error());
+  if (!read.arguments) {
+    pending->reject(read.arguments.error());
     return;
   }
   CommandContext context = context_;
   context.page = link_->current_page_events();
-  handler_(CommandRequest(std::move(*name), std::move(*arguments),
+  handler_(CommandRequest(std::move(*read.name), std::move(*read.arguments),
                           std::make_unique<PageResponder>(link_, std::move(pending)),
                           std::move(context)));
 }

@@ -1,10 +1,12 @@
-// The command channel: the page calls window.webkit.messageHandlers.tessel.postMessage(
-// {cmd, json} or {cmd, bytes}) and awaits a promise. Each message becomes a CommandRequest for the
-// command handler; its answer resolves the promise with the answer's JSON text, exactly as the
-// dispatcher wrote it (the page's bridge parses it, keeping the keys in their order), and its
-// rejection rejects it with an Error whose message is the text. Only the app's own page (an address
-// under tessel://) reaches the handler; a message from anywhere else is refused before its
-// arguments are read.
+// The command channel: the page calls window.webkit.messageHandlers.tessel.postMessage(message)
+// and awaits a promise. A call with JSON arguments posts one text, the command's name, a line
+// break and the arguments' JSON text, which the channel reads in one piece; a call with a byte
+// payload posts {cmd, bytes}, and {cmd, json} is read as well. Each message becomes a
+// CommandRequest for the command handler; its answer resolves the promise with the answer's JSON
+// text, exactly as the dispatcher wrote it (the page's bridge parses it, keeping the keys in their
+// order), and its rejection rejects it with an Error whose message is the text. Only the app's own
+// page (an address under tessel://) reaches the handler; a message from anywhere else is refused
+// before its arguments are read.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -1,5 +1,6 @@
 #include "shell/main_window.hpp"
 
+#include <memory>
 #include <utility>
 
 #include "shell/app_menu.hpp"
@@ -28,7 +29,8 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainW
   std::unique_ptr<MainWindow> self(new MainWindow());
 
   self->web_context_ = webkit_web_context_new_ephemeral();
-  register_app_scheme(self->web_context_, *setup.assets);
+  auto answers_to_fetch = std::make_shared<HeldAnswers>();
+  register_app_scheme(self->web_context_, *setup.assets, answers_to_fetch);
   if (setup.automation) {
     webkit_web_context_set_automation_allowed(self->web_context_, TRUE);
     g_signal_connect(self->web_context_, "automation-started",
@@ -45,7 +47,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainW
   if (self->view_ == nullptr) return std::unexpected("the web view could not be created");
   g_object_ref_sink(self->view_);
 
-  self->link_ = std::make_shared<PageLink>(self->view_);
+  self->link_ = std::make_shared<PageLink>(self->view_, std::move(answers_to_fetch));
   self->channel_ = std::make_unique<CommandChannel>(
       self->content_manager_, self->link_, std::move(setup.handler), std::move(setup.context));
   g_signal_connect(self->view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy),

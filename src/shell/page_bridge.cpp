@@ -7,22 +7,31 @@ const char* const kPageBridgeScript = R"js((() => {
   const callbacks = new Map();
   let nextChannel = 1;
 
-  // An answer arrives as the JSON text the backend wrote; JSON.parse keeps its keys in order.
-  const parseAnswer = (text) => JSON.parse(text);
+  // An answer arrives as the JSON text the backend wrote; JSON.parse keeps its keys in order. A
+  // large answer is fetched, once, from the app's own address the reply names ({ fetch }).
+  const fetchAnswer = async (path) => {
+    const response = await fetch(path);
+    if (!response.ok) throw new Error("the answer could not be fetched: " + response.status);
+    return JSON.parse(await response.text());
+  };
+  const parseAnswer = (reply) =>
+    typeof reply === "string" ? JSON.parse(reply) : fetchAnswer(reply.fetch);
 
-  // The arguments travel as JSON text written here, or as bytes for a byte payload, so the
-  // backend reads exactly what JSON can say and a value JSON cannot write fails at once.
+  // The arguments travel as JSON text written here, after the name and a line break in one text,
+  // or as bytes for a byte payload, so the backend reads exactly what JSON can say and a value
+  // JSON cannot write fails at once.
   function invoke(name, args = {}) {
-    if (String(name).startsWith("shell|")) return invokeShell(String(name), args);
-    const message = { cmd: String(name) };
+    const cmd = String(name);
+    if (cmd.startsWith("shell|")) return invokeShell(cmd, args);
+    let message;
     try {
       if (args instanceof ArrayBuffer) {
-        message.bytes = new Uint8Array(args);
+        message = { cmd, bytes: new Uint8Array(args) };
       } else if (ArrayBuffer.isView(args)) {
-        message.bytes = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+        message = { cmd, bytes: new Uint8Array(args.buffer, args.byteOffset, args.byteLength) };
       } else {
         const json = JSON.stringify(args);
-        message.json = json === undefined ? "null" : json;
+        message = cmd + "\n" + (json === undefined ? "null" : json);
       }
     } catch (error) {
       return Promise.reject(error instanceof Error ? error : new Error(String(error)));

@@ -28,9 +28,13 @@ class PageEvents final : public EventSink {
 
 }  // namespace
 
-PageLink::PageLink(WebKitWebView* view) : view_(ref_object(view)) {}
+PageLink::PageLink(WebKitWebView* view, std::shared_ptr<HeldAnswers> answers)
+    : view_(ref_object(view)), answers_to_fetch_(std::move(answers)) {}
 
-void PageLink::page_started() { generation_.fetch_add(1, std::memory_order_acq_rel); }
+void PageLink::page_started() {
+  generation_.fetch_add(1, std::memory_order_acq_rel);
+  answers_to_fetch_->clear();
+}
 
 std::shared_ptr<EventSink> PageLink::current_page_events() {
   return std::make_shared<PageEvents>(shared_from_this(), generation());

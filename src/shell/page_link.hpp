@@ -3,7 +3,8 @@
 // new page generation; events meant for an older page are dropped, so a reloaded page never
 // receives the events of a call its predecessor made. A call is settled only after every event
 // sent before it has reached its channel's callback, so the page sees a command's events before
-// the command's promise settles.
+// the command's promise settles. The link also holds the answers the current page fetches, and
+// lets them go when another page starts.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -17,18 +18,26 @@
 
 #include "command/channel.hpp"
 #include "shell/glib_ref.hpp"
+#include "shell/held_answers.hpp"
 
 namespace tessel::shell {
 
 class PageLink : public std::enable_shared_from_this<PageLink> {
  public:
-  // Links to `view`, whose current page is generation 0. Main thread only.
-  explicit PageLink(WebKitWebView* view);
+  // Links to `view`, whose current page is generation 0, holding the answers to fetch in
+  // `answers`. Main thread only.
+  explicit PageLink(WebKitWebView* view,
+                    std::shared_ptr<HeldAnswers> answers = std::make_shared<HeldAnswers>());
 
   WebKitWebView* view() const { return view_.get(); }
 
-  // Starts a new page generation (a load started). Main thread only.
+  // Starts a new page generation (a load started), letting the answers held for the page go. Main
+  // thread only.
   void page_started();
+
+  // The answers held for the current page to fetch. Main thread only.
+  HeldAnswers& answers_to_fetch() { return *answers_to_fetch_; }
+
   // Returns the current page generation; any thread.
   std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
 
@@ -52,6 +61,7 @@ class PageLink : public std::enable_shared_from_this<PageLink> {
   // Main thread only: events on their way to the page, and the answers held back behind them.
   int events_in_flight_ = 0;
   std::deque<std::move_only_function<void()>> held_answers_;
+  std::shared_ptr<HeldAnswers> answers_to_fetch_;
 };
 
 // The script function, run in the page, that hands one event to its channel's callback.

@@ -47,6 +47,11 @@ const outcome = (promise) => promise.then((value) => ({ value }), (error) => ({ 
                                                 { color: "paper" })),
   direct: await outcome(window.webkit.messageHandlers.tessel.postMessage(
       { cmd: "shell|emit", json: '{"event":"ping"}' })),
+  directText: await outcome(window.webkit.messageHandlers.tessel.postMessage(
+      'shell|emit\\n{"event":"ping"}')),
+  nameWithLineBreak: await outcome(window.tessel.invoke("list_projects\\n", {})),
+  textWithoutArguments: await outcome(
+      window.webkit.messageHandlers.tessel.postMessage("list_projects")),
   shellHandlerSeen: typeof window.webkit.messageHandlers.tesselShell,
   command: await outcome(window.tessel.invoke("list_projects", {})),
 }))().then(done, (error) => done({ failed: String(error) }));
@@ -123,8 +128,12 @@ def main():
         check(refused.get("badColour", {}).get("error", "").startswith(
             "invalid args `color` for command `shell|set_window_background_color`"),
             "a colour that is not #RRGGBB is refused")
-        check(refused.get("direct") == {"error": GRANT_REFUSAL},
-              "a shell operation sent past the bridge is refused")
+        check(refused.get("direct") == {"error": GRANT_REFUSAL}
+              and refused.get("directText") == {"error": GRANT_REFUSAL},
+              "a shell operation sent past the bridge is refused, as an object or a text")
+        check(refused.get("nameWithLineBreak") == {"error": "Command list_projects\n not found"}
+              and refused.get("textWithoutArguments") == {"error": "the message names no command"},
+              f"a call's name is everything before its arguments' line ({refused})")
         check(refused.get("shellHandlerSeen") == "undefined",
               "the page's own world cannot see the shell's handler")
         check(isinstance(refused.get("command", {}).get("value"), list),

@@ -41,6 +41,29 @@ TASK_KEYS = ["id", "projectId", "deadlineId", "nodeId", "contextId", "contextTyp
              "statusId", "priority", "dependsOn", "title", "position", "checklist", "startedAt",
              "doneAt", "attributes", "nodes", "createdAt", "updatedAt"]
 
+# Hands back the answer as the page holds it, written out again, with the addresses the bridge
+# fetched on the way and what fetching the first of them once more gives.
+INVOKE_WATCHING_FETCHES = """
+const [name, args, done] = arguments;
+const original = window.fetch;
+const fetched = [];
+window.fetch = (input, init) => {
+  fetched.push(String(input));
+  return original(input, init);
+};
+window.tessel.invoke(name, args).then(
+  async (value) => {
+    window.fetch = original;
+    const again = fetched.length === 0 ? null
+        : await original(fetched[0]).then((response) => response.status, () => "refused");
+    done({ resolved: true, text: JSON.stringify(value), fetched, again });
+  },
+  (error) => {
+    window.fetch = original;
+    done({ resolved: false, message: error.message });
+  });
+"""
+
 DEEP_INVOKE = """
 const [depth, done] = arguments;
 let value = 1;
@@ -107,6 +130,30 @@ def check_key_order(session, project_id):
     items = member(listed, "checklist") or []
     check(len(items) == 2 and all(keys(item) == ["id", "text", "done"] for item in items),
           f"its checklist items keep their key order ({[keys(item) for item in items]})")
+
+
+def check_large_answer(session, project_id):
+    """An answer too large for the script reply reaches the page through one fetch from the app's
+    own address, exactly as the backend wrote it, and that address serves it only once; a small
+    answer comes in the reply."""
+    title = "Étude — \u2028 <a&b> \"q\" \\ ✓ " * 12000
+    created = session.execute_async(INVOKE, "create_task",
+                                    {"projectId": project_id, "title": title})
+    check(created["resolved"] and created["value"].get("title") == title,
+          "a task with a title of 300 KB is created and answered in full")
+    listed = session.execute_async(INVOKE_WATCHING_FETCHES, "list_tasks", {})
+    tasks = json.loads(listed["text"], object_pairs_hook=list) if listed["resolved"] else []
+    task = next((t for t in tasks if member(t, "title") == title), [])
+    check(len(title.encode()) > 256 * 1024 and keys(task) == [k for k in TASK_KEYS
+                                                              if k in keys(task)],
+          "the large answer arrives with the title and the keys in order")
+    fetched = listed.get("fetched", [])
+    check(len(fetched) == 1 and fetched[0].startswith("/.answer/") and len(fetched[0]) == 9 + 32,
+          f"the large answer is fetched once from a path of its own ({fetched})")
+    check(listed.get("again") == "refused", f"a held answer is served only once ({listed})")
+    small = session.execute_async(INVOKE_WATCHING_FETCHES, "list_projects", {})
+    check(small["resolved"] and small["fetched"] == [], "a small answer comes in the reply")
+    session.execute_async(INVOKE, "delete_task", {"id": member(task, "id")})
 
 
 def wait_for_status(path, timeout):
@@ -190,6 +237,7 @@ def main():
               "an unknown command is refused by name")
 
         check_key_order(session, project_id)
+        check_large_answer(session, project_id)
 
         # A rejected command shows its text on the page.
         session.click(session.find("#create-project"))

@@ -1,0 +1,37 @@
+// Answers too large for the script-message reply, held until the page fetches them through the
+// app's scheme. Handing a large text over in the reply converts and copies it several times over;
+// fetched, it travels as bytes. Each answer is held under a path of its own, named by 128 random
+// bits so that no other page can guess it, and is served once.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace tessel::shell {
+
+// An answer text of at least this many bytes is fetched by the page.
+inline constexpr std::size_t kFetchedAnswerSize = 256 * 1024;
+
+class HeldAnswers {
+ public:
+  // The path under which the app's scheme serves held answers.
+  static constexpr std::string_view kPathPrefix = "/.answer/";
+
+  // Holds `text` and returns the path the page fetches it from; none when no random path could be
+  // made, and `text` is then left as it was. Main thread only.
+  [[nodiscard]] std::optional<std::string> hold(std::string&& text);
+
+  // Takes the answer held under `path`, or none when no answer is held there. Main thread only.
+  [[nodiscard]] std::optional<std::string> take(std::string_view path);
+
+  // Lets every held answer go (the page that would fetch them is gone). Main thread only.
+  void clear() { answers_.clear(); }
+
+ private:
+  std::unordered_map<std::string, std::string> answers_;
+};
+
+}  // namespace tessel::shell
