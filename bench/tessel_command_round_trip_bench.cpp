@@ -1,11 +1,14 @@
 // The command round trip through the real web view. First a command with a small answer
 // (list_projects on an empty data folder) many times, beside a bare message round trip of the same
-// web view (a script message handler that answers at once on the main thread). Then a large answer:
-// list_tasks over a realistic data folder of 10,000 tasks, written once the small calls are done,
-// as the page receives it, beside the dispatcher's own time for the same call, and beside the same
-// answer handed to the page as a value built on the native side (how answers travelled before the
-// page parsed their text). Prints each time and its ratio to its baseline. Needs a display: without
-// one it runs itself again under xvfb-run. Uses a fresh temporary HOME, never the user's data.
+// web view (a script message handler that answers at once on the main thread), and beside the same
+// command posted as an object of two texts (how calls travelled before they were one text). Then a
+// large answer: list_tasks over a realistic data folder of 10,000 tasks, written once the small
+// calls are done, as the page receives it, beside the dispatcher's own time for the same call,
+// beside the same answer's text handed over in the script reply (how large answers travelled
+// before the page fetched them), and beside it handed over as a value built on the native side
+// (how answers travelled before the page parsed their text). Prints each time and its ratio to its
+// baseline. Needs a display: without one it runs itself again under xvfb-run. Uses a fresh
+// temporary HOME, never the user's data.
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -42,6 +45,8 @@ constexpr const char* kMeasure = R"js(
   const bare = () => window.webkit.messageHandlers.bare.postMessage(null);
   // The round trip counts whatever the outcome, answer or rejection.
   const command = () => window.tessel.invoke("list_projects").catch(() => null);
+  const asObject = () => window.webkit.messageHandlers.tessel
+      .postMessage({ cmd: "list_projects", json: "{}" }).then(JSON.parse).catch(() => null);
   const time = async (call, times) => {
     const start = performance.now();
     for (let i = 0; i < times; i++) await call();
@@ -49,16 +54,20 @@ constexpr const char* kMeasure = R"js(
   };
   await time(command, calls);
   await time(bare, calls);
-  const result = { command: [], bare: [], tasks: [], value: [], listed: 0 };
+  await time(asObject, calls);
+  const result = { command: [], bare: [], object: [], tasks: [], text: [], value: [], listed: 0 };
   for (let round = 0; round < rounds; round++) {
     result.command.push(await time(command, calls));
     result.bare.push(await time(bare, calls));
+    result.object.push(await time(asObject, calls));
   }
   await window.webkit.messageHandlers.prepare.postMessage(null);
   const tasks = () => window.tessel.invoke("list_tasks").then((list) => (result.listed = list.length));
+  const text = () => window.webkit.messageHandlers.text.postMessage(null).then(JSON.parse);
   const value = () => window.webkit.messageHandlers.value.postMessage(null);
   for (let round = 0; round < largeRounds; round++) {
     result.tasks.push(await time(tasks, 1));
+    result.text.push(await time(text, 1));
     result.value.push(await time(value, 1));
   }
   return JSON.stringify(result);
@@ -67,6 +76,14 @@ constexpr const char* kMeasure = R"js(
 gboolean answer_at_once(WebKitUserContentManager*, JSCValue* message,
                         WebKitScriptMessageReply* reply, gpointer) {
   webkit_script_message_reply_return_value(reply, message);
+  return TRUE;
+}
+
+gboolean answer_as_text(WebKitUserContentManager*, JSCValue* message,
+                        WebKitScriptMessageReply* reply, gpointer) {
+  JSCValue* text = jsc_value_new_string(jsc_value_get_context(message), large_answer.c_str());
+  webkit_script_message_reply_return_value(reply, text);
+  g_object_unref(text);
   return TRUE;
 }
 
@@ -151,16 +168,22 @@ void report(GObject* view, GAsyncResult* result, gpointer) {
   const double command = median(times["command"].get<std::vector<double>>()) * 1000.0 / kCalls;
   const double bare = median(times["bare"].get<std::vector<double>>()) * 1000.0 / kCalls;
   const double page = median(times["tasks"].get<std::vector<double>>());
+  const double as_object = median(times["object"].get<std::vector<double>>()) * 1000.0 / kCalls;
+  const double as_text = median(times["text"].get<std::vector<double>>());
   const double as_value = median(times["value"].get<std::vector<double>>());
   fmt::print("load average (1 min):               {:.2f}\n", load_average());
   fmt::print("command round trip (list_projects): {:.1f} us per call\n", command);
   fmt::print("bare message round trip:            {:.1f} us per call\n", bare);
   fmt::print("ratio command / bare:               {:.2f}\n", command / bare);
+  fmt::print("the command posted as an object:    {:.1f} us per call\n", as_object);
+  fmt::print("ratio object / command:             {:.2f}\n", as_object / command);
   fmt::print("list_tasks over {} tasks ({} listed, {:.1f} MB of answer):\n", kTasks,
              times["listed"].get<int>(), static_cast<double>(large_answer.size()) / 1e6);
   fmt::print("  the dispatcher's own time:        {:.0f} ms\n", dispatcher_ms);
   fmt::print("  as the page receives it:          {:.0f} ms\n", page);
   fmt::print("  ratio page / dispatcher:          {:.2f}\n", page / dispatcher_ms);
+  fmt::print("  its text in the script reply:     {:.0f} ms\n", as_text);
+  fmt::print("  ratio reply text / page:          {:.2f}\n", as_text / page);
   fmt::print("  handed over as a native value:    {:.0f} ms\n", as_value);
   fmt::print("  ratio native value / page:        {:.2f}\n", as_value / page);
   std::error_code ignored;
@@ -225,6 +248,7 @@ int main(int argc, char** argv) {
     if (!created) return created;
     tessel::shell::MainWindow& window = *application->main_window();
     register_handler(window.content_manager(), "bare", G_CALLBACK(answer_at_once));
+    register_handler(window.content_manager(), "text", G_CALLBACK(answer_as_text));
     register_handler(window.content_manager(), "value", G_CALLBACK(answer_as_value));
     register_handler(window.content_manager(), "prepare", G_CALLBACK(prepare_large_folder));
     g_signal_connect(window.view(), "load-changed", G_CALLBACK(on_load_changed), nullptr);
