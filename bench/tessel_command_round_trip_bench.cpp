@@ -79,17 +79,12 @@ gboolean answer_at_once(WebKitUserContentManager*, JSCValue* message,
   return TRUE;
 }
 
-gboolean answer_as_text(WebKitUserContentManager*, JSCValue* message,
-                        WebKitScriptMessageReply* reply, gpointer) {
-  JSCValue* text = jsc_value_new_string(jsc_value_get_context(message), large_answer.c_str());
-  webkit_script_message_reply_return_value(reply, text);
-  g_object_unref(text);
-  return TRUE;
-}
-
-gboolean answer_as_value(WebKitUserContentManager*, JSCValue* message,
-                         WebKitScriptMessageReply* reply, gpointer) {
-  JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), large_answer.c_str());
+// Answers with the large answer made into a page value by `make`: its text as a string, or the
+// value built from it on the native side.
+template <JSCValue* (*make)(JSCContext*, const char*)>
+gboolean answer_large(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                      gpointer) {
+  JSCValue* value = make(jsc_value_get_context(message), large_answer.c_str());
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
   return TRUE;
@@ -248,8 +243,10 @@ int main(int argc, char** argv) {
     if (!created) return created;
     tessel::shell::MainWindow& window = *application->main_window();
     register_handler(window.content_manager(), "bare", G_CALLBACK(answer_at_once));
-    register_handler(window.content_manager(), "text", G_CALLBACK(answer_as_text));
-    register_handler(window.content_manager(), "value", G_CALLBACK(answer_as_value));
+    register_handler(window.content_manager(), "text",
+                     G_CALLBACK(answer_large<jsc_value_new_string>));
+    register_handler(window.content_manager(), "value",
+                     G_CALLBACK(answer_large<jsc_value_new_from_json>));
     register_handler(window.content_manager(), "prepare", G_CALLBACK(prepare_large_folder));
     g_signal_connect(window.view(), "load-changed", G_CALLBACK(on_load_changed), nullptr);
     return {};
