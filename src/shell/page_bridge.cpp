@@ -10,7 +10,7 @@ const char* const kPageBridgeScript = R"js((() => {
   // An answer arrives as the JSON text the backend wrote; JSON.parse keeps its keys in order. A
   // large answer is fetched, once, from the app's own address the reply names ({ fetch }).
   const fetchAnswer = async (path) => {
-    const response = await fetch(path);
+    const response = await fetch(path, { cache: "no-store" });
     if (!response.ok) throw new Error("the answer could not be fetched: " + response.status);
     return JSON.parse(await response.text());
   };
