@@ -1,12 +1,14 @@
 // Answering a call with the outcome of a command's work. A value is written as compact JSON by the
 // compatible writer; a value that cannot be written rejects the call with "JSON error: {reason}";
-// no value answers null; a failure rejects with its text unchanged.
+// no value answers null; a failure rejects with its display text unchanged, which is the one
+// place where an operation's error becomes text.
 #pragma once
 
 #include <expected>
 #include <string>
 #include <utility>
 
+#include "command/command_error.hpp"
 #include "command/request.hpp"
 #include "tessel/gocompat/json/ser.hpp"
 
@@ -20,16 +22,16 @@ void answer_value(CommandRequest& request, const T& value) {
   request.resolve(std::move(*text));
 }
 
-// Answers `request` with the outcome of work that gives a value or a failure text.
+// Answers `request` with the outcome of work that gives a value or fails.
 template <typename T>
-void answer(CommandRequest& request, const std::expected<T, std::string>& outcome) {
-  if (!outcome) return request.reject(outcome.error());
+void answer(CommandRequest& request, const std::expected<T, CommandError>& outcome) {
+  if (!outcome) return request.reject(outcome.error().display());
   answer_value(request, *outcome);
 }
 
-// Answers `request` with null, or rejects it with the failure text.
-inline void answer(CommandRequest& request, const std::expected<void, std::string>& outcome) {
-  if (!outcome) return request.reject(outcome.error());
+// Answers `request` with null, or rejects it with the failure's text.
+inline void answer(CommandRequest& request, const std::expected<void, CommandError>& outcome) {
+  if (!outcome) return request.reject(outcome.error().display());
   request.resolve("null");
 }
 

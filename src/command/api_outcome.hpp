@@ -1,6 +1,7 @@
-// The step every operation module takes at its end: a failure of the work becomes the one text the
-// command rejects with (the error's display text, through `message`), and workspace records
-// become the transfer records the page receives, lists element by element in the order given.
+// The step every operation module takes at its end: workspace records become the transfer records
+// the page receives, lists element by element in the order given, and a failure of the work passes
+// on as the CommandError it converts into (an outcome whose records need no conversion is returned
+// as it stands).
 #pragma once
 
 #include <expected>
@@ -9,37 +10,38 @@
 #include <utility>
 #include <vector>
 
-#include "message.hpp"
+#include "command/command_error.hpp"
 
 namespace tessel {
 
-// Returns `outcome` with its error turned into the error's display text.
-template <typename T, typename Error>
-[[nodiscard]] std::expected<T, std::string> or_message(std::expected<T, Error> outcome) {
-  if (!outcome) return std::unexpected(message(std::move(outcome).error()));
+// Returns the transfer record of the record that `outcome` holds, or its error.
+template <typename Dto, typename Record, typename Error>
+[[nodiscard]] std::expected<Dto, CommandError> as_dto(std::expected<Record, Error> outcome) {
+  if (!outcome) return std::unexpected(std::move(outcome).error());
+  return Dto::from(std::move(*outcome));
+}
+
+// Returns the transfer records of the records that `outcome` holds, or its error.
+template <typename Dto, typename Record, typename Error>
+[[nodiscard]] std::expected<std::vector<Dto>, CommandError> as_dtos(
+    std::expected<std::vector<Record>, Error> outcome) {
+  if (!outcome) return std::unexpected(std::move(outcome).error());
+  std::vector<Dto> dtos;
+  dtos.reserve(outcome->size());
+  for (Record& record : *outcome) dtos.push_back(Dto::from(std::move(record)));
+  return dtos;
+}
+
+// Returns `outcome` of a component that tells its failures as text alone (the backup catalogue,
+// the migration run), a failure becoming the refusal with that text unchanged.
+template <typename T>
+[[nodiscard]] std::expected<T, CommandError> as_refusal(std::expected<T, std::string> outcome) {
+  if (!outcome) return std::unexpected(CommandError::refused(std::move(outcome).error()));
   if constexpr (std::is_void_v<T>) {
     return {};
   } else {
     return std::move(*outcome);
   }
-}
-
-// Returns the transfer record of the record that `outcome` holds, or its error's text.
-template <typename Dto, typename Record, typename Error>
-[[nodiscard]] std::expected<Dto, std::string> as_dto(std::expected<Record, Error> outcome) {
-  if (!outcome) return std::unexpected(message(std::move(outcome).error()));
-  return Dto::from(std::move(*outcome));
-}
-
-// Returns the transfer records of the records that `outcome` holds, or its error's text.
-template <typename Dto, typename Record, typename Error>
-[[nodiscard]] std::expected<std::vector<Dto>, std::string> as_dtos(
-    std::expected<std::vector<Record>, Error> outcome) {
-  if (!outcome) return std::unexpected(message(std::move(outcome).error()));
-  std::vector<Dto> dtos;
-  dtos.reserve(outcome->size());
-  for (Record& record : *outcome) dtos.push_back(Dto::from(std::move(record)));
-  return dtos;
 }
 
 }  // namespace tessel

@@ -107,13 +107,13 @@ struct Signature<Result (*)(Parameters...)> {
 template <typename Result, typename... Parameters>
 struct Signature<Result (*)(Parameters...) noexcept> : Signature<Result (*)(Parameters...)> {};
 
-// The answered value of an outcome: T of std::expected<T, std::string>, or the value itself.
+// The answered value of an outcome: T of std::expected<T, CommandError>, or the value itself.
 template <typename Outcome>
 struct AnswerOf {
   using type = Outcome;
 };
 template <typename T>
-struct AnswerOf<std::expected<T, std::string>> {
+struct AnswerOf<std::expected<T, CommandError>> {
   using type = T;
 };
 

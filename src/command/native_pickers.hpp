@@ -42,6 +42,8 @@ class PickerError {
   explicit PickerError(std::string text) : text_(std::move(text)) {}
   const std::string& display() const { return text_; }
 
+  bool operator==(const PickerError&) const = default;
+
  private:
   std::string text_;
 };

@@ -6,21 +6,10 @@
 #include <cctype>
 #include <utility>
 
-#include "message.hpp"
 #include "tessel/base/utf8.hpp"
 #include "tessel/gocompat/url.hpp"
 
 namespace tessel::commands {
-namespace {
-
-std::expected<std::optional<PickedLocation>, std::string> ask(AppHandle& app, PickRequest request) {
-  auto answer = app.pickers().pick(std::move(request));
-  if (!answer) return std::unexpected(message(std::move(answer).error()));
-  return std::move(*answer);
-}
-
-}  // namespace
-
 std::expected<std::string, PickerError> local_path(const PickedLocation& location) {
   if (location.form == PickedLocation::Form::kPath) return location.value;
   std::string_view uri = location.value;
@@ -43,26 +32,24 @@ std::string path_text(const std::string& bytes) {
   return base::utf8::replace_invalid_sequences(bytes);
 }
 
-std::expected<std::optional<std::string>, std::string> pick_file_titled(
+std::expected<std::optional<std::string>, PickerError> pick_file_titled(
     AppHandle& app, std::string title, std::optional<FileFilter> filter) {
-  auto location = ask(app, PickRequest{.kind = PickRequest::Kind::kFile,
-                                       .title = std::move(title),
-                                       .filter = std::move(filter)});
+  auto location = app.pickers().pick(PickRequest{
+      .kind = PickRequest::Kind::kFile, .title = std::move(title), .filter = std::move(filter)});
   if (!location) return std::unexpected(std::move(location).error());
   if (!*location) return std::optional<std::string>();
   auto path = local_path(**location);
-  if (!path) return std::unexpected(message(std::move(path).error()));
+  if (!path) return std::unexpected(std::move(path).error());
   return std::optional<std::string>(std::move(*path));
 }
 
-std::expected<std::string, std::string> pick_folder_titled(AppHandle& app, std::string title) {
-  auto location = ask(app, PickRequest{.kind = PickRequest::Kind::kFolder,
-                                       .title = std::move(title),
-                                       .filter = std::nullopt});
+std::expected<std::string, PickerError> pick_folder_titled(AppHandle& app, std::string title) {
+  auto location = app.pickers().pick(PickRequest{
+      .kind = PickRequest::Kind::kFolder, .title = std::move(title), .filter = std::nullopt});
   if (!location) return std::unexpected(std::move(location).error());
   if (!*location) return std::string();
   auto path = local_path(**location);
-  if (!path) return std::unexpected(message(std::move(path).error()));
+  if (!path) return std::unexpected(std::move(path).error());
   return path_text(*path);
 }
 

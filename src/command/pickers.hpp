@@ -11,13 +11,13 @@
 namespace tessel::commands {
 
 // Asks the person for one existing file; returns its path (bytes as the system gives them), none
-// when cancelled, or the picker's error text (also for a choice that is not a local file).
-[[nodiscard]] std::expected<std::optional<std::string>, std::string> pick_file_titled(
+// when cancelled, or the picker's error (also for a choice that is not a local file).
+[[nodiscard]] std::expected<std::optional<std::string>, PickerError> pick_file_titled(
     AppHandle& app, std::string title, std::optional<FileFilter> filter);
 
 // Asks the person for one folder; returns its path as text (invalid UTF-8 replaced by U+FFFD),
-// the empty text when cancelled, or the picker's error text.
-[[nodiscard]] std::expected<std::string, std::string> pick_folder_titled(AppHandle& app,
+// the empty text when cancelled, or the picker's error.
+[[nodiscard]] std::expected<std::string, PickerError> pick_folder_titled(AppHandle& app,
                                                                          std::string title);
 
 // Returns the local path that a location names: a path unchanged, a "file:" URI decoded; a URI of

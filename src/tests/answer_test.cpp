@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <future>
 
 #include "support/command_harness.hpp"
@@ -26,14 +27,27 @@ Answer settle(Answering answer_with) {
 }
 
 TEST(Answers, NoValueIsNullAFailureIsItsTextUnchanged) {
-  EXPECT_EQ(settle([](CommandRequest& r) { answer(r, std::expected<void, std::string>()); }),
+  EXPECT_EQ(settle([](CommandRequest& r) { answer(r, std::expected<void, CommandError>()); }),
             resolved("null"));
   EXPECT_EQ(settle([](CommandRequest& r) {
-              answer(r, std::expected<void, std::string>(std::unexpected("not found")));
+              answer(r, std::expected<void, CommandError>(
+                            std::unexpected(CommandError::refused("unknown task status \"x\""))));
+            }),
+            rejected("unknown task status \"x\""));
+  // A refusal's cause is kept typed and joins the text only here.
+  EXPECT_EQ(settle([](CommandRequest& r) {
+              answer(r, std::expected<void, CommandError>(std::unexpected(
+                            CommandError::refused("open /a", file::OsError::from_code(EACCES)))));
+            }),
+            rejected("open /a: Permission denied (os error 13)"));
+  // A component's error travels typed up to here and becomes its own display text.
+  EXPECT_EQ(settle([](CommandRequest& r) {
+              answer(r, std::expected<int, CommandError>(std::unexpected(
+                            service::ServiceError(store::StoreError::not_found()))));
             }),
             rejected("not found"));
   EXPECT_EQ(settle([](CommandRequest& r) {
-              answer(r, std::expected<std::string, std::string>("a \"quoted\" text"));
+              answer(r, std::expected<std::string, CommandError>("a \"quoted\" text"));
             }),
             resolved(R"("a \"quoted\" text")"));
   EXPECT_EQ(settle([](CommandRequest& r) {

@@ -193,8 +193,9 @@ TEST_F(AttachmentCommands, ContentOverTheLimitIsRefusedAndNothingIsStored) {
   EXPECT_EQ(pick_and_upload(big), rejected("attachment is too large (max 100 MB)"));
 
   std::vector<std::uint8_t> bytes(attachments_api::kMaxAttachmentBytes + 1, 'x');
-  EXPECT_EQ(attachments_api::upload(*state_, "p1", "big.bin", "", std::move(bytes)),
-            std::unexpected(std::string("attachment is too large (max 100 MB)")));
+  EXPECT_EQ(
+      attachments_api::upload(*state_, "p1", "big.bin", "", std::move(bytes)).error().display(),
+      "attachment is too large (max 100 MB)");
   EXPECT_EQ(call("list_attachments", R"({"projectId": "p1"})"), resolved("[]"));
 }
 

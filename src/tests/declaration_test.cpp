@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <expected>
 #include <future>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "support/command_harness.hpp"
+#include "tessel/store/error.hpp"
 
 namespace tessel {
 namespace {
@@ -21,11 +23,14 @@ using testing::resolved;
 
 int g_calls = 0;
 
-// Repeats `text` `count` times; a negative count is the operation's own refusal.
-std::expected<std::vector<std::string>, std::string> repeat(std::string text, std::int32_t count,
-                                                            bool shout) {
+// Repeats `text` `count` times; a negative count is the operation's own refusal, and a text that
+// reads "gone" a record store's failure passed on as it is.
+std::expected<std::vector<std::string>, CommandError> repeat(std::string text, std::int32_t count,
+                                                             bool shout) {
   ++g_calls;
-  if (count < 0) return std::unexpected(std::string("count below zero"));
+  if (count < 0) return std::unexpected(CommandError::refused("count below zero"));
+  if (text == "gone")
+    return std::unexpected(store::StoreError::io("a/b.json", file::OsError::from_code(EACCES)));
   if (shout) text += "!";
   return std::vector<std::string>(static_cast<std::size_t>(count), text);
 }
@@ -64,6 +69,8 @@ TEST(CommandDeclaration, ReadsTheArgumentsInOrderCallsTheOperationOnceAndAnswers
   const Case cases[] = {
       {&kRepeat, R"({"text": "a", "count": 2, "shout": true})", resolved(R"(["a!","a!"])"), 1},
       {&kRepeat, R"({"text": "a", "count": -1, "shout": false})", rejected("count below zero"), 1},
+      {&kRepeat, R"({"text": "gone", "count": 1, "shout": false})",
+       rejected("a/b.json: Permission denied (os error 13)"), 1},
       // The first argument that does not read rejects the call, and the operation is not called.
       {&kRepeat, R"({"count": "2", "shout": 1})",
        rejected("invalid args `text` for command `repeat_text`: command repeat_text missing "

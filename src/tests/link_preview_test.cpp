@@ -103,7 +103,7 @@ TEST_F(LinkPreviewCommandTest, AnswersThePreviewRecordWithEmptyKeysLeftOut) {
   const ScriptedClient jira(200, R"({"key": "WEB-7", "fields": {"summary": "Login fails",
       "status": {"name": "Open"}, "issuetype": {"name": ""}, "project": {"key": "WEB"}}})");
   const auto issue = atlassian_api::fetch_preview_through(state_->settings(), kIssue, jira);
-  ASSERT_TRUE(issue.has_value()) << issue.error();
+  ASSERT_TRUE(issue.has_value()) << issue.error().display();
   EXPECT_EQ(gocompat::json::to_vec_compact(*issue).value(),
             R"({"type":"jira","title":"WEB-7: Login fails","subtitle":"WEB","status":"Open",)"
             R"("url":"https://acme.atlassian.net/browse/WEB-7?focus=1#c"})");
@@ -111,7 +111,7 @@ TEST_F(LinkPreviewCommandTest, AnswersThePreviewRecordWithEmptyKeysLeftOut) {
 
   const ScriptedClient confluence(200, R"({"title": "Runbook", "space": {"name": "Operations"}})");
   const auto page = atlassian_api::fetch_preview_through(state_->settings(), kPage, confluence);
-  ASSERT_TRUE(page.has_value()) << page.error();
+  ASSERT_TRUE(page.has_value()) << page.error().display();
   EXPECT_EQ(gocompat::json::to_vec_compact(*page).value(),
             R"({"type":"confluence","title":"Runbook","subtitle":"Operations",)"
             R"("url":"https://acme.atlassian.net/wiki/spaces/OPS/pages/99/Runbook"})");
@@ -119,8 +119,11 @@ TEST_F(LinkPreviewCommandTest, AnswersThePreviewRecordWithEmptyKeysLeftOut) {
 
   const auto refused =
       atlassian_api::fetch_preview_through(state_->settings(), kPage, ScriptedClient(403, "{}"));
-  EXPECT_EQ(refused, std::unexpected(std::string("authentication failed \xE2\x80\x94 check your "
-                                                 "Atlassian email and API token in Settings")));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), CommandError(atlassian::AtlassianError::unauthorized()));
+  EXPECT_EQ(
+      refused.error().display(),
+      "authentication failed \xE2\x80\x94 check your Atlassian email and API token in Settings");
 }
 
 // Starts command `name` with `arguments` through the dispatcher and returns its answer to come.

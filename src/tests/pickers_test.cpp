@@ -48,14 +48,15 @@ TEST(Pickers, FileUrisBecomeLocalPathsAndOthersFail) {
   EXPECT_EQ(pick_file_titled(app, "t", std::nullopt).value(),
             std::optional<std::string>("/home/a b/c.png"));
   EXPECT_EQ(pick_file_titled(app, "t", std::nullopt).value(), std::optional<std::string>("/x"));
-  EXPECT_EQ(pick_file_titled(app, "t", std::nullopt).error(), "sftp://host/x is not a local file");
+  EXPECT_EQ(pick_file_titled(app, "t", std::nullopt).error().display(),
+            "sftp://host/x is not a local file");
 }
 
 TEST(Pickers, AFailureIsThePickersText) {
   FakePickers pickers;
   AppHandle app(pickers);
   pickers.answers.push_back(std::unexpected(PickerError("the file chooser could not be shown")));
-  EXPECT_EQ(pick_folder_titled(app, "t").error(), "the file chooser could not be shown");
+  EXPECT_EQ(pick_folder_titled(app, "t").error().display(), "the file chooser could not be shown");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "command/command_error.hpp"
 #include "tessel/dto/content.hpp"
 #include "tessel/dto/content_inputs.hpp"
 
@@ -15,25 +16,25 @@ namespace tessel::actors_api {
 using dto::content::ActorDto;
 
 // Returns the project's actors by name in byte order, then by id; none for an unknown project.
-[[nodiscard]] std::expected<std::vector<ActorDto>, std::string> list(const state::AppState& state,
-                                                                     std::string project_id);
+[[nodiscard]] std::expected<std::vector<ActorDto>, CommandError> list(const state::AppState& state,
+                                                                      std::string project_id);
 
 // Returns the actor with the id, from whichever project holds it.
-[[nodiscard]] std::expected<ActorDto, std::string> get(const state::AppState& state,
-                                                       std::string id);
+[[nodiscard]] std::expected<ActorDto, CommandError> get(const state::AppState& state,
+                                                        std::string id);
 
 // Creates an actor of `project_id` (not looked up) with the trimmed names and no attributes.
-[[nodiscard]] std::expected<ActorDto, std::string> create(const state::AppState& state,
-                                                          std::string project_id, std::string name,
-                                                          std::string last_name);
+[[nodiscard]] std::expected<ActorDto, CommandError> create(const state::AppState& state,
+                                                           std::string project_id, std::string name,
+                                                           std::string last_name);
 
 // Sets the trimmed names and replaces the attributes as a whole (none stores an empty map); an
 // empty name is refused before the actor is looked up.
-[[nodiscard]] std::expected<void, std::string> update(const state::AppState& state, std::string id,
-                                                      std::string name, std::string last_name,
-                                                      dto::content::ContentDto attributes);
+[[nodiscard]] std::expected<void, CommandError> update(const state::AppState& state, std::string id,
+                                                       std::string name, std::string last_name,
+                                                       dto::content::ContentDto attributes);
 
 // Deletes the actor.
-[[nodiscard]] std::expected<void, std::string> delete_(state::AppState& state, std::string id);
+[[nodiscard]] std::expected<void, CommandError> delete_(state::AppState& state, std::string id);
 
 }  // namespace tessel::actors_api

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "command/command_error.hpp"
 #include "tessel/attachments/filestore.hpp"
 #include "tessel/dto/attachments.hpp"
 
@@ -27,54 +28,54 @@ inline constexpr std::string_view kTooLarge = "attachment is too large (max 100 
 
 // Stores `data` in the project under the name and media type as sent; content the project holds
 // already answers the existing attachment.
-[[nodiscard]] std::expected<AttachmentDto, std::string> upload(state::AppState& state,
-                                                               std::string project_id,
-                                                               std::string filename,
-                                                               std::string mime_type,
-                                                               std::vector<std::uint8_t> data);
+[[nodiscard]] std::expected<AttachmentDto, CommandError> upload(state::AppState& state,
+                                                                std::string project_id,
+                                                                std::string filename,
+                                                                std::string mime_type,
+                                                                std::vector<std::uint8_t> data);
 
 // Stores the file at `path` (bytes as the picker gave them) under its last path element, with
 // the media type its extension names ("application/octet-stream" for none or an unknown one).
-[[nodiscard]] std::expected<AttachmentDto, std::string> upload_file(state::AppState& state,
-                                                                    std::string project_id,
-                                                                    std::string path);
+[[nodiscard]] std::expected<AttachmentDto, CommandError> upload_file(state::AppState& state,
+                                                                     std::string project_id,
+                                                                     std::string path);
 
 // Returns "data:{media type};base64,{content}" of the project's attachment.
-[[nodiscard]] std::expected<std::string, std::string> get_data_url(state::AppState& state,
-                                                                   std::string id,
-                                                                   std::string project_id);
+[[nodiscard]] std::expected<std::string, CommandError> get_data_url(state::AppState& state,
+                                                                    std::string id,
+                                                                    std::string project_id);
 
 // Returns the path of the attachment's content file as text.
-[[nodiscard]] std::expected<std::string, std::string> get_path(state::AppState& state,
-                                                               std::string id,
-                                                               std::string project_id);
+[[nodiscard]] std::expected<std::string, CommandError> get_path(state::AppState& state,
+                                                                std::string id,
+                                                                std::string project_id);
 
 // Removes the attachment with its references; one that is not there is success.
-[[nodiscard]] std::expected<void, std::string> delete_(state::AppState& state, std::string id,
-                                                       std::string project_id);
+[[nodiscard]] std::expected<void, CommandError> delete_(state::AppState& state, std::string id,
+                                                        std::string project_id);
 
 // Returns the project's attachments, oldest first.
-[[nodiscard]] std::expected<std::vector<AttachmentDto>, std::string> list(state::AppState& state,
-                                                                          std::string project_id);
+[[nodiscard]] std::expected<std::vector<AttachmentDto>, CommandError> list(state::AppState& state,
+                                                                           std::string project_id);
 
 // Records that the context uses the attachment (once per context type and id, stored as sent).
-[[nodiscard]] std::expected<void, std::string> add_reference(state::AppState& state,
-                                                             std::string attachment_id,
-                                                             std::string context_type,
-                                                             std::string context_id);
+[[nodiscard]] std::expected<void, CommandError> add_reference(state::AppState& state,
+                                                              std::string attachment_id,
+                                                              std::string context_type,
+                                                              std::string context_id);
 
 // Drops the reference and returns how many remain; the attachment goes with its last one.
-[[nodiscard]] std::expected<std::int32_t, std::string> remove_reference(state::AppState& state,
-                                                                        std::string attachment_id,
-                                                                        std::string context_type,
-                                                                        std::string context_id);
+[[nodiscard]] std::expected<std::int32_t, CommandError> remove_reference(state::AppState& state,
+                                                                         std::string attachment_id,
+                                                                         std::string context_type,
+                                                                         std::string context_id);
 
 // Returns how many references the attachment has.
-[[nodiscard]] std::expected<std::int32_t, std::string> reference_count(state::AppState& state,
-                                                                       std::string attachment_id);
+[[nodiscard]] std::expected<std::int32_t, CommandError> reference_count(state::AppState& state,
+                                                                        std::string attachment_id);
 
 // Returns the attachment's references in the order they were added.
-[[nodiscard]] std::expected<std::vector<AttachmentReferenceDto>, std::string> list_references(
+[[nodiscard]] std::expected<std::vector<AttachmentReferenceDto>, CommandError> list_references(
     state::AppState& state, std::string attachment_id);
 
 }  // namespace tessel::attachments_api

@@ -6,13 +6,14 @@
 #include <string>
 #include <utility>
 
+#include "command/command_error.hpp"
 #include "command/pickers.hpp"
 #include "commands/attachments/attachments_api.hpp"
 
 namespace tessel::commands::attachments {
 namespace {
 
-std::expected<std::optional<dto::attachments::AttachmentDto>, std::string> pick_and_upload(
+std::expected<std::optional<dto::attachments::AttachmentDto>, CommandError> pick_and_upload(
     AppHandle& app, state::AppState& state, std::string project_id) {
   auto path = commands::pick_file_titled(app, "Choose file to attach", std::nullopt);
   if (!path) return std::unexpected(std::move(path).error());

@@ -7,33 +7,34 @@
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "command/command_error.hpp"
 #include "tessel/dto/data.hpp"
 
 namespace tessel::backups_api {
 
 // Returns every archive of the backups folder, newest first.
-[[nodiscard]] std::expected<std::vector<dto::data::BackupInfoDto>, std::string> list(
+[[nodiscard]] std::expected<std::vector<dto::data::BackupInfoDto>, CommandError> list(
     state::AppState& state);
 
 // Writes a new archive of the data folder into the backups folder and returns its file name.
-[[nodiscard]] std::expected<std::string, std::string> create(state::AppState& state);
+[[nodiscard]] std::expected<std::string, CommandError> create(state::AppState& state);
 
 // Removes the archive `filename` of the backups folder.
-[[nodiscard]] std::expected<void, std::string> delete_backup(state::AppState& state,
-                                                             std::string filename);
+[[nodiscard]] std::expected<void, CommandError> delete_backup(state::AppState& state,
+                                                              std::string filename);
 
 // Gives the archive `old_filename` the name `new_filename` (".zip" appended when missing), never
 // replacing another archive.
-[[nodiscard]] std::expected<void, std::string> rename(state::AppState& state,
-                                                      std::string old_filename,
-                                                      std::string new_filename);
+[[nodiscard]] std::expected<void, CommandError> rename(state::AppState& state,
+                                                       std::string old_filename,
+                                                       std::string new_filename);
 
 // Replaces the data folder's content with the archive `filename` and records its data version.
-[[nodiscard]] std::expected<void, std::string> restore(state::AppState& state,
-                                                       std::string filename);
+[[nodiscard]] std::expected<void, CommandError> restore(state::AppState& state,
+                                                        std::string filename);
 
 // Records `path` as the folder where backups go.
-[[nodiscard]] std::expected<void, std::string> save_backups_dir(state::AppState& state,
-                                                                std::string path);
+[[nodiscard]] std::expected<void, CommandError> save_backups_dir(state::AppState& state,
+                                                                 std::string path);
 
 }  // namespace tessel::backups_api

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "command/command_error.hpp"
 #include "command/pickers.hpp"
 #include "commands/backups/backups_api.hpp"
 #include "tessel/dto/page_values.hpp"
@@ -14,16 +15,16 @@ namespace tessel::commands::backups {
 namespace {
 
 // Returns the outcome with its text written as the page writes texts.
-std::expected<dto::Text, std::string> as_text(std::expected<std::string, std::string> outcome) {
+std::expected<dto::Text, CommandError> as_text(std::expected<std::string, CommandError> outcome) {
   if (!outcome) return std::unexpected(std::move(outcome).error());
   return dto::Text(std::move(*outcome));
 }
 
-std::expected<dto::Text, std::string> create_backup(state::AppState& state) {
+std::expected<dto::Text, CommandError> create_backup(state::AppState& state) {
   return as_text(backups_api::create(state));
 }
 
-std::expected<dto::Text, std::string> pick_backups_folder(AppHandle& app) {
+std::expected<dto::Text, CommandError> pick_backups_folder(AppHandle& app) {
   return as_text(commands::pick_folder_titled(app, "Select backups folder"));
 }
 

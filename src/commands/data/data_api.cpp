@@ -5,12 +5,12 @@
 
 namespace tessel::data_api {
 
-std::expected<void, std::string> purge_all_data(const state::AppState& state) {
-  return or_message(state.stores()->purge_all());
+std::expected<void, CommandError> purge_all_data(const state::AppState& state) {
+  return state.stores()->purge_all();
 }
 
-std::expected<void, std::string> seed_demo_data(const state::AppState& state) {
-  return or_message(seeder::seed(*state.stores(), state.clock()->now()));
+std::expected<void, CommandError> seed_demo_data(const state::AppState& state) {
+  return seeder::seed(*state.stores(), state.clock()->now());
 }
 
 }  // namespace tessel::data_api

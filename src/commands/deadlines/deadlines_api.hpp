@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "command/command_error.hpp"
 #include "tessel/dto/tasks.hpp"
 
 namespace tessel::deadlines_api {
@@ -17,19 +18,21 @@ using dto::tasks::DeadlineDto;
 using dto::tasks::ReferenceDto;
 
 // Creates a deadline of the project, not done; the date is read before anything is written.
-[[nodiscard]] std::expected<DeadlineDto, std::string> create(state::AppState& state,
-                                                             std::string project_id,
-                                                             std::string name, std::string date_iso,
-                                                             std::string description);
+[[nodiscard]] std::expected<DeadlineDto, CommandError> create(state::AppState& state,
+                                                              std::string project_id,
+                                                              std::string name,
+                                                              std::string date_iso,
+                                                              std::string description);
 // Replaces the name, date and description, keeping the project, the flag and the creation time;
 // an unknown id is refused before the date is read.
-[[nodiscard]] std::expected<DeadlineDto, std::string> update(state::AppState& state, std::string id,
-                                                             std::string name, std::string date_iso,
-                                                             std::string description);
-[[nodiscard]] std::expected<DeadlineDto, std::string> set_done(state::AppState& state,
-                                                               std::string id, bool done);
+[[nodiscard]] std::expected<DeadlineDto, CommandError> update(state::AppState& state,
+                                                              std::string id, std::string name,
+                                                              std::string date_iso,
+                                                              std::string description);
+[[nodiscard]] std::expected<DeadlineDto, CommandError> set_done(state::AppState& state,
+                                                                std::string id, bool done);
 // Returns the project's deadlines, earliest first.
-[[nodiscard]] std::expected<std::vector<DeadlineDto>, std::string> list_by_project(
+[[nodiscard]] std::expected<std::vector<DeadlineDto>, CommandError> list_by_project(
     state::AppState& state, std::string project_id);
 
 // Returns the wiki pages, meeting notes and topics whose content nodes mention the deadline `id`
@@ -37,14 +40,14 @@ using dto::tasks::ReferenceDto;
 // the wiki pages, then the meeting notes, then the topics, each in its listing order. A kind of
 // record that cannot be listed for a project, or a record that cannot be read, is passed over; a
 // null entry in a record's nodes fails the whole search.
-[[nodiscard]] std::expected<std::vector<ReferenceDto>, std::string> find_references(
+[[nodiscard]] std::expected<std::vector<ReferenceDto>, CommandError> find_references(
     state::AppState& state, std::string id);
 
 // Returns every project's deadlines.
-[[nodiscard]] std::expected<std::vector<dto::tasks::DeadlineDto>, std::string> list_all(
+[[nodiscard]] std::expected<std::vector<dto::tasks::DeadlineDto>, CommandError> list_all(
     state::AppState& state);
 
 // Deletes the deadline.
-[[nodiscard]] std::expected<void, std::string> delete_(state::AppState& state, std::string id);
+[[nodiscard]] std::expected<void, CommandError> delete_(state::AppState& state, std::string id);
 
 }  // namespace tessel::deadlines_api

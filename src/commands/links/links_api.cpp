@@ -19,34 +19,35 @@ namespace {
 
 constexpr std::array<std::string_view, 2> kMarkdownExtensions = {".md", ".markdown"};
 
-std::expected<void, std::string> hand_to(const osopen::Opener& opener, std::string_view target) {
-  return or_message(osopen::open_with(opener, target));
+std::expected<void, CommandError> hand_to(const osopen::Opener& opener, std::string_view target) {
+  return osopen::open_with(opener, target);
 }
 
 }  // namespace
 
-std::expected<void, std::string> open_url(std::string url, const osopen::Opener& opener) {
-  auto canonical = or_message(service::external_link::check_web_address(url));
+std::expected<void, CommandError> open_url(std::string url, const osopen::Opener& opener) {
+  auto canonical = service::external_link::check_web_address(url);
   if (!canonical) return std::unexpected(std::move(canonical).error());
   return hand_to(opener, *canonical);
 }
 
-std::expected<void, std::string> open_link(std::string url, const osopen::Opener& opener) {
-  auto checked = or_message(service::external_link::check_external_link(url));
+std::expected<void, CommandError> open_link(std::string url, const osopen::Opener& opener) {
+  auto checked = service::external_link::check_external_link(url);
   if (!checked) return checked;
   return hand_to(opener, url);
 }
 
-std::expected<void, std::string> open_markdown_file(file::FileSystem& file_system, std::string path,
-                                                    const osopen::Opener& opener) {
-  auto checked = or_message(service::markdown_files::check(file_system, path));
+std::expected<void, CommandError> open_markdown_file(file::FileSystem& file_system,
+                                                     std::string path,
+                                                     const osopen::Opener& opener) {
+  auto checked = service::markdown_files::check(file_system, path);
   if (!checked) return checked;
   return hand_to(opener, path);
 }
 
-std::expected<std::string, std::string> read_markdown_file(file::FileSystem& file_system,
-                                                           std::string path) {
-  return or_message(service::markdown_files::read(file_system, path));
+std::expected<std::string, CommandError> read_markdown_file(file::FileSystem& file_system,
+                                                            std::string path) {
+  return service::markdown_files::read(file_system, path);
 }
 
 std::vector<std::string> markdown_filter() {
@@ -62,20 +63,22 @@ std::vector<std::string> markdown_filter() {
   return extensions;
 }
 
-std::expected<void, std::string> reveal_folder(file::FileSystem& file_system, std::string path,
-                                               const osopen::Opener& opener) {
+std::expected<void, CommandError> reveal_folder(file::FileSystem& file_system, std::string path,
+                                                const osopen::Opener& opener) {
   if (!gocompat::PathRule::Unix.is_abs(path)) {
-    return std::unexpected(fmt::format("the folder is not a full path: {}", gocompat::quote(path)));
+    return std::unexpected(CommandError::refused(
+        fmt::format("the folder is not a full path: {}", gocompat::quote(path))));
   }
   const auto status = file_system.status(path, file::Links::kFollow);
   if (!status) {
     if (status.error().is_not_found()) {
-      return std::unexpected(fmt::format("folder not found: {}", path));
+      return std::unexpected(CommandError::refused(fmt::format("folder not found: {}", path)));
     }
-    return std::unexpected(fmt::format("cannot read {}: {}", path, status.error().display()));
+    return std::unexpected(
+        CommandError::refused(fmt::format("cannot read {}", path), status.error()));
   }
   if (status->type != file::FileType::kFolder) {
-    return std::unexpected(fmt::format("not a folder: {}", path));
+    return std::unexpected(CommandError::refused(fmt::format("not a folder: {}", path)));
   }
   return hand_to(opener, path);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "command/command_error.hpp"
 #include "tessel/file/file_system.hpp"
 #include "tessel/osopen/opener.hpp"
 
@@ -18,21 +19,21 @@ namespace tessel::links_api {
 // the text: a NUL byte; a text the URL parser refuses; no scheme or one of "ftp", "data", "file",
 // "javascript"; "http" or "https" without a host; then, on the canonical text, a control
 // character, a shell metacharacter, an invisible or unusual space character.
-[[nodiscard]] std::expected<void, std::string> open_url(
+[[nodiscard]] std::expected<void, CommandError> open_url(
     std::string url, const osopen::Opener& opener = osopen::Opener::for_os());
 
 // Opens `url` unchanged when it is a web link with a host or a plain mail link.
-[[nodiscard]] std::expected<void, std::string> open_link(
+[[nodiscard]] std::expected<void, CommandError> open_link(
     std::string url, const osopen::Opener& opener = osopen::Opener::for_os());
 
 // Opens `path` unchanged when it is the full path of an existing Markdown file.
-[[nodiscard]] std::expected<void, std::string> open_markdown_file(
+[[nodiscard]] std::expected<void, CommandError> open_markdown_file(
     file::FileSystem& file_system, std::string path,
     const osopen::Opener& opener = osopen::Opener::for_os());
 
 // Returns the text of the Markdown file at `path` (at most 1,048,576 bytes), invalid UTF-8
 // replaced by U+FFFD.
-[[nodiscard]] std::expected<std::string, std::string> read_markdown_file(
+[[nodiscard]] std::expected<std::string, CommandError> read_markdown_file(
     file::FileSystem& file_system, std::string path);
 
 // Returns the extensions offered by the Markdown file picker: "md", "MD", "markdown", "MARKDOWN".
@@ -41,7 +42,7 @@ namespace tessel::links_api {
 // Opens `path` in the file browser when it is the full path of an existing folder (links
 // followed); refuses anything else with "the folder is not a full path: {quoted path}",
 // "folder not found: {path}", "not a folder: {path}" or "cannot read {path}: {cause}".
-[[nodiscard]] std::expected<void, std::string> reveal_folder(
+[[nodiscard]] std::expected<void, CommandError> reveal_folder(
     file::FileSystem& file_system, std::string path,
     const osopen::Opener& opener = osopen::Opener::for_os());
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/app_state.hpp"
+#include "command/command_error.hpp"
 #include "command/pickers.hpp"
 #include "commands/links/links_api.hpp"
 #include "tessel/osopen/opener.hpp"
@@ -14,15 +15,15 @@
 namespace tessel::commands::links {
 namespace {
 
-std::expected<void, std::string> reveal_folder(state::AppState& state, std::string path) {
+std::expected<void, CommandError> reveal_folder(state::AppState& state, std::string path) {
   return links_api::reveal_folder(state.file_system(), std::move(path), osopen::Opener::for_os());
 }
 
-std::expected<void, std::string> open_url(std::string url) {
+std::expected<void, CommandError> open_url(std::string url) {
   return links_api::open_url(std::move(url), osopen::Opener::for_os());
 }
 
-std::expected<std::string, std::string> pick_markdown_file(AppHandle& app) {
+std::expected<std::string, CommandError> pick_markdown_file(AppHandle& app) {
   auto path = commands::pick_file_titled(
       app, "Link a markdown file",
       FileFilter{.name = "Markdown", .extensions = links_api::markdown_filter()});
@@ -30,17 +31,17 @@ std::expected<std::string, std::string> pick_markdown_file(AppHandle& app) {
   return *path ? commands::path_text(**path) : std::string();
 }
 
-std::expected<std::string, std::string> read_markdown_file(state::AppState& state,
-                                                           std::string path) {
+std::expected<std::string, CommandError> read_markdown_file(state::AppState& state,
+                                                            std::string path) {
   return links_api::read_markdown_file(state.file_system(), std::move(path));
 }
 
-std::expected<void, std::string> open_markdown_file(state::AppState& state, std::string path) {
+std::expected<void, CommandError> open_markdown_file(state::AppState& state, std::string path) {
   return links_api::open_markdown_file(state.file_system(), std::move(path),
                                        osopen::Opener::for_os());
 }
 
-std::expected<void, std::string> open_link(std::string url) {
+std::expected<void, CommandError> open_link(std::string url) {
   return links_api::open_link(std::move(url), osopen::Opener::for_os());
 }
 

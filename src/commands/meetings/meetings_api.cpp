@@ -18,41 +18,42 @@ service::MeetingService meetings(const state::AppState& state) {
 
 }  // namespace
 
-std::expected<time::GoTime, std::string> date(std::string_view text) {
+std::expected<time::GoTime, CommandError> date(std::string_view text) {
   auto day = time::parse_date(text);
   if (!day) {
-    return std::unexpected(fmt::format("invalid date {} (expected YYYY-MM-DD): {}",
-                                       gocompat::quote(text), day.error().display()));
+    return std::unexpected(CommandError::refused(
+        fmt::format("invalid date {} (expected YYYY-MM-DD)", gocompat::quote(text)),
+        std::move(day).error()));
   }
   return *day;
 }
 
-std::expected<std::vector<MeetingNoteDto>, std::string> list(const state::AppState& state,
-                                                             std::string project_id) {
+std::expected<std::vector<MeetingNoteDto>, CommandError> list(const state::AppState& state,
+                                                              std::string project_id) {
   return as_dtos<MeetingNoteDto>(meetings(state).list_by_project(project_id));
 }
 
-std::expected<MeetingNoteDto, std::string> get(const state::AppState& state, std::string id) {
+std::expected<MeetingNoteDto, CommandError> get(const state::AppState& state, std::string id) {
   return as_dto<MeetingNoteDto>(meetings(state).get_by_id(id));
 }
 
-std::expected<MeetingNoteDto, std::string> create(const state::AppState& state,
-                                                  std::string project_id, std::string title,
-                                                  std::string date_iso) {
+std::expected<MeetingNoteDto, CommandError> create(const state::AppState& state,
+                                                   std::string project_id, std::string title,
+                                                   std::string date_iso) {
   auto day = date(date_iso);
   if (!day) return std::unexpected(std::move(day).error());
   return as_dto<MeetingNoteDto>(meetings(state).create(project_id, title, *day));
 }
 
-std::expected<void, std::string> update(const state::AppState& state, std::string id,
-                                        std::string title, std::string date_iso) {
+std::expected<void, CommandError> update(const state::AppState& state, std::string id,
+                                         std::string title, std::string date_iso) {
   auto day = date(date_iso);
   if (!day) return std::unexpected(std::move(day).error());
-  return or_message(meetings(state).update(id, title, *day));
+  return meetings(state).update(id, title, *day);
 }
 
-std::expected<void, std::string> delete_(state::AppState& state, std::string id) {
-  return or_message(service::MeetingService(state.services()).delete_(id));
+std::expected<void, CommandError> delete_(state::AppState& state, std::string id) {
+  return service::MeetingService(state.services()).delete_(id);
 }
 
 }  // namespace tessel::meetings_api

@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "command/api_outcome.hpp"
 #include "tessel/migration/run.hpp"
 
 namespace tessel::migration_api {
@@ -44,9 +45,10 @@ bool needs_migration(state::AppState& state) {
   return migration::needs_migration(state.migration_environment());
 }
 
-std::expected<void, std::string> run(state::AppState& state, const EventSender& send) {
-  return migration::run_migration(state.migration_environment(),
-                                  [&send](const RunEvent& event) { send(transfer_record(event)); });
+std::expected<void, CommandError> run(state::AppState& state, const EventSender& send) {
+  return as_refusal(
+      migration::run_migration(state.migration_environment(),
+                               [&send](const RunEvent& event) { send(transfer_record(event)); }));
 }
 
 }  // namespace tessel::migration_api

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app_state.hpp"
+#include "command/command_error.hpp"
 #include "tessel/dto/data.hpp"
 
 namespace tessel::migration_api {
@@ -20,6 +21,7 @@ using EventSender = std::function<void(const dto::data::MigrationEventDto&)>;
 // Runs a migration of the state's data folder, sending its events to `send`. Returns the text of
 // the error event when the run ends with one; a refusal, a rolled-back run and a finished run
 // succeed.
-[[nodiscard]] std::expected<void, std::string> run(state::AppState& state, const EventSender& send);
+[[nodiscard]] std::expected<void, CommandError> run(state::AppState& state,
+                                                    const EventSender& send);
 
 }  // namespace tessel::migration_api

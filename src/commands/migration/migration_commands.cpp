@@ -6,13 +6,14 @@
 #include <string>
 #include <utility>
 
+#include "command/command_error.hpp"
 #include "command/event_channel.hpp"
 #include "commands/migration/migration_api.hpp"
 
 namespace tessel::commands::migration {
 namespace {
 
-std::expected<void, std::string> run_migration(
+std::expected<void, CommandError> run_migration(
     state::AppState& state, EventChannel<dto::data::MigrationEventDto> on_event) {
   return migration_api::run(state, [&on_event](const dto::data::MigrationEventDto& event) {
     static_cast<void>(on_event.send(event));

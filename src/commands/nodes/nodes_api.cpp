@@ -18,9 +18,9 @@ service::NodeService nodes(const state::AppState& state) {
   return service::NodeService(state.services());
 }
 
-std::expected<ContextType, std::string> parse_context(std::string_view word) {
+std::expected<ContextType, CommandError> parse_context(std::string_view word) {
   const std::optional<ContextType> context = ContextType::parse(word);
-  if (!context) return std::unexpected(message(service::ServiceError::unknown_context_type(word)));
+  if (!context) return std::unexpected(service::ServiceError::unknown_context_type(word));
   return *context;
 }
 
@@ -48,9 +48,9 @@ NodeDefinitionDto definition_dto(const service::NodeDefinition& definition) {
 
 }  // namespace
 
-std::expected<std::vector<NodeDto>, std::string> get_tree(state::AppState& state,
-                                                          std::string context_id,
-                                                          std::string context_type) {
+std::expected<std::vector<NodeDto>, CommandError> get_tree(state::AppState& state,
+                                                           std::string context_id,
+                                                           std::string context_type) {
   TESSEL_TRY(const ContextType context, parse_context(context_type));
   return as_dtos<NodeDto>(nodes(state).tree(context_id, context));
 }
@@ -63,13 +63,13 @@ std::vector<NodeDefinitionDto> definitions() {
   return answers;
 }
 
-std::expected<void, std::string> ensure_context(state::AppState& state, std::string context_id,
-                                                std::string context_type, std::string project_id) {
+std::expected<void, CommandError> ensure_context(state::AppState& state, std::string context_id,
+                                                 std::string context_type, std::string project_id) {
   TESSEL_TRY(const ContextType context, parse_context(context_type));
-  return or_message(nodes(state).ensure_context(context_id, context, project_id));
+  return nodes(state).ensure_context(context_id, context, project_id);
 }
 
-std::expected<NodeDto, std::string> create(state::AppState& state, CreateNodeRequestDto request) {
+std::expected<NodeDto, CommandError> create(state::AppState& state, CreateNodeRequestDto request) {
   TESSEL_TRY(const ContextType context, parse_context(request.context_type));
   service::CreateNodeRequest create{.node_type = std::move(request.node_type),
                                     .parent_id = none_when_empty(std::move(request.parent_id)),
@@ -80,32 +80,32 @@ std::expected<NodeDto, std::string> create(state::AppState& state, CreateNodeReq
   return as_dto<NodeDto>(nodes(state).create(std::move(create)));
 }
 
-std::expected<NodeDto, std::string> create_after(state::AppState& state, std::string context_id,
-                                                 std::string context_type, std::string after_id,
-                                                 std::string node_type) {
+std::expected<NodeDto, CommandError> create_after(state::AppState& state, std::string context_id,
+                                                  std::string context_type, std::string after_id,
+                                                  std::string node_type) {
   TESSEL_TRY(const ContextType context, parse_context(context_type));
   return as_dto<NodeDto>(nodes(state).create_after(context_id, context, after_id, node_type));
 }
 
-std::expected<void, std::string> update_content(state::AppState& state, std::string context_id,
-                                                std::string context_type, std::string id,
-                                                ContentDto content) {
+std::expected<void, CommandError> update_content(state::AppState& state, std::string context_id,
+                                                 std::string context_type, std::string id,
+                                                 ContentDto content) {
   TESSEL_TRY(const ContextType context, parse_context(context_type));
-  return or_message(nodes(state).update_content(context_id, context, id, std::move(content.map)));
+  return nodes(state).update_content(context_id, context, id, std::move(content.map));
 }
 
-std::expected<void, std::string> move_node(state::AppState& state, std::string context_id,
-                                           std::string context_type, std::string id,
-                                           std::string new_parent_id, std::int32_t position) {
+std::expected<void, CommandError> move_node(state::AppState& state, std::string context_id,
+                                            std::string context_type, std::string id,
+                                            std::string new_parent_id, std::int32_t position) {
   TESSEL_TRY(const ContextType context, parse_context(context_type));
-  return or_message(nodes(state).move_node(
-      context_id, context, id, none_when_empty(std::move(new_parent_id)), std::int64_t{position}));
+  return nodes(state).move_node(context_id, context, id, none_when_empty(std::move(new_parent_id)),
+                                std::int64_t{position});
 }
 
-std::expected<void, std::string> delete_(state::AppState& state, std::string context_id,
-                                         std::string context_type, std::string id) {
+std::expected<void, CommandError> delete_(state::AppState& state, std::string context_id,
+                                          std::string context_type, std::string id) {
   TESSEL_TRY(const ContextType context, parse_context(context_type));
-  return or_message(nodes(state).delete_(context_id, context, id));
+  return nodes(state).delete_(context_id, context, id);
 }
 
 }  // namespace tessel::nodes_api

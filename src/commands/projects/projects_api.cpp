@@ -17,26 +17,27 @@ service::ProjectService projects(const state::AppState& state) {
 
 }  // namespace
 
-std::expected<ProjectDto, std::string> create(state::AppState& state, std::string name) {
+std::expected<ProjectDto, CommandError> create(state::AppState& state, std::string name) {
   return as_dto<ProjectDto>(projects(state).create(name));
 }
 
-std::expected<void, std::string> rename(state::AppState& state, std::string id, std::string name) {
-  return or_message(projects(state).rename(id, name));
+std::expected<void, CommandError> rename(state::AppState& state, std::string id, std::string name) {
+  return projects(state).rename(id, name);
 }
 
-std::expected<void, std::string> set_deadline(state::AppState& state, std::string id,
-                                              std::string deadline_id) {
+std::expected<void, CommandError> set_deadline(state::AppState& state, std::string id,
+                                               std::string deadline_id) {
   std::optional<std::string> deadline;
   if (!deadline_id.empty()) deadline = std::move(deadline_id);
-  return or_message(projects(state).set_deadline(id, deadline));
+  return projects(state).set_deadline(id, deadline);
 }
 
-std::expected<ProjectDto, std::string> set_sections(state::AppState& state, std::string id,
-                                                    std::vector<std::string> sections) {
+std::expected<ProjectDto, CommandError> set_sections(state::AppState& state, std::string id,
+                                                     std::vector<std::string> sections) {
   for (const std::string& word : sections) {
     if (!domain::ProjectSection::parse(word)) {
-      return std::unexpected("unknown project section " + gocompat::quote(word));
+      return std::unexpected(
+          CommandError::refused("unknown project section " + gocompat::quote(word)));
     }
   }
   auto project = projects(state).set_sections(id, sections);
@@ -44,21 +45,21 @@ std::expected<ProjectDto, std::string> set_sections(state::AppState& state, std:
   return as_dto<ProjectDto>(std::move(project));
 }
 
-std::expected<ProjectDto, std::string> set_image_from_file(state::AppState& state, std::string id,
-                                                           std::string path) {
+std::expected<ProjectDto, CommandError> set_image_from_file(state::AppState& state, std::string id,
+                                                            std::string path) {
   return as_dto<ProjectDto>(projects(state).set_image_from_file(id, path));
 }
 
-std::expected<std::vector<dto::content::ProjectDto>, std::string> list(state::AppState& state) {
+std::expected<std::vector<dto::content::ProjectDto>, CommandError> list(state::AppState& state) {
   return as_dtos<dto::content::ProjectDto>(service::ProjectService(state.services()).list());
 }
 
-std::expected<void, std::string> clear_image(state::AppState& state, std::string id) {
-  return or_message(service::ProjectService(state.services()).clear_image(id));
+std::expected<void, CommandError> clear_image(state::AppState& state, std::string id) {
+  return service::ProjectService(state.services()).clear_image(id);
 }
 
-std::expected<void, std::string> delete_(state::AppState& state, std::string id) {
-  return or_message(service::ProjectService(state.services()).delete_(id));
+std::expected<void, CommandError> delete_(state::AppState& state, std::string id) {
+  return service::ProjectService(state.services()).delete_(id);
 }
 
 }  // namespace tessel::projects_api

@@ -6,13 +6,14 @@
 #include <string>
 #include <utility>
 
+#include "command/command_error.hpp"
 #include "command/pickers.hpp"
 #include "commands/projects/projects_api.hpp"
 
 namespace tessel::commands::projects {
 namespace {
 
-std::expected<std::optional<dto::content::ProjectDto>, std::string> pick_and_set_image(
+std::expected<std::optional<dto::content::ProjectDto>, CommandError> pick_and_set_image(
     AppHandle& app, state::AppState& state, std::string id) {
   static const FileFilter kImages{"Images", {"png", "jpg", "jpeg", "gif", "webp", "svg"}};
   auto path = commands::pick_file_titled(app, "Choose project image", kImages);

@@ -16,15 +16,15 @@ using settings::Config;
 constexpr std::int32_t kDefaultDueWindow = 7;
 
 // Returns the stored settings with the defaults filled in memory.
-std::expected<Config, std::string> load_with_defaults(const state::AppState& state) {
-  auto config = or_message(state.settings().load());
+std::expected<Config, CommandError> load_with_defaults(const state::AppState& state) {
+  auto config = state.settings().load();
   if (config) config->apply_defaults(state.settings().locations());
   return config;
 }
 
 template <typename Change>
-std::expected<void, std::string> update(const state::AppState& state, Change&& change) {
-  return or_message(state.settings().update(std::forward<Change>(change)));
+std::expected<void, CommandError> update(const state::AppState& state, Change&& change) {
+  return state.settings().update(std::forward<Change>(change));
 }
 
 std::int32_t due_window(std::int64_t stored) {
@@ -45,7 +45,7 @@ std::string word_or_all(std::string word) { return word.empty() ? std::string("a
 
 }  // namespace
 
-std::expected<SettingsInfoDto, std::string> get_info(const state::AppState& state) {
+std::expected<SettingsInfoDto, CommandError> get_info(const state::AppState& state) {
   auto config = load_with_defaults(state);
   if (!config) return std::unexpected(std::move(config).error());
   const settings::Locations& locations = state.settings().locations();
@@ -55,14 +55,14 @@ std::expected<SettingsInfoDto, std::string> get_info(const state::AppState& stat
                          .current_data_dir = store::display_path(state.data_dir())};
 }
 
-std::expected<void, std::string> save_config(const state::AppState& state,
-                                             std::string json_data_dir) {
+std::expected<void, CommandError> save_config(const state::AppState& state,
+                                              std::string json_data_dir) {
   return update(state, [&](Config& config) { config.json_data_dir = std::move(json_data_dir); });
 }
 
-std::expected<void, std::string> save_atlassian_config(const state::AppState& state,
-                                                       std::string email, std::string jira_token,
-                                                       std::string confluence_token) {
+std::expected<void, CommandError> save_atlassian_config(const state::AppState& state,
+                                                        std::string email, std::string jira_token,
+                                                        std::string confluence_token) {
   return update(state, [&](Config& config) {
     config.atlassian_email = std::move(email);
     config.atlassian_jira_token =
@@ -72,7 +72,7 @@ std::expected<void, std::string> save_atlassian_config(const state::AppState& st
   });
 }
 
-std::expected<OverviewFiltersDto, std::string> get_overview_filters(const state::AppState& state) {
+std::expected<OverviewFiltersDto, CommandError> get_overview_filters(const state::AppState& state) {
   auto config = load_with_defaults(state);
   if (!config) return std::unexpected(std::move(config).error());
   settings::OverviewFilters& filters = config->overview_filters;
@@ -81,19 +81,19 @@ std::expected<OverviewFiltersDto, std::string> get_overview_filters(const state:
                             .priority_filter = word_or_all(std::move(filters.priority_filter))};
 }
 
-std::expected<void, std::string> save_overview_filters(const state::AppState& state,
-                                                       std::string project_filter,
-                                                       std::string resource_type,
-                                                       std::string priority_filter) {
+std::expected<void, CommandError> save_overview_filters(const state::AppState& state,
+                                                        std::string project_filter,
+                                                        std::string resource_type,
+                                                        std::string priority_filter) {
   auto priority = settings::OverviewPriorityFilter::all();
   if (!priority_filter.empty()) {
-    auto parsed = or_message(settings::OverviewPriorityFilter::parse_or_refuse(priority_filter));
+    auto parsed = settings::OverviewPriorityFilter::parse_or_refuse(priority_filter);
     if (!parsed) return std::unexpected(std::move(parsed).error());
     priority = *parsed;
   }
   settings::OverviewResourceType resource = settings::OverviewResourceType::kAll;
   if (!resource_type.empty()) {
-    auto parsed = or_message(settings::OverviewResourceTypeWords::parse_or_refuse(resource_type));
+    auto parsed = settings::OverviewResourceTypeWords::parse_or_refuse(resource_type);
     if (!parsed) return std::unexpected(std::move(parsed).error());
     resource = *parsed;
   }
@@ -104,42 +104,42 @@ std::expected<void, std::string> save_overview_filters(const state::AppState& st
   });
 }
 
-std::expected<DueWindowsDto, std::string> get_due_windows(const state::AppState& state) {
+std::expected<DueWindowsDto, CommandError> get_due_windows(const state::AppState& state) {
   auto config = load_with_defaults(state);
   if (!config) return std::unexpected(std::move(config).error());
   return DueWindowsDto{.reminder_days = due_window(config->due_windows.reminder_days),
                        .deadline_days = due_window(config->due_windows.deadline_days)};
 }
 
-std::expected<void, std::string> save_due_windows(const state::AppState& state,
-                                                  std::int32_t reminder_days,
-                                                  std::int32_t deadline_days) {
+std::expected<void, CommandError> save_due_windows(const state::AppState& state,
+                                                   std::int32_t reminder_days,
+                                                   std::int32_t deadline_days) {
   return update(state, [&](Config& config) {
     config.due_windows.reminder_days = reminder_days;
     config.due_windows.deadline_days = deadline_days;
   });
 }
 
-std::expected<std::string, std::string> get_reminder_panel_project(const state::AppState& state) {
+std::expected<std::string, CommandError> get_reminder_panel_project(const state::AppState& state) {
   auto config = load_with_defaults(state);
   if (!config) return std::unexpected(std::move(config).error());
   return std::move(config->reminder_panel_project);
 }
 
-std::expected<void, std::string> save_reminder_panel_project(const state::AppState& state,
-                                                             std::string project_id) {
+std::expected<void, CommandError> save_reminder_panel_project(const state::AppState& state,
+                                                              std::string project_id) {
   return update(state,
                 [&](Config& config) { config.reminder_panel_project = std::move(project_id); });
 }
 
-std::expected<std::string, std::string> get_theme(const state::AppState& state) {
+std::expected<std::string, CommandError> get_theme(const state::AppState& state) {
   auto config = load_with_defaults(state);
   if (!config) return std::unexpected(std::move(config).error());
   return std::string(settings::ThemeWords::resolve(*config).word());
 }
 
-std::expected<void, std::string> set_theme(const state::AppState& state, std::string name) {
-  auto theme = or_message(settings::ThemeWords::parse_or_refuse(name));
+std::expected<void, CommandError> set_theme(const state::AppState& state, std::string name) {
+  auto theme = settings::ThemeWords::parse_or_refuse(name);
   if (!theme) return std::unexpected(std::move(theme).error());
   return update(state, [&](Config& config) { config.theme = std::string(theme->word()); });
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/app_state.hpp"
+#include "command/command_error.hpp"
 #include "tessel/dto/settings.hpp"
 
 namespace tessel::settings_api {
@@ -19,53 +20,53 @@ using dto::settings::OverviewFiltersDto;
 using dto::settings::SettingsInfoDto;
 
 // Returns the settings with defaults, the settings folder and file, and the data folder in use.
-[[nodiscard]] std::expected<SettingsInfoDto, std::string> get_info(const state::AppState& state);
+[[nodiscard]] std::expected<SettingsInfoDto, CommandError> get_info(const state::AppState& state);
 
 // Stores the data folder exactly as sent; it takes effect at the next start.
-[[nodiscard]] std::expected<void, std::string> save_config(const state::AppState& state,
-                                                           std::string json_data_dir);
+[[nodiscard]] std::expected<void, CommandError> save_config(const state::AppState& state,
+                                                            std::string json_data_dir);
 
 // Stores the e-mail address and the two tokens as sent; a token sent as the page's placeholder
 // keeps the stored token.
-[[nodiscard]] std::expected<void, std::string> save_atlassian_config(const state::AppState& state,
-                                                                     std::string email,
-                                                                     std::string jira_token,
-                                                                     std::string confluence_token);
+[[nodiscard]] std::expected<void, CommandError> save_atlassian_config(const state::AppState& state,
+                                                                      std::string email,
+                                                                      std::string jira_token,
+                                                                      std::string confluence_token);
 
 // Returns the overview filters; a filter word that is unset or outside its set reads as "all".
-[[nodiscard]] std::expected<OverviewFiltersDto, std::string> get_overview_filters(
+[[nodiscard]] std::expected<OverviewFiltersDto, CommandError> get_overview_filters(
     const state::AppState& state);
 
 // Checks the priority filter, then the resource type (each "all" when empty), then stores them
 // with the project filter as sent.
-[[nodiscard]] std::expected<void, std::string> save_overview_filters(const state::AppState& state,
-                                                                     std::string project_filter,
-                                                                     std::string resource_type,
-                                                                     std::string priority_filter);
+[[nodiscard]] std::expected<void, CommandError> save_overview_filters(const state::AppState& state,
+                                                                      std::string project_filter,
+                                                                      std::string resource_type,
+                                                                      std::string priority_filter);
 
 // Returns the look-ahead windows: 7 for a stored 0 or less, at most 2147483647.
-[[nodiscard]] std::expected<DueWindowsDto, std::string> get_due_windows(
+[[nodiscard]] std::expected<DueWindowsDto, CommandError> get_due_windows(
     const state::AppState& state);
 
 // Stores the two windows exactly as sent, zero and negative values included.
-[[nodiscard]] std::expected<void, std::string> save_due_windows(const state::AppState& state,
-                                                                std::int32_t reminder_days,
-                                                                std::int32_t deadline_days);
+[[nodiscard]] std::expected<void, CommandError> save_due_windows(const state::AppState& state,
+                                                                 std::int32_t reminder_days,
+                                                                 std::int32_t deadline_days);
 
 // Returns the reminder panel's project as stored ("" when never set).
-[[nodiscard]] std::expected<std::string, std::string> get_reminder_panel_project(
+[[nodiscard]] std::expected<std::string, CommandError> get_reminder_panel_project(
     const state::AppState& state);
 
 // Stores the reminder panel's project as sent (not looked up).
-[[nodiscard]] std::expected<void, std::string> save_reminder_panel_project(
+[[nodiscard]] std::expected<void, CommandError> save_reminder_panel_project(
     const state::AppState& state, std::string project_id);
 
 // Returns the stored theme when it is one of the three theme words, else "default".
-[[nodiscard]] std::expected<std::string, std::string> get_theme(const state::AppState& state);
+[[nodiscard]] std::expected<std::string, CommandError> get_theme(const state::AppState& state);
 
 // Stores the theme named exactly by `name`; any other name is refused with
 // "unknown theme {quoted name}".
-[[nodiscard]] std::expected<void, std::string> set_theme(const state::AppState& state,
-                                                         std::string name);
+[[nodiscard]] std::expected<void, CommandError> set_theme(const state::AppState& state,
+                                                          std::string name);
 
 }  // namespace tessel::settings_api

@@ -6,13 +6,14 @@
 #include <string>
 #include <utility>
 
+#include "command/command_error.hpp"
 #include "command/pickers.hpp"
 #include "commands/settings/settings_api.hpp"
 
 namespace tessel::commands::settings {
 namespace {
 
-std::expected<std::string, std::string> pick_folder(AppHandle& app) {
+std::expected<std::string, CommandError> pick_folder(AppHandle& app) {
   return commands::pick_folder_titled(app, "Select data directory");
 }
 

@@ -12,20 +12,20 @@ service::StatusService statuses(const state::AppState& state) {
 
 }  // namespace
 
-std::expected<StatusDto, std::string> create(state::AppState& state, std::string name) {
+std::expected<StatusDto, CommandError> create(state::AppState& state, std::string name) {
   return as_dto<StatusDto>(statuses(state).create(name));
 }
 
-std::expected<void, std::string> rename(state::AppState& state, std::string id, std::string name) {
-  return or_message(statuses(state).rename(id, name));
+std::expected<void, CommandError> rename(state::AppState& state, std::string id, std::string name) {
+  return statuses(state).rename(id, name);
 }
 
-std::expected<std::vector<dto::tasks::StatusDto>, std::string> list(state::AppState& state) {
+std::expected<std::vector<dto::tasks::StatusDto>, CommandError> list(state::AppState& state) {
   return as_dtos<dto::tasks::StatusDto>(service::StatusService(state.services()).list());
 }
 
-std::expected<void, std::string> delete_(state::AppState& state, std::string id) {
-  return or_message(service::StatusService(state.services()).delete_(id));
+std::expected<void, CommandError> delete_(state::AppState& state, std::string id) {
+  return service::StatusService(state.services()).delete_(id);
 }
 
 }  // namespace tessel::statuses_api

@@ -12,26 +12,27 @@ service::TaskGroupService groups(const state::AppState& state) {
 
 }  // namespace
 
-std::expected<std::vector<TaskGroupDto>, std::string> list(state::AppState& state,
-                                                           std::string project_id) {
+std::expected<std::vector<TaskGroupDto>, CommandError> list(state::AppState& state,
+                                                            std::string project_id) {
   return as_dtos<TaskGroupDto>(groups(state).list(project_id));
 }
 
-std::expected<TaskGroupDto, std::string> create(state::AppState& state, std::string project_id,
-                                                std::string name) {
+std::expected<TaskGroupDto, CommandError> create(state::AppState& state, std::string project_id,
+                                                 std::string name) {
   return as_dto<TaskGroupDto>(groups(state).create(project_id, name));
 }
 
-std::expected<void, std::string> rename(state::AppState& state, std::string id, std::string name) {
-  return or_message(groups(state).rename(id, name));
+std::expected<void, CommandError> rename(state::AppState& state, std::string id, std::string name) {
+  return groups(state).rename(id, name);
 }
 
-std::expected<std::vector<dto::tasks::TaskGroupDto>, std::string> list_all(state::AppState& state) {
+std::expected<std::vector<dto::tasks::TaskGroupDto>, CommandError> list_all(
+    state::AppState& state) {
   return as_dtos<dto::tasks::TaskGroupDto>(service::TaskGroupService(state.services()).list_all());
 }
 
-std::expected<void, std::string> delete_(state::AppState& state, std::string id) {
-  return or_message(service::TaskGroupService(state.services()).delete_(id));
+std::expected<void, CommandError> delete_(state::AppState& state, std::string id) {
+  return service::TaskGroupService(state.services()).delete_(id);
 }
 
 }  // namespace tessel::task_groups_api

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "command/command_error.hpp"
 #include "tessel/dto/tasks.hpp"
 
 namespace tessel::task_groups_api {
@@ -15,21 +16,21 @@ namespace tessel::task_groups_api {
 using dto::tasks::TaskGroupDto;
 
 // Returns the groups whose project id is exactly `project_id`, by name then id.
-[[nodiscard]] std::expected<std::vector<TaskGroupDto>, std::string> list(state::AppState& state,
-                                                                         std::string project_id);
+[[nodiscard]] std::expected<std::vector<TaskGroupDto>, CommandError> list(state::AppState& state,
+                                                                          std::string project_id);
 // Creates a group of the project (not looked up) with the trimmed name.
-[[nodiscard]] std::expected<TaskGroupDto, std::string> create(state::AppState& state,
-                                                              std::string project_id,
-                                                              std::string name);
+[[nodiscard]] std::expected<TaskGroupDto, CommandError> create(state::AppState& state,
+                                                               std::string project_id,
+                                                               std::string name);
 // Gives the group the trimmed name; an empty name is refused before the group is looked up.
-[[nodiscard]] std::expected<void, std::string> rename(state::AppState& state, std::string id,
-                                                      std::string name);
+[[nodiscard]] std::expected<void, CommandError> rename(state::AppState& state, std::string id,
+                                                       std::string name);
 
 // Returns every project's task groups.
-[[nodiscard]] std::expected<std::vector<dto::tasks::TaskGroupDto>, std::string> list_all(
+[[nodiscard]] std::expected<std::vector<dto::tasks::TaskGroupDto>, CommandError> list_all(
     state::AppState& state);
 
 // Deletes the task group.
-[[nodiscard]] std::expected<void, std::string> delete_(state::AppState& state, std::string id);
+[[nodiscard]] std::expected<void, CommandError> delete_(state::AppState& state, std::string id);
 
 }  // namespace tessel::task_groups_api

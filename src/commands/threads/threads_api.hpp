@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "command/command_error.hpp"
 #include "tessel/dto/topics.hpp"
 
 namespace tessel::threads_api {
@@ -16,32 +17,32 @@ using dto::topics::MessageDto;
 using dto::topics::ThreadDto;
 
 // Returns the topic's threads, oldest first.
-[[nodiscard]] std::expected<std::vector<ThreadDto>, std::string> list(state::AppState& state,
-                                                                      std::string topic_id);
+[[nodiscard]] std::expected<std::vector<ThreadDto>, CommandError> list(state::AppState& state,
+                                                                       std::string topic_id);
 
 // Creates a thread named as given in the project that holds the topic and answers it.
-[[nodiscard]] std::expected<ThreadDto, std::string> create(state::AppState& state,
-                                                           std::string topic_id, std::string name);
+[[nodiscard]] std::expected<ThreadDto, CommandError> create(state::AppState& state,
+                                                            std::string topic_id, std::string name);
 
 // Gives the thread the trimmed name.
-[[nodiscard]] std::expected<void, std::string> rename(state::AppState& state, std::string id,
-                                                      std::string name);
+[[nodiscard]] std::expected<void, CommandError> rename(state::AppState& state, std::string id,
+                                                       std::string name);
 
 // Returns the thread's messages, oldest first.
-[[nodiscard]] std::expected<std::vector<MessageDto>, std::string> list_messages(
+[[nodiscard]] std::expected<std::vector<MessageDto>, CommandError> list_messages(
     state::AppState& state, std::string thread_id);
 
 // Stores a message in the project that holds the thread and answers it.
-[[nodiscard]] std::expected<MessageDto, std::string> add_message(state::AppState& state,
-                                                                 std::string thread_id,
-                                                                 std::string body,
-                                                                 std::string author);
+[[nodiscard]] std::expected<MessageDto, CommandError> add_message(state::AppState& state,
+                                                                  std::string thread_id,
+                                                                  std::string body,
+                                                                  std::string author);
 
 // Deletes the thread.
-[[nodiscard]] std::expected<void, std::string> delete_(state::AppState& state, std::string id);
+[[nodiscard]] std::expected<void, CommandError> delete_(state::AppState& state, std::string id);
 
 // Deletes the message.
-[[nodiscard]] std::expected<void, std::string> delete_message(state::AppState& state,
-                                                              std::string id);
+[[nodiscard]] std::expected<void, CommandError> delete_message(state::AppState& state,
+                                                               std::string id);
 
 }  // namespace tessel::threads_api

@@ -76,42 +76,43 @@ BacklinkDto backlink_dto(service::Backlink backlink) {
 
 }  // namespace
 
-std::expected<std::vector<WikiPageDto>, std::string> list(state::AppState& state,
-                                                          std::string project_id) {
+std::expected<std::vector<WikiPageDto>, CommandError> list(state::AppState& state,
+                                                           std::string project_id) {
   return as_dtos<WikiPageDto>(wiki(state).list_by_project(project_id));
 }
 
-std::expected<std::vector<WikiPageDto>, std::string> list_with_nodes(state::AppState& state,
-                                                                     std::string project_id) {
+std::expected<std::vector<WikiPageDto>, CommandError> list_with_nodes(state::AppState& state,
+                                                                      std::string project_id) {
   return as_dtos<WikiPageDto>(wiki(state).list_by_project_with_nodes(project_id));
 }
 
-std::expected<WikiPageDto, std::string> get(state::AppState& state, std::string id) {
+std::expected<WikiPageDto, CommandError> get(state::AppState& state, std::string id) {
   return as_dto<WikiPageDto>(wiki(state).get_by_id(id));
 }
 
-std::expected<std::vector<BacklinkDto>, std::string> backlinks(state::AppState& state,
-                                                               std::string page_id) {
-  TESSEL_TRY(std::vector<service::Backlink> found, or_message(wiki(state).backlinks(page_id)));
+std::expected<std::vector<BacklinkDto>, CommandError> backlinks(state::AppState& state,
+                                                                std::string page_id) {
+  TESSEL_TRY(std::vector<service::Backlink> found, wiki(state).backlinks(page_id));
   std::vector<BacklinkDto> answers;
   answers.reserve(found.size());
   for (service::Backlink& backlink : found) answers.push_back(backlink_dto(std::move(backlink)));
   return answers;
 }
 
-std::expected<WikiPageDto, std::string> create(state::AppState& state, std::string project_id,
-                                               std::string parent_page_id, std::string title) {
+std::expected<WikiPageDto, CommandError> create(state::AppState& state, std::string project_id,
+                                                std::string parent_page_id, std::string title) {
   std::optional<std::string> parent;
   if (!parent_page_id.empty()) parent = std::move(parent_page_id);
   return as_dto<WikiPageDto>(wiki(state).create(project_id, parent, title));
 }
 
-std::expected<void, std::string> rename(state::AppState& state, std::string id, std::string title) {
-  return or_message(wiki(state).rename(id, title));
+std::expected<void, CommandError> rename(state::AppState& state, std::string id,
+                                         std::string title) {
+  return wiki(state).rename(id, title);
 }
 
-std::expected<void, std::string> delete_(state::AppState& state, std::string id) {
-  return or_message(service::WikiService(state.services()).delete_(id));
+std::expected<void, CommandError> delete_(state::AppState& state, std::string id) {
+  return service::WikiService(state.services()).delete_(id);
 }
 
 }  // namespace tessel::wiki_api
