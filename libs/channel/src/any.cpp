@@ -1,6 +1,5 @@
 #include "tessel/channel/any.hpp"
 
-#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -55,54 +54,6 @@ GoAny from_channel_json(const nlohmann::json& value) {
         for (auto member = from->begin(); member != from->end(); ++member) {
           auto [slot, inserted] = members.try_emplace(member.key());
           work.emplace_back(&member.value(), &slot->second);
-        }
-        break;
-      }
-    }
-  }
-  return root;
-}
-
-nlohmann::json to_channel_json(const GoAny& value) {
-  nlohmann::json root;
-  std::vector<std::pair<const GoAny*, nlohmann::json*>> work{{&value, &root}};
-  while (!work.empty()) {
-    const auto [from, to] = work.back();
-    work.pop_back();
-    switch (from->kind()) {
-      case GoAny::Kind::Null:
-        *to = nullptr;
-        break;
-      case GoAny::Kind::Bool:
-        *to = *from->as_bool();
-        break;
-      case GoAny::Kind::Number: {
-        const double number = *from->as_number();
-        if (std::isfinite(number)) {
-          *to = number;
-        } else {
-          *to = nullptr;
-        }
-        break;
-      }
-      case GoAny::Kind::String:
-        *to = *from->as_string();
-        break;
-      case GoAny::Kind::Array: {
-        const GoAny::Array& elements = *from->as_array();
-        *to = nlohmann::json::array();
-        auto& copies = to->get_ref<nlohmann::json::array_t&>();
-        copies.resize(elements.size());
-        for (std::size_t i = 0; i < elements.size(); ++i)
-          work.emplace_back(&elements[i], &copies[i]);
-        break;
-      }
-      case GoAny::Kind::Object: {
-        *to = nlohmann::json::object();
-        auto& copies = to->get_ref<nlohmann::json::object_t&>();
-        for (const auto& [key, member] : *from->as_object()) {
-          auto copy = copies.emplace_hint(copies.end(), key, nullptr);
-          work.emplace_back(&member, &copy->second);
         }
         break;
       }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <utility>
 
@@ -19,19 +18,8 @@ using gocompat::json::to_vec_compact;
 TEST(GoAnyChannel, ConvertsFromThePagesValues) {
   const auto parsed = nlohmann::json::parse(
       R"({"z":9007199254740993,"a":[-3,1.5,true,null,"t"],"M":{"y":1,"x":2}})");
-  const GoAny value = from_channel_json(parsed);
-  EXPECT_EQ(to_vec_compact(value).value(),
+  EXPECT_EQ(to_vec_compact(from_channel_json(parsed)).value(),
             R"({"M":{"x":2,"y":1},"a":[-3,1.5,true,null,"t"],"z":9007199254740992})");
-  EXPECT_EQ(parsed.get<GoAny>(), value);
-}
-
-TEST(GoAnyChannel, ConvertsToThePagesValues) {
-  const GoAny value = GoAny::object({{"n", GoAny::number(std::nan(""))},
-                                     {"a", GoAny::array({GoAny::number(1), GoAny::string("<")})}});
-  EXPECT_EQ(to_channel_json(value).dump(), R"({"a":[1.0,"<"],"n":null})");
-  const nlohmann::json converted = value;
-  EXPECT_EQ(converted, to_channel_json(value));
-  EXPECT_EQ(to_vec_compact(value).error().display(), "unsupported value: NaN");
 }
 
 TEST(GoAnyChannel, TenThousandLevelsConvertOnASmallStack) {
@@ -41,13 +29,13 @@ TEST(GoAnyChannel, TenThousandLevelsConvertOnASmallStack) {
     for (int level = 0; level < 10000; ++level) text += open;
     text += "null";
     for (int level = 0; level < 10000; ++level) text += close;
-    test_support::run_on_small_stack([&text] {
+    const nlohmann::json channel = nlohmann::json::parse(text);
+    test_support::run_on_small_stack([&text, &channel] {
       const auto tree = gocompat::json::scan(text);
       ASSERT_TRUE(tree.has_value());
       const GoAny value = gocompat::json::any_from_raw(tree->root()).value();
-      const nlohmann::json channel = to_channel_json(value);
       EXPECT_TRUE(from_channel_json(channel) == value);
-      // Every value, the channel's included, is released here on the small stack.
+      // Both values are released here on the small stack.
     });
   }
 }
