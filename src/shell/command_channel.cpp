@@ -1,10 +1,13 @@
 #include "shell/command_channel.hpp"
 
+#include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "command/channel_json.hpp"
 #include "config/app_config.hpp"
@@ -83,6 +86,40 @@ class PageResponder final : public Responder {
   std::unique_ptr<PendingReply> pending_;
 };
 
+// The text of a JavaScript string, as GLib allocated it; released with g_free on any thread.
+using PostedText = std::unique_ptr<char, decltype(&g_free)>;
+
+// A message as the main thread takes it from the page, before any of it is decoded: one posted
+// text ("name\njson"), or an object's name with its JSON text or its bytes.
+struct PostedMessage {
+  PostedText text{nullptr, &g_free};
+  std::optional<std::string> name;
+  std::optional<std::string> json;
+  std::optional<std::vector<std::uint8_t>> bytes;
+};
+
+// Takes what the message holds out of its JavaScript value. Main thread only: the value lives in
+// the page's JavaScript context.
+PostedMessage take_message(JSCValue* message) {
+  PostedMessage posted;
+  if (jsc_value_is_string(message)) {
+    posted.text.reset(jsc_value_to_string(message));
+    return posted;
+  }
+  posted.name = string_property(message, "cmd");
+  if (!posted.name) return posted;
+  GObjectRef<JSCValue> bytes =
+      GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(message, "bytes"));
+  if (bytes && jsc_value_is_typed_array(bytes.get())) {
+    const auto* data =
+        static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(bytes.get(), nullptr));
+    posted.bytes.emplace(data, data + jsc_value_typed_array_get_size(bytes.get()));
+    return posted;
+  }
+  posted.json = string_property(message, "json");
+  return posted;
+}
+
 // A message as the channel reads it: the command's name and its arguments, or why there are none.
 struct ReadMessage {
   std::optional<std::string> name;
@@ -96,40 +133,48 @@ std::expected<CommandArguments, std::string> json_arguments(std::string_view jso
   return CommandArguments(std::move(*parsed));
 }
 
-// Reads a call posted as one text: the name, a line break, and the JSON text of the arguments.
-// JSON text written in one line holds no line break of its own, so the last one ends the name.
-ReadMessage read_text_message(JSCValue* message) {
-  char* text = jsc_value_to_string(message);
-  const std::string_view whole(text);
-  const std::size_t end_of_name = whole.rfind('\n');
-  ReadMessage read{std::nullopt, std::unexpected("invalid command arguments: not a JSON value")};
-  if (end_of_name != std::string_view::npos) {
-    read.name.emplace(whole.substr(0, end_of_name));
-    read.arguments = json_arguments(whole.substr(end_of_name + 1));
+// Reads a posted message. A call posted as one text is the name, a line break, and the JSON text
+// of the arguments: JSON text written in one line holds no line break of its own, so the last one
+// ends the name. A call posted as an object is "cmd", the name, with "bytes" (a typed array) as a
+// raw byte payload, else "json", the JSON text of the arguments.
+ReadMessage read_message(PostedMessage posted) {
+  ReadMessage read{std::move(posted.name),
+                   std::unexpected("invalid command arguments: not a JSON value")};
+  if (posted.text) {
+    const std::string_view whole(posted.text.get());
+    const std::size_t end_of_name = whole.rfind('\n');
+    if (end_of_name != std::string_view::npos) {
+      read.name.emplace(whole.substr(0, end_of_name));
+      read.arguments = json_arguments(whole.substr(end_of_name + 1));
+    }
+  } else if (posted.bytes) {
+    read.arguments = std::move(*posted.bytes);
+  } else if (posted.json) {
+    read.arguments = json_arguments(*posted.json);
   }
-  g_free(text);
   return read;
 }
 
-// Reads a call posted as an object: "cmd", the name, with "bytes" (a typed array) as a raw byte
-// payload, else "json", the JSON text of the arguments.
-ReadMessage read_object_message(JSCValue* message) {
-  ReadMessage read{string_property(message, "cmd"),
-                   std::unexpected("invalid command arguments: not a JSON value")};
-  if (!read.name) return read;
-  GObjectRef<JSCValue> bytes =
-      GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(message, "bytes"));
-  if (bytes && jsc_value_is_typed_array(bytes.get())) {
-    const auto* data =
-        static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(bytes.get(), nullptr));
-    read.arguments =
-        std::vector<std::uint8_t>(data, data + jsc_value_typed_array_get_size(bytes.get()));
-    return read;
+// Reads a posted message and hands its request to `handler`, or rejects it with why it cannot be
+// one. Runs on the channel's reader, so the main thread never decodes a message.
+void hand_over(PostedMessage posted, std::unique_ptr<Responder> responder, CommandContext context,
+               const CommandHandler& handler) {
+  ReadMessage read = read_message(std::move(posted));
+  if (!read.name) {
+    responder->reject("the message names no command");
+    return;
   }
-  if (std::optional<std::string> json = string_property(message, "json")) {
-    read.arguments = json_arguments(*json);
+  // The shell's operations are answered only through the shell's own bridge (ShellOperations).
+  if (is_shell_call(*read.name)) {
+    responder->reject(kShellGrantRefusal);
+    return;
   }
-  return read;
+  if (!read.arguments) {
+    responder->reject(read.arguments.error());
+    return;
+  }
+  handler(CommandRequest(std::move(*read.name), std::move(*read.arguments), std::move(responder),
+                         std::move(context)));
 }
 
 }  // namespace
@@ -161,26 +206,13 @@ void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply)
     pending->reject(kForeignPageRefusal);
     return;
   }
-  ReadMessage read =
-      jsc_value_is_string(message) ? read_text_message(message) : read_object_message(message);
-  if (!read.name) {
-    pending->reject("the message names no command");
-    return;
-  }
-  // The shell's operations are answered only through the shell's own bridge (ShellOperations).
-  if (is_shell_call(*read.name)) {
-    pending->reject(kShellGrantRefusal);
-    return;
-  }
-  if (!read.arguments) {
-    pending->reject(read.arguments.error());
-    return;
-  }
   CommandContext context = context_;
   context.page = link_->current_page_events();
-  handler_(CommandRequest(std::move(*read.name), std::move(*read.arguments),
-                          std::make_unique<PageResponder>(link_, std::move(pending)),
-                          std::move(context)));
+  reader_.spawn([this, posted = take_message(message),
+                 responder = std::make_unique<PageResponder>(link_, std::move(pending)),
+                 context = std::move(context)]() mutable {
+    hand_over(std::move(posted), std::move(responder), std::move(context), handler_);
+  });
 }
 
 }  // namespace tessel::shell

@@ -6,7 +6,9 @@
 // text, exactly as the dispatcher wrote it (the page's bridge parses it, keeping the keys in their
 // order), and its rejection rejects it with an Error whose message is the text. Only the app's own
 // page (an address under tessel://) reaches the handler; a message from anywhere else is refused
-// before its arguments are read.
+// before its arguments are read. The main thread only takes the posted text out of the page's
+// message: a reader thread of the channel decodes the messages, one at a time in the order they
+// came, and hands their requests on, so a large argument never holds up the window's frames.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -15,6 +17,7 @@
 #include <memory>
 
 #include "command/request.hpp"
+#include "command/worker_pool.hpp"
 #include "shell/page_link.hpp"
 
 namespace tessel::shell {
@@ -30,7 +33,8 @@ using CommandHandler = std::function<void(CommandRequest)>;
 class CommandChannel {
  public:
   // Serves the messages of `manager` for the page of `link`, handing each request to `handler`
-  // with `context` (whose page events are filled in per call). Main thread only.
+  // with `context` (whose page events are filled in per call), from the channel's reader thread.
+  // Main thread only.
   CommandChannel(WebKitUserContentManager* manager, std::shared_ptr<PageLink> link,
                  CommandHandler handler, CommandContext context);
   CommandChannel(const CommandChannel&) = delete;
@@ -44,6 +48,8 @@ class CommandChannel {
   std::shared_ptr<PageLink> link_;
   CommandHandler handler_;
   CommandContext context_;
+  // Last, so that it ends (after handing over every message it took) before what it uses.
+  WorkerPool reader_{1};
 };
 
 // Whether `uri` is an address of the app's own page.

@@ -1,24 +1,19 @@
 #include "shell/held_answers.hpp"
 
-#include <sys/random.h>
-
-#include <array>
 #include <cstdint>
 #include <utility>
+
+#include "tessel/ids/ids.hpp"
 
 namespace tessel::shell {
 
 std::optional<std::string> HeldAnswers::hold(std::string&& text) {
-  static constexpr std::string_view kHexDigits = "0123456789abcdef";
-  std::array<std::uint8_t, 16> bits{};
-  if (getrandom(bits.data(), bits.size(), 0) != static_cast<ssize_t>(bits.size())) {
+  std::uint8_t bits[16];
+  if (ids::system_random_bytes(bits, sizeof bits) != static_cast<long>(sizeof bits)) {
     return std::nullopt;
   }
   std::string path(kPathPrefix);
-  for (const std::uint8_t byte : bits) {
-    path.push_back(kHexDigits[byte >> 4]);
-    path.push_back(kHexDigits[byte & 0xF]);
-  }
+  path += ids::format_uuid_v4(bits);
   answers_.insert_or_assign(path, std::move(text));
   return path;
 }

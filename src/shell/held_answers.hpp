@@ -1,7 +1,8 @@
 // Answers too large for the script-message reply, held until the page fetches them through the
 // app's scheme. Handing a large text over in the reply converts and copies it several times over;
-// fetched, it travels as bytes. Each answer is held under a path of its own, named by 128 random
-// bits so that no other page can guess it, and is served once.
+// fetched, it travels as bytes. Each answer is held under a path of its own, named by a random
+// version 4 UUID (122 bits from the system's secure source) so that no other page can guess it,
+// and is served once.
 #pragma once
 
 #include <cstddef>

@@ -149,7 +149,7 @@ def check_large_answer(session, project_id):
         k for k in TASK_KEYS if k in keys(task)],
           "the large answer arrives with the title and the keys in order")
     fetched = listed.get("fetched", [])
-    check(len(fetched) == 1 and fetched[0].startswith("/.answer/") and len(fetched[0]) == 9 + 32,
+    check(len(fetched) == 1 and fetched[0].startswith("/.answer/") and len(fetched[0]) == 9 + 36,
           f"the large answer is fetched once from a path of its own ({fetched})")
     check(listed.get("again") == "refused",
           f"a held answer is served only once ({listed.get('again')})")

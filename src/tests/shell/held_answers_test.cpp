@@ -15,8 +15,9 @@ namespace {
 
 bool is_answer_path(const std::string& path) {
   if (!path.starts_with(HeldAnswers::kPathPrefix)) return false;
-  const std::string bits = path.substr(HeldAnswers::kPathPrefix.size());
-  return bits.size() == 32 && bits.find_first_not_of("0123456789abcdef") == std::string::npos;
+  const std::string name = path.substr(HeldAnswers::kPathPrefix.size());
+  return name.size() == 36 && name[14] == '4' &&
+         name.find_first_not_of("0123456789abcdef-") == std::string::npos;
 }
 
 TEST(HeldAnswers, HandsEachAnswerOutOnceFromARandomPathOfItsOwn) {
@@ -43,7 +44,7 @@ TEST(HeldAnswers, HandsEachAnswerOutOnceFromARandomPathOfItsOwn) {
   EXPECT_EQ(taken, std::multiset<std::string>(std::begin(texts), std::end(texts)));
 
   for (const char* unknown :
-       {"/.answer/", "/.answer/0123456789abcdef0123456789abcdef", "/index.html", ""}) {
+       {"/.answer/", "/.answer/01234567-89ab-4def-8123-456789abcdef", "/index.html", ""}) {
     EXPECT_FALSE(answers.take(unknown).has_value()) << unknown;
   }
 }
