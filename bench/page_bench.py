@@ -10,12 +10,13 @@ same run:
 - keystroke handling while saves run: typing in bursts on that page, the 95th percentile of the
   time from a key until the editor had taken it in, against the frame budget (16 ms): typed as a
   keyboard does (WebDriver's key events, from each event's time), and through execCommand (from
-  when the key was due), which costs WebKit several times more per key on a long page;
+  when the key was due), which costs WebKit several times more per key on a long page; beside it,
+  the longest frame (and the 95th percentile) while typing with key events and saving;
 - a board of 1,000 tasks painted (its first screenful of cards), from the task list's answer,
   against a board of 10 tasks from the same answer (and against the 300 ms allowed); beside it, the
   time until every card is painted;
-- a keyboard move of a card on that board, from the key until the card is in its new column,
-  against one frame measured in the same run;
+- a keyboard move of a card on that board, from the key until the card is in its new column, and
+  until the frame that shows it there is drawn, against one frame measured in the same run;
 - a thread of 1,000 messages opened (from following its link until its latest message is painted
   in view), against a thread of one message opened the same way, and against the 500 ms allowed;
   beside it, the time until every message is painted;
@@ -108,6 +109,14 @@ const selection = getSelection();
 selection.selectAllChildren(editor.lastElementChild);
 selection.collapseToEnd();
 window.benchDelays = [];
+window.benchFrames = [];
+let last = performance.now();
+const frame = (now) => {
+  window.benchFrames.push(now - last);
+  last = now;
+  if (window.benchDelays !== null) requestAnimationFrame(frame);
+};
+requestAnimationFrame(frame);
 let stamp = 0;
 editor.addEventListener("keydown", (event) => { stamp = event.timeStamp; }, true);
 editor.addEventListener("input", () => {
@@ -119,7 +128,8 @@ editor.addEventListener("input", () => {
 
 def type_keys_in_bursts(session, bursts, keys, gap, pause):
     """Types through WebDriver, as a keyboard does, in the same bursts as TYPE_IN_BURSTS; answers
-    each key's time from its event until the editor had it."""
+    each key's time from its event until the editor had it, and the length of every frame from the
+    first key until the last save has settled."""
     session.execute(ARM_KEYS)
     actions = []
     for _ in range(bursts):
@@ -130,8 +140,12 @@ def type_keys_in_bursts(session, bursts, keys, gap, pause):
     session.driver.request("POST", session._path("/actions"),
                            {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
     session.driver.request("DELETE", session._path("/actions"))
-    return session.wait_for("const d = window.benchDelays;"
-                            "return d.length === arguments[0] && d;", bursts * keys)
+    delays = session.wait_for("const d = window.benchDelays;"
+                              "return d.length === arguments[0] && d;", bursts * keys)
+    # The frames until the last burst's save has settled.
+    time.sleep(pause / 1000 + 1)
+    frames = session.execute("window.benchDelays = null; return window.benchFrames.slice(1);")
+    return delays, sorted(frames)
 
 
 def paragraphs(count):
@@ -168,8 +182,8 @@ def editor_figures(session, runs):
     full = [session.execute_async(OPEN_PAGE, long_page, 2000) for _ in range(runs)]
     delays = sorted(session.execute_async(TYPE_IN_BURSTS, 8, 25, 30, 430))
     session.execute_async(OPEN_PAGE, long_page, 2000)  # the page as it was stored, anew
-    keys = sorted(type_keys_in_bursts(session, 8, 25, 30, 430))
-    return statistics.median(full), statistics.median(empty), keys, delays
+    keys, frames = type_keys_in_bursts(session, 8, 25, 30, 430)
+    return statistics.median(full), statistics.median(empty), sorted(keys), delays, frames
 
 
 MAKE_TASKS = """
@@ -190,11 +204,12 @@ return shown !== undefined && complete !== undefined && listed !== undefined ? [
 """
 
 # Moves the first card of To do one column right and back, `moves` times, each from the key until
-# the card stands in its new column; answers those times and the frame's length meanwhile.
+# the card stands in its new column, and until the frame that shows it there is drawn; answers
+# those times and the frame's length meanwhile.
 KEY_MOVES = """
 const [moves, done] = arguments;
 const columnOf = (card) => card.closest(".board-cell")?.dataset.column;
-const times = [];
+const times = [], drawn = [];
 const press = (card, key) => new Promise((resolve) => {
   const id = card.dataset.task;
   const from = columnOf(card);
@@ -204,7 +219,10 @@ const press = (card, key) => new Promise((resolve) => {
     if (now && columnOf(now) !== from) {
       observer.disconnect();
       times.push(performance.now() - started);
-      requestAnimationFrame(() => setTimeout(() => resolve(now), 20));
+      requestAnimationFrame(() => setTimeout(() => {
+        drawn.push(performance.now() - started);
+        setTimeout(() => resolve(now), 20);
+      }, 0));
     }
   });
   observer.observe(document.querySelector(".board-grid"), { childList: true, subtree: true });
@@ -227,7 +245,7 @@ const press = (card, key) => new Promise((resolve) => {
     };
     requestAnimationFrame(tick);
   });
-  done({ times, frames: frames.slice(1) });
+  done({ times, drawn, frames: frames.slice(1) });
 })();
 """
 
@@ -249,7 +267,8 @@ def board_figures(session, runs):
     many = [board_time(session, big_board) for _ in range(runs)]
     moved = session.execute_async(KEY_MOVES, max(5, runs))
     return (statistics.median(shown for shown, _ in many), statistics.median(every for _, every in many),
-            statistics.median(few), statistics.median(moved["times"]), statistics.median(moved["frames"]))
+            statistics.median(few), statistics.median(moved["times"]), statistics.median(moved["drawn"]),
+            statistics.median(moved["frames"]))
 # Opens a thread of `count` messages; answers [from following its link until its latest message is
 # painted in view, until every message is painted].
 OPEN_THREAD = """
@@ -471,22 +490,26 @@ def start_figures(driver, tessel, runs):
 
 
 def print_editor(session, runs):
-    long_page, empty_page, keys, delays = editor_figures(session, runs)
+    long_page, empty_page, keys, delays, frames = editor_figures(session, runs)
     say(f"wiki page of 2,000 paragraphs opened: {long_page:.0f} ms, {long_page / empty_page:.2f}x "
         f"an empty page ({empty_page:.0f} ms); {long_page / 500:.2f}x the 500 ms allowed")
     for how, times in (("key events", keys), ("execCommand", delays)):
         p95 = times[int(len(times) * 0.95)]
         say(f"keystroke handling while saves run, typed as {how}, p95 of {len(times)} keys: "
             f"{p95:.1f} ms, {p95 / 16:.2f}x the 16 ms frame (median {statistics.median(times):.1f} ms)")
+    say(f"longest frame while typing and saving, of {len(frames)} frames: {frames[-1]:.1f} ms, "
+        f"{frames[-1] / 16:.2f}x the 16 ms frame (p95 {frames[int(len(frames) * 0.95)]:.1f} ms, "
+        f"median {statistics.median(frames):.1f} ms)")
 
 
 def print_board(session, runs):
-    big_board, every_card, small_board, key_move, frame_length = board_figures(session, runs)
+    big_board, every_card, small_board, key_move, key_drawn, frame_length = board_figures(session, runs)
     say(f"board of 1,000 tasks painted, from the list's answer: {big_board:.0f} ms, "
         f"{big_board / small_board:.2f}x a board of 10 ({small_board:.0f} ms); "
         f"{big_board / 300:.2f}x the 300 ms allowed; every card painted after {every_card:.0f} ms")
     say(f"keyboard move on that board, key to card in its new column: {key_move:.1f} ms, "
-        f"{key_move / frame_length:.2f}x a frame ({frame_length:.1f} ms)")
+        f"{key_move / frame_length:.2f}x a frame ({frame_length:.1f} ms); until the frame showing it "
+        f"is drawn: {key_drawn:.1f} ms, {key_drawn / frame_length:.2f}x a frame")
 
 
 def print_thread(session, runs):
