@@ -117,15 +117,19 @@ export function BoardView({ project, item, anchor }: BoardProps) {
   const ready = list !== null && statusList !== null && groupList !== null;
   const drawn = useCardsDrawn(ready ? board : null);
 
-  // A moved card is drawn anew in its new place: focus follows it there.
+  // A moved card is drawn anew in its new place: focus follows it there at once, and the board
+  // scrolls it into view in the frame that shows it, with the layout that frame does anyway (here
+  // it would be worked out once more for the scroll alone).
   useLayoutEffect(() => {
     const id = focusAfterRender.current;
     if (id === null) return;
     const element = cardElement(id);
     if (element) {
       focusAfterRender.current = null;
-      element.focus();
-      element.scrollIntoView({ block: "nearest", inline: "nearest" });
+      element.focus({ preventScroll: true });
+      requestAnimationFrame(() => {
+        if (element.isConnected) element.scrollIntoView({ block: "nearest", inline: "nearest" });
+      });
     }
   });
 
