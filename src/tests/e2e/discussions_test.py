@@ -154,6 +154,18 @@ def test_topic(app):
     stored = invoke(s, "get_topic", {"id": topic})
     check(stored["state"] == "open" and stored["resolution"] == "Teasers wait for the embargo to lift.",
           f"reopened, the topic keeps its resolution ({stored['state']}, {stored['resolution']!r})")
+
+    s.click(by_role(s, "button", "Edit resolution"))
+    field = by_role(s, "textbox", "Resolution")
+    s.execute("arguments[0].value = ''; arguments[0].dispatchEvent(new Event('input', {bubbles: true}))",
+              {ELEMENT_KEY: field})
+    s.type(field, "Teasers wait until launch day.")
+    s.click(by_role(s, "button", "Save resolution"))
+    shown = s.wait_for("return !document.querySelector('.resolution textarea') &&"
+                       " document.querySelector('.resolution-text')?.textContent")
+    stored = invoke(s, "get_topic", {"id": topic})["resolution"]
+    check(shown == stored == "Teasers wait until launch day.",
+          f"the resolution edited in place is shown and stored ({shown!r}, {stored!r})")
     return topic
 
 

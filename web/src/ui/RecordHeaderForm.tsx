@@ -6,6 +6,7 @@ import type { ComponentChildren } from "preact";
 import { useSignal } from "@preact/signals";
 import { navigate, type Route } from "../state/router";
 import { ConfirmDialog } from "./ConfirmDialog";
+import { InlineForm } from "./InlineForm";
 
 export interface Deletion {
   buttonLabel: string; // "Delete topic"
@@ -57,29 +58,12 @@ export function RecordHeaderForm(props: {
   children?: ComponentChildren; // what the actions open
 }) {
   const editing = useSignal(false);
-  const busy = useSignal(false);
-  const save = async (event: Event) => {
-    event.preventDefault();
-    if (busy.value) return;
-    busy.value = true;
-    const saved = await props.save();
-    busy.value = false;
-    if (saved) editing.value = false;
-  };
   return (
     <header class="record-header">
       {editing.value ? (
-        <form class="record-edit" onSubmit={save} aria-label={props.formLabel}>
+        <InlineForm class="record-edit" label={props.formLabel} onSave={props.save} onLeave={() => (editing.value = false)}>
           {props.fields}
-          <div class="button-row">
-            <button type="submit" class="button-primary" disabled={busy.value}>
-              Save
-            </button>
-            <button type="button" class="button-quiet" onClick={() => (editing.value = false)}>
-              Cancel
-            </button>
-          </div>
-        </form>
+        </InlineForm>
       ) : (
         <>
           {props.heading}

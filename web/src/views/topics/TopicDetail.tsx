@@ -23,6 +23,7 @@ import {
   topicDetails,
 } from "../../state/topics";
 import { FormDialog } from "../../ui/FormDialog";
+import { InlineForm } from "../../ui/InlineForm";
 import { RecordHeaderForm } from "../../ui/RecordHeaderForm";
 import { TopicLinks } from "./TopicLinks";
 
@@ -135,14 +136,6 @@ function Header({ topic }: { topic: TopicDto }) {
 function Resolution({ topic }: { topic: TopicDto }) {
   const editing = useSignal(false);
   const draft = useSignal(topic.resolution);
-  const busy = useSignal(false);
-  const save = async (event: Event) => {
-    event.preventDefault();
-    busy.value = true;
-    const saved = await changeResolution(topic, draft.value);
-    busy.value = false;
-    if (saved) editing.value = false;
-  };
   return (
     <section class="panel resolution" aria-labelledby="resolution-heading">
       <div class="panel-head">
@@ -163,7 +156,12 @@ function Resolution({ topic }: { topic: TopicDto }) {
         )}
       </div>
       {editing.value ? (
-        <form class="form-stack" onSubmit={save}>
+        <InlineForm
+          class="form-stack"
+          saveLabel="Save resolution"
+          onSave={() => changeResolution(topic, draft.value)}
+          onLeave={() => (editing.value = false)}
+        >
           <textarea
             class="text-input text-area"
             rows={4}
@@ -172,15 +170,7 @@ function Resolution({ topic }: { topic: TopicDto }) {
             onInput={(event) => (draft.value = event.currentTarget.value)}
             autoFocus
           />
-          <div class="button-row">
-            <button type="submit" class="button-primary" disabled={busy.value}>
-              Save resolution
-            </button>
-            <button type="button" class="button-quiet" onClick={() => (editing.value = false)}>
-              Cancel
-            </button>
-          </div>
-        </form>
+        </InlineForm>
       ) : topic.resolution ? (
         <p class="resolution-text">{topic.resolution}</p>
       ) : (
