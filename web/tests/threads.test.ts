@@ -4,6 +4,7 @@ import { FakeBackend } from "./fake_backend";
 import type { MessageDto } from "../src/backend/commands";
 import { errors } from "../src/state/notices";
 import {
+  loadMessages,
   messageBody,
   messages,
   rememberAuthor,
@@ -46,6 +47,26 @@ test("a message shows once the backend has stored it; a refused one is reported 
   assert.deepEqual(messages.of("h1")!.map((message) => message.id), ["m1"]);
   assert.equal(errors.value.at(-1)!.text, 'thread "h1" not found in any project');
   assert.equal(errors.value.at(-1)!.action, "Couldn't send the message");
+});
+
+test("messages read again keep the objects the page holds, and only what changed is new", async () => {
+  const message = (id: string, body: string): MessageDto => ({ id, threadId: "h2", body, author: "Otto Brandt", createdAt: "2025-03-01T10:00:00Z" });
+  let stored = [message("m1", "one"), message("m2", "two")];
+  new FakeBackend().on("list_messages", () => stored.map((entry) => ({ ...entry })));
+  await loadMessages("h2");
+  const first = messages.of("h2")!;
+  assert.deepEqual(first, stored);
+  await loadMessages("h2");
+  assert.equal(messages.of("h2"), first, "the same messages leave the list as it was");
+  stored = [message("m1", "one"), message("m2", "two, edited"), message("m3", "three")];
+  await loadMessages("h2");
+  const again = messages.of("h2")!;
+  assert.deepEqual(again, stored);
+  assert.equal(again[0], first[0], "an unchanged message keeps its object");
+  assert.notEqual(again[1], first[1], "a changed message is the one read");
+  stored = [message("m1", "one")];
+  await loadMessages("h2");
+  assert.deepEqual(messages.of("h2"), stored, "a message gone from the backend goes");
 });
 
 test("a body is an editor document or plain text shown as written", () => {

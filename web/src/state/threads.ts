@@ -63,9 +63,29 @@ export async function removeThread(thread: ThreadDto): Promise<boolean> {
   return true;
 }
 
+// Reads a thread's messages. A message read again as the page holds it keeps the page's object, and
+// the list stays as it is when nothing came, went or changed, so a thread opened again draws none
+// of its messages anew when their list comes back.
 export async function loadMessages(threadId: string): Promise<void> {
   const list = await attempt("Couldn't list the messages", () => listMessages({ threadId }));
-  if (list) messages.set(threadId, list);
+  if (!list) return;
+  const held = messages.of(threadId);
+  const kept = held ? keptWhereSame(held, list) : list;
+  if (kept !== held) messages.set(threadId, kept);
+}
+
+function sameRecord(a: object, b: object): boolean {
+  const keys = Object.keys(a);
+  return keys.length === Object.keys(b).length && keys.every((key) => (a as Record<string, unknown>)[key] === (b as Record<string, unknown>)[key]);
+}
+
+function keptWhereSame(held: readonly MessageDto[], read: readonly MessageDto[]): readonly MessageDto[] {
+  const heldById = new Map(held.map((message) => [message.id, message]));
+  const kept = read.map((message) => {
+    const same = heldById.get(message.id);
+    return same && sameRecord(same, message) ? same : message;
+  });
+  return kept.length === held.length && kept.every((message, index) => message === held[index]) ? held : kept;
 }
 
 // How many messages the thread holds now, for the question before it is deleted; null when they

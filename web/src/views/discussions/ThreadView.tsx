@@ -340,7 +340,8 @@ export function ThreadView({ topic, thread }: { topic: TopicDto; thread: ThreadD
   const removing = useSignal<MessageDto | null>(null);
   const end = useRef<HTMLDivElement>(null);
   const listElement = useRef<HTMLOListElement>(null);
-  useEffect(() => {
+  // Asked for as the view is drawn, not a frame later.
+  useLayoutEffect(() => {
     void loadMessages(thread.id);
   }, [thread.id]);
   const list = messages.all.value.get(thread.id);
