@@ -6,7 +6,7 @@ namespace tessel::command_registry {
 
 std::vector<CommandDescription> describe_commands(dto::TypeCollection& types) {
   std::vector<CommandDescription> descriptions;
-  descriptions.reserve(kCommandCount);
+  descriptions.reserve(command_table().size());
   for (const CommandEntry& command : command_table()) {
     descriptions.push_back(command.describe(command, types));
   }

@@ -1,7 +1,7 @@
-// The command descriptions: for each of the 139 commands, in table order, what its declaration
-// derives (its name, its arguments as the page supplies them, its answer and its documentation),
-// with the transfer records those types reach collected once. They exist for typed bindings of the
-// command channel; no command reads them.
+// The command descriptions: for each command, in table order, what its declaration derives (its
+// name, its arguments as the page supplies them, its answer and its documentation), with the
+// transfer records those types reach collected once. They exist for typed bindings of the command
+// channel; no command reads them.
 #pragma once
 
 #include <vector>

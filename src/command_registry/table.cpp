@@ -32,21 +32,24 @@ namespace {
 // The areas' lists in registration order; the command descriptions follow it too. A project's
 // deletion registers after the actors, and opening a web address with the settings.
 std::vector<CommandEntry> registration_order() {
+  const std::initializer_list<std::span<const CommandEntry>> lists = {
+      commands::settings::commands(),   commands::links::shell_commands(),
+      commands::migration::commands(),  commands::backups::commands(),
+      commands::projects::commands(),   commands::nodes::commands(),
+      commands::wiki::commands(),       commands::meetings::commands(),
+      commands::actors::commands(),     commands::projects::deletion_commands(),
+      commands::tasks::commands(),      commands::task_groups::commands(),
+      commands::statuses::commands(),   commands::deadlines::commands(),
+      commands::reminders::commands(),  commands::standups::commands(),
+      commands::topics::commands(),     commands::threads::commands(),
+      commands::links::file_commands(), commands::attachments::commands(),
+      commands::atlassian::commands(),  commands::data::commands(),
+  };
+  std::size_t count = 0;
+  for (const std::span<const CommandEntry> list : lists) count += list.size();
   std::vector<CommandEntry> table;
-  table.reserve(kCommandCount);
-  for (const std::span<const CommandEntry> list : {
-           commands::settings::commands(),   commands::links::shell_commands(),
-           commands::migration::commands(),  commands::backups::commands(),
-           commands::projects::commands(),   commands::nodes::commands(),
-           commands::wiki::commands(),       commands::meetings::commands(),
-           commands::actors::commands(),     commands::projects::deletion_commands(),
-           commands::tasks::commands(),      commands::task_groups::commands(),
-           commands::statuses::commands(),   commands::deadlines::commands(),
-           commands::reminders::commands(),  commands::standups::commands(),
-           commands::topics::commands(),     commands::threads::commands(),
-           commands::links::file_commands(), commands::attachments::commands(),
-           commands::atlassian::commands(),  commands::data::commands(),
-       }) {
+  table.reserve(count);
+  for (const std::span<const CommandEntry> list : lists) {
     table.insert(table.end(), list.begin(), list.end());
   }
   return table;

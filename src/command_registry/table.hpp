@@ -1,4 +1,4 @@
-// The command table: the 139 commands the page can call, each declared once by its area, fixed
+// The command table: the commands the page can call, each declared once by its area, fixed
 // when the program is built. The table is the areas' lists in registration order. Names are
 // lower-case words joined by underscores, 8 to 28 bytes long, and a name matches only itself,
 // byte for byte.
@@ -17,8 +17,6 @@ using tessel::CommandBody;
 using tessel::kLongestName;
 using tessel::kShortestName;
 using tessel::Workers;
-
-inline constexpr std::size_t kCommandCount = 139;
 
 // Returns the commands in registration order.
 [[nodiscard]] std::span<const CommandEntry> command_table();

@@ -27,7 +27,7 @@ class CommandDescriptions : public ::testing::Test {
 
 TEST_F(CommandDescriptions, DescribeEveryCommandOfTheTableInOrder) {
   const auto table = command_table();
-  ASSERT_EQ(descriptions.size(), kCommandCount);
+  ASSERT_EQ(descriptions.size(), table.size());
   std::size_t documented = 0;
   for (std::size_t index = 0; index < table.size(); ++index) {
     const CommandDescription& description = descriptions[index];

@@ -100,7 +100,7 @@ TEST(Dispatcher, StartsOnlyTheCommandThatWaitsOnARemoteHostOnTheNetworkWorkers) 
     if (network.tasks.size() > before) on_network.emplace_back(entry.name);
   }
   EXPECT_EQ(on_network, std::vector<std::string>{"fetch_link_preview"});
-  EXPECT_EQ(shared.tasks.size(), command_registry::kCommandCount - 1);
+  EXPECT_EQ(shared.tasks.size(), command_registry::command_table().size() - 1);
 }
 
 // Bodies that fail the ways a command's work can: out of memory, with an exception of the standard

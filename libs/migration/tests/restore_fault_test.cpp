@@ -179,6 +179,8 @@ TEST_F(RestoreFaultTest, AFailureAtAnyStepLeavesTheOldFolderOrTheNewOne) {
     const std::string context = "failing call " + std::to_string(step);
     if (!restored) {
       const std::string text = restored.error().display();
+      // The error names the path that failed and the system's cause.
+      EXPECT_FALSE(restored.error().path().empty()) << context << ": " << text;
       EXPECT_NE(text.find(" (os error "), std::string::npos) << text;
       // Once the safety archive is whole, a failure on the data folder's side names it.
       const bool in_backups = restored.error().path().starts_with(root_ / "backups");
