@@ -84,15 +84,14 @@ function chunksOf(list: readonly MessageDto[]): MessageDto[][] {
   return chunks;
 }
 
-// A thread opens at its end, so that end is drawn first: the latest runs, holding at least this
-// many messages; the earlier runs follow one a frame, above them.
+// A thread opens at its end, so that end is drawn first: its latest messages, this many; then the
+// rest of their run, and the earlier runs one a frame, above them.
 const drawnFirst = 30;
 
-function firstRunDrawn(chunks: readonly MessageDto[][]): number {
-  let from = chunks.length;
-  let count = 0;
-  while (from > 0 && count < drawnFirst) count += chunks[--from]!.length;
-  return from;
+// The first message drawn in the frame after the one that drew from `from`: the start of the run
+// `from` is in, or of the run before when it starts one.
+function earlierStart(from: number): number {
+  return Math.max(0, (Math.ceil(from / chunkLength) - 1) * chunkLength);
 }
 
 // The element whose scrolling shows the thread: its nearest scrolled ancestor.
@@ -104,18 +103,19 @@ function scrollerOf(element: HTMLElement): HTMLElement {
   return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
 }
 
-// Draws a thread's runs of messages from its end: the latest at once, then each earlier run in
-// the frame after the one before, with what is on screen kept in its place as runs arrive above
-// it. Gives the first run drawn (0 once every message is in).
-function useDrawnFromTheEnd(chunks: readonly MessageDto[][] | undefined, list: { current: HTMLElement | null }): number {
+// Draws a thread's messages from its end: the latest at once, then the earlier ones a run in each
+// frame after, with what is on screen kept in its place as they arrive above it. Gives the first
+// message drawn (0 once every message is in).
+function useDrawnFromTheEnd(count: number | undefined, list: { current: HTMLElement | null }): number {
   const [drawnFrom, setDrawnFrom] = useState<number | null>(null);
   const anchor = useRef<{ element: Element; top: number } | null>(null);
-  const from = chunks === undefined ? 0 : Math.min(drawnFrom ?? firstRunDrawn(chunks), Math.max(0, chunks.length - 1));
+  const latest = Math.max(0, (count ?? 0) - drawnFirst);
+  const from = count === undefined ? 0 : Math.min(drawnFrom ?? latest, latest);
   useEffect(() => {
     if (from === 0) return;
     const first = list.current?.firstElementChild;
     anchor.current = first ? { element: first, top: first.getBoundingClientRect().top } : null;
-    setDrawnFrom(from - 1);
+    setDrawnFrom(earlierStart(from));
   }, [from]);
   useLayoutEffect(() => {
     const kept = anchor.current;
@@ -351,7 +351,7 @@ export function ThreadView({ topic, thread }: { topic: TopicDto; thread: ThreadD
     if (list) showLatest();
   }, [list === undefined]);
   const chunks = list && chunksOf(list);
-  const drawnFrom = useDrawnFromTheEnd(chunks, listElement);
+  const drawnFrom = useDrawnFromTheEnd(list?.length, listElement);
   const onDelete = useCallback((chosen: MessageDto) => (removing.value = chosen), []);
   const doomed = removing.value;
   return (
@@ -363,9 +363,12 @@ export function ThreadView({ topic, thread }: { topic: TopicDto; thread: ThreadD
         <p class="panel-note">No messages yet. Write the first one below.</p>
       ) : (
         <ol class="message-list" aria-label="Messages" aria-busy={drawnFrom > 0 ? true : undefined} ref={listElement}>
-          {chunks.slice(drawnFrom).map((chunk) => (
-            <MessageChunk key={chunk[0]!.id} messages={chunk} projectId={topic.projectId} onDelete={onDelete} />
-          ))}
+          {chunks.map((chunk, index) => {
+            const start = index * chunkLength;
+            if (start + chunk.length <= drawnFrom) return null;
+            const shown = start < drawnFrom ? chunk.slice(drawnFrom - start) : chunk;
+            return <MessageChunk key={chunk[0]!.id} messages={shown} projectId={topic.projectId} onDelete={onDelete} />;
+          })}
         </ol>
       )}
       <Composer topic={topic} thread={thread} onSent={() => requestAnimationFrame(showLatest)} />
