@@ -8,13 +8,14 @@
 #include <iterator>
 #include <set>
 
+#include "tessel/domain/rich_text.hpp"
 #include "tessel/gocompat/json/from_slice.hpp"
-#include "tessel/service/rich_text.hpp"
 
 namespace tessel::service::attachments {
 namespace {
 
 using gocompat::json::GoAny;
+namespace rich_text = domain::rich_text;
 
 // Calls `take` with each id embedded in the document that starts at `start`, in document order.
 template <typename Take>

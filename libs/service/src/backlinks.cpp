@@ -1,10 +1,11 @@
 #include "tessel/service/backlinks.hpp"
 
 #include <map>
+#include <set>
 #include <utility>
 
 #include "tessel/base/expected.hpp"
-#include "tessel/service/rich_text.hpp"
+#include "tessel/domain/mentions.hpp"
 
 namespace tessel::service::backlinks {
 namespace {
@@ -15,58 +16,67 @@ std::vector<Record> or_none(store::StoreResult<std::vector<Record>> listed) {
   return listed ? std::move(*listed) : std::vector<Record>{};
 }
 
-// Returns whether the nodes of `record` mention the page.
-template <typename Record>
-bool nodes_mention(const Record& record, std::string_view page_id) {
-  return rich_text::nodes_mention(record.nodes, rich_text::kWikiMention, page_id);
-}
-
-bool thread_mentions(const store::Repositories& repositories, std::string_view thread_id,
-                     std::string_view page_id) {
-  for (const domain::Message& message :
-       or_none(repositories.messages().list_by_thread(thread_id))) {
-    if (rich_text::json_mentions_page(message.body, true, page_id)) return true;
+// Appends the project's topics that mention the page, each followed by its threads with a message
+// that mentions it, in the topic order and each topic's thread order.
+void search_topics(const store::Repositories& repositories, const SourceProject& source,
+                   const store::MentionFilter<domain::Topic>& topic_mentions,
+                   const store::MentionFilter<domain::Message>& message_mentions,
+                   std::vector<Backlink>& found) {
+  std::set<std::string, std::less<>> mentioning_topics;
+  for (const domain::Topic& topic :
+       or_none(repositories.topics().list_mentioning(source.id, topic_mentions))) {
+    mentioning_topics.insert(topic.id);
   }
-  return false;
+  std::set<std::string, std::less<>> mentioning_threads;
+  for (const domain::Message& message :
+       or_none(repositories.messages().list_mentioning(source.id, message_mentions))) {
+    mentioning_threads.insert(message.thread_id);
+  }
+  if (mentioning_topics.empty() && mentioning_threads.empty()) return;
+
+  std::multimap<std::string, domain::Thread, std::less<>> threads_by_topic;
+  if (!mentioning_threads.empty()) {
+    for (domain::Thread& thread : or_none(repositories.threads().list_by_project(source.id))) {
+      if (!mentioning_threads.contains(thread.id)) continue;
+      std::string topic_id = thread.topic_id;
+      threads_by_topic.emplace(std::move(topic_id), std::move(thread));
+    }
+  }
+  for (const domain::Topic& topic : or_none(repositories.topics().list_by_project(source.id))) {
+    if (mentioning_topics.contains(topic.id)) {
+      found.push_back({Backlink::Topic{topic.id, topic.name, source}});
+    }
+    const auto [first, last] = threads_by_topic.equal_range(topic.id);
+    for (auto thread = first; thread != last; ++thread) {
+      found.push_back(
+          {Backlink::Thread{thread->second.id, thread->second.name, topic.id, topic.name, source}});
+    }
+  }
 }
 
 void search_project(const store::Repositories& repositories, const domain::Project& project,
                     std::string_view page_id, std::vector<Backlink>& found) {
   const SourceProject source{project.id, project.name};
-  for (const domain::WikiPage& page :
-       or_none(repositories.wiki().list_where(project.id, [&](const domain::WikiPage& page) {
-         return page.id != page_id && nodes_mention(page, page_id);
-       }))) {
+  const auto mentions_page = [&](const auto&, const domain::Mentions& mentions) {
+    return mentions.mentions_page(page_id);
+  };
+  for (const domain::WikiPage& page : or_none(repositories.wiki().list_mentioning(
+           project.id, [&](const domain::WikiPage&page, const domain::Mentions&mentions) {
+             return page.id != page_id && mentions.mentions_page(page_id);
+           }))) {
     found.push_back({Backlink::Page{page.id, page.title, source}});
   }
   for (const domain::MeetingNote& note :
-       or_none(repositories.meetings().list_where(project.id, [&](const domain::MeetingNote& note) {
-         return nodes_mention(note, page_id);
-       }))) {
+       or_none(repositories.meetings().list_mentioning(project.id, mentions_page))) {
     found.push_back({Backlink::Meeting{note.id, note.title, source}});
   }
-  const auto every_topic = [](const domain::Topic&) { return true; };
-  for (const domain::Topic& topic :
-       or_none(repositories.topics().list_where(project.id, every_topic))) {
-    const std::string_view description = topic.description_nodes.bytes().value_or("");
-    if (rich_text::json_mentions_page(description, false, page_id) ||
-        nodes_mention(topic, page_id)) {
-      found.push_back({Backlink::Topic{topic.id, topic.name, source}});
-    }
-    for (const domain::Thread& thread : or_none(repositories.threads().list_by_topic(topic.id))) {
-      if (thread_mentions(repositories, thread.id, page_id)) {
-        found.push_back({Backlink::Thread{thread.id, thread.name, topic.id, topic.name, source}});
-      }
-    }
-  }
+  search_topics(repositories, source, mentions_page, mentions_page, found);
   for (const domain::Standup& standup :
-       or_none(repositories.standups().list_where(project.id, [&](const domain::Standup& standup) {
-         return nodes_mention(standup, page_id);
-       }))) {
+       or_none(repositories.standups().list_mentioning(project.id, mentions_page))) {
     found.push_back({Backlink::Standup{standup.day.text(), source}});
   }
   if (const auto home = repositories.projects().get_by_id(project.id);
-      home && nodes_mention(*home, page_id)) {
+      home && domain::mentions_of(*home).mentions_page(page_id)) {
     found.push_back({Backlink::Home{source}});
   }
 }
@@ -92,8 +102,10 @@ std::expected<std::vector<Backlink>, ServiceError> backlinks(
 
   std::map<std::string_view, const domain::Project*> by_id;
   for (const domain::Project& project : projects) by_id.insert_or_assign(project.id, &project);
-  for (const domain::Task& task : or_none(repositories.tasks().list_where(
-           [&](const domain::Task& task) { return nodes_mention(task, page_id); }))) {
+  for (const domain::Task& task : or_none(repositories.tasks().list_mentioning(
+           [&](const domain::Task&, const domain::Mentions& mentions) {
+             return mentions.mentions_page(page_id);
+           }))) {
     found.push_back({Backlink::Task{task.id, task.title, project_of(task, by_id)}});
   }
   return found;

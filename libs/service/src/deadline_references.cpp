@@ -3,23 +3,22 @@
 #include <optional>
 #include <utility>
 
-#include "tessel/service/rich_text.hpp"
-
 namespace tessel::service::deadline_references {
 namespace {
 
 // Appends to `found` each record of `project_id` whose nodes mention the deadline, in the kind's
 // order; `title` gives a record's title. Only the records whose nodes mention it or hold a null
-// entry are copied out of the repository.
+// entry are copied out of the repository, found by what the repository holds of their mentions.
 template <typename Repository, typename Title>
 std::expected<void, ServiceError> search_kind(const Repository& repository,
                                               const std::string& project_id,
                                               domain::ContextType kind,
                                               std::string_view deadline_id, Title title,
                                               std::vector<DeadlineReference>& found) {
-  auto listed = repository.list_where(project_id, [&](const auto& record) {
-    return mentions(record.nodes, deadline_id) != MentionSearch::kNoMention;
-  });
+  auto listed =
+      repository.list_mentioning(project_id, [&](const auto&, const domain::Mentions& mentioned) {
+        return mentioned.deadline_search(deadline_id) != MentionSearch::kNoMention;
+      });
   if (!listed) return {};
   for (const auto& record : *listed) {
     if (mentions(record.nodes, deadline_id) == MentionSearch::kNullEntry) {
@@ -33,27 +32,7 @@ std::expected<void, ServiceError> search_kind(const Repository& repository,
 }  // namespace
 
 MentionSearch mentions(const domain::NodeList& nodes, std::string_view deadline_id) {
-  // Entries still to visit, the next one last.
-  std::vector<const std::optional<domain::Node>*> pending;
-  const auto push_level = [&](const domain::NodeList& level) {
-    for (auto entry = level.rbegin(); entry != level.rend(); ++entry) pending.push_back(&*entry);
-  };
-  push_level(nodes);
-  while (!pending.empty()) {
-    const std::optional<domain::Node>& entry = *pending.back();
-    pending.pop_back();
-    if (!entry) return MentionSearch::kNullEntry;
-    if (entry->content) {
-      if (auto rich = entry->content->find("nodes"); rich != entry->content->end()) {
-        if (rich_text::mentions(&rich->second, rich_text::kNodeChildren,
-                                rich_text::kDeadlineMention, deadline_id)) {
-          return MentionSearch::kMentionFound;
-        }
-      }
-    }
-    push_level(entry->children);
-  }
-  return MentionSearch::kNoMention;
+  return domain::mentions_of(nodes).deadline_search(deadline_id);
 }
 
 std::expected<std::vector<DeadlineReference>, ServiceError> find(

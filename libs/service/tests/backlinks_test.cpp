@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "support/task_fixture.hpp"
 #include "support/workspace.hpp"
@@ -10,6 +12,7 @@
 #include "tessel/service/threads.hpp"
 #include "tessel/service/topics.hpp"
 #include "tessel/service/wiki.hpp"
+#include "tessel/store/held_folders.hpp"
 
 namespace tessel::service {
 namespace {
@@ -157,6 +160,60 @@ TEST_F(BacklinksTest, AnUnreadableFolderIsPassedOverButAFailedProjectListingFail
   testing::Workspace empty;
   EXPECT_EQ(service::backlinks::backlinks(*empty.repositories, page).value(),
             std::vector<Backlink>{});
+}
+
+// The ids of the tasks and threads among `found`, in order.
+std::vector<std::string> task_and_thread_ids(const std::vector<Backlink>& found) {
+  std::vector<std::string> ids;
+  for (const Backlink& backlink : found) {
+    if (const auto* task = std::get_if<Backlink::Task>(&backlink.value)) ids.push_back(task->id);
+    if (const auto* thread = std::get_if<Backlink::Thread>(&backlink.value)) {
+      ids.push_back(thread->thread_id);
+    }
+  }
+  return ids;
+}
+
+// Replaces the one occurrence of `from` in the file at `path` with `to`, as an editor would.
+void edit_by_hand(const std::string& path, std::string_view from, std::string_view to) {
+  std::string bytes = testing::read_file_or_missing(path);
+  const auto at = bytes.find(from);
+  ASSERT_NE(at, std::string::npos) << path;
+  bytes.replace(at, from.size(), to);
+  testing::write_file(path, bytes);
+}
+
+TEST_F(BacklinksTest, AMentionWrittenIntoOrOutOfAFileByHandIsSeenAtTheNextCall) {
+  const std::string page = nth_id(0x02);
+  const std::string other_page = nth_id(0x15);
+  const std::string task = nth_id(0x3f);
+  const std::string task_file = workspace.folder / ("tasks/" + task + ".json");
+  // A message of the thread 0x34 (Garden club), whose body holds no mention yet.
+  const std::string message_file =
+      workspace.folder / (nth_id(0x27) + "/messages/" + nth_id(0x35) + ".json");
+  const std::string body = R"("body": "I prefer the warm ones.")";
+  const std::string mentioning_body =
+      R"("body": "{\"type\":\"doc\",\"content\":[{\"type\":\"wikiMention\",\"attrs\":{\"id\":\")" +
+      page + R"(\"}}]}")";
+  mention_in(ContextType::kTask, task, page);
+  const auto backlinks = [&] {
+    // Every file has settled, so the stores hold what they read.
+    std::this_thread::sleep_for(
+        std::chrono::nanoseconds(2 * store::HeldFolders::kSettledNanoseconds));
+    const auto found = service::backlinks::backlinks(*workspace.repositories, page);
+    EXPECT_TRUE(found.has_value()) << error_text(found);
+    return task_and_thread_ids(found.value_or(std::vector<Backlink>{}));
+  };
+  using Ids = std::vector<std::string>;
+  EXPECT_EQ(backlinks(), Ids{task});
+
+  edit_by_hand(task_file, page, other_page);
+  EXPECT_EQ(backlinks(), Ids{});
+  edit_by_hand(task_file, other_page, page);
+  edit_by_hand(message_file, body, mentioning_body);
+  EXPECT_EQ(backlinks(), (Ids{nth_id(0x34), task}));
+  edit_by_hand(message_file, mentioning_body, body);
+  EXPECT_EQ(backlinks(), Ids{task});
 }
 
 }  // namespace

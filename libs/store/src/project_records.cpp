@@ -37,8 +37,9 @@ std::expected<std::vector<Record>, StoreError> ProjectRecords<Record, Repository
 }
 
 template <typename Record, typename Repository>
-std::expected<std::vector<Record>, StoreError> ProjectRecords<Record, Repository>::list_where(
-    std::string_view project_id, const std::function<bool(const Record&)>& keep) const {
+std::expected<std::vector<Record>, StoreError> ProjectRecords<Record, Repository>::list_mentioning(
+    std::string_view project_id,
+    const MentionFilter<Record>& keep) const requires domain::WithNodes<Record> {
   const auto guard = lock_.read();
   TESSEL_TRY(std::vector<Record> records,
              project_dirs::read_project<Record>(*file_system_, folder_, project_id, cache_, keep));

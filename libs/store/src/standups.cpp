@@ -39,8 +39,8 @@ std::expected<std::vector<domain::Standup>, StoreError> Standups::list_by_projec
   return standups;
 }
 
-std::expected<std::vector<domain::Standup>, StoreError> Standups::list_where(
-    std::string_view project_id, const std::function<bool(const domain::Standup&)>& keep) const {
+std::expected<std::vector<domain::Standup>, StoreError> Standups::list_mentioning(
+    std::string_view project_id, const MentionFilter<domain::Standup>& keep) const {
   const auto guard = lock_.read();
   TESSEL_TRY(std::vector<domain::Standup> standups,
              project_dirs::read_project<domain::Standup>(*file_system_, folder_, project_id, cache_,

@@ -1,6 +1,7 @@
 #include "tessel/store/tasks.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "tessel/base/expected.hpp"
@@ -15,15 +16,6 @@ namespace {
 
 void write_canonical_priority(domain::Task& task) {
   task.priority = domain::Closed<domain::TaskPriority>::from(task.priority_or_none());
-}
-
-// Returns the position after the last task of the list order: sorting by position puts the
-// highest position last, whatever the ties.
-double position_after(const std::vector<RecordCache<domain::Task>::Held>& tasks) {
-  if (tasks.empty()) return Tasks::kPositionStep;
-  const auto last = std::ranges::max_element(
-      tasks, [](const auto& a, const auto& b) { return a->position < b->position; });
-  return (*last)->position + Tasks::kPositionStep;
 }
 
 // Puts `held`, in file-name order, into the task order.
@@ -94,10 +86,18 @@ std::expected<std::vector<domain::Task>, StoreError> Tasks::list_by_project(
 std::expected<std::vector<domain::Task>, StoreError> Tasks::list_where(
     const std::function<bool(const domain::Task&)>& keep) const {
   const auto guard = lock_.read();
-  TESSEL_TRY(auto held, scan());
   // Only the tasks kept are put in order: a stable sort keeps the file-name order among equals
   // either way.
-  std::erase_if(held, [&](const auto& task) { return !keep(*task); });
+  TESSEL_TRY(auto held, records::scan_strict(*file_system_, folder_, cache_,
+                                             [&](const domain::Task& task) { return keep(task); }));
+  sort_in_order(held);
+  return copies(held, [](const domain::Task&) { return true; });
+}
+
+std::expected<std::vector<domain::Task>, StoreError> Tasks::list_mentioning(
+    const MentionFilter<domain::Task>& keep) const {
+  const auto guard = lock_.read();
+  TESSEL_TRY(auto held, records::scan_strict(*file_system_, folder_, cache_, keep));
   sort_in_order(held);
   return copies(held, [](const domain::Task&) { return true; });
 }
@@ -126,8 +126,15 @@ std::expected<domain::Task, StoreError> Tasks::create(domain::Task task) const {
 
   const auto guard = lock_.write();
   task.checklist.clear();
-  TESSEL_TRY(const auto stored, scan());
-  task.position = position_after(stored);
+  // The position after the last task of the list order: sorting by position puts the highest
+  // position last, whatever the ties. The scan only notes the highest position and keeps no task.
+  std::optional<double> highest;
+  TESSEL_TRY_VOID(
+      records::scan_strict(*file_system_, folder_, cache_, [&](const domain::Task& stored) {
+        if (!highest || *highest < stored.position) highest = stored.position;
+        return false;
+      }));
+  task.position = highest ? *highest + kPositionStep : kPositionStep;
   TESSEL_TRY_VOID(write(file, task));
   return task;
 }

@@ -55,6 +55,25 @@ std::expected<std::vector<Child>, StoreError> list_children(file::FileSystem& fi
   return children;
 }
 
+// Returns the children filed in the project's folder that `keep` accepts (as
+// records::read_skipping takes it), in `sort`'s order; a missing folder, or a project id that can
+// name none, gives none.
+template <typename Child, typename Keep, typename Sort>
+std::expected<std::vector<Child>, StoreError> filed_in(file::FileSystem& file_system,
+                                                       std::string_view root,
+                                                       std::string_view project_id,
+                                                       const RecordCache<Child>& cache,
+                                                       const Keep& keep, Sort sort) {
+  auto folder = fs::project_kind_dir(root, project_id, kKindFolder<Child>, fs::IdUse::kLookup);
+  if (!folder) return std::vector<Child>();
+  TESSEL_TRY(const auto held, records::read_skipping(file_system, *folder, cache, keep));
+  std::vector<Child> children;
+  children.reserve(held.size());
+  for (const auto& child : held) children.push_back(*child);
+  sort(children);
+  return children;
+}
+
 // Files `child` in the kind folder of the project that holds its parent; the caller holds the
 // child store's lock exclusively and the parent store's shared.
 template <typename Child, typename Parent>
@@ -93,6 +112,13 @@ std::expected<std::vector<domain::Thread>, StoreError> Threads::list_by_topic(
       [](const domain::Thread& thread) { return thread.topic_id; }, order::sort_threads, cache_);
 }
 
+std::expected<std::vector<domain::Thread>, StoreError> Threads::list_by_project(
+    std::string_view project_id) const {
+  const auto guard = lock_.read();
+  return filed_in(*file_system_, folder_, project_id, cache_, records::KeepAll{},
+                  order::sort_threads);
+}
+
 std::expected<domain::Thread, StoreError> Threads::create(domain::Thread thread) const {
   if (thread.id.empty()) thread.id = ids_->new_id();
   thread.created_at = clock_->now();
@@ -123,6 +149,12 @@ std::expected<std::vector<domain::Message>, StoreError> Messages::list_by_thread
       *file_system_, folder_, thread_id, kThreadWord,
       [](const domain::Message& message) { return message.thread_id; }, order::sort_messages,
       cache_);
+}
+
+std::expected<std::vector<domain::Message>, StoreError> Messages::list_mentioning(
+    std::string_view project_id, const MentionFilter<domain::Message>& keep) const {
+  const auto guard = lock_.read();
+  return filed_in(*file_system_, folder_, project_id, cache_, keep, order::sort_messages);
 }
 
 std::expected<domain::Message, StoreError> Messages::get_by_id(std::string_view id) const {

@@ -25,8 +25,8 @@ std::expected<std::vector<Topic>, StoreError> Topics::list_by_project(
   return topics;
 }
 
-std::expected<std::vector<Topic>, StoreError> Topics::list_where(
-    std::string_view project_id, const std::function<bool(const Topic&)>& keep) const {
+std::expected<std::vector<Topic>, StoreError> Topics::list_mentioning(
+    std::string_view project_id, const MentionFilter<Topic>& keep) const {
   const auto guard = lock_.read();
   TESSEL_TRY(std::vector<Topic> topics,
              project_dirs::read_project<Topic>(*file_system_, folder_, project_id, cache_, keep));

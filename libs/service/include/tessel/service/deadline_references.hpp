@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tessel/domain/closed.hpp"
+#include "tessel/domain/mentions.hpp"
 #include "tessel/domain/node.hpp"
 #include "tessel/service/error.hpp"
 #include "tessel/store/repositories.hpp"
@@ -25,8 +26,7 @@ struct DeadlineReference {
   bool operator==(const DeadlineReference&) const = default;
 };
 
-// What a walk of a record's content nodes met first.
-enum class MentionSearch { kNoMention, kMentionFound, kNullEntry };
+using domain::MentionSearch;
 
 // Walks `nodes` depth first (a node's own rich text, then its child nodes, then its next sibling)
 // and stops at the first mention of the deadline `deadline_id` or the first null entry.

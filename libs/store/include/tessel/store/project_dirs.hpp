@@ -91,32 +91,23 @@ std::expected<void, StoreError> write_new(file::FileSystem& file_system, std::st
   return write_new_in(file_system, folder, record);
 }
 
-// Returns the records kept in the project's kind folder that `keep` accepts, in file-name order,
-// each as `cache` holds it or read again when its file changed; a missing folder, or a project id
-// that can name none, gives an empty list, and the first bad file fails.
-template <ProjectHeld Record, typename Keep>
+// Returns the records kept in the project's kind folder that `keep` accepts (as records::read_all
+// takes it), in file-name order, each as `cache` holds it or read again when its file changed; a
+// missing folder, or a project id that can name none, gives an empty list, and the first bad file
+// fails.
+template <ProjectHeld Record, typename Keep = records::KeepAll>
 std::expected<std::vector<Record>, StoreError> read_project(file::FileSystem& file_system,
                                                             std::string_view root,
                                                             std::string_view project_id,
                                                             const RecordCache<Record>& cache,
-                                                            const Keep& keep) {
+                                                            const Keep& keep = {}) {
   auto folder = fs::project_kind_dir(root, project_id, kKindFolder<Record>, fs::IdUse::kLookup);
   if (!folder) return std::vector<Record>();
-  TESSEL_TRY(const auto held, records::read_all(file_system, *folder, cache));
+  TESSEL_TRY(const auto held, records::read_all(file_system, *folder, cache, keep));
   std::vector<Record> records;
-  for (const auto& record : held) {
-    if (keep(*record)) records.push_back(*record);
-  }
+  records.reserve(held.size());
+  for (const auto& record : held) records.push_back(*record);
   return records;
-}
-
-// Returns every record kept in the project's kind folder, as read_project above.
-template <ProjectHeld Record>
-std::expected<std::vector<Record>, StoreError> read_project(file::FileSystem& file_system,
-                                                            std::string_view root,
-                                                            std::string_view project_id,
-                                                            const RecordCache<Record>& cache) {
-  return read_project(file_system, root, project_id, cache, [](const Record&) { return true; });
 }
 
 // Returns the record `id` found by id alone, with its file, as `cache` holds it or read again

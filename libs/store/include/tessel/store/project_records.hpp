@@ -43,8 +43,9 @@ class ProjectRecords : private StoreBase, public Repository {
       std::string_view project_id) const override;
   // Returns the records kept in the project's folder that `keep` accepts, whole, in the kind's
   // order.
-  [[nodiscard]] std::expected<std::vector<Record>, StoreError> list_where(
-      std::string_view project_id, const std::function<bool(const Record&)>& keep) const;
+  [[nodiscard]] std::expected<std::vector<Record>, StoreError> list_mentioning(
+      std::string_view project_id,
+      const MentionFilter<Record>& keep) const requires domain::WithNodes<Record>;
   // Returns the record, nodes included, from whichever project folder holds it first.
   [[nodiscard]] std::expected<Record, StoreError> get_by_id(std::string_view id) const override;
   // Writes a new record into the folder of its project id (made when missing): a new id when it
@@ -73,10 +74,10 @@ class ProjectContentRecords : public ProjectRecords<Record, ProjectHeldContentRe
  public:
   using ProjectRecords<Record, ProjectHeldContentRepository<Record>>::ProjectRecords;
 
-  [[nodiscard]] std::expected<std::vector<Record>, StoreError> list_where(
-      std::string_view project_id, const std::function<bool(const Record&)>& keep) const override {
-    return ProjectRecords<Record, ProjectHeldContentRepository<Record>>::list_where(project_id,
-                                                                                    keep);
+  [[nodiscard]] std::expected<std::vector<Record>, StoreError> list_mentioning(
+      std::string_view project_id, const MentionFilter<Record>& keep) const override {
+    return ProjectRecords<Record, ProjectHeldContentRepository<Record>>::list_mentioning(project_id,
+                                                                                         keep);
   }
 
   // Replaces the record's nodes; `changed_at`, when given, becomes its change time.

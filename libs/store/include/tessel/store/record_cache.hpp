@@ -9,7 +9,9 @@
 // identity, is never held. Whatever the status cannot vouch for is read with read_json, so every
 // failure is reported exactly as an uncached read reports it. Every write of the stores replaces
 // a file by a rename, which gives it a new identity, so nothing held outlives a change, a restore
-// or a migration. Safe to share between threads.
+// or a migration. Beside each record it holds what the record's rich text mentions, worked out at
+// the first listing that asks and dropped with the record, so that a search by mention walks no
+// content twice. Safe to share between threads.
 #pragma once
 
 #include <cstddef>
@@ -17,10 +19,12 @@
 #include <expected>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "tessel/base/expected.hpp"
+#include "tessel/domain/mentions.hpp"
 #include "tessel/file/file_system.hpp"
 #include "tessel/store/error.hpp"
 #include "tessel/store/held_folders.hpp"
@@ -52,16 +56,14 @@ class RecordCache {
     }
     {
       const std::lock_guard lock(mutex_);
-      if (auto held = folders_.held(path, *status)) {
-        return std::static_pointer_cast<const Record>(std::move(held));
-      }
+      if (auto held = folders_.held(path, *status)) return record_of(entry_of(std::move(held)));
     }
     const std::int64_t read_at = HeldFolders::now_nanoseconds();
     TESSEL_TRY(Record record, fs::read_json<Record>(file_system, path));
-    Held held = std::make_shared<const Record>(std::move(record));
+    auto entry = std::make_shared<const Entry>(std::move(record));
     const std::lock_guard lock(mutex_);
-    folders_.hold(path, *status, held, read_at);
-    return held;
+    folders_.hold(path, *status, entry, read_at);
+    return record_of(std::move(entry));
   }
 
   // Lists the record files of `folder` in name order and hands `visit` each one's record (held,
@@ -71,31 +73,29 @@ class RecordCache {
   [[nodiscard]] std::expected<bool, file::OsError> list(file::FileSystem& file_system,
                                                         const std::string& folder,
                                                         Visit visit) const {
-    const std::lock_guard lock(mutex_);
-    TESSEL_TRY(HeldFolders::Files* const files, folders_.list(file_system, folder));
-    if (files == nullptr) return false;
-    for (auto& [name, file] : *files) {
-      if (!file.listed) continue;
-      if (const HeldFolders::Record& held = HeldFolders::held(file)) {
-        if (!visit(std::expected<Held, StoreError>(std::static_pointer_cast<const Record>(held)))) {
-          break;
-        }
-        continue;
+    return list_entries(file_system, folder, [&](std::expected<EntryPointer, StoreError> entry) {
+      if (!entry)
+        return visit(std::expected<Held, StoreError>(std::unexpected(std::move(entry).error())));
+      return visit(std::expected<Held, StoreError>(record_of(std::move(*entry))));
+    });
+  }
+
+  // Lists as list() does, handing `visit` each record together with what its rich text mentions
+  // (null beside a failure).
+  template <typename Visit>
+  [[nodiscard]] std::expected<bool, file::OsError> list_with_mentions(file::FileSystem& file_system,
+                                                                      const std::string& folder,
+                                                                      Visit visit) const {
+    return list_entries(file_system, folder, [&](std::expected<EntryPointer, StoreError> entry) {
+      if (!entry) {
+        return visit(std::expected<Held, StoreError>(std::unexpected(std::move(entry).error())),
+                     static_cast<const domain::Mentions*>(nullptr));
       }
-      const std::int64_t read_at = HeldFolders::now_nanoseconds();
-      auto record = fs::read_json<Record>(file_system, fs::append_name(folder, name));
-      if (!record) {
-        file.record.reset();
-        if (!visit(std::expected<Held, StoreError>(std::unexpected(std::move(record).error())))) {
-          break;
-        }
-        continue;
-      }
-      Held held = std::make_shared<const Record>(std::move(*record));
-      HeldFolders::hold(file, held, read_at);
-      if (!visit(std::expected<Held, StoreError>(std::move(held)))) break;
-    }
-    return true;
+      // Worked out once, under the lock; never written again.
+      if (!(*entry)->mentions) (*entry)->mentions = domain::mentions_of((*entry)->record);
+      const domain::Mentions* mentions = &*(*entry)->mentions;
+      return visit(std::expected<Held, StoreError>(record_of(std::move(*entry))), mentions);
+    });
   }
 
   // Drops what is held for `path`, once the store has written or removed it.
@@ -117,7 +117,56 @@ class RecordCache {
   }
 
  private:
+  // A record as held, with what its rich text mentions once a listing has asked.
+  struct Entry {
+    explicit Entry(Record held_record) : record(std::move(held_record)) {}
+    Record record;
+    mutable std::optional<domain::Mentions> mentions;
+  };
+  using EntryPointer = std::shared_ptr<const Entry>;
+
+  [[nodiscard]] static EntryPointer entry_of(HeldFolders::Record held) {
+    return std::static_pointer_cast<const Entry>(std::move(held));
+  }
+  // The record of `entry`, sharing its ownership.
+  [[nodiscard]] static Held record_of(EntryPointer entry) {
+    const Record* record = &entry->record;
+    return Held(std::move(entry), record);
+  }
+
+  // The listing of list(), handing `visit` each entry or failure.
+  template <typename Visit>
+  [[nodiscard]] std::expected<bool, file::OsError> list_entries(file::FileSystem& file_system,
+                                                                const std::string& folder,
+                                                                Visit visit) const {
+    const std::lock_guard lock(mutex_);
+    TESSEL_TRY(HeldFolders::Files* const files, folders_.list(file_system, folder));
+    if (files == nullptr) return false;
+    for (auto& [name, file] : *files) {
+      if (!file.listed) continue;
+      if (const HeldFolders::Record& held = HeldFolders::held(file)) {
+        if (!visit(std::expected<EntryPointer, StoreError>(entry_of(held)))) break;
+        continue;
+      }
+      const std::int64_t read_at = HeldFolders::now_nanoseconds();
+      auto record = fs::read_json<Record>(file_system, fs::append_name(folder, name));
+      if (!record) {
+        file.record.reset();
+        if (!visit(std::expected<EntryPointer, StoreError>(
+                std::unexpected(std::move(record).error())))) {
+          break;
+        }
+        continue;
+      }
+      auto entry = std::make_shared<const Entry>(std::move(*record));
+      HeldFolders::hold(file, entry, read_at);
+      if (!visit(std::expected<EntryPointer, StoreError>(std::move(entry)))) break;
+    }
+    return true;
+  }
+
   mutable std::mutex mutex_;
+
   mutable HeldFolders folders_;
 };
 

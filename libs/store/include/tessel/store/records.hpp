@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tessel/base/expected.hpp"
+#include "tessel/domain/mentions.hpp"
 #include "tessel/store/error.hpp"
 #include "tessel/store/fs.hpp"
 #include "tessel/store/record_cache.hpp"
@@ -41,6 +42,9 @@ concept RecordReader = requires(Read read, const std::string& path) {
 
 template <typename Read>
 using RecordOf = typename std::invoke_result_t<Read&, const std::string&>::value_type;
+
+// Keeps every record a listing through a cache meets.
+struct KeepAll {};
 
 namespace detail {
 
@@ -86,27 +90,46 @@ template <RecordReader Read>
   return list(fs::record_files(file_system, folder), folder, missing, bad_file, read);
 }
 
-// Lists `folder` through `cache`: only the files that changed since they were held are read.
-template <gocompat::json::Readable Record>
+// Lists `folder` through `cache`: only the files that changed since they were held are read. The
+// records kept are those `keep` accepts, given the record alone or the record and what its rich
+// text mentions (every one with KeepAll); a failure counts whether or not its record would have
+// been kept.
+template <gocompat::json::Readable Record, typename Keep>
 [[nodiscard]] std::expected<std::vector<typename RecordCache<Record>::Held>, StoreError> list(
     file::FileSystem& file_system, std::string_view folder, MissingFolder missing, BadFile bad_file,
-    const RecordCache<Record>& cache) {
+    const RecordCache<Record>& cache, const Keep& keep) {
   using Held = typename RecordCache<Record>::Held;
   std::vector<Held> records;
   std::optional<StoreError> failure;
-  const auto listed =
-      cache.list(file_system, std::string(folder), [&](std::expected<Held, StoreError> record) {
-        if (record) {
-          records.push_back(std::move(*record));
-          return true;
-        }
-        if (bad_file == BadFile::kFails) {
-          failure = std::move(record).error();
-          return false;
-        }
-        pass_over(record.error());
-        return true;
-      });
+  const auto take = [&](std::expected<Held, StoreError> record, const auto& kept) {
+    if (record) {
+      if (kept(**record)) records.push_back(std::move(*record));
+      return true;
+    }
+    if (bad_file == BadFile::kFails) {
+      failure = std::move(record).error();
+      return false;
+    }
+    pass_over(record.error());
+    return true;
+  };
+  std::expected<bool, file::OsError> listed;
+  if constexpr (std::same_as<Keep, KeepAll>) {
+    listed =
+        cache.list(file_system, std::string(folder), [&](std::expected<Held, StoreError> record) {
+          return take(std::move(record), [](const Record&) { return true; });
+        });
+  } else if constexpr (std::invocable<const Keep&, const Record&>) {
+    listed = cache.list(
+        file_system, std::string(folder),
+        [&](std::expected<Held, StoreError> record) { return take(std::move(record), keep); });
+  } else {
+    listed = cache.list_with_mentions(
+        file_system, std::string(folder),
+        [&](std::expected<Held, StoreError> record, const domain::Mentions* mentions) {
+          return take(std::move(record), [&](const Record& held) { return keep(held, *mentions); });
+        });
+  }
   if (!listed) return std::unexpected(StoreError::io(folder, listed.error()));
   if (!*listed && missing == MissingFolder::kFails) {
     return std::unexpected(StoreError::io(folder, file::OsError::not_found_kind()));
@@ -143,24 +166,25 @@ template <RecordReader Read>
 }
 
 // The policies over the records held in `cache`: the same results and failures, each record as
-// held (RecordCache::Held).
-template <gocompat::json::Readable Record>
+// held (RecordCache::Held). Given `keep`, a predicate over a record, or over a record and what its
+// rich text mentions (domain::Mentions), only the records it accepts are listed.
+template <gocompat::json::Readable Record, typename Keep = KeepAll>
 [[nodiscard]] auto scan_strict(file::FileSystem& file_system, std::string_view folder,
-                               const RecordCache<Record>& cache) {
+                               const RecordCache<Record>& cache, const Keep& keep = {}) {
   return detail::list(file_system, folder, detail::MissingFolder::kFails, detail::BadFile::kFails,
-                      cache);
+                      cache, keep);
 }
-template <gocompat::json::Readable Record>
+template <gocompat::json::Readable Record, typename Keep = KeepAll>
 [[nodiscard]] auto read_all(file::FileSystem& file_system, std::string_view folder,
-                            const RecordCache<Record>& cache) {
+                            const RecordCache<Record>& cache, const Keep& keep = {}) {
   return detail::list(file_system, folder, detail::MissingFolder::kEmpty, detail::BadFile::kFails,
-                      cache);
+                      cache, keep);
 }
-template <gocompat::json::Readable Record>
+template <gocompat::json::Readable Record, typename Keep = KeepAll>
 [[nodiscard]] auto read_skipping(file::FileSystem& file_system, std::string_view folder,
-                                 const RecordCache<Record>& cache) {
+                                 const RecordCache<Record>& cache, const Keep& keep = {}) {
   return detail::list(file_system, folder, detail::MissingFolder::kEmpty, detail::BadFile::kLeftOut,
-                      cache);
+                      cache, keep);
 }
 
 // Removes each record file of `folder` whose record satisfies `matches`. Files that cannot be read

@@ -17,6 +17,7 @@
 #include "tessel/domain/day.hpp"
 #include "tessel/domain/deadline.hpp"
 #include "tessel/domain/meeting.hpp"
+#include "tessel/domain/mentions.hpp"
 #include "tessel/domain/node.hpp"
 #include "tessel/domain/project.hpp"
 #include "tessel/domain/reminder.hpp"
@@ -44,6 +45,11 @@ struct TaskPosition {
 
   bool operator==(const TaskPosition&) const = default;
 };
+
+// Accepts a record by what its rich text mentions, the record itself at hand; a listing through one
+// copies only the records it accepts and walks the content of none.
+template <typename Record>
+using MentionFilter = std::function<bool(const Record&, const domain::Mentions&)>;
 
 using Checklist = std::vector<domain::ChecklistItem>;
 // A one-shot change of a task's checklist: given the stored checklist, it returns the new one or
@@ -75,10 +81,9 @@ class ProjectHeldContentRepository {
   // The project's records, each with an empty node list, in the kind's order.
   [[nodiscard]] virtual StoreResult<std::vector<Record>> list_by_project(
       std::string_view project_id) const = 0;
-  // The project's records that `keep` accepts, nodes included, in the kind's order; only those
-  // are copied.
-  [[nodiscard]] virtual StoreResult<std::vector<Record>> list_where(
-      std::string_view project_id, const std::function<bool(const Record&)>& keep) const = 0;
+  // The project's records that `keep` accepts, nodes included, in the kind's order.
+  [[nodiscard]] virtual StoreResult<std::vector<Record>> list_mentioning(
+      std::string_view project_id, const MentionFilter<Record>& keep) const = 0;
   [[nodiscard]] virtual StoreResult<Record> get_by_id(std::string_view id) const = 0;
   [[nodiscard]] virtual StoreResult<Record> create(Record record) const = 0;
   [[nodiscard]] virtual StoreResult<Record> update(Record record) const = 0;
@@ -113,6 +118,9 @@ class TaskRepository {
   // The tasks `keep` accepts, in the task order; strict listing. Only those are copied.
   [[nodiscard]] virtual StoreResult<std::vector<domain::Task>> list_where(
       const std::function<bool(const domain::Task&)>& keep) const = 0;
+  // The tasks `keep` accepts, in the task order; strict listing.
+  [[nodiscard]] virtual StoreResult<std::vector<domain::Task>> list_mentioning(
+      const MentionFilter<domain::Task>& keep) const = 0;
   // The id and position of every task, in the task order; strict listing.
   [[nodiscard]] virtual StoreResult<std::vector<TaskPosition>> list_positions() const = 0;
   [[nodiscard]] virtual StoreResult<domain::Task> get_by_id(std::string_view id) const = 0;
@@ -135,9 +143,9 @@ class TopicRepository {
   // The project's topics, each with empty node and link lists, oldest first.
   [[nodiscard]] virtual StoreResult<std::vector<domain::Topic>> list_by_project(
       std::string_view project_id) const = 0;
-  // The project's topics that `keep` accepts, whole, oldest first; only those are copied.
-  [[nodiscard]] virtual StoreResult<std::vector<domain::Topic>> list_where(
-      std::string_view project_id, const std::function<bool(const domain::Topic&)>& keep) const = 0;
+  // The project's topics that `keep` accepts, whole, oldest first.
+  [[nodiscard]] virtual StoreResult<std::vector<domain::Topic>> list_mentioning(
+      std::string_view project_id, const MentionFilter<domain::Topic>& keep) const = 0;
   [[nodiscard]] virtual StoreResult<domain::Topic> get_by_id(std::string_view id) const = 0;
   [[nodiscard]] virtual StoreResult<domain::Topic> create(domain::Topic topic) const = 0;
   [[nodiscard]] virtual StoreResult<domain::Topic> update(domain::Topic topic) const = 0;
@@ -160,10 +168,9 @@ class StandupRepository {
   // The project's standups, each with an empty node list, newest day first.
   [[nodiscard]] virtual StoreResult<std::vector<domain::Standup>> list_by_project(
       std::string_view project_id) const = 0;
-  // The project's standups that `keep` accepts, whole, newest day first; only those are copied.
-  [[nodiscard]] virtual StoreResult<std::vector<domain::Standup>> list_where(
-      std::string_view project_id,
-      const std::function<bool(const domain::Standup&)>& keep) const = 0;
+  // The project's standups that `keep` accepts, whole, newest day first.
+  [[nodiscard]] virtual StoreResult<std::vector<domain::Standup>> list_mentioning(
+      std::string_view project_id, const MentionFilter<domain::Standup>& keep) const = 0;
   [[nodiscard]] virtual StoreResult<domain::Standup> get_by_id(std::string_view id) const = 0;
   // The project's standup of `day`; StoreError::NotFound when it has none.
   [[nodiscard]] virtual StoreResult<domain::Standup> get_by_day(std::string_view project_id,
@@ -243,6 +250,10 @@ class ThreadRepository {
   // The topic's threads, oldest first; refused when no project holds the topic.
   [[nodiscard]] virtual StoreResult<std::vector<domain::Thread>> list_by_topic(
       std::string_view topic_id) const = 0;
+  // The threads filed in the project's folder, of whatever topic, oldest first; a missing folder
+  // is empty.
+  [[nodiscard]] virtual StoreResult<std::vector<domain::Thread>> list_by_project(
+      std::string_view project_id) const = 0;
   // Files the thread in the project that holds its topic.
   [[nodiscard]] virtual StoreResult<domain::Thread> create(domain::Thread thread) const = 0;
   [[nodiscard]] virtual StoreResult<void> rename(std::string_view id,
@@ -256,6 +267,10 @@ class MessageRepository {
   // The thread's messages, oldest first; refused when no project holds the thread.
   [[nodiscard]] virtual StoreResult<std::vector<domain::Message>> list_by_thread(
       std::string_view thread_id) const = 0;
+  // The messages filed in the project's folder, of whatever thread, that `keep` accepts, oldest
+  // first; a missing folder is empty.
+  [[nodiscard]] virtual StoreResult<std::vector<domain::Message>> list_mentioning(
+      std::string_view project_id, const MentionFilter<domain::Message>& keep) const = 0;
   [[nodiscard]] virtual StoreResult<domain::Message> get_by_id(std::string_view id) const = 0;
   // Files the message in the project that holds its thread.
   [[nodiscard]] virtual StoreResult<domain::Message> create(domain::Message message) const = 0;

@@ -33,9 +33,8 @@ class Standups final : private StoreBase, public StandupRepository {
   // Returns the project's standups, latest day first, each with an empty node list.
   [[nodiscard]] std::expected<std::vector<domain::Standup>, StoreError> list_by_project(
       std::string_view project_id) const override;
-  [[nodiscard]] std::expected<std::vector<domain::Standup>, StoreError> list_where(
-      std::string_view project_id,
-      const std::function<bool(const domain::Standup&)>& keep) const override;
+  [[nodiscard]] std::expected<std::vector<domain::Standup>, StoreError> list_mentioning(
+      std::string_view project_id, const MentionFilter<domain::Standup>& keep) const override;
   [[nodiscard]] std::expected<domain::Standup, StoreError> get_by_id(
       std::string_view id) const override;
   // Returns the project's standup of `day`; StoreError::NotFound when it has none.

@@ -49,6 +49,8 @@ class Tasks final : private StoreBase, public TaskRepository {
       std::string_view project_id) const override;
   [[nodiscard]] std::expected<std::vector<domain::Task>, StoreError> list_where(
       const std::function<bool(const domain::Task&)>& keep) const override;
+  [[nodiscard]] std::expected<std::vector<domain::Task>, StoreError> list_mentioning(
+      const MentionFilter<domain::Task>& keep) const override;
   [[nodiscard]] std::expected<std::vector<TaskPosition>, StoreError> list_positions()
       const override;
   [[nodiscard]] std::expected<domain::Task, StoreError> get_by_id(

@@ -53,6 +53,10 @@ class Threads final : private StoreBase, public ThreadRepository {
   // found in any project" when no project holds the topic.
   [[nodiscard]] std::expected<std::vector<domain::Thread>, StoreError> list_by_topic(
       std::string_view topic_id) const override;
+  // Returns the threads filed in the project's folder, oldest first, ties by id; a missing
+  // folder, or a project id that can name none, is empty.
+  [[nodiscard]] std::expected<std::vector<domain::Thread>, StoreError> list_by_project(
+      std::string_view project_id) const override;
   // Files a new thread in the project that holds its topic, with a new id when it has none and
   // the clock's time as its creation time.
   [[nodiscard]] std::expected<domain::Thread, StoreError> create(
@@ -83,6 +87,10 @@ class Messages final : private StoreBase, public MessageRepository {
   // found in any project" when no project holds the thread.
   [[nodiscard]] std::expected<std::vector<domain::Message>, StoreError> list_by_thread(
       std::string_view thread_id) const override;
+  // Returns the messages filed in the project's folder that `keep` accepts, oldest first, ties by
+  // id; a missing folder, or a project id that can name none, is empty.
+  [[nodiscard]] std::expected<std::vector<domain::Message>, StoreError> list_mentioning(
+      std::string_view project_id, const MentionFilter<domain::Message>& keep) const override;
   [[nodiscard]] std::expected<domain::Message, StoreError> get_by_id(
       std::string_view id) const override;
   // Files a new message in the project that holds its thread, with a new id when it has none and

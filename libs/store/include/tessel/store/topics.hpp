@@ -36,9 +36,8 @@ class Topics final : private StoreBase, public TopicRepository {
   // node and link lists.
   [[nodiscard]] std::expected<std::vector<domain::Topic>, StoreError> list_by_project(
       std::string_view project_id) const override;
-  [[nodiscard]] std::expected<std::vector<domain::Topic>, StoreError> list_where(
-      std::string_view project_id,
-      const std::function<bool(const domain::Topic&)>& keep) const override;
+  [[nodiscard]] std::expected<std::vector<domain::Topic>, StoreError> list_mentioning(
+      std::string_view project_id, const MentionFilter<domain::Topic>& keep) const override;
   // Returns the topic with its nodes and links.
   [[nodiscard]] std::expected<domain::Topic, StoreError> get_by_id(
       std::string_view id) const override;

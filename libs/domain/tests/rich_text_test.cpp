@@ -1,11 +1,12 @@
-#include "tessel/service/rich_text.hpp"
+#include "tessel/domain/rich_text.hpp"
 
 #include <gtest/gtest.h>
 
+#include "tessel/domain/mentions.hpp"
 #include "tessel/gocompat/json/from_slice.hpp"
 #include "tessel/test_support/small_stack.hpp"
 
-namespace tessel::service::rich_text {
+namespace tessel::domain::rich_text {
 namespace {
 
 GoAny parse(std::string_view json) { return gocompat::json::from_slice<GoAny>(json).value(); }
@@ -61,18 +62,46 @@ TEST(RichText, ObjectsComeInDocumentPreOrderSkippingWhatIsNotAnObject) {
   EXPECT_EQ(objects(&root_object, kNodeChildren).next(), nullptr);
 }
 
-TEST(RichText, MentionsAreFoundAtAnyDepthUnderTheirFormsChildrenKeyOnly) {
-  const GoAny nested = parse(node_form_mention("p1"));
-  EXPECT_TRUE(mentions(&nested, kNodeChildren, kWikiMention, "p1"));
-  EXPECT_FALSE(mentions(&nested, kNodeChildren, kWikiMention, "p2"));
-  EXPECT_FALSE(mentions(&nested, kEditorChildren, kWikiMention, "p1"));
-  EXPECT_FALSE(mentions(nullptr, kNodeChildren, kWikiMention, "p1"));
+// A content node whose rich text is `document`.
+Node node_with(std::optional<AttributeMap> content) {
+  Node node;
+  node.content = std::move(content);
+  return node;
 }
 
-TEST(RichText, JsonDocumentsMentionAPageInTheirOwnFormOnly) {
+TEST(RichText, AsMentionReadsTheTypeAndTheIdOfAnyMentionShape) {
+  const GoAny object = parse(R"({"type":"t","attrs":{"id":"p1","title":"x"}})");
+  const auto mention = as_mention(object);
+  ASSERT_TRUE(mention.has_value());
+  EXPECT_EQ(mention->type, "t");
+  EXPECT_EQ(mention->id, "p1");
+  EXPECT_FALSE(as_mention(parse(R"({"type":"t","attrs":{"id":1}})")).has_value());
+  EXPECT_FALSE(as_mention(parse(R"({"type":1,"attrs":{"id":"p1"}})")).has_value());
+}
+
+TEST(Mentions, PagesAreFoundAtAnyDepthUnderTheirFormsChildrenKeyOnly) {
+  const GoAny nested = parse(node_form_mention("p1"));
+  NodeList nodes;
+  nodes.emplace_back(node_with(AttributeMap{{"nodes", nested}}));
+  EXPECT_TRUE(mentions_of(nodes).mentions_page("p1"));
+  EXPECT_FALSE(mentions_of(nodes).mentions_page("p2"));
+
+  GoAny::Object editor_root{{"type", GoAny::string("doc")}};
+  editor_root.emplace("children", nested);
+  nodes.clear();
+  nodes.emplace_back(
+      node_with(AttributeMap{{"nodes", GoAny::array({GoAny::object(std::move(editor_root))})}}));
+  EXPECT_TRUE(mentions_of(nodes).mentions_page("p1"));
+  // A node-form document under the editor's children key holds no mention for the editor.
+  Message message;
+  message.body = R"({"type":"doc","content":)" + node_form_mention("p1") + "}";
+  EXPECT_FALSE(mentions_of(message).mentions_page("p1"));
+}
+
+TEST(Mentions, JsonDocumentsMentionAPageInTheirOwnFormOnly) {
   struct Case {
     std::string_view json;
-    bool editor_form;
+    bool editor_form;  // a message's body; else a topic's description
     bool mention;
   };
   const std::string node_form = node_form_mention("p1");
@@ -89,44 +118,79 @@ TEST(RichText, JsonDocumentsMentionAPageInTheirOwnFormOnly) {
        true, false},
       {R"({"type":"urn:hd:node:rtt:wiki-mention","attrs":{"id":"p1"}})", false, false},
       // An id written with escapes is the same id; another id is no mention of it.
-      {R"({"type":"doc","content":[{"type":"wikiMention","attrs":{"\u0069d":"\u00701"}}]})",
-       true, true},
+      {R"({"type":"doc","content":[{"type":"wikiMention","attrs":{"\u0069d":"\u00701"}}]})", true,
+       true},
       {R"({"type":"doc","content":[{"type":"wikiMention","attrs":{"id":"p2"}}]})", true, false},
       {"plain words, not JSON", true, false},
+      {"plain words, not JSON", false, false},
+      {"", true, false},
       {"", false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(json_mentions_page(c.json, c.editor_form, "p1"), c.mention) << c.json;
+    Mentions found;
+    if (c.editor_form) {
+      Message message;
+      message.body = std::string(c.json);
+      found = mentions_of(message);
+    } else {
+      Topic topic;
+      topic.description_nodes = gocompat::json::RawJson(std::string(c.json));
+      found = mentions_of(topic);
+    }
+    EXPECT_EQ(found.mentions_page("p1"), c.mention) << c.json;
   }
 }
 
-TEST(RichText, NodesMentionLooksIntoEveryNodeAndChildButNotIntoText) {
-  const auto node_with = [](std::optional<domain::AttributeMap> content) {
-    domain::Node node;
-    node.content = std::move(content);
-    return node;
-  };
-  const domain::AttributeMap mentioning{{"nodes", parse(node_form_mention("p1"))}};
+TEST(Mentions, NodesAreLookedIntoAtEveryNodeAndChildButNotIntoText) {
+  const AttributeMap mentioning{{"nodes", parse(node_form_mention("p1"))}};
 
-  domain::NodeList nodes;
+  NodeList nodes;
   nodes.emplace_back(std::nullopt);
   nodes.emplace_back(node_with(std::nullopt));
-  nodes.emplace_back(node_with(domain::AttributeMap{{"body", GoAny::string("p1")}}));
-  nodes.emplace_back(
-      node_with(domain::AttributeMap{{"nodes", GoAny::string(node_form_mention("p1"))}}));
-  EXPECT_FALSE(nodes_mention(nodes, kWikiMention, "p1"));
+  nodes.emplace_back(node_with(AttributeMap{{"body", GoAny::string("p1")}}));
+  nodes.emplace_back(node_with(AttributeMap{{"nodes", GoAny::string(node_form_mention("p1"))}}));
+  EXPECT_FALSE(mentions_of(nodes).mentions_page("p1"));
 
-  domain::Node parent = node_with(std::nullopt);
-  domain::Node child = node_with(std::nullopt);
+  Node parent = node_with(std::nullopt);
+  Node child = node_with(std::nullopt);
   child.children.emplace_back(std::nullopt);
   child.children.emplace_back(node_with(mentioning));
   parent.children.emplace_back(std::move(child));
   nodes.emplace_back(std::move(parent));
-  EXPECT_TRUE(nodes_mention(nodes, kWikiMention, "p1"));
-  EXPECT_FALSE(nodes_mention(nodes, kWikiMention, "p2"));
+  EXPECT_TRUE(mentions_of(nodes).mentions_page("p1"));
+  EXPECT_FALSE(mentions_of(nodes).mentions_page("p2"));
 }
 
-TEST(RichText, AVeryDeepDocumentIsWalkedWithoutRecursion) {
+TEST(Mentions, HoldEachTargetOnceAndTheDeadlinesMetBeforeTheFirstNullEntry) {
+  const auto inline_mentions =
+      [](std::initializer_list<std::pair<std::string_view, std::string>> mentions) {
+        GoAny::Array objects;
+        for (const auto& [type, id] : mentions) {
+          objects.push_back(GoAny::object({{"type", GoAny::string(std::string(type))},
+                                           {"attrs", GoAny::object({{"id", GoAny::string(id)}})}}));
+        }
+        return AttributeMap{{"nodes", GoAny::array(std::move(objects))}};
+      };
+  NodeList nodes;
+  Node first = node_with(inline_mentions({{kWikiMention, "p2"},
+                                          {kDeadlineMention, "d2"},
+                                          {kWikiMention, "p1"},
+                                          {kWikiMention, "p2"}}));
+  first.children.emplace_back(node_with(inline_mentions({{kDeadlineMention, "d1"}})));
+  first.children.emplace_back(std::nullopt);
+  nodes.emplace_back(std::move(first));
+  nodes.emplace_back(node_with(inline_mentions({{kDeadlineMention, "d3"}, {kWikiMention, "p3"}})));
+
+  const Mentions found = mentions_of(nodes);
+  EXPECT_EQ(found.pages, (std::vector<std::string>{"p1", "p2", "p3"}));
+  EXPECT_EQ(found.deadlines, (std::vector<std::string>{"d1", "d2"}));
+  EXPECT_TRUE(found.null_entry);
+  EXPECT_EQ(found.deadline_search("d1"), MentionSearch::kMentionFound);
+  EXPECT_EQ(found.deadline_search("d3"), MentionSearch::kNullEntry);
+  EXPECT_EQ(mentions_of(NodeList{}).deadline_search("d1"), MentionSearch::kNoMention);
+}
+
+TEST(Mentions, AVeryDeepDocumentIsWalkedWithoutRecursion) {
   GoAny document =
       GoAny::array({GoAny::object({{"type", GoAny::string(std::string(kWikiMention))},
                                    {"attrs", GoAny::object({{"id", GoAny::string("deep")}})}})});
@@ -137,9 +201,10 @@ TEST(RichText, AVeryDeepDocumentIsWalkedWithoutRecursion) {
     level_above.push_back(GoAny::object(std::move(quote)));
     document = GoAny::array(std::move(level_above));
   }
-  test_support::run_on_small_stack(
-      [&] { EXPECT_TRUE(mentions(&document, kNodeChildren, kWikiMention, "deep")); });
+  NodeList nodes;
+  nodes.emplace_back(node_with(AttributeMap{{"nodes", std::move(document)}}));
+  test_support::run_on_small_stack([&] { EXPECT_TRUE(mentions_of(nodes).mentions_page("deep")); });
 }
 
 }  // namespace
-}  // namespace tessel::service::rich_text
+}  // namespace tessel::domain::rich_text

@@ -11,13 +11,14 @@
 
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "tessel/domain/node.hpp"
 #include "tessel/gocompat/json/any.hpp"
 
-namespace tessel::service::rich_text {
+namespace tessel::domain::rich_text {
 
 using gocompat::json::GoAny;
 
@@ -26,6 +27,15 @@ inline constexpr std::string_view kEditorChildren = "content";
 inline constexpr std::string_view kWikiMention = "urn:hd:node:rtt:wiki-mention";
 inline constexpr std::string_view kEditorWikiMention = "wikiMention";
 inline constexpr std::string_view kDeadlineMention = "urn:hd:node:rtt:deadline-mention";
+
+// An object that mentions a record: its "type" and the "id" its "attrs" object holds, both strings.
+struct Mention {
+  std::string_view type;
+  std::string_view id;
+};
+
+// Returns the mention `object` makes, if it is shaped as one; the views borrow `object`.
+[[nodiscard]] std::optional<Mention> as_mention(const GoAny& object);
 
 // Returns whether `object` is a mention of `id` by `mention_type`: its "type" is that string and
 // its "attrs" object holds "id" as a string equal to `id`.
@@ -77,18 +87,10 @@ class Objects {
   return Objects(start, children_key);
 }
 
-// Returns whether the walk from `start` meets a mention of `id` by `mention_type`.
-[[nodiscard]] bool mentions(const GoAny* start, std::string_view children_key,
-                            std::string_view mention_type, std::string_view id);
+// Returns the JSON document `json`, or none when it is not JSON.
+[[nodiscard]] std::optional<GoAny> parse_document(std::string_view json);
 
-// Returns whether the node-form rich text of any node of `nodes`, or of their child nodes at any
-// depth, mentions `id` by `mention_type`. Null entries are skipped.
-[[nodiscard]] bool nodes_mention(const domain::NodeList& nodes, std::string_view mention_type,
-                                 std::string_view id);
+// Returns the start array of an editor-form document: its root object's "content", or null.
+[[nodiscard]] const GoAny* editor_start(const GoAny& document);
 
-// Returns whether the JSON document `json` mentions the wiki page `page_id`: in editor form when
-// `editor_form` is set, else in node form. Text that is not JSON mentions nothing.
-[[nodiscard]] bool json_mentions_page(std::string_view json, bool editor_form,
-                                      std::string_view page_id);
-
-}  // namespace tessel::service::rich_text
+}  // namespace tessel::domain::rich_text
