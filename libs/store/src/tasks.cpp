@@ -1,6 +1,7 @@
 #include "tessel/store/tasks.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <utility>
 
@@ -18,10 +19,28 @@ void write_canonical_priority(domain::Task& task) {
   task.priority = domain::Closed<domain::TaskPriority>::from(task.priority_or_none());
 }
 
-// Puts `held`, in file-name order, into the task order.
+// Puts `held`, in file-name order, into the task order. The positions, which decide nearly every
+// comparison, are sorted side by side with the tasks' places, so that the sort reads the tasks
+// themselves only on a tie.
 void sort_in_order(std::vector<RecordCache<domain::Task>::Held>& held) {
-  std::stable_sort(held.begin(), held.end(),
-                   [](const auto& a, const auto& b) { return order::task_before(*a, *b); });
+  struct Keyed {
+    double position;
+    std::size_t place;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(held.size());
+  for (std::size_t place = 0; place < held.size(); ++place) {
+    keyed.push_back({held[place]->position, place});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    if (a.position < b.position) return true;
+    if (b.position < a.position) return false;
+    return order::task_before(*held[a.place], *held[b.place]);
+  });
+  std::vector<RecordCache<domain::Task>::Held> sorted;
+  sorted.reserve(held.size());
+  for (const Keyed& entry : keyed) sorted.push_back(std::move(held[entry.place]));
+  held = std::move(sorted);
 }
 
 // Returns copies of the tasks `held`, already in the task order, that `keep` accepts.
