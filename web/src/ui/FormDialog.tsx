@@ -2,9 +2,9 @@
 // button that stays disabled while the answer is on its way. The dialog closes once the submit
 // is done; a refusal leaves it open with what was typed.
 import type { ComponentChildren } from "preact";
-import { useSignal } from "@preact/signals";
 import { useRef } from "preact/hooks";
 import { Dialog } from "./Dialog";
+import { useSubmission } from "./submission";
 
 let nextFormId = 1;
 
@@ -17,16 +17,8 @@ export function FormDialog(props: {
   onClose: () => void;
   children: ComponentChildren;
 }) {
-  const busy = useSignal(false);
+  const { busy, submit } = useSubmission(props.onSubmit, props.onClose);
   const formId = useRef(`form-dialog-${nextFormId++}`);
-  const submit = async (event: Event) => {
-    event.preventDefault();
-    if (busy.value) return;
-    busy.value = true;
-    const done = await props.onSubmit();
-    busy.value = false;
-    if (done) props.onClose();
-  };
   return (
     <Dialog
       title={props.title}

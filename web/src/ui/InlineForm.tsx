@@ -2,7 +2,7 @@
 // Cancel. Save stays disabled while the change is on its way and a second submit meanwhile is
 // ignored; the form is left once the change is stored, and a refusal keeps it with what was typed.
 import type { ComponentChildren } from "preact";
-import { useSignal } from "@preact/signals";
+import { useSubmission } from "./submission";
 
 export function InlineForm(props: {
   class: string;
@@ -12,17 +12,9 @@ export function InlineForm(props: {
   onLeave: () => void; // after a stored change, and on Cancel
   children: ComponentChildren;
 }) {
-  const busy = useSignal(false);
-  const save = async (event: Event) => {
-    event.preventDefault();
-    if (busy.value) return;
-    busy.value = true;
-    const saved = await props.onSave();
-    busy.value = false;
-    if (saved) props.onLeave();
-  };
+  const { busy, submit } = useSubmission(props.onSave, props.onLeave);
   return (
-    <form class={props.class} onSubmit={save} aria-label={props.label}>
+    <form class={props.class} onSubmit={submit} aria-label={props.label}>
       {props.children}
       <div class="button-row">
         <button type="submit" class="button-primary" disabled={busy.value}>
