@@ -19,10 +19,10 @@ void write_canonical_priority(domain::Task& task) {
   task.priority = domain::Closed<domain::TaskPriority>::from(task.priority_or_none());
 }
 
-// Puts `held`, in file-name order, into the task order. The positions, which decide nearly every
-// comparison, are sorted side by side with the tasks' places, so that the sort reads the tasks
-// themselves only on a tie.
-void sort_in_order(std::vector<RecordCache<domain::Task>::Held>& held) {
+// Returns the places of `held`, in file-name order, in the task order. The positions, which decide
+// nearly every comparison, are sorted side by side with the places, so that the sort reads the
+// tasks themselves only on a tie; equal tasks keep their file-name order.
+std::vector<std::size_t> places_in_order(const std::vector<RecordCache<domain::Task>::Held>& held) {
   struct Keyed {
     double position;
     std::size_t place;
@@ -32,14 +32,24 @@ void sort_in_order(std::vector<RecordCache<domain::Task>::Held>& held) {
   for (std::size_t place = 0; place < held.size(); ++place) {
     keyed.push_back({held[place]->position, place});
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
     if (a.position < b.position) return true;
     if (b.position < a.position) return false;
-    return order::task_before(*held[a.place], *held[b.place]);
+    if (order::task_before(*held[a.place], *held[b.place])) return true;
+    if (order::task_before(*held[b.place], *held[a.place])) return false;
+    return a.place < b.place;
   });
+  std::vector<std::size_t> places;
+  places.reserve(keyed.size());
+  for (const Keyed& entry : keyed) places.push_back(entry.place);
+  return places;
+}
+
+// Puts `held`, in file-name order, into the task order.
+void sort_in_order(std::vector<RecordCache<domain::Task>::Held>& held) {
   std::vector<RecordCache<domain::Task>::Held> sorted;
   sorted.reserve(held.size());
-  for (const Keyed& entry : keyed) sorted.push_back(std::move(held[entry.place]));
+  for (const std::size_t place : places_in_order(held)) sorted.push_back(std::move(held[place]));
   held = std::move(sorted);
 }
 
@@ -123,10 +133,12 @@ std::expected<std::vector<domain::Task>, StoreError> Tasks::list_mentioning(
 
 std::expected<std::vector<TaskPosition>, StoreError> Tasks::list_positions() const {
   const auto guard = lock_.read();
-  TESSEL_TRY(const auto held, scan_in_order());
+  TESSEL_TRY(const auto held, scan());
   std::vector<TaskPosition> positions;
   positions.reserve(held.size());
-  for (const auto& task : held) positions.push_back({task->id, task->position});
+  for (const std::size_t place : places_in_order(held)) {
+    positions.push_back({held[place]->id, held[place]->position});
+  }
   return positions;
 }
 

@@ -10,6 +10,7 @@
 #include "support/temp_folder.hpp"
 #include "tessel/file/file_system.hpp"
 #include "tessel/store/fs.hpp"
+#include "tessel/store/kind_orders.hpp"
 #include "tessel/store/record_file.hpp"
 
 namespace tessel::store {
@@ -272,6 +273,50 @@ TEST_F(TasksTest, ConcurrentCreatesGetDistinctPositionsAndLoseNoFile) {
   for (const Task& each : *listed) positions.insert(each.position);
   EXPECT_EQ(positions.size(), listed->size());
   EXPECT_EQ(*positions.rbegin(), kThreads * kEach * 1024.0);
+}
+
+TEST_F(TasksTest, ListsAndPositionsComeInTheTaskOrderWithEqualTasksInFileNameOrder) {
+  // Files named apart from the ids they hold, so that file-name order differs from id order;
+  // ties in position, in the instant written in two zones, and tasks equal in every key.
+  struct Row {
+    std::string_view file;
+    std::string_view id;
+    double position;
+    std::int64_t created;  // seconds
+    std::int32_t offset;   // the zone it is written in
+  };
+  const Row rows[] = {
+      {"f01", "b", 1024, 200, 0}, {"f02", "a", 1024, 200, 3600}, {"f03", "c", -0.0, 900, 0},
+      {"f04", "c", 0.0, 900, 0},  {"f05", "a", 512, 500, 0},     {"f06", "a", 1024, 100, 0},
+      {"f07", "b", 1024, 200, 0}, {"f08", "d", 2048.5, 50, 0},
+  };
+  std::vector<Task> expected;
+  for (const Row& row : rows) {
+    Task record = task(std::string(row.id));
+    record.position = row.position;
+    record.created_at = clock::GoTime{row.created, 0, row.offset};
+    record.title = std::string(row.file);
+    ASSERT_TRUE(fs::write_json(file::posix_file_system(),
+                               folder_ + "/" + std::string(row.file) + ".json", record)
+                    .has_value());
+    expected.push_back(std::move(record));
+  }
+  order::sort_tasks(expected);
+  std::vector<std::string> expected_files;
+  std::vector<TaskPosition> expected_positions;
+  for (const Task& record : expected) {
+    expected_files.push_back(record.title);
+    expected_positions.push_back({record.id, record.position});
+  }
+
+  for (int call = 0; call < 2; ++call) {  // as read, then as held
+    const auto listed = tasks_.list_all();
+    ASSERT_TRUE(listed.has_value());
+    std::vector<std::string> files;
+    for (const Task& record : *listed) files.push_back(record.title);
+    EXPECT_EQ(files, expected_files);
+    EXPECT_EQ(tasks_.list_positions().value(), expected_positions);
+  }
 }
 
 }  // namespace
