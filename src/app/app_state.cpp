@@ -19,11 +19,8 @@ std::expected<std::unique_ptr<AppState>, std::string> AppState::open(
   const migration::Context context{.data_dir = data_dir,
                                    .settings_file = settings.locations().settings_file,
                                    .file_system = file_system.get()};
-  if (auto recovered = migration::backup::recover_interrupted(
-          context,
-          [&settings](std::int64_t version) {
-            return migration::record_data_version(settings, version);
-          });
+  if (auto recovered =
+          migration::backup::recover_interrupted(context, migration::version_recorder(settings));
       !recovered) {
     fmt::print(stderr, "restore: {}\n", recovered.error().display());
   }

@@ -5,8 +5,6 @@
 #pragma once
 
 #include <expected>
-#include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -30,18 +28,6 @@ template <typename Dto, typename Record, typename Error>
   dtos.reserve(outcome->size());
   for (Record& record : *outcome) dtos.push_back(Dto::from(std::move(record)));
   return dtos;
-}
-
-// Returns `outcome` of a component that tells its failures as text alone (the backup catalogue,
-// the migration run), a failure becoming the refusal with that text unchanged.
-template <typename T>
-[[nodiscard]] std::expected<T, CommandError> as_refusal(std::expected<T, std::string> outcome) {
-  if (!outcome) return std::unexpected(CommandError::refused(std::move(outcome).error()));
-  if constexpr (std::is_void_v<T>) {
-    return {};
-  } else {
-    return std::move(*outcome);
-  }
 }
 
 }  // namespace tessel

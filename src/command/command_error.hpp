@@ -20,6 +20,7 @@
 #include "tessel/dto/error.hpp"
 #include "tessel/file/os_error.hpp"
 #include "tessel/gocompat/json/error.hpp"
+#include "tessel/migration/catalogue_error.hpp"
 #include "tessel/migration/error.hpp"
 #include "tessel/osopen/error.hpp"
 #include "tessel/service/error.hpp"
@@ -40,10 +41,11 @@ struct CommandErrorCases {
     std::optional<Cause> cause;
     bool operator==(const Refused&) const = default;
   };
-  using Variant = std::variant<Refused, domain::Refusal, store::StoreError, service::ServiceError,
-                               attachments::AttachmentError, settings::SettingsError,
-                               migration::Error, atlassian::AtlassianError, osopen::OpenError,
-                               time::Error, dto::Error, gocompat::json::Error, PickerError>;
+  using Variant =
+      std::variant<Refused, domain::Refusal, store::StoreError, service::ServiceError,
+                   attachments::AttachmentError, settings::SettingsError, migration::Error,
+                   migration::CatalogueError, atlassian::AtlassianError, osopen::OpenError,
+                   time::Error, dto::Error, gocompat::json::Error, PickerError>;
 };
 
 class [[nodiscard]] CommandError : public base::ErrorOf<CommandErrorCases> {

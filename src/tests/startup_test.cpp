@@ -106,11 +106,11 @@ TEST(Startup, TheDataFolderStaysClaimedAcrossARestore) {
   const std::string data = state.data_dir();
   std::ofstream(data + "/kept.txt") << "archived";
   auto archive = migration::catalogue::create(state.migration_environment());
-  ASSERT_TRUE(archive.has_value()) << archive.error();
+  ASSERT_TRUE(archive.has_value()) << archive.error().display();
   std::ofstream(data + "/kept.txt") << "changed";
 
   const auto restored = migration::catalogue::restore(state.migration_environment(), *archive);
-  ASSERT_TRUE(restored.has_value()) << restored.error();
+  ASSERT_TRUE(restored.has_value()) << restored.error().display();
   EXPECT_EQ(read(data + "/kept.txt"), "archived");
   EXPECT_TRUE(state.folder_lock().held());
   auto second = state::DataFolderLock::acquire(file::posix_file_system(), data);

@@ -10,9 +10,7 @@
 #include "tessel/base/utf8.hpp"
 #include "tessel/file/file_system.hpp"
 #include "tessel/file/folder.hpp"
-#include "tessel/file/os_error.hpp"
 #include "tessel/gocompat/filepath.hpp"
-#include "tessel/gocompat/quote.hpp"
 #include "tessel/migration/backup.hpp"
 #include "tessel/migration/folder_gate.hpp"
 #include "tessel/migration/restore.hpp"
@@ -28,11 +26,6 @@ using time::GoTime;
 
 constexpr std::string_view kArchiveExtension = ".zip";
 
-std::string invalid_name(std::string_view filename) {
-  return "invalid backup filename: " +
-         gocompat::quote(base::utf8::replace_invalid_sequences(filename));
-}
-
 // Whether `name` is one path element of its own (so neither "", "." nor "..") with no NUL.
 bool is_one_element(std::string_view name) {
   return filepath::base(name) == name && name != "." && name != ".." &&
@@ -45,9 +38,9 @@ bool is_backup_name(std::string_view name) {
          gocompat::PathRule::Unix.allows_name(name);
 }
 
-std::expected<settings::Config, std::string> load_settings(const Environment& environment) {
+std::expected<settings::Config, CatalogueError> load_settings(const Environment& environment) {
   auto config = environment.settings.load();
-  if (!config) return std::unexpected(config.error().display());
+  if (!config) return std::unexpected(CatalogueError::settings(std::move(config).error()));
   config->apply_defaults(environment.settings.locations());
   return std::move(*config);
 }
@@ -70,41 +63,27 @@ std::optional<std::string> archive_created_at(file::FileSystem& file_system,
   return backup::manifest_created_at(**manifest);
 }
 
-// Returns the backups folder opened, or the system's error text.
-std::expected<std::unique_ptr<file::Folder>, std::string> open_backups(
+// Returns the backups folder opened, or the system's error.
+std::expected<std::unique_ptr<file::Folder>, CatalogueError> open_backups(
     const Environment& environment, const std::string& folder) {
   auto opened = environment.context.file_system->open_folder(folder, file::Links::kFollow);
-  if (!opened) return std::unexpected(opened.error().display());
+  if (!opened) return std::unexpected(CatalogueError::file(opened.error()));
   return std::move(*opened);
 }
 
 // Returns the refusal of a manifest's data version that this build cannot restore: none, not a
 // whole number, below zero, or newer than the data this build reads; none when it can.
-std::optional<std::string> version_refusal(const std::optional<backup::Manifest>& manifest) {
+std::optional<CatalogueError> version_refusal(const std::optional<backup::Manifest>& manifest) {
   const std::optional<std::int64_t> version =
       manifest ? backup::manifest_version(*manifest) : std::nullopt;
-  if (!version) {
-    return "This backup gives no data version Tessel can use, so it isn't a Tessel backup it can "
-           "restore. Nothing was changed.";
-  }
+  if (!version) return CatalogueError(CatalogueError::NoBackupVersion{});
   const double number = *manifest->find("dataVersion")->second.as_number();
   if (std::isnan(number) || std::trunc(number) != number) {
-    return fmt::format(
-        "Tessel can't tell which version this backup is from: its manifest gives data version "
-        "{}, which is not a whole number. Nothing was changed.",
-        number);
+    return CatalogueError(CatalogueError::FractionalBackupVersion{number});
   }
-  if (*version < 0) {
-    return fmt::format(
-        "Tessel can't tell which version this backup is from: its manifest gives data version "
-        "{}, which no version of Tessel writes. Nothing was changed.",
-        *version);
-  }
+  if (*version < 0) return CatalogueError(CatalogueError::NegativeBackupVersion{*version});
   if (number > static_cast<double>(runner::latest_version())) {
-    return fmt::format(
-        "This backup is from a newer Tessel: its manifest gives data version {}, and this "
-        "Tessel reads data up to version {}. Nothing was changed.",
-        number, runner::latest_version());
+    return CatalogueError(CatalogueError::NewerBackup{number, runner::latest_version()});
   }
   return std::nullopt;
 }
@@ -116,29 +95,29 @@ struct Listed {
 
 }  // namespace
 
-std::expected<std::string, std::string> backups_dir(const Environment& environment) {
+std::expected<std::string, CatalogueError> backups_dir(const Environment& environment) {
   auto config = load_settings(environment);
   if (!config) return std::unexpected(std::move(config).error());
   return std::move(config->backups_dir);
 }
 
-std::expected<std::string, std::string> resolve(std::string_view folder,
-                                                std::string_view filename) {
-  if (!is_backup_name(filename)) return std::unexpected(invalid_name(filename));
+std::expected<std::string, CatalogueError> resolve(std::string_view folder,
+                                                   std::string_view filename) {
+  if (!is_backup_name(filename)) return std::unexpected(CatalogueError::invalid_name(filename));
   return filepath::join({folder, filename});
 }
 
-std::expected<std::vector<BackupInfo>, std::string> list(const Environment& environment) {
+std::expected<std::vector<BackupInfo>, CatalogueError> list(const Environment& environment) {
   auto folder = backups_dir(environment);
   if (!folder) return std::unexpected(std::move(folder).error());
   file::FileSystem& file_system = *environment.context.file_system;
   auto opened = file_system.open_folder(*folder, file::Links::kFollow);
   if (!opened) {
     if (opened.error().is_not_found()) return std::vector<BackupInfo>();
-    return std::unexpected(opened.error().display());
+    return std::unexpected(CatalogueError::file(opened.error()));
   }
   auto entries = (*opened)->list();
-  if (!entries) return std::unexpected(entries.error().display());
+  if (!entries) return std::unexpected(CatalogueError::file(entries.error()));
 
   std::vector<Listed> listed;
   for (const file::FolderEntry& entry : *entries) {
@@ -165,18 +144,18 @@ std::expected<std::vector<BackupInfo>, std::string> list(const Environment& envi
   return infos;
 }
 
-std::expected<std::string, std::string> create(const Environment& environment) {
+std::expected<std::string, CatalogueError> create(const Environment& environment) {
   auto config = load_settings(environment);
   if (!config) return std::unexpected(std::move(config).error());
   const backup::Manifest manifest = backup::manifest(environment.clock.now(), config->data_version);
   auto archive =
       backup::backup(environment.context, config->backups_dir, manifest, environment.clock);
-  if (!archive) return std::unexpected(archive.error().display());
+  if (!archive) return std::unexpected(CatalogueError::migration(std::move(archive).error()));
   return base::utf8::replace_invalid_sequences(filepath::base(*archive));
 }
 
-std::expected<void, std::string> delete_backup(const Environment& environment,
-                                               std::string_view filename) {
+std::expected<void, CatalogueError> delete_backup(const Environment& environment,
+                                                  std::string_view filename) {
   auto folder = backups_dir(environment);
   if (!folder) return std::unexpected(std::move(folder).error());
   auto path = resolve(*folder, filename);
@@ -184,51 +163,54 @@ std::expected<void, std::string> delete_backup(const Environment& environment,
   auto opened = open_backups(environment, *folder);
   if (!opened) return std::unexpected(std::move(opened).error());
   if (auto removed = (*opened)->remove_file(filename); !removed) {
-    return std::unexpected(removed.error().display());
+    return std::unexpected(CatalogueError::file(removed.error()));
   }
-  if (auto synced = (*opened)->sync(); !synced) return std::unexpected(synced.error().display());
+  if (auto synced = (*opened)->sync(); !synced)
+    return std::unexpected(CatalogueError::file(synced.error()));
   return {};
 }
 
-std::expected<void, std::string> rename(const Environment& environment,
-                                        std::string_view old_filename,
-                                        std::string_view new_filename) {
+std::expected<void, CatalogueError> rename(const Environment& environment,
+                                           std::string_view old_filename,
+                                           std::string_view new_filename) {
   auto folder = backups_dir(environment);
   if (!folder) return std::unexpected(std::move(folder).error());
   auto old_path = resolve(*folder, old_filename);
   if (!old_path) return std::unexpected(std::move(old_path).error());
-  if (!is_one_element(new_filename)) return std::unexpected(invalid_name(new_filename));
+  if (!is_one_element(new_filename))
+    return std::unexpected(CatalogueError::invalid_name(new_filename));
   std::string name(new_filename);
   if (filepath::ext(name) != kArchiveExtension) name += kArchiveExtension;
   auto new_path = resolve(*folder, name);
-  if (!new_path) return std::unexpected(invalid_name(new_filename));
+  if (!new_path) return std::unexpected(CatalogueError::invalid_name(new_filename));
 
   auto opened = open_backups(environment, *folder);
   if (!opened) return std::unexpected(std::move(opened).error());
   if (name == old_filename) {
     // The archive keeps its name: nothing to do once it is there.
     if (auto status = (*opened)->status(name); !status) {
-      return std::unexpected(status.error().display());
+      return std::unexpected(CatalogueError::file(status.error()));
     }
     return {};
   }
   if (auto renamed = (*opened)->rename(old_filename, **opened, name, file::Replace::kNever);
       !renamed) {
-    return std::unexpected(renamed.error().display());
+    return std::unexpected(CatalogueError::file(renamed.error()));
   }
-  if (auto synced = (*opened)->sync(); !synced) return std::unexpected(synced.error().display());
+  if (auto synced = (*opened)->sync(); !synced)
+    return std::unexpected(CatalogueError::file(synced.error()));
   return {};
 }
 
-std::expected<void, std::string> restore(const Environment& environment,
-                                         std::string_view filename) {
+std::expected<void, CatalogueError> restore(const Environment& environment,
+                                            std::string_view filename) {
   auto folder = backups_dir(environment);
   if (!folder) return std::unexpected(std::move(folder).error());
   auto path = resolve(*folder, filename);
   if (!path) return std::unexpected(std::move(path).error());
 
   auto manifest = backup::read_manifest(*environment.context.file_system, *path);
-  if (!manifest) return std::unexpected(manifest.error().display());
+  if (!manifest) return std::unexpected(CatalogueError::migration(std::move(manifest).error()));
   if (auto refusal = version_refusal(*manifest)) return std::unexpected(std::move(*refusal));
   const std::int64_t version = *backup::manifest_version(**manifest);
 
@@ -241,20 +223,18 @@ std::expected<void, std::string> restore(const Environment& environment,
                                        .safety_clock = &environment.clock,
                                        .safety_data_version = config->data_version,
                                        .version = version,
-                                       .record_version = [&](std::int64_t recorded) {
-                                         return record_data_version(environment.settings, recorded);
-                                       }};
+                                       .record_version = version_recorder(environment.settings)};
   if (auto restored = backup::restore(environment.context, *path, options); !restored) {
-    return std::unexpected(restored.error().display());
+    return std::unexpected(CatalogueError::migration(std::move(restored).error()));
   }
   if (auto recorded = environment.settings.update(
           [&](settings::Config& stored) { stored.data_version = version; });
       !recorded) {
-    return std::unexpected("restore succeeded but failed to persist dataVersion: " +
-                           recorded.error().display());
+    return std::unexpected(
+        CatalogueError(CatalogueError::RestoreNotRecorded{std::move(recorded).error()}));
   }
   if (auto finished = backup::finish_restore(environment.context); !finished) {
-    return std::unexpected(finished.error().display());
+    return std::unexpected(CatalogueError::migration(std::move(finished).error()));
   }
   return {};
 }

@@ -19,10 +19,10 @@ namespace {
 using admit::Admission;
 using runner::RunError;
 
-// Returns the text of a run that ends with an error, after sending it as the error event.
-std::expected<void, std::string> fail(const RunEventSender& send, std::string text) {
-  send(RunEvent{RunEvent::Error{text}});
-  return std::unexpected(std::move(text));
+// Returns the error a run ends with, after sending its text as the error event.
+std::expected<void, CatalogueError> fail(const RunEventSender& send, CatalogueError error) {
+  send(RunEvent{RunEvent::Error{error.display()}});
+  return std::unexpected(std::move(error));
 }
 
 void send_done(const RunEventSender& send, std::int64_t version) {
@@ -75,67 +75,63 @@ std::expected<void, Error> unmark_migration(const Context& context) {
 
 // Puts the folder back from the safety archive of a migration that was cut short, so that no
 // step is applied twice; nothing when no migration was under way.
-std::expected<void, std::string> undo_cut_migration(const Environment& environment,
-                                                    const std::string& backups_dir) {
+std::expected<void, CatalogueError> undo_cut_migration(const Environment& environment,
+                                                       const std::string& backups_dir) {
   const Context& context = environment.context;
   auto staging = backup::staging_of(context);
-  if (!staging) return std::unexpected(staging.error().display());
+  if (!staging) return std::unexpected(CatalogueError::migration(staging.error()));
   auto archive = context.file_system->read_file(staging->migration_path(), kLargestMark);
   if (!archive) {
     if (archive.error().is_not_found()) return {};
-    return std::unexpected(Error::io(staging->migration_path(), archive.error()).display());
+    return std::unexpected(
+        CatalogueError::migration(Error::io(staging->migration_path(), archive.error())));
   }
   fmt::print(stderr,
              "migration: an earlier run was cut short; putting the data folder back from {}\n",
              base::utf8::replace_invalid_sequences(*archive));
   // The version the folder had when the archive was made is recorded with it: the run may have
   // recorded the version it reached before it was cut short.
-  const auto cannot = [&](const std::string& why) {
-    return std::unexpected(fmt::format(
-        "an earlier migration was cut short and the data folder cannot be put back ({}) \u2014 "
-        "backup preserved at {}",
-        why, base::utf8::replace_invalid_sequences(*archive)));
+  const auto cannot = [&](CatalogueError why) {
+    return std::unexpected(std::move(why).cut_short(*archive));
   };
   auto manifest = backup::read_manifest(*context.file_system, *archive);
-  if (!manifest) return cannot(manifest.error().display());
+  if (!manifest) return cannot(CatalogueError::migration(std::move(manifest).error()));
   const std::optional<std::int64_t> version =
       *manifest ? backup::manifest_version(**manifest) : std::nullopt;
-  if (!version) return cannot("its manifest gives no data version");
-  const backup::VersionRecorder record = [&](std::int64_t recorded) {
-    return record_data_version(environment.settings, recorded);
-  };
+  if (!version) return cannot(CatalogueError(CatalogueError::NoSafetyVersion{}));
   const backup::RestoreOptions own_archive{.backups_dir = backups_dir,
                                            .version = version,
-                                           .record_version = record,
+                                           .record_version = version_recorder(environment.settings),
                                            .size_limit = std::numeric_limits<std::uint64_t>::max()};
   if (auto restored = backup::restore(context, *archive, own_archive); !restored) {
-    return cannot(restored.error().display());
+    return cannot(CatalogueError::migration(std::move(restored).error()));
   }
-  if (auto recorded = record(*version); !recorded) return cannot(recorded.error());
+  if (auto recorded = record_data_version(environment.settings, *version); !recorded) {
+    return cannot(std::move(recorded).error());
+  }
   if (auto finished = backup::finish_restore(context); !finished) {
-    return cannot(finished.error().display());
+    return cannot(CatalogueError::migration(std::move(finished).error()));
   }
   if (auto unmarked = unmark_migration(context); !unmarked) {
-    return std::unexpected(unmarked.error().display());
+    return std::unexpected(CatalogueError::migration(std::move(unmarked).error()));
   }
   return {};
 }
 
 // Runs the pending steps of a folder behind at `version` with the safety archive in place, and
 // records the version reached or puts the folder back from the archive.
-std::expected<void, std::string> migrate(const Environment& environment, std::int64_t version,
-                                         const std::string& backups_dir,
-                                         const RunEventSender& send) {
+std::expected<void, CatalogueError> migrate(const Environment& environment, std::int64_t version,
+                                            const std::string& backups_dir,
+                                            const RunEventSender& send) {
   const Context& context = environment.context;
   const backup::Manifest manifest = backup::manifest(environment.clock.now(), version);
   auto archive = backup::backup(context, backups_dir, manifest, environment.clock,
                                 backup::kBeforeMigrationPrefix);
-  if (!archive) return fail(send, archive.error().display());
+  if (!archive) return fail(send, CatalogueError::migration(std::move(archive).error()));
   const std::string archive_text = base::utf8::replace_invalid_sequences(*archive);
   send(RunEvent{RunEvent::BackedUp{archive_text}});
   if (auto marked = mark_migration(context, *archive); !marked) {
-    return fail(send, fmt::format("{} \u2014 backup preserved at {}", marked.error().display(),
-                                  archive_text));
+    return fail(send, CatalogueError::migration(std::move(marked).error()).preserved_at(*archive));
   }
 
   const runner::Progress progress = [&send](std::int32_t index, std::int32_t count,
@@ -148,12 +144,11 @@ std::expected<void, std::string> migrate(const Environment& environment, std::in
   auto reached = runner::run_pending(version, context, environment.ids, progress);
   if (reached) {
     if (auto recorded = record_data_version(environment.settings, *reached); !recorded) {
-      return fail(send,
-                  fmt::format("{} \u2014 backup preserved at {}", recorded.error(), archive_text));
+      return fail(send, std::move(recorded).error().preserved_at(*archive));
     }
     if (auto unmarked = unmark_migration(context); !unmarked) {
-      return fail(send, fmt::format("{} \u2014 backup preserved at {}", unmarked.error().display(),
-                                    archive_text));
+      return fail(send,
+                  CatalogueError::migration(std::move(unmarked).error()).preserved_at(*archive));
     }
     send_done(send, *reached);
     return {};
@@ -165,13 +160,13 @@ std::expected<void, std::string> migrate(const Environment& environment, std::in
   const backup::RestoreOptions own_archive{.backups_dir = backups_dir,
                                            .size_limit = std::numeric_limits<std::uint64_t>::max()};
   if (auto restored = backup::restore(context, *archive, own_archive); !restored) {
-    return fail(send, fmt::format("migration failed ({}) and rollback failed ({}) \u2014 backup "
-                                  "preserved at {}",
-                                  step_failure, restored.error().display(), archive_text));
+    return fail(send, CatalogueError(CatalogueError::RollbackFailed{std::move(reached).error(),
+                                                                    std::move(restored).error()})
+                          .preserved_at(*archive));
   }
   if (auto unmarked = unmark_migration(context); !unmarked) {
-    return fail(send, fmt::format("{} \u2014 backup preserved at {}", unmarked.error().display(),
-                                  archive_text));
+    return fail(send,
+                CatalogueError::migration(std::move(unmarked).error()).preserved_at(*archive));
   }
   send(RunEvent{RunEvent::RolledBack{fmt::format(
       "migration failed: {} \u2014 data restored from backup at {}", step_failure, archive_text)}});
@@ -195,19 +190,28 @@ bool needs_migration(const Environment& environment) {
   return !admission || *admission != Admission::kCurrent;
 }
 
-std::expected<void, std::string> record_data_version(const settings::Store& settings,
-                                                     std::int64_t version) {
+std::expected<void, CatalogueError> record_data_version(const settings::Store& settings,
+                                                        std::int64_t version) {
   auto recorded =
       settings.update([version](settings::Config& config) { config.data_version = version; });
   if (!recorded) {
-    return std::unexpected("settings: failed to persist data version: " +
-                           recorded.error().display());
+    return std::unexpected(
+        CatalogueError(CatalogueError::VersionNotRecorded{std::move(recorded).error()}));
   }
   return {};
 }
 
-std::expected<void, std::string> run_migration(const Environment& environment,
-                                               const RunEventSender& send) {
+backup::VersionRecorder version_recorder(const settings::Store& settings) {
+  return [&settings](std::int64_t version) -> std::expected<void, std::string> {
+    if (auto recorded = record_data_version(settings, version); !recorded) {
+      return std::unexpected(recorded.error().display());
+    }
+    return {};
+  };
+}
+
+std::expected<void, CatalogueError> run_migration(const Environment& environment,
+                                                  const RunEventSender& send) {
   const auto migration_guard = replace_folder(environment.migration_lock);
   send(RunEvent{RunEvent::Start{}});
 
@@ -219,13 +223,10 @@ std::expected<void, std::string> run_migration(const Environment& environment,
   }
   config->apply_defaults(environment.settings.locations());
   // A restore cut short is finished (or rolled back) before the folder is judged.
-  if (auto recovered = backup::recover_interrupted(environment.context,
-                                                   [&](std::int64_t recorded) {
-                                                     return record_data_version(
-                                                         environment.settings, recorded);
-                                                   });
+  if (auto recovered =
+          backup::recover_interrupted(environment.context, version_recorder(environment.settings));
       !recovered) {
-    return fail(send, recovered.error().display());
+    return fail(send, CatalogueError::migration(std::move(recovered).error()));
   }
   if (auto undone = undo_cut_migration(environment, config->backups_dir); !undone) {
     return fail(send, std::move(undone).error());

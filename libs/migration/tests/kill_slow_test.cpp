@@ -73,7 +73,7 @@ class KillTest : public ::testing::Test {
   }
 
   std::expected<void, std::string> record(std::int64_t version) {
-    return record_data_version(settings_, version);
+    return version_recorder(settings_)(version);
   }
 
   TempFolder home_;
@@ -144,7 +144,7 @@ TEST_F(KillTest, AMigrationKilledAnywhereEndsAsAnUninterruptedRunWhenRunAgain) {
     killed +=
         kill_after(delay, [&] { (void)run_migration(environment(), [](const RunEvent&) {}); });
     auto again = run_migration(environment(), [](const RunEvent&) {});
-    ASSERT_TRUE(again.has_value()) << again.error();
+    ASSERT_TRUE(again.has_value()) << again.error().display();
     EXPECT_EQ(files_of(data_dir_), uninterrupted) << "round " << round;
   }
   EXPECT_GT(killed, 3);

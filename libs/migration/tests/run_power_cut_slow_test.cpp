@@ -37,7 +37,7 @@ class PowerCutTest : public ::testing::Test {
   }
 
   // Runs a migration with every call, the settings' included, through `file_system`.
-  std::expected<void, std::string> run_on(file::FileSystem& file_system) {
+  std::expected<void, CatalogueError> run_on(file::FileSystem& file_system) {
     const settings::Store settings{locations_, file_system, clock_};
     ids::SequentialIds ids;
     return run_migration(Environment{.context = Context{.data_dir = data_dir_,
@@ -75,7 +75,7 @@ TEST_F(PowerCutTest, APowerCutAtAnyMomentEndsAsAnUninterruptedRunOnceRunAgain) {
     faulty.power_cut();
     const auto again = run_on(file::posix_file_system());
     ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(again.has_value()) << "cut after " << cut << " calls: " << again.error();
+    ASSERT_TRUE(again.has_value()) << "cut after " << cut << " calls: " << again.error().display();
     EXPECT_EQ(testing::files_of(data_dir_), uninterrupted) << "cut after " << cut << " calls";
   }
 }

@@ -73,7 +73,9 @@ TEST_F(RunTest, ARollbackThatFailsKeepsTheArchiveAndRejects) {
   const std::string text = "migration failed (" + failure + ") and rollback failed (" + data_dir_ +
                            ": Input/output error (os error 5)) \u2014 backup preserved at " +
                            safety_archive();
-  EXPECT_EQ(outcome, std::unexpected(text));
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_TRUE(outcome.error().is<CatalogueError::RollbackFailed>());
+  EXPECT_EQ(outcome.error().display(), text);
   ASSERT_EQ(sent.size(), 4u);
   const auto* error = std::get_if<RunEvent::Error>(&sent.back());
   ASSERT_NE(error, nullptr);
@@ -109,7 +111,7 @@ TEST_F(RunTest, ARunCutShortIsPutBackBeforeTheNextRunSoNoStepRunsTwice) {
   ::testing::internal::CaptureStderr();
   const auto outcome = run_migration(environment(), [](const RunEvent&) {});
   const std::string said = ::testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(outcome.has_value()) << outcome.error();
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().display();
   EXPECT_NE(said.find("an earlier run was cut short"), std::string::npos) << said;
   EXPECT_EQ(testing::files_of(data_dir_), uninterrupted);
   EXPECT_FALSE(
@@ -132,7 +134,7 @@ TEST_F(RunTest, APowerCutRightAfterARunKeepsTheFolderItReached) {
                                              .ids = ids_,
                                              .migration_lock = lock_},
                                  [](const RunEvent&) {});
-  ASSERT_TRUE(ran.has_value()) << ran.error();
+  ASSERT_TRUE(ran.has_value()) << ran.error().display();
   const auto reached = testing::files_of(data_dir_);
   ASSERT_NE(reached.at("settings.json").find("\"dataVersion\": 13"), std::string::npos)
       << reached.at("settings.json");

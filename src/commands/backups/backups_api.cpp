@@ -1,6 +1,6 @@
 #include "commands/backups/backups_api.hpp"
 
-#include "command/api_outcome.hpp"
+#include "command/command_error.hpp"
 #include "tessel/migration/catalogue.hpp"
 #include "tessel/settings/config.hpp"
 
@@ -10,7 +10,7 @@ namespace catalogue = migration::catalogue;
 
 std::expected<std::vector<dto::data::BackupInfoDto>, CommandError> list(state::AppState& state) {
   auto listed = catalogue::list(state.migration_environment());
-  if (!listed) return std::unexpected(CommandError::refused(std::move(listed).error()));
+  if (!listed) return std::unexpected(std::move(listed).error());
   std::vector<dto::data::BackupInfoDto> infos;
   infos.reserve(listed->size());
   for (catalogue::BackupInfo& one : *listed) {
@@ -22,20 +22,20 @@ std::expected<std::vector<dto::data::BackupInfoDto>, CommandError> list(state::A
 }
 
 std::expected<std::string, CommandError> create(state::AppState& state) {
-  return as_refusal(catalogue::create(state.migration_environment()));
+  return catalogue::create(state.migration_environment());
 }
 
 std::expected<void, CommandError> delete_backup(state::AppState& state, std::string filename) {
-  return as_refusal(catalogue::delete_backup(state.migration_environment(), filename));
+  return catalogue::delete_backup(state.migration_environment(), filename);
 }
 
 std::expected<void, CommandError> rename(state::AppState& state, std::string old_filename,
                                          std::string new_filename) {
-  return as_refusal(catalogue::rename(state.migration_environment(), old_filename, new_filename));
+  return catalogue::rename(state.migration_environment(), old_filename, new_filename);
 }
 
 std::expected<void, CommandError> restore(state::AppState& state, std::string filename) {
-  return as_refusal(catalogue::restore(state.migration_environment(), filename));
+  return catalogue::restore(state.migration_environment(), filename);
 }
 
 std::expected<void, CommandError> save_backups_dir(state::AppState& state, std::string path) {

@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "command/api_outcome.hpp"
+#include "command/command_error.hpp"
 #include "tessel/migration/run.hpp"
 
 namespace tessel::migration_api {
@@ -46,9 +46,8 @@ bool needs_migration(state::AppState& state) {
 }
 
 std::expected<void, CommandError> run(state::AppState& state, const EventSender& send) {
-  return as_refusal(
-      migration::run_migration(state.migration_environment(),
-                               [&send](const RunEvent& event) { send(transfer_record(event)); }));
+  return migration::run_migration(state.migration_environment(),
+                                  [&send](const RunEvent& event) { send(transfer_record(event)); });
 }
 
 }  // namespace tessel::migration_api

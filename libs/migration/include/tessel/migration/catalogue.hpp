@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tessel/migration/catalogue_error.hpp"
 #include "tessel/migration/environment.hpp"
 
 namespace tessel::migration::catalogue {
@@ -28,41 +29,41 @@ struct BackupInfo {
 };
 
 // Returns the backups folder: "backupsDir" of the settings with the defaults applied, or the
-// settings' error text.
-[[nodiscard]] std::expected<std::string, std::string> backups_dir(const Environment& environment);
+// settings' error.
+[[nodiscard]] std::expected<std::string, CatalogueError> backups_dir(
+    const Environment& environment);
 
 // Returns every archive of the backups folder (no folders; names ending in exactly ".zip"),
 // newest first by the time its manifest gives (its modification time when it gives none, the
 // zero time when that does not read as a time), then by name; none when the folder is missing.
-[[nodiscard]] std::expected<std::vector<BackupInfo>, std::string> list(
+[[nodiscard]] std::expected<std::vector<BackupInfo>, CatalogueError> list(
     const Environment& environment);
 
 // Writes a new archive of the data folder into the backups folder (made when missing) and returns
 // its file name, "backup-YYYYMMDD-HHMMSS.zip" from the clock's local time ("-2", "-3", ... before
 // ".zip" when that name is taken).
-[[nodiscard]] std::expected<std::string, std::string> create(const Environment& environment);
+[[nodiscard]] std::expected<std::string, CatalogueError> create(const Environment& environment);
 
 // Removes the archive `filename` of the backups folder.
-[[nodiscard]] std::expected<void, std::string> delete_backup(const Environment& environment,
-                                                             std::string_view filename);
+[[nodiscard]] std::expected<void, CatalogueError> delete_backup(const Environment& environment,
+                                                                std::string_view filename);
 
 // Gives the archive `old_filename` the name `new_filename`, with ".zip" appended unless it ends in
-// exactly ".zip"; refused with the system's "File exists" text when that name is taken.
-[[nodiscard]] std::expected<void, std::string> rename(const Environment& environment,
-                                                      std::string_view old_filename,
-                                                      std::string_view new_filename);
+// exactly ".zip"; refused with the system's "File exists" error when that name is taken.
+[[nodiscard]] std::expected<void, CatalogueError> rename(const Environment& environment,
+                                                         std::string_view old_filename,
+                                                         std::string_view new_filename);
 
-// Returns the path of `filename` in `folder` when it is a backup name, else "invalid backup
-// filename: {quoted name}".
-[[nodiscard]] std::expected<std::string, std::string> resolve(std::string_view folder,
-                                                              std::string_view filename);
+// Returns the path of `filename` in `folder` when it is a backup name, else the InvalidName error.
+[[nodiscard]] std::expected<std::string, CatalogueError> resolve(std::string_view folder,
+                                                                 std::string_view filename);
 
 // Replaces the data folder's content with the archive `filename` after checking its manifest, and
 // records the archive's data version in the settings. Holds the migration lock throughout the
 // change, and keeps the folder as it was in an archive in the backups folder first. Refuses, with
 // nothing changed, an archive whose manifest gives no data version, or one that is not a whole
 // number, below zero, or newer than this build's.
-[[nodiscard]] std::expected<void, std::string> restore(const Environment& environment,
-                                                       std::string_view filename);
+[[nodiscard]] std::expected<void, CatalogueError> restore(const Environment& environment,
+                                                          std::string_view filename);
 
 }  // namespace tessel::migration::catalogue

@@ -14,7 +14,9 @@
 #include <string>
 #include <variant>
 
+#include "tessel/migration/catalogue_error.hpp"
 #include "tessel/migration/environment.hpp"
+#include "tessel/migration/restore.hpp"
 
 namespace tessel::migration {
 
@@ -62,13 +64,18 @@ using RunEventSender = std::function<void(const RunEvent&)>;
 // read and their data version is current for the data folder.
 [[nodiscard]] bool needs_migration(const Environment& environment);
 
-// Runs a migration of the data folder, sending its events to `send`. Returns the text of the
-// error event when the run ends with one; a refusal, a rolled-back run and a finished run succeed.
-[[nodiscard]] std::expected<void, std::string> run_migration(const Environment& environment,
-                                                             const RunEventSender& send);
+// Runs a migration of the data folder, sending its events to `send`. Returns the error whose text
+// the error event gave when the run ends with one; a refusal, a rolled-back run and a finished
+// run succeed.
+[[nodiscard]] std::expected<void, CatalogueError> run_migration(const Environment& environment,
+                                                                const RunEventSender& send);
 
-// Records `version` as "dataVersion" in the settings, or returns the text of the failure.
-[[nodiscard]] std::expected<void, std::string> record_data_version(const settings::Store& settings,
-                                                                   std::int64_t version);
+// Records `version` as "dataVersion" in the settings.
+[[nodiscard]] std::expected<void, CatalogueError> record_data_version(
+    const settings::Store& settings, std::int64_t version);
+
+// Returns the recorder of a restore's data version in `settings` (which must outlive it): a
+// failure comes back as its text, which the restore keeps in its own error.
+[[nodiscard]] backup::VersionRecorder version_recorder(const settings::Store& settings);
 
 }  // namespace tessel::migration
