@@ -1,6 +1,7 @@
 #include "shell/command_channel.hpp"
 
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -120,6 +121,18 @@ PostedMessage take_message(JSCValue* message) {
   return posted;
 }
 
+// The length of what a message holds, as the page posted it.
+std::size_t posted_size(const PostedMessage& posted) {
+  if (posted.text) return std::strlen(posted.text.get());
+  if (posted.bytes) return posted.bytes->size();
+  if (posted.json) return posted.json->size();
+  return 0;
+}
+
+// A message at least this long is decoded on the channel's reader, away from the window's frames;
+// a shorter one costs less to decode than the hop to another thread.
+constexpr std::size_t kReaderMessageSize = 64 * 1024;
+
 // A message as the channel reads it: the command's name and its arguments, or why there are none.
 struct ReadMessage {
   std::optional<std::string> name;
@@ -208,10 +221,20 @@ void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply)
   }
   CommandContext context = context_;
   context.page = link_->current_page_events();
-  reader_.spawn([this, posted = take_message(message),
-                 responder = std::make_unique<PageResponder>(link_, std::move(pending)),
+  PostedMessage posted = take_message(message);
+  auto responder = std::make_unique<PageResponder>(link_, std::move(pending));
+  // Messages are handed over in the order they came: a short one goes straight on only when the
+  // reader has handed over every message it was given.
+  if (posted_size(posted) < kReaderMessageSize &&
+      messages_at_reader_.load(std::memory_order_acquire) == 0) {
+    hand_over(std::move(posted), std::move(responder), std::move(context), handler_);
+    return;
+  }
+  messages_at_reader_.fetch_add(1, std::memory_order_relaxed);
+  reader_.spawn([this, posted = std::move(posted), responder = std::move(responder),
                  context = std::move(context)]() mutable {
     hand_over(std::move(posted), std::move(responder), std::move(context), handler_);
+    messages_at_reader_.fetch_sub(1, std::memory_order_release);
   });
 }
 

@@ -7,12 +7,15 @@
 // order), and its rejection rejects it with an Error whose message is the text. Only the app's own
 // page (an address under tessel://) reaches the handler; a message from anywhere else is refused
 // before its arguments are read. The main thread only takes the posted text out of the page's
-// message: a reader thread of the channel decodes the messages, one at a time in the order they
-// came, and hands their requests on, so a large argument never holds up the window's frames.
+// message and decodes a short one itself; a reader thread of the channel decodes the long ones,
+// so a large argument never holds up the window's frames. Requests are handed on one at a time,
+// in the order their messages came.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -48,6 +51,8 @@ class CommandChannel {
   std::shared_ptr<PageLink> link_;
   CommandHandler handler_;
   CommandContext context_;
+  // Messages given to the reader and not yet handed over by it. Raised on the main thread only.
+  std::atomic<std::size_t> messages_at_reader_{0};
   // Last, so that it ends (after handing over every message it took) before what it uses.
   WorkerPool reader_{1};
 };
