@@ -1,5 +1,7 @@
-// tessel::message: the one text with which a failing command is rejected, made from the error of
-// the work: the error's display text, unchanged, with nothing added or removed.
+// tessel::message: the text of a component's error where the application needs it as text (a
+// start-up failure it prints, a failure it passes on inside another component's error): the
+// error's display text, unchanged, with nothing added or removed. A command's operation never
+// needs it: its CommandError becomes text where the call is answered.
 #pragma once
 
 #include <concepts>

@@ -61,7 +61,12 @@ export function RecordHeaderForm(props: {
   return (
     <header class="record-header">
       {editing.value ? (
-        <InlineForm class="record-edit" label={props.formLabel} onSave={props.save} onLeave={() => (editing.value = false)}>
+        <InlineForm
+          class="record-edit"
+          label={props.formLabel}
+          onSave={props.save}
+          onLeave={() => (editing.value = false)}
+        >
           {props.fields}
         </InlineForm>
       ) : (

@@ -3,7 +3,10 @@
 // leaves the form as it is, with what was typed.
 import { useSignal, type ReadonlySignal } from "@preact/signals";
 
-export function useSubmission(send: () => Promise<boolean>, done: () => void): { busy: ReadonlySignal<boolean>; submit: (event: Event) => Promise<void> } {
+export function useSubmission(
+  send: () => Promise<boolean>,
+  done: () => void,
+): { busy: ReadonlySignal<boolean>; submit: (event: Event) => Promise<void> } {
   const busy = useSignal(false);
   const submit = async (event: Event) => {
     event.preventDefault();
