@@ -12,6 +12,7 @@ import {
 } from "../backend/commands";
 import { dropAllCaches, registerCache } from "./caches";
 import { attempt, confirm } from "./notices";
+import { loadSettings } from "./settings";
 import { checkGate } from "./upgrade";
 import { write } from "./writes";
 
@@ -71,13 +72,16 @@ export async function removeBackup(filename: string): Promise<boolean> {
 }
 
 export async function restoreFrom(filename: string): Promise<boolean> {
-  const outcome = await during(`Restoring ${filename}…`, () =>
-    write("backups", "Couldn't restore the backup", () => restoreBackup({ filename })),
-  );
+  // The gate answers before any list is read again, so that nothing reads the restored records
+  // until they are known to be current; what the workspace shows stays meanwhile.
+  const outcome = await during(`Restoring ${filename}…`, async () => {
+    const restored = await write("backups", "Couldn't restore the backup", () => restoreBackup({ filename }));
+    if (restored.ok) await checkGate();
+    return restored;
+  });
   if (!outcome.ok) return false;
   dropAllCaches();
-  await checkGate();
-  await loadBackups();
+  await Promise.all([loadBackups(), loadSettings()]);
   confirm(`Data restored from ${filename}`);
   return true;
 }

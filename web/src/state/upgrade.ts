@@ -1,7 +1,8 @@
 // The start-up gate: before the workspace opens, the page asks whether the data folder must be
 // brought forward. An older folder gets the upgrade screen and nothing changes until the person
 // asks; a folder that holds nothing yet opens at once and is stamped with the current version just
-// before the first write. The gate runs again after a restore.
+// before the first write. The gate runs again after a restore, leaving what is shown in place while
+// it asks: only a folder that needs the upgrade closes the workspace.
 import { signal } from "@preact/signals";
 import {
   getInfo,
@@ -53,8 +54,13 @@ async function stampEmptyFolder(): Promise<void> {
   }
 }
 
+// An open workspace stays as it is.
+function openGate(): void {
+  if (gate.value.kind !== "open") gate.value = { kind: "open" };
+}
+
+// "checking" is the state until the first answer only; a later check changes the gate once it knows.
 export async function checkGate(): Promise<void> {
-  gate.value = { kind: "checking" };
   setBeforeFirstWrite(null);
   let needed: boolean;
   try {
@@ -63,7 +69,7 @@ export async function checkGate(): Promise<void> {
     needed = true;
   }
   if (!needed) {
-    gate.value = { kind: "open" };
+    openGate();
     return;
   }
   let version: number | null = null;
@@ -74,7 +80,7 @@ export async function checkGate(): Promise<void> {
   }
   if (version === 0 && (await looksEmpty())) {
     setBeforeFirstWrite(stampEmptyFolder);
-    gate.value = { kind: "open" };
+    openGate();
     return;
   }
   // Settings that cannot be read, or a version no Tessel writes: the run refuses before it reads

@@ -1,0 +1,42 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { effect } from "@preact/signals";
+import { FakeBackend } from "./fake_backend";
+import { restoreFrom } from "../src/state/backups";
+import { confirmations, dismissConfirmation } from "../src/state/notices";
+import { checkGate, gate, type GateState } from "../src/state/upgrade";
+
+// A workspace open on a current folder, then a restore of a folder at `restoredVersion`.
+async function restoreWith(restoredVersion: number) {
+  let version = 13;
+  const backend = new FakeBackend()
+    .on("needs_migration", () => version < 13)
+    .on("get_info", () => ({ config: { dataVersion: version, backupsDir: "/backups" } }))
+    .on("restore_backup", () => {
+      version = restoredVersion;
+      return null;
+    })
+    .on("list_backups", () => []);
+  await checkGate();
+  assert.equal(gate.value.kind, "open");
+  const shown: GateState["kind"][] = [];
+  const stop = effect(() => void shown.push(gate.value.kind));
+  const restored = await restoreFrom("backup-1.zip");
+  stop();
+  for (const notice of confirmations.value) dismissConfirmation(notice.id);
+  return { restored, shown, names: backend.names() };
+}
+
+test("a restore of a current folder keeps the workspace open and reads the lists once the gate answered", async () => {
+  const { restored, shown, names } = await restoreWith(13);
+  assert.ok(restored);
+  assert.deepEqual(shown, ["open"], "the workspace is never closed");
+  const restore = names.indexOf("restore_backup");
+  assert.deepEqual(names.slice(restore, restore + 2), ["restore_backup", "needs_migration"]);
+  assert.ok(names.slice(restore).includes("list_backups"));
+});
+
+test("a restore of an older folder closes the workspace for the upgrade screen", async () => {
+  const { shown } = await restoreWith(9);
+  assert.deepEqual(shown, ["open", "older"]);
+});
