@@ -178,6 +178,53 @@ def test_writing(app):
           f"what was typed survives a reload ({shown})")
 
 
+SPACE_WIDTHS = """
+const paragraphs = [...document.querySelectorAll('.wiki-page .rich-text > p')];
+return paragraphs.map((p) => {
+  const widths = [];
+  const walker = document.createTreeWalker(p, NodeFilter.SHOW_TEXT);
+  for (let text = walker.nextNode(); text; text = walker.nextNode()) {
+    for (let i = 0; i < text.length; i++) {
+      if (text.data[i] !== ' ') continue;
+      const range = document.createRange();
+      range.setStart(text, i);
+      range.setEnd(text, i + 1);
+      widths.push(range.getBoundingClientRect().width);
+    }
+  }
+  return widths;
+});
+"""
+
+
+def test_spaces(app):
+    """Spaces show and are saved as typed: a run of them, a leading one, one typed at the end of a
+    paragraph before its next word, whether the caret is in the paragraph or not."""
+    s = app.session
+    page = app.page("Spaces")
+    app.open_page(page)
+    focus_editor(s)
+    press(s, "one  two", "enter", " indented", "enter", "last words ")
+    settle_frames(s)
+    press(s, "end")
+    typed = ["one  two", " indented", "last words end"]
+    nodes = wait_for_tree(s, page, lambda nodes: [text_of(node) for node in group_nodes(nodes) or []] == typed)
+    check([text_of(node) for node in group_nodes(nodes) or []] == typed,
+          f"the spaces typed are saved as plain spaces ({[text_of(node) for node in group_nodes(nodes) or []]})")
+
+    def spaces_shown(when):
+        widths = s.execute(SPACE_WIDTHS)
+        check(len(widths) == 3 and len(widths[0]) == 2 and len(widths[1]) == 1 and
+              all(width > 1 for width in widths[0] + widths[1]),
+              f"a run of spaces and a leading space keep their width {when}, the caret elsewhere ({widths})")
+    spaces_shown("as typed")
+    s.reload()
+    app.open_page(page)
+    focus_editor(s)
+    settle_frames(s)
+    spaces_shown("after a reload")
+
+
 def test_backlinks(app):
     s = app.session
     target = app.page("Target page")
@@ -400,7 +447,7 @@ def main():
     with work_folder("tessel-editor-e2e-", check) as work:
         app = App(tessel, work, "writer")
         try:
-            for test in (test_writing, test_backlinks, test_attachments_and_links,
+            for test in (test_writing, test_spaces, test_backlinks, test_attachments_and_links,
                          test_quick_turns_and_failures, test_wiki_tree,
                          lambda app: test_accessibility(app, axe_source)):
                 try:

@@ -9,6 +9,7 @@ import { openExternal } from "../../state/links";
 import { mentionKind, type MentionContext } from "../registry";
 import { schema } from "../schema";
 import { editingKeys, markdownShortcuts } from "./input";
+import { keptSpaces } from "./kept_spaces";
 import { promptForLink } from "./link_prompt";
 import { nodeViews } from "./node_views";
 import { pasteAndDrop } from "./paste";
@@ -99,6 +100,7 @@ export function createRichText(mount: HTMLElement, options: RichTextOptions): Ri
     }),
     dropCursor({ color: "var(--accent)", width: 2 }),
     placeholder(options.placeholder),
+    ...keptSpaces(),
     linkClicks(() => editable),
   ];
   const stateOf = (doc: Node) => EditorState.create({ doc, plugins: plugins() });
