@@ -34,6 +34,7 @@ import { undoLatest } from "../../state/tasks_undo";
 import { Dialog } from "../../ui/Dialog";
 import type { BoardProps } from ".";
 import { ManageGroups, ManageStatuses } from "./ManageLists";
+import { runsOf } from "./card_runs";
 import { startDrag, type DropTarget } from "./drag";
 import { TaskDetails } from "./TaskDetails";
 
@@ -516,7 +517,8 @@ interface BoardCellProps {
   newTask: ComponentChild; // the field of a task being added here, or null
 }
 
-// A move changes two cells: the others are left as they are, not even compared card by card.
+// A move changes two cells: the others are left as they are, not even compared card by card; in
+// the two, only the runs the card left and joined are drawn again.
 function sameCell(a: BoardCellProps, b: BoardCellProps): boolean {
   if (a.newTask || b.newTask) return false;
   if (
@@ -545,6 +547,7 @@ function sameCell(a: BoardCellProps, b: BoardCellProps): boolean {
 const BoardCell = memo(function BoardCell(props: BoardCellProps) {
   const { cell, dropIndex, draggingId } = props;
   const others = draggingId ? cell.filter((task) => task.id !== draggingId) : cell;
+  const dropBeforeId = dropIndex >= 0 ? (others[dropIndex]?.id ?? null) : null;
   return (
     <div
       class={`board-cell${dropIndex >= 0 ? " is-drop-target" : ""}`}
@@ -553,20 +556,20 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
     >
       {props.newTask}
       <ul class="card-list" aria-label={props.label}>
-        {(props.drawn < cell.length ? cell.slice(0, props.drawn) : cell).map((task) => {
-          const dropBefore = dropIndex >= 0 && others.indexOf(task) === dropIndex;
+        {runsOf(props.drawn < cell.length ? cell.slice(0, props.drawn) : cell).map((run) => {
+          const inRun = (id: string | null) => (id !== null && run.cards.some((task) => task.id === id) ? id : null);
           return (
-            <li key={task.id} class={dropBefore ? "drop-before" : undefined}>
-              <Card
-                task={task}
-                tabIndex={task.id === props.rovingId ? 0 : -1}
-                dragging={task.id === draggingId}
-                deadline={task.deadlineId ? props.deadlineById.get(task.deadlineId) : undefined}
-                blockers={props.blockers.get(task.id) ?? noBlockers}
-                today={props.today}
-                handlers={props.handlers}
-              />
-            </li>
+            <CardRunItems
+              key={run.key}
+              cards={run.cards}
+              rovingId={inRun(props.rovingId)}
+              draggingId={inRun(draggingId)}
+              dropBeforeId={inRun(dropBeforeId)}
+              deadlineById={props.deadlineById}
+              blockers={props.blockers}
+              today={props.today}
+              handlers={props.handlers}
+            />
           );
         })}
         {dropIndex >= 0 && dropIndex >= others.length && <li class="drop-end" aria-hidden="true" />}
@@ -577,6 +580,57 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
     </div>
   );
 }, sameCell);
+
+interface CardRunProps {
+  cards: TaskDto[];
+  rovingId: string | null; // the card of the run that takes the Tab key, if any
+  draggingId: string | null; // the card of the run being dragged, if any
+  dropBeforeId: string | null; // the card of the run a dragged card would land above, if any
+  deadlineById: ReadonlyMap<string, { name: string; date: string }>;
+  blockers: ReadonlyMap<string, string[]>;
+  today: string;
+  handlers: CardHandlers;
+}
+
+function sameRun(a: CardRunProps, b: CardRunProps): boolean {
+  if (
+    a.cards.length !== b.cards.length ||
+    a.rovingId !== b.rovingId ||
+    a.draggingId !== b.draggingId ||
+    a.dropBeforeId !== b.dropBeforeId ||
+    a.deadlineById !== b.deadlineById ||
+    a.today !== b.today ||
+    a.handlers !== b.handlers
+  ) {
+    return false;
+  }
+  for (let index = 0; index < a.cards.length; index++) {
+    const task = a.cards[index]!;
+    if (task !== b.cards[index] || a.blockers.get(task.id) !== b.blockers.get(task.id)) return false;
+  }
+  return true;
+}
+
+// One run of a cell's cards, as list items of the cell's list.
+const CardRunItems = memo(function CardRunItems(props: CardRunProps) {
+  return (
+    <>
+      {props.cards.map((task) => (
+        <li key={task.id} class={task.id === props.dropBeforeId ? "drop-before" : undefined}>
+          <Card
+            task={task}
+            tabIndex={task.id === props.rovingId ? 0 : -1}
+            dragging={task.id === props.draggingId}
+            deadline={task.deadlineId ? props.deadlineById.get(task.deadlineId) : undefined}
+            blockers={props.blockers.get(task.id) ?? noBlockers}
+            today={props.today}
+            handlers={props.handlers}
+          />
+        </li>
+      ))}
+    </>
+  );
+}, sameRun);
 
 // One of the toolbar's filters over the project's records (groups, deadlines): all, none, or one.
 function RecordFilter(props: {
