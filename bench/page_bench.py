@@ -137,8 +137,10 @@ def type_keys_in_bursts(session, bursts, keys, gap, pause):
             actions += [{"type": "keyDown", "value": "y"}, {"type": "keyUp", "value": "y"},
                         {"type": "pause", "duration": gap}]
         actions.append({"type": "pause", "duration": pause})
+    # On a loaded machine the 200 keys take WebDriver well past its usual 30 s.
     session.driver.request("POST", session._path("/actions"),
-                           {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
+                           {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]},
+                           timeout=180)
     session.driver.request("DELETE", session._path("/actions"))
     delays = session.wait_for("const d = window.benchDelays;"
                               "return d.length === arguments[0] && d;", bursts * keys)
@@ -170,7 +172,8 @@ def wiki_page(session, project, title, nodes):
     return f"#/project/{project}/wiki/{page}"
 
 
-def editor_figures(session, runs):
+def open_figures(session, runs):
+    """Opens the long page and the empty one; answers the long page's address and both times."""
     project = session.execute_async(INVOKE, "create_project", {"name": "Long pages"})["id"]
     session.execute_async(INVOKE, "set_project_sections", {"id": project, "sections": ["wiki"]})
     long_page = wiki_page(session, project, "Long page", paragraphs(2000))
@@ -180,10 +183,14 @@ def editor_figures(session, runs):
     session.execute_async(OPEN_PAGE, empty_page, 1)  # loads the editor's chunks once
     empty = [session.execute_async(OPEN_PAGE, empty_page, 1) for _ in range(runs)]
     full = [session.execute_async(OPEN_PAGE, long_page, 2000) for _ in range(runs)]
+    return long_page, statistics.median(full), statistics.median(empty)
+
+
+def typing_figures(session, long_page):
     delays = sorted(session.execute_async(TYPE_IN_BURSTS, 8, 25, 30, 430))
     session.execute_async(OPEN_PAGE, long_page, 2000)  # the page as it was stored, anew
     keys, frames = type_keys_in_bursts(session, 8, 25, 30, 430)
-    return statistics.median(full), statistics.median(empty), sorted(keys), delays, frames
+    return sorted(keys), delays, frames
 
 
 MAKE_TASKS = """
@@ -490,9 +497,10 @@ def start_figures(driver, tessel, runs):
 
 
 def print_editor(session, runs):
-    long_page, empty_page, keys, delays, frames = editor_figures(session, runs)
+    address, long_page, empty_page = open_figures(session, runs)
     say(f"wiki page of 2,000 paragraphs opened: {long_page:.0f} ms, {long_page / empty_page:.2f}x "
         f"an empty page ({empty_page:.0f} ms); {long_page / 500:.2f}x the 500 ms allowed")
+    keys, delays, frames = typing_figures(session, address)
     for how, times in (("key events", keys), ("execCommand", delays)):
         p95 = times[int(len(times) * 0.95)]
         say(f"keystroke handling while saves run, typed as {how}, p95 of {len(times)} keys: "
