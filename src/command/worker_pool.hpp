@@ -1,8 +1,12 @@
 // The task runtime of the commands: a fixed pool of worker threads, started at first use, that
 // runs every command body as a detached task. Tasks run concurrently and in no fixed order; a task
-// may block its worker (file input and output, a picker waiting for the user).
+// may block its worker (file input and output, a picker waiting for the user). A worker that has
+// run a task watches for the next one a moment before it sleeps: the page's calls come in quick
+// runs, and waking a sleeping worker would cost more than a small command's whole work.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -40,6 +44,9 @@ class WorkerPool final : public TaskRunner {
   // run at once before one queues; threads start only as they are needed.
   static std::size_t network_size();
 
+  // How long a worker watches for a task before it sleeps.
+  static constexpr std::chrono::microseconds kWatchBeforeSleep{500};
+
  private:
   void work();
 
@@ -48,7 +55,10 @@ class WorkerPool final : public TaskRunner {
   std::condition_variable ready_;
   std::deque<std::move_only_function<void()>> tasks_;
   std::vector<std::thread> threads_;
-  std::size_t idle_ = 0;  // workers waiting for a task
+  std::size_t idle_ = 0;      // workers waiting for a task, watching or asleep
+  std::size_t watching_ = 0;  // of those, the ones watching
+  // The tasks handed over and not yet taken, readable without the lock by a watching worker.
+  std::atomic<std::size_t> queued_{0};
   bool stopping_ = false;
 };
 

@@ -12,6 +12,7 @@
 
 #include "command/channel_json.hpp"
 #include "config/app_config.hpp"
+#include "shell/answer_wait.hpp"
 #include "shell/glib_ref.hpp"
 #include "shell/script_message.hpp"
 #include "shell/shell_call.hpp"
@@ -59,8 +60,14 @@ struct PendingReply {
 
 class PageResponder final : public Responder {
  public:
-  PageResponder(std::shared_ptr<PageLink> link, std::unique_ptr<PendingReply> pending)
-      : link_(std::move(link)), pending_(std::move(pending)) {}
+  // `calls` counts the calls not yet settled, on the main thread; `waiting`, when given, is the
+  // main thread waiting a moment for this answer.
+  PageResponder(std::shared_ptr<PageLink> link, std::unique_ptr<PendingReply> pending,
+                std::shared_ptr<int> calls, std::shared_ptr<AnswerWait> waiting)
+      : link_(std::move(link)),
+        pending_(std::move(pending)),
+        calls_(std::move(calls)),
+        waiting_(std::move(waiting)) {}
   PageResponder(const PageResponder&) = delete;
   PageResponder& operator=(const PageResponder&) = delete;
 
@@ -71,20 +78,30 @@ class PageResponder final : public Responder {
   }
 
   void resolve(std::string json_text) override {
-    link_->settle(
+    settle(
         [link = link_, pending = std::move(pending_), json_text = std::move(json_text)]() mutable {
           pending->resolve(*link, std::move(json_text));
         });
   }
 
   void reject(std::string text) override {
-    link_->settle(
-        [pending = std::move(pending_), text = std::move(text)] { pending->reject(text); });
+    settle([pending = std::move(pending_), text = std::move(text)] { pending->reject(text); });
   }
 
  private:
+  void settle(AnswerWait::Settle answer) {
+    AnswerWait::Settle settle = [calls = std::move(calls_), answer = std::move(answer)]() mutable {
+      --*calls;
+      answer();
+    };
+    if (waiting_ && waiting_->offer(settle)) return;
+    link_->settle(std::move(settle));
+  }
+
   std::shared_ptr<PageLink> link_;
   std::unique_ptr<PendingReply> pending_;
+  std::shared_ptr<int> calls_;
+  std::shared_ptr<AnswerWait> waiting_;
 };
 
 // The text of a JavaScript string, as GLib allocated it; released with g_free on any thread.
@@ -222,14 +239,26 @@ void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply)
   CommandContext context = context_;
   context.page = link_->current_page_events();
   PostedMessage posted = take_message(message);
-  auto responder = std::make_unique<PageResponder>(link_, std::move(pending));
+  // The answer of a call made alone is waited for a moment here; the calls of a burst are each
+  // handed on at once, so that they run side by side.
+  const bool alone = *calls_in_flight_ == 0;
+  ++*calls_in_flight_;
   // Messages are handed over in the order they came: a short one goes straight on only when the
   // reader has handed over every message it was given.
   if (posted_size(posted) < kReaderMessageSize &&
       messages_at_reader_.load(std::memory_order_acquire) == 0) {
-    hand_over(std::move(posted), std::move(responder), std::move(context), handler_);
+    auto waiting = alone ? std::make_shared<AnswerWait>() : nullptr;
+    hand_over(std::move(posted),
+              std::make_unique<PageResponder>(link_, std::move(pending), calls_in_flight_, waiting),
+              std::move(context), handler_);
+    if (!waiting) return;
+    if (std::optional<AnswerWait::Settle> settle = waiting->wait()) {
+      link_->settle_here(std::move(*settle));
+    }
     return;
   }
+  auto responder =
+      std::make_unique<PageResponder>(link_, std::move(pending), calls_in_flight_, nullptr);
   messages_at_reader_.fetch_add(1, std::memory_order_relaxed);
   reader_.spawn([this, posted = std::move(posted), responder = std::move(responder),
                  context = std::move(context)]() mutable {

@@ -51,6 +51,8 @@ class CommandChannel {
   std::shared_ptr<PageLink> link_;
   CommandHandler handler_;
   CommandContext context_;
+  // Calls received and not yet settled. Main thread only.
+  std::shared_ptr<int> calls_in_flight_ = std::make_shared<int>(0);
   // Messages given to the reader and not yet handed over by it. Raised on the main thread only.
   std::atomic<std::size_t> messages_at_reader_{0};
   // Last, so that it ends (after handing over every message it took) before what it uses.

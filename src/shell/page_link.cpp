@@ -5,7 +5,6 @@
 #include "shell/main_thread.hpp"
 
 namespace tessel::shell {
-namespace {
 
 class PageEvents final : public EventSink {
  public:
@@ -14,8 +13,10 @@ class PageEvents final : public EventSink {
 
   bool send(std::uint32_t channel_id, std::string json_text) override {
     if (link_->generation() != generation_) return false;
+    link_->events_to_deliver_.fetch_add(1, std::memory_order_acq_rel);
     run_on_main([link = link_, generation = generation_, channel_id,
                  json_text = std::move(json_text)]() mutable {
+      link->events_to_deliver_.fetch_sub(1, std::memory_order_acq_rel);
       link->deliver(generation, channel_id, std::move(json_text));
     });
     return true;
@@ -25,8 +26,6 @@ class PageEvents final : public EventSink {
   std::shared_ptr<PageLink> link_;
   std::uint64_t generation_;
 };
-
-}  // namespace
 
 PageLink::PageLink(WebKitWebView* view, std::shared_ptr<HeldAnswers> answers)
     : view_(ref_object(view)), answers_to_fetch_(std::move(answers)) {}
@@ -42,12 +41,25 @@ std::shared_ptr<EventSink> PageLink::current_page_events() {
 
 void PageLink::settle(std::move_only_function<void()> settle) {
   run_on_main([link = shared_from_this(), settle = std::move(settle)]() mutable {
-    if (link->events_in_flight_ > 0) {
-      link->held_answers_.push_back(std::move(settle));
-    } else {
-      settle();
-    }
+    link->settle_after_delivered(std::move(settle));
   });
+}
+
+void PageLink::settle_here(std::move_only_function<void()> settle) {
+  // An event on its way through the main loop is delivered first: the answer follows it there.
+  if (events_to_deliver_.load(std::memory_order_acquire) > 0) {
+    this->settle(std::move(settle));
+  } else {
+    settle_after_delivered(std::move(settle));
+  }
+}
+
+void PageLink::settle_after_delivered(std::move_only_function<void()> settle) {
+  if (events_in_flight_ > 0) {
+    held_answers_.push_back(std::move(settle));
+  } else {
+    settle();
+  }
 }
 
 void PageLink::deliver(std::uint64_t generation, std::uint32_t channel_id, std::string json_text) {

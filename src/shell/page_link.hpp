@@ -48,16 +48,25 @@ class PageLink : public std::enable_shared_from_this<PageLink> {
   // been delivered. Any thread.
   void settle(std::move_only_function<void()> settle);
 
+  // Runs `settle` now, unless an event sent before it is still on its way, in which case it runs
+  // once that event has been delivered. Main thread only.
+  void settle_here(std::move_only_function<void()> settle);
+
   // Delivers the event `json_text` to channel `channel_id` of page `generation`, unless another
   // page has started since. Main thread only.
   void deliver(std::uint64_t generation, std::uint32_t channel_id, std::string json_text);
 
  private:
+  friend class PageEvents;
   static void on_delivered(GObject* source, GAsyncResult* result, gpointer data);
+  // Runs `settle` now, or holds it until the events already handed to the page are delivered.
+  void settle_after_delivered(std::move_only_function<void()> settle);
   void delivered();
 
   GObjectRef<WebKitWebView> view_;
   std::atomic<std::uint64_t> generation_{0};
+  // Events sent from any thread and not yet handed to the page by the main thread.
+  std::atomic<int> events_to_deliver_{0};
   // Main thread only: events on their way to the page, and the answers held back behind them.
   int events_in_flight_ = 0;
   std::deque<std::move_only_function<void()>> held_answers_;
