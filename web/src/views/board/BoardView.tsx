@@ -500,20 +500,43 @@ export function BoardView({ project, item, anchor }: BoardProps) {
   );
 }
 
-interface BoardCellProps {
+// What the cards of a cell or of a run are drawn with.
+interface CardsDrawnWith {
+  rovingId: string | null; // the card that takes the Tab key, if it is one of them
+  draggingId: string | null; // the card being dragged, if it is one of them
+  deadlineById: ReadonlyMap<string, { name: string; date: string }>;
+  blockers: ReadonlyMap<string, string[]>;
+  today: string;
+  handlers: CardHandlers;
+}
+
+// Whether two drawings show the same cards the same way, card by card.
+function sameCards(aCards: readonly TaskDto[], a: CardsDrawnWith, bCards: readonly TaskDto[], b: CardsDrawnWith) {
+  if (
+    aCards.length !== bCards.length ||
+    a.rovingId !== b.rovingId ||
+    a.draggingId !== b.draggingId ||
+    a.deadlineById !== b.deadlineById ||
+    a.today !== b.today ||
+    a.handlers !== b.handlers
+  ) {
+    return false;
+  }
+  for (let index = 0; index < aCards.length; index++) {
+    const task = aCards[index]!;
+    if (task !== bCards[index] || a.blockers.get(task.id) !== b.blockers.get(task.id)) return false;
+  }
+  return true;
+}
+
+interface BoardCellProps extends CardsDrawnWith {
   cell: TaskDto[];
   drawn: number; // how many of its cards are drawn yet, from the top
   rowIndex: number;
   columnIndex: number;
   label: string;
   dropIndex: number; // where a dragged card would land in this cell, -1 when not here
-  rovingId: string | null; // the card of the cell that takes the Tab key, if any
-  draggingId: string | null; // the card of the cell being dragged, if any
   emptyText: string | null;
-  deadlineById: ReadonlyMap<string, { name: string; date: string }>;
-  blockers: ReadonlyMap<string, string[]>;
-  today: string;
-  handlers: CardHandlers;
   newTask: ComponentChild; // the field of a task being added here, or null
 }
 
@@ -521,27 +544,15 @@ interface BoardCellProps {
 // the two, only the runs the card left and joined are drawn again.
 function sameCell(a: BoardCellProps, b: BoardCellProps): boolean {
   if (a.newTask || b.newTask) return false;
-  if (
-    a.cell.length !== b.cell.length ||
-    a.drawn !== b.drawn ||
-    a.rowIndex !== b.rowIndex ||
-    a.columnIndex !== b.columnIndex ||
-    a.label !== b.label ||
-    a.dropIndex !== b.dropIndex ||
-    a.rovingId !== b.rovingId ||
-    a.draggingId !== b.draggingId ||
-    a.emptyText !== b.emptyText ||
-    a.deadlineById !== b.deadlineById ||
-    a.today !== b.today ||
-    a.handlers !== b.handlers
-  ) {
-    return false;
-  }
-  for (let index = 0; index < a.cell.length; index++) {
-    const task = a.cell[index]!;
-    if (task !== b.cell[index] || a.blockers.get(task.id) !== b.blockers.get(task.id)) return false;
-  }
-  return true;
+  return (
+    a.drawn === b.drawn &&
+    a.rowIndex === b.rowIndex &&
+    a.columnIndex === b.columnIndex &&
+    a.label === b.label &&
+    a.dropIndex === b.dropIndex &&
+    a.emptyText === b.emptyText &&
+    sameCards(a.cell, a, b.cell, b)
+  );
 }
 
 const BoardCell = memo(function BoardCell(props: BoardCellProps) {
@@ -557,7 +568,8 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
       {props.newTask}
       <ul class="card-list" aria-label={props.label}>
         {runsOf(props.drawn < cell.length ? cell.slice(0, props.drawn) : cell).map((run) => {
-          const inRun = (id: string | null) => (id !== null && run.cards.some((task) => task.id === id) ? id : null);
+          const inRun = (id: string | null) =>
+            id !== null && run.cards.some((task) => task.id === id) ? id : null;
           return (
             <CardRunItems
               key={run.key}
@@ -581,34 +593,13 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
   );
 }, sameCell);
 
-interface CardRunProps {
+interface CardRunProps extends CardsDrawnWith {
   cards: TaskDto[];
-  rovingId: string | null; // the card of the run that takes the Tab key, if any
-  draggingId: string | null; // the card of the run being dragged, if any
   dropBeforeId: string | null; // the card of the run a dragged card would land above, if any
-  deadlineById: ReadonlyMap<string, { name: string; date: string }>;
-  blockers: ReadonlyMap<string, string[]>;
-  today: string;
-  handlers: CardHandlers;
 }
 
 function sameRun(a: CardRunProps, b: CardRunProps): boolean {
-  if (
-    a.cards.length !== b.cards.length ||
-    a.rovingId !== b.rovingId ||
-    a.draggingId !== b.draggingId ||
-    a.dropBeforeId !== b.dropBeforeId ||
-    a.deadlineById !== b.deadlineById ||
-    a.today !== b.today ||
-    a.handlers !== b.handlers
-  ) {
-    return false;
-  }
-  for (let index = 0; index < a.cards.length; index++) {
-    const task = a.cards[index]!;
-    if (task !== b.cards[index] || a.blockers.get(task.id) !== b.blockers.get(task.id)) return false;
-  }
-  return true;
+  return a.dropBeforeId === b.dropBeforeId && sameCards(a.cards, a, b.cards, b);
 }
 
 // One run of a cell's cards, as list items of the cell's list.
