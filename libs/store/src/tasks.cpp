@@ -19,10 +19,22 @@ void write_canonical_priority(domain::Task& task) {
   task.priority = domain::Closed<domain::TaskPriority>::from(task.priority_or_none());
 }
 
+using HeldTasks = std::vector<RecordCache<domain::Task>::Held>;
+
+// Whether the task at place `a` of `held`, in file-name order, comes before the one at place `b`
+// in the task order; equal tasks keep their file-name order.
+bool comes_before(const HeldTasks& held, std::size_t a, std::size_t b) {
+  if (held[a]->position < held[b]->position) return true;
+  if (held[b]->position < held[a]->position) return false;
+  if (order::task_before(*held[a], *held[b])) return true;
+  if (order::task_before(*held[b], *held[a])) return false;
+  return a < b;
+}
+
 // Returns the places of `held`, in file-name order, in the task order. The positions, which decide
 // nearly every comparison, are sorted side by side with the places, so that the sort reads the
-// tasks themselves only on a tie; equal tasks keep their file-name order.
-std::vector<std::size_t> places_in_order(const std::vector<RecordCache<domain::Task>::Held>& held) {
+// tasks themselves only on a tie.
+std::vector<std::size_t> places_in_order(const HeldTasks& held) {
   struct Keyed {
     double position;
     std::size_t place;
@@ -35,9 +47,7 @@ std::vector<std::size_t> places_in_order(const std::vector<RecordCache<domain::T
   std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
     if (a.position < b.position) return true;
     if (b.position < a.position) return false;
-    if (order::task_before(*held[a.place], *held[b.place])) return true;
-    if (order::task_before(*held[b.place], *held[a.place])) return false;
-    return a.place < b.place;
+    return comes_before(held, a.place, b.place);
   });
   std::vector<std::size_t> places;
   places.reserve(keyed.size());
@@ -46,8 +56,8 @@ std::vector<std::size_t> places_in_order(const std::vector<RecordCache<domain::T
 }
 
 // Puts `held`, in file-name order, into the task order.
-void sort_in_order(std::vector<RecordCache<domain::Task>::Held>& held) {
-  std::vector<RecordCache<domain::Task>::Held> sorted;
+void sort_in_order(HeldTasks& held) {
+  HeldTasks sorted;
   sorted.reserve(held.size());
   for (const std::size_t place : places_in_order(held)) sorted.push_back(std::move(held[place]));
   held = std::move(sorted);
@@ -55,13 +65,71 @@ void sort_in_order(std::vector<RecordCache<domain::Task>::Held>& held) {
 
 // Returns copies of the tasks `held`, already in the task order, that `keep` accepts.
 template <typename Keep>
-std::vector<domain::Task> copies(const std::vector<RecordCache<domain::Task>::Held>& held,
-                                 Keep keep) {
+std::vector<domain::Task> copies(const HeldTasks& held, Keep keep) {
   std::vector<domain::Task> tasks;
   for (const auto& task : held) {
     if (keep(*task)) tasks.push_back(*task);
   }
   return tasks;
+}
+
+// Returns where a task dropped between two neighbours lands among `held`, in file-name order, as
+// MoveNeighbours tells it: one pass finds the moving task and the neighbours named (the first of
+// each id in the task order), a second the task next to a neighbour, so the order is never sorted.
+MoveNeighbours neighbours_among(const HeldTasks& held, std::string_view moving_id,
+                                std::string_view after_id, std::string_view before_id) {
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  bool moving_found = false;
+  std::size_t after = kNone;
+  std::size_t before = kNone;
+  for (std::size_t place = 0; place < held.size(); ++place) {
+    const std::string& id = held[place]->id;
+    if (id == moving_id) {
+      moving_found = true;
+      continue;
+    }
+    if (!after_id.empty() && id == after_id &&
+        (after == kNone || comes_before(held, place, after))) {
+      after = place;
+    }
+    if (!before_id.empty() && id == before_id &&
+        (before == kNone || comes_before(held, place, before))) {
+      before = place;
+    }
+  }
+  MoveNeighbours neighbours;
+  neighbours.found = moving_found && (after_id.empty() || after != kNone) &&
+                     (before_id.empty() || before != kNone) && (after != kNone || before != kNone);
+  if (!neighbours.found) return neighbours;
+
+  // The task right after `after`, or right before `before` when only that is given.
+  const bool follows_after = after != kNone;
+  if (follows_after && before != kNone && comes_before(held, after, before)) {
+    neighbours.below = held[after]->position;
+    neighbours.above = held[before]->position;
+    return neighbours;
+  }
+  const std::size_t given = follows_after ? after : before;
+  std::size_t next = kNone;
+  for (std::size_t place = 0; place < held.size(); ++place) {
+    if (place == given || held[place]->id == moving_id) continue;
+    const bool beyond =
+        follows_after ? comes_before(held, given, place) : comes_before(held, place, given);
+    if (!beyond) continue;
+    const bool nearer = next == kNone || (follows_after ? comes_before(held, place, next)
+                                                        : comes_before(held, next, place));
+    if (nearer) next = place;
+  }
+  const std::optional<double> next_position =
+      next == kNone ? std::nullopt : std::optional<double>(held[next]->position);
+  if (follows_after) {
+    neighbours.below = held[after]->position;
+    neighbours.above = next_position;
+  } else {
+    neighbours.below = next_position;
+    neighbours.above = held[before]->position;
+  }
+  return neighbours;
 }
 
 }  // namespace
@@ -140,6 +208,21 @@ std::expected<std::vector<TaskPosition>, StoreError> Tasks::list_positions() con
     positions.push_back({held[place]->id, held[place]->position});
   }
   return positions;
+}
+
+std::expected<std::vector<domain::Task>, StoreError> Tasks::list_blocked_by(
+    std::string_view blocker_id) const {
+  return list_where([&](const domain::Task& task) {
+    return std::ranges::find(task.depends_on, blocker_id) != task.depends_on.end();
+  });
+}
+
+std::expected<MoveNeighbours, StoreError> Tasks::move_neighbours(std::string_view moving_id,
+                                                                 std::string_view after_id,
+                                                                 std::string_view before_id) const {
+  const auto guard = lock_.read();
+  TESSEL_TRY(const auto held, scan());
+  return neighbours_among(held, moving_id, after_id, before_id);
 }
 
 std::expected<domain::Task, StoreError> Tasks::get_by_id(std::string_view id) const {

@@ -217,8 +217,10 @@ TEST_F(TasksTest, ADamagedTaskFileFailsListsAndCreatesButNotSingleTaskOperations
   put(task("a"));
   write_file(folder_ + "/b.json", "{\"id\": ");
   const std::string damaged = folder_ + "/b.json: ";
-  for (const auto& failure : {tasks_.list_all().error(), tasks_.list_by_project("p").error(),
-                              tasks_.create(task("c")).error()}) {
+  for (const auto& failure :
+       {tasks_.list_all().error(), tasks_.list_by_project("p").error(),
+        tasks_.list_blocked_by("a").error(), tasks_.move_neighbours("a", "", "a").error(),
+        tasks_.create(task("c")).error()}) {
     EXPECT_TRUE(failure.is<StoreError::Decode>());
     EXPECT_TRUE(failure.display().starts_with(damaged)) << failure.display();
   }
@@ -317,6 +319,80 @@ TEST_F(TasksTest, ListsAndPositionsComeInTheTaskOrderWithEqualTasksInFileNameOrd
     EXPECT_EQ(files, expected_files);
     EXPECT_EQ(tasks_.list_positions().value(), expected_positions);
   }
+}
+
+TEST_F(TasksTest, MoveNeighboursAreTheTasksAroundTheDropInTheOrderWithoutTheMovingTask) {
+  // a..e at 1024..5120; a second file holding the id "b" further on, and "t1"/"t2" tied with "c"
+  // at 3072 but made later, so that they follow it.
+  const std::pair<std::string, double> placed[] = {
+      {"a", 1024}, {"b", 2048}, {"c", 3072}, {"d", 4096}, {"e", 5120}};
+  for (const auto& [id, position] : placed) {
+    Task record = task(id);
+    record.position = position;
+    put(record);
+  }
+  Task copy = task("b");
+  copy.position = 4500;
+  ASSERT_TRUE(
+      fs::write_json(file::posix_file_system(), folder_ + "/a-copy-of-b.json", copy).has_value());
+  for (const std::string id : {"t2", "t1"}) {
+    Task tied = task(id);
+    tied.position = 3072;
+    tied.created_at = at(10);
+    put(tied);
+  }
+  // The order: a 1024, b 2048, c 3072, t1 3072, t2 3072, d 4096, b 4500, e 5120.
+
+  struct Case {
+    std::string_view name, moving, after, before;
+    MoveNeighbours expected;
+  };
+  const Case cases[] = {
+      {"between two neighbours", "e", "a", "b", {true, 1024, 2048}},
+      {"after only takes the next task", "e", "d", "", {true, 4096, 4500}},
+      {"after the last task", "a", "e", "", {true, 5120, std::nullopt}},
+      {"before the first task", "e", "", "a", {true, std::nullopt, 1024}},
+      {"before only takes the task before it", "e", "", "d", {true, 3072, 4096}},
+      {"tasks between the neighbours are skipped", "e", "a", "d", {true, 1024, 4096}},
+      {"before above after: the task after `after`", "e", "d", "a", {true, 4096, 4500}},
+      {"before equal to after", "e", "c", "c", {true, 3072, 3072}},
+      {"the moving task between its neighbours", "c", "b", "t1", {true, 2048, 3072}},
+      {"the moving task right after `after`", "b", "a", "", {true, 1024, 3072}},
+      {"the moving task right before a `before` it precedes", "c", "", "t1", {true, 2048, 3072}},
+      {"the moving task right before `before`", "t2", "", "d", {true, 3072, 4096}},
+      {"every file of the moving id is left out", "b", "d", "", {true, 4096, 5120}},
+      {"the first file of an id in the order counts", "e", "b", "", {true, 2048, 3072}},
+      {"ties follow creation time and id", "e", "t2", "", {true, 3072, 4096}},
+      {"no room between tied neighbours", "e", "t1", "t2", {true, 3072, 3072}},
+      {"the moving task as its own neighbour", "c", "c", "", {false, std::nullopt, std::nullopt}},
+      {"an unknown moving task", "x", "a", "", {false, std::nullopt, std::nullopt}},
+      {"an unknown after", "e", "x", "a", {false, std::nullopt, std::nullopt}},
+      {"an unknown before", "e", "a", "x", {false, std::nullopt, std::nullopt}},
+      {"no neighbour given", "e", "", "", {false, std::nullopt, std::nullopt}},
+  };
+  for (int call = 0; call < 2; ++call) {  // as read, then as held
+    for (const Case& each : cases) {
+      const auto found = tasks_.move_neighbours(each.moving, each.after, each.before);
+      ASSERT_TRUE(found) << each.name;
+      EXPECT_EQ(*found, each.expected) << each.name;
+    }
+  }
+}
+
+TEST_F(TasksTest, TheTasksBlockedByATaskComeInTheTaskOrder) {
+  const std::pair<std::string, std::vector<std::string>> blocked[] = {
+      {"c", {"x", "a"}}, {"b", {"a"}}, {"d", {"b"}}, {"e", {}}};
+  double position = 4096;
+  for (const auto& [id, blockers] : blocked) {
+    Task record = task(id);
+    record.depends_on = blockers;
+    record.position = position;
+    position -= 1024;
+    put(record);
+  }
+  EXPECT_EQ(ids_of(*tasks_.list_blocked_by("a")), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(ids_of(*tasks_.list_blocked_by("b")), std::vector<std::string>{"d"});
+  EXPECT_TRUE(tasks_.list_blocked_by("e")->empty());
 }
 
 }  // namespace

@@ -23,40 +23,51 @@ std::expected<double, MoveError> midpoint(double low, double high) {
   return middle;
 }
 
-// Returns the position right after `others[after]`: the midpoint with the task at `next`, or one
-// step past it when `next` lies beyond the list.
-std::expected<double, MoveError> after_index(std::span<const store::TaskPosition* const> others,
-                                             std::size_t after, std::size_t next) {
-  if (next < others.size()) return midpoint(others[after]->position, others[next]->position);
-  return others[after]->position + kPositionStep;
-}
-
 }  // namespace
 
-std::expected<double, MoveError> position_between(std::span<const store::TaskPosition> tasks,
-                                                  std::string_view moving_id,
-                                                  std::string_view after_id,
-                                                  std::string_view before_id) {
+std::expected<double, MoveError> position_between(const store::MoveNeighbours& neighbours) {
+  if (!neighbours.found) return std::unexpected(MoveError::kMissing);
+  if (neighbours.below && neighbours.above) return midpoint(*neighbours.below, *neighbours.above);
+  if (neighbours.below) return *neighbours.below + kPositionStep;
+  if (neighbours.above) return *neighbours.above - kPositionStep;
+  return std::unexpected(MoveError::kMissing);
+}
+
+store::MoveNeighbours neighbours_among(std::span<const store::TaskPosition> tasks,
+                                       std::string_view moving_id, std::string_view after_id,
+                                       std::string_view before_id) {
   std::vector<const store::TaskPosition*> others;
   others.reserve(tasks.size());
   for (const store::TaskPosition& task : tasks) {
     if (task.id != moving_id) others.push_back(&task);
   }
-  if (others.size() == tasks.size()) return std::unexpected(MoveError::kMissing);
-
   const std::optional<std::size_t> after =
       after_id.empty() ? std::nullopt : index_of(others, after_id);
   const std::optional<std::size_t> before =
       before_id.empty() ? std::nullopt : index_of(others, before_id);
-  if ((!after_id.empty() && !after) || (!before_id.empty() && !before)) {
-    return std::unexpected(MoveError::kMissing);
+  store::MoveNeighbours neighbours;
+  neighbours.found = others.size() != tasks.size() && (after_id.empty() || after) &&
+                     (before_id.empty() || before) && (after || before);
+  if (!neighbours.found) return neighbours;
+  const auto position_at = [&](std::size_t index) -> std::optional<double> {
+    if (index < others.size()) return others[index]->position;
+    return std::nullopt;
+  };
+  if (after) {
+    neighbours.below = others[*after]->position;
+    neighbours.above = position_at(before ? std::max(*after + 1, *before) : *after + 1);
+  } else {
+    if (*before > 0) neighbours.below = others[*before - 1]->position;
+    neighbours.above = others[*before]->position;
   }
+  return neighbours;
+}
 
-  if (after && before) return after_index(others, *after, std::max(*after + 1, *before));
-  if (after) return after_index(others, *after, *after + 1);
-  if (!before) return std::unexpected(MoveError::kMissing);
-  if (*before == 0) return others[0]->position - kPositionStep;
-  return midpoint(others[*before - 1]->position, others[*before]->position);
+std::expected<double, MoveError> position_between(std::span<const store::TaskPosition> tasks,
+                                                  std::string_view moving_id,
+                                                  std::string_view after_id,
+                                                  std::string_view before_id) {
+  return position_between(neighbours_among(tasks, moving_id, after_id, before_id));
 }
 
 std::vector<store::TaskPosition> renumber(std::span<store::TaskPosition> tasks) {

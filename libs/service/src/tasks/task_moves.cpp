@@ -13,10 +13,13 @@ std::expected<void, ServiceError> TaskService::move_task(std::string_view id,
   if ((after_id.empty() && before_id.empty()) || after_id == id || before_id == id) return {};
   const store::TaskRepository& repository = services_.repositories().tasks();
   std::lock_guard move_guard(services_.move_lock());
-  TESSEL_TRY(std::vector<store::TaskPosition> tasks, repository.list_positions());
+  TESSEL_TRY(const store::MoveNeighbours neighbours,
+             repository.move_neighbours(id, after_id, before_id));
 
-  auto position = tasks::position_between(tasks, id, after_id, before_id);
+  auto position = tasks::position_between(neighbours);
   if (!position && position.error() == tasks::MoveError::kNoRoom) {
+    // Rare: every task is spread out again, and the move is worked out on the whole order.
+    TESSEL_TRY(std::vector<store::TaskPosition> tasks, repository.list_positions());
     const std::vector<store::TaskPosition> spread = tasks::renumber(tasks);
     TESSEL_TRY_VOID(repository.set_positions(spread));
     position = tasks::position_between(tasks, id, after_id, before_id);

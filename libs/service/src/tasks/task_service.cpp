@@ -204,7 +204,7 @@ std::expected<void, ServiceError> TaskService::delete_(std::string_view id) cons
   const auto names_it = [&](const domain::Task& task) {
     return std::find(task.depends_on.begin(), task.depends_on.end(), id) != task.depends_on.end();
   };
-  TESSEL_TRY(const std::vector<domain::Task> remaining, repository.list_where(names_it));
+  TESSEL_TRY(const std::vector<domain::Task> remaining, repository.list_blocked_by(id));
   return edit_each(
       remaining, names_it, [&](domain::Task& task) -> std::expected<Outcome, ServiceError> {
         return tasks::remove_blocker(task.depends_on, id) ? Outcome::kWrite : Outcome::kUnchanged;

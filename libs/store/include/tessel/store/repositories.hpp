@@ -46,6 +46,20 @@ struct TaskPosition {
   bool operator==(const TaskPosition&) const = default;
 };
 
+// Where a task dropped between two neighbours lands, as the task order without the moving task
+// shows it: the positions of the tasks right below and right above the drop, either absent at an
+// end of the order. The drop is right after the `after` task, and right before the `before` task
+// when that lies further on (tasks between the two are skipped over); a `before` at or above
+// `after` is read as the task right after `after`.
+struct MoveNeighbours {
+  // Whether the moving task and every neighbour named are among the tasks.
+  bool found = false;
+  std::optional<double> below;
+  std::optional<double> above;
+
+  bool operator==(const MoveNeighbours&) const = default;
+};
+
 // Accepts a record by what its rich text mentions, the record itself at hand; a listing through one
 // copies only the records it accepts and walks the content of none.
 template <typename Record>
@@ -121,8 +135,16 @@ class TaskRepository {
   // The tasks `keep` accepts, in the task order; strict listing.
   [[nodiscard]] virtual StoreResult<std::vector<domain::Task>> list_mentioning(
       const MentionFilter<domain::Task>& keep) const = 0;
+  // The tasks whose dependencies name `blocker_id`, in the task order; strict listing.
+  [[nodiscard]] virtual StoreResult<std::vector<domain::Task>> list_blocked_by(
+      std::string_view blocker_id) const = 0;
   // The id and position of every task, in the task order; strict listing.
   [[nodiscard]] virtual StoreResult<std::vector<TaskPosition>> list_positions() const = 0;
+  // The neighbours of the task `moving_id` dropped right after `after_id` and right before
+  // `before_id` (an empty id: that side is not given), found without listing the order; strict
+  // listing.
+  [[nodiscard]] virtual StoreResult<MoveNeighbours> move_neighbours(
+      std::string_view moving_id, std::string_view after_id, std::string_view before_id) const = 0;
   [[nodiscard]] virtual StoreResult<domain::Task> get_by_id(std::string_view id) const = 0;
   // Writes a new task after the last position of all tasks.
   [[nodiscard]] virtual StoreResult<domain::Task> create(domain::Task task) const = 0;

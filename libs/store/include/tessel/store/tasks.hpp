@@ -51,8 +51,13 @@ class Tasks final : private StoreBase, public TaskRepository {
       const std::function<bool(const domain::Task&)>& keep) const override;
   [[nodiscard]] std::expected<std::vector<domain::Task>, StoreError> list_mentioning(
       const MentionFilter<domain::Task>& keep) const override;
+  [[nodiscard]] std::expected<std::vector<domain::Task>, StoreError> list_blocked_by(
+      std::string_view blocker_id) const override;
   [[nodiscard]] std::expected<std::vector<TaskPosition>, StoreError> list_positions()
       const override;
+  [[nodiscard]] std::expected<MoveNeighbours, StoreError> move_neighbours(
+      std::string_view moving_id, std::string_view after_id,
+      std::string_view before_id) const override;
   [[nodiscard]] std::expected<domain::Task, StoreError> get_by_id(
       std::string_view id) const override;
 

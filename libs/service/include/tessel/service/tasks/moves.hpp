@@ -23,10 +23,21 @@ enum class MoveError {
   kMissing,  // the moved task or a named neighbour is not in the list
 };
 
+// Returns the new position of a task dropped between `neighbours`: their midpoint, or one step
+// past the only one there is.
+[[nodiscard]] std::expected<double, MoveError> position_between(
+    const store::MoveNeighbours& neighbours);
+
+// Returns the neighbours of the task `moving_id` dropped right after `after_id` and right before
+// `before_id` (an empty id: that side is not given; at least one is given), among `tasks` in list
+// order, as store::MoveNeighbours describes them.
+[[nodiscard]] store::MoveNeighbours neighbours_among(std::span<const store::TaskPosition> tasks,
+                                                     std::string_view moving_id,
+                                                     std::string_view after_id,
+                                                     std::string_view before_id);
+
 // Returns the new position of the task `moving_id` dropped right after `after_id` and right
-// before `before_id` (an empty id: that side is not given; at least one is given), among `tasks`
-// in list order. Hidden tasks between the two neighbours are skipped over; a `before` at or above
-// `after` is read as the task right after `after`.
+// before `before_id` among `tasks` in list order: position_between(neighbours_among(...)).
 [[nodiscard]] std::expected<double, MoveError> position_between(
     std::span<const store::TaskPosition> tasks, std::string_view moving_id,
     std::string_view after_id, std::string_view before_id);
