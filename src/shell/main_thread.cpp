@@ -26,6 +26,11 @@ void run_on_main(std::move_only_function<void()> work) {
   g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_work, owned.release(), destroy_work);
 }
 
+void queue_on_main(std::move_only_function<void()> work) {
+  auto owned = std::make_unique<Work>(std::move(work));
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_work, owned.release(), destroy_work);
+}
+
 void end_process(int status) {
   std::fflush(stdout);
   std::fflush(stderr);

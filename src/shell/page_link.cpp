@@ -40,7 +40,7 @@ std::shared_ptr<EventSink> PageLink::current_page_events() {
 }
 
 void PageLink::settle(std::move_only_function<void()> settle) {
-  run_on_main([link = shared_from_this(), settle = std::move(settle)]() mutable {
+  queue_on_main([link = shared_from_this(), settle = std::move(settle)]() mutable {
     link->settle_after_delivered(std::move(settle));
   });
 }

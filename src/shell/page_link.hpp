@@ -44,8 +44,9 @@ class PageLink : public std::enable_shared_from_this<PageLink> {
   // Returns the event sink of the current page; its sends fail once another page has started.
   std::shared_ptr<EventSink> current_page_events();
 
-  // Runs `settle` (the answer of a call) on the main thread once every event sent before it has
-  // been delivered. Any thread.
+  // Runs `settle` (the answer of a call) from the main thread's loop once every event sent before
+  // it has been delivered; never at once, so that it follows events still queued there. Any
+  // thread.
   void settle(std::move_only_function<void()> settle);
 
   // Runs `settle` now, unless an event sent before it is still on its way, in which case it runs
