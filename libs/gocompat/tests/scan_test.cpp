@@ -1,6 +1,7 @@
 #include "tessel/gocompat/json/scan.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <string>
 #include <vector>
@@ -228,6 +229,18 @@ TEST(Scan, NestingLimitOnASmallStack) {
   EXPECT_TRUE(result.too_deep_past_limit);
   EXPECT_TRUE(result.too_deep_past_limit_empty);
   EXPECT_TRUE(result.too_deep_objects);
+}
+
+TEST(Scan, RefusesAnInputTooLargeForItsOffsetsBeforeReadingIt) {
+  // Address space the input seems to fill; never touched, so it costs no memory.
+  const std::size_t size = kMaxScannedInput + 1;
+  void* const pages =
+      mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  const auto scanned = scan(std::string_view(static_cast<const char*>(pages), size));
+  munmap(pages, size);
+  ASSERT_FALSE(scanned.has_value());
+  EXPECT_EQ(scanned.error().display(), "unsupported value: JSON text of 512 MiB or more");
 }
 
 TEST(Scan, NestingLimitIsCheckedBeforeLaterSyntax) {

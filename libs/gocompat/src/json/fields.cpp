@@ -19,7 +19,7 @@ bool is_declared_at(std::span<const std::string_view> declared_keys, std::size_t
 }  // namespace
 
 Fields::Fields(History record, std::span<const std::string_view> declared_keys) {
-  for (std::size_t i = 0; i < declared_keys.size(); ++i) slots_.push_back(Slot{kUnseen, 0});
+  for (std::size_t i = 0; i < declared_keys.size(); i += 64) marks_.push_back(0);
   std::string decoded;
   // Stored files list their keys in declaration order, so the key after the last match is the
   // likeliest next one.
@@ -40,24 +40,24 @@ Fields::Fields(History record, std::span<const std::string_view> declared_keys) 
                                              : match_field(declared_keys, key, hint);
       if (!field) continue;
       hint = *field + 1;
-      Slot& slot = slots_[*field];
-      if (slot.first == kUnseen) slot.first = static_cast<std::uint32_t>(member_fields_.size());
-      ++slot.count;
+      if (marked(*field)) repeated_ = true;
+      mark(*field);
       member_fields_.push_back(static_cast<std::uint32_t>(*field));
       member_values_.push_back(occurrence.member_value(m));
     }
   }
+  if (repeated_) {
+    for (std::size_t i = 0; i < marks_.size(); ++i) marks_[i] = 0;
+  }
 }
 
-std::optional<Fields::Group> Fields::next() {
+std::optional<Fields::Group> Fields::next_of_repeated() {
   while (cursor_ < member_fields_.size()) {
-    std::size_t index = cursor_++;
-    std::uint32_t field = member_fields_[index];
-    const Slot& slot = slots_[field];
-    if (slot.first != index) continue;
-    if (slot.count == 1) {
-      return Group{field, History(std::span<const Raw>(&member_values_[index], 1))};
-    }
+    const std::size_t index = cursor_++;
+    const std::uint32_t field = member_fields_[index];
+    if (marked(field)) continue;
+    mark(field);
+    // The group holds this member and every later one that fills the same key.
     pending_.clear();
     for (std::size_t j = index; j < member_fields_.size(); ++j) {
       if (member_fields_[j] == field) pending_.push_back(member_values_[j]);

@@ -32,9 +32,12 @@ constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 constexpr std::size_t kKeptNodes = 1 << 16;
 thread_local std::unique_ptr<internal::ScannedValues> spare_values;
 
-// An open array or object: its node, where its children start on the pending list, its kind.
+using internal::ScannedNode;
+
+// An open array or object: where it begins, where its children start on the pending list, its
+// kind.
 struct Frame {
-  std::uint32_t node;
+  std::uint32_t begin;
   std::uint32_t pending_start;
   bool is_object;
 };
@@ -42,7 +45,9 @@ struct Frame {
 // The frame stack and pending list of this thread's scans, kept with their room: a scan never
 // starts another, so one of each serves every scan of the thread.
 thread_local std::vector<Frame> scan_frames;
-thread_local std::vector<std::uint32_t> scan_pending;
+thread_local std::vector<ScannedNode> scan_pending;
+
+constexpr std::uint32_t shape(RawKind kind) { return static_cast<std::uint32_t>(kind); }
 
 // Empties a kept list, and lets its room go when it grew beyond what common input needs.
 template <typename T>
@@ -57,13 +62,9 @@ namespace internal {
 
 void ReleaseScannedValues::operator()(ScannedValues* values) const {
   std::unique_ptr<ScannedValues> released(values);
-  if (spare_values || released->nodes.capacity() > kKeptNodes ||
-      released->children.capacity() > kKeptNodes) {
-    return;
-  }
+  if (spare_values || released->nodes.capacity() > kKeptNodes) return;
   released->input = {};
   released->nodes.clear();
-  released->children.clear();
   released->root = 0;
   spare_values = std::move(released);
 }
@@ -77,8 +78,9 @@ RawTree::RawTree() {
 }
 
 // Builds a RawTree in one pass over the input. Open arrays and objects live on an explicit
-// frame stack; the children of open containers wait on a shared pending list and are copied
-// into the tree's child table when their container closes.
+// frame stack; the nodes of the children of open containers wait on a shared pending list and
+// are moved into the tree side by side when their container closes, so that a container's
+// children are found from it without an index.
 class Scanner {
  public:
   explicit Scanner(std::string_view input)
@@ -87,7 +89,6 @@ class Scanner {
     // Record files hold a value every 20 to 30 bytes; a fair guess saves most regrowth.
     const std::size_t expected_nodes = input.size() / 24 + 4;
     values_.nodes.reserve(expected_nodes);
-    values_.children.reserve(expected_nodes);
   }
   Scanner(const Scanner&) = delete;
   Scanner& operator=(const Scanner&) = delete;
@@ -111,9 +112,11 @@ class Scanner {
     return false;
   }
 
-  std::uint32_t add_node(RawKind kind, std::size_t begin, std::size_t end) {
-    values_.nodes.push_back(internal::ScannedNode{begin, end, 0, 0, kind, false, false});
-    return static_cast<std::uint32_t>(values_.nodes.size() - 1);
+  // Sets `value` to a value without children (a scalar or an empty container) over [begin, end).
+  static void set_leaf(ScannedNode& value, std::uint32_t shape, std::size_t begin,
+                       std::size_t end) {
+    value =
+        ScannedNode{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), 0, shape};
   }
 
   // What skip_space gives at the end of the input.
@@ -147,9 +150,9 @@ class Scanner {
     }
   }
 
-  // With pos_ on an opening quote: scans to the closing quote, adds the string's node and leaves
-  // pos_ after the closing quote.
-  [[gnu::always_inline]] bool string() {
+  // With pos_ on an opening quote: scans to the closing quote, sets `value` to the string and
+  // leaves pos_ after the closing quote.
+  [[gnu::always_inline]] bool string(ScannedNode& value) {
     const std::size_t begin = pos_;
     std::size_t k = pos_ + 1;
     // Whether a byte from 0x80 up or an escape was met: a string with no escape whose bytes are
@@ -187,11 +190,11 @@ class Scanner {
       }
     }
     pos_ = k + 1;
-    const std::uint32_t node = add_node(RawKind::String, begin, pos_);
-    values_.nodes[node].plain =
+    const bool plain =
         !escaped &&
         (!non_ascii || base::utf8::is_valid(std::string_view(
                            reinterpret_cast<const char*>(data_) + begin + 1, k - begin - 1)));
+    set_leaf(value, shape(RawKind::String) | (plain ? internal::kFlag : 0), begin, pos_);
     return true;
   }
 
@@ -201,8 +204,9 @@ class Scanner {
     const int first = skip_space();
     if (first == kEnd) return fail(size_, reason::kExpectedKey);
     if (first != '"') return fail(pos_, reason::kExpectedKey);
-    if (!string()) return false;
-    pending_.push_back(static_cast<std::uint32_t>(values_.nodes.size() - 1));
+    ScannedNode key{};
+    if (!string(key)) return false;
+    pending_.push_back(key);
     const int colon = skip_space();
     if (colon == kEnd) return fail(size_, reason::kExpectedColon);
     if (colon != ':') return fail(pos_ + 1, reason::kExpectedColon);
@@ -219,7 +223,7 @@ class Scanner {
     while (pos_ < size_ && is_digit(data_[pos_])) ++pos_;
   }
 
-  bool number() {
+  bool number(ScannedNode& value) {
     const std::size_t begin = pos_;
     if (data_[pos_] == '-') ++pos_;
     if (!digit_required()) return false;
@@ -235,27 +239,28 @@ class Scanner {
       if (!digit_required()) return false;
       skip_digits();
     }
-    add_node(RawKind::Number, begin, pos_);
+    set_leaf(value, shape(RawKind::Number), begin, pos_);
     return true;
   }
 
-  bool literal(std::string_view word, RawKind kind, bool value) {
+  bool literal(std::string_view word, std::uint32_t literal_shape, ScannedNode& value) {
     if (size_ - pos_ < word.size() || std::memcmp(data_ + pos_, word.data(), word.size()) != 0) {
       return fail(pos_, reason::kInvalidLiteral);
     }
-    const std::uint32_t node = add_node(kind, pos_, pos_ + word.size());
-    values_.nodes[node].bool_value = value;
+    set_leaf(value, literal_shape, pos_, pos_ + word.size());
     pos_ += word.size();
     return true;
   }
 
-  // Reads one value, or opens a container. Sets `completed` when a whole value was read (its
-  // node is the last one added, or `value` for an empty container).
-  [[gnu::always_inline]] bool begin_value(bool& completed, std::uint32_t& value) {
+  // Reads one value, or opens a container. Sets `completed` when a whole value (a scalar or an
+  // empty container) was read into `value`.
+  [[gnu::always_inline]] bool begin_value(bool& completed, ScannedNode& value) {
     const int next = skip_space();
     if (next == kEnd) return fail(size_, reason::kExpectedValue);
     const auto c = static_cast<unsigned char>(next);
     completed = true;
+    // Most values of a record are strings: they are told apart before the rest.
+    if (c == '"') return string(value);
     switch (c) {
       case '[':
       case '{': {
@@ -264,61 +269,57 @@ class Scanner {
           return false;
         }
         const bool is_object = c == '{';
-        const std::uint32_t node = add_node(is_object ? RawKind::Object : RawKind::Array, pos_, 0);
+        const std::size_t begin = pos_;
         ++pos_;
         if (skip_space() == (is_object ? '}' : ']')) {
           ++pos_;
-          values_.nodes[node].end = pos_;
-          value = node;
+          set_leaf(value, shape(is_object ? RawKind::Object : RawKind::Array), begin, pos_);
           return true;
         }
         completed = false;
-        frames_.push_back(Frame{node, static_cast<std::uint32_t>(pending_.size()), is_object});
+        frames_.push_back(Frame{static_cast<std::uint32_t>(begin),
+                                static_cast<std::uint32_t>(pending_.size()), is_object});
         return !is_object || key();
       }
-      case '"':
-        if (!string()) return false;
-        break;
       case 'n':
-        if (!literal("null", RawKind::Null, false)) return false;
-        break;
+        return literal("null", shape(RawKind::Null), value);
       case 't':
-        if (!literal("true", RawKind::Bool, true)) return false;
-        break;
+        return literal("true", shape(RawKind::Bool) | internal::kFlag, value);
       case 'f':
-        if (!literal("false", RawKind::Bool, false)) return false;
-        break;
+        return literal("false", shape(RawKind::Bool), value);
       default:
         if (c != '-' && !is_digit(c)) return fail(pos_, reason::kExpectedValue);
-        if (!number()) return false;
-        break;
+        return number(value);
     }
-    value = static_cast<std::uint32_t>(values_.nodes.size() - 1);
-    return true;
   }
 
-  void close_container(const Frame& frame) {
-    internal::ScannedNode& node = values_.nodes[frame.node];
-    node.end = pos_;
-    node.first_child = static_cast<std::uint32_t>(values_.children.size());
+  // With pos_ after the closing bracket of the innermost open container: moves its children into
+  // the tree, side by side, and sets `value` to the container.
+  void close_container(const Frame& frame, ScannedNode& value) {
+    const std::size_t first_child = values_.nodes.size();
     const std::size_t count = pending_.size() - frame.pending_start;
-    node.child_count = static_cast<std::uint32_t>(frame.is_object ? count / 2 : count);
-    values_.children.insert(values_.children.end(), pending_.begin() + frame.pending_start,
-                            pending_.end());
+    values_.nodes.insert(values_.nodes.end(), pending_.begin() + frame.pending_start,
+                         pending_.end());
     pending_.resize(frame.pending_start);
+    const std::size_t members = frame.is_object ? count / 2 : count;
+    value = ScannedNode{frame.begin, static_cast<std::uint32_t>(pos_),
+                        static_cast<std::uint32_t>(first_child),
+                        shape(frame.is_object ? RawKind::Object : RawKind::Array) |
+                            static_cast<std::uint32_t>(members << internal::kCountShift)};
   }
 
   bool scan_document() {
     for (;;) {
       bool completed = false;
-      std::uint32_t value = 0;
+      ScannedNode value{};
       if (!begin_value(completed, value)) return false;
       if (!completed) continue;
       // Hand completed values up through the open containers until one asks for more.
       for (;;) {
         if (frames_.empty()) {
           if (skip_space() != kEnd) return fail(pos_, reason::kTrailingText);
-          values_.root = value;
+          values_.root = static_cast<std::uint32_t>(values_.nodes.size());
+          values_.nodes.push_back(value);
           return true;
         }
         const Frame frame = frames_.back();
@@ -329,9 +330,8 @@ class Scanner {
         if (c == kEnd) return fail(size_, separator_reason);
         if (c == (frame.is_object ? '}' : ']')) {
           ++pos_;
-          close_container(frame);
+          close_container(frame, value);
           frames_.pop_back();
-          value = frame.node;
           continue;
         }
         if (c != ',') return fail(pos_ + 1, separator_reason);
@@ -348,7 +348,7 @@ class Scanner {
   RawTree tree_;
   internal::ScannedValues& values_ = *tree_.values_;
   std::vector<Frame>& frames_ = scan_frames;
-  std::vector<std::uint32_t>& pending_ = scan_pending;
+  std::vector<ScannedNode>& pending_ = scan_pending;
   bool too_deep_ = false;
   std::size_t error_offset_ = 0;
   std::string_view error_reason_;
@@ -372,6 +372,11 @@ std::string_view kind_name(RawKind kind) {
   return kKindNull;
 }
 
-std::expected<RawTree, Error> scan(std::string_view input) { return Scanner(input).run(); }
+std::expected<RawTree, Error> scan(std::string_view input) {
+  if (input.size() > kMaxScannedInput) {
+    return std::unexpected(Error::unsupported("JSON text of 512 MiB or more"));
+  }
+  return Scanner(input).run();
+}
 
 }  // namespace tessel::gocompat::json

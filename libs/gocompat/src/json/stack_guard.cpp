@@ -13,15 +13,8 @@
 namespace tessel::gocompat::json::internal {
 namespace {
 
-// The usable stack of one thread, [low, high). Measured once per thread, because asking the
-// system can be slow (for the main thread it reads the process's memory map).
-struct StackBounds {
-  std::uintptr_t low = 0;
-  std::uintptr_t high = 0;
-  bool measured = false;
-};
-
-thread_local StackBounds thread_bounds;
+using detail::StackBounds;
+using detail::thread_bounds;
 
 std::atomic<bool> measurement_enabled{true};
 std::atomic<std::uint64_t> segments_made{0};
@@ -85,14 +78,16 @@ std::optional<std::size_t> remaining_stack() {
   return here - thread_bounds.low;
 }
 
-bool enough_stack() {
-  const std::optional<std::size_t> remaining = remaining_stack();
-  return remaining.has_value() && *remaining >= kStackGuardThreshold;
-}
-
 std::uint64_t fresh_segment_count() { return segments_made.load(std::memory_order_relaxed); }
 
 namespace detail {
+
+constinit thread_local StackBounds thread_bounds;
+
+bool enough_stack_measuring() {
+  const std::optional<std::size_t> remaining = remaining_stack();
+  return remaining.has_value() && *remaining >= kStackGuardThreshold;
+}
 
 int run_on_fresh_segment(void (*step)(void*), void* context) {
   pthread_attr_t attributes;

@@ -254,7 +254,8 @@ struct ValueReader<std::optional<T>> {
       return {};
     });
   }
-  // Without a null both passes hand the inner reader the whole history.
+  // Without a null both passes hand the inner reader the whole history, which builds the value in
+  // its place (on an error the read is given up, whatever the place holds).
   [[nodiscard]] static std::expected<void, Error> check_and_read(internal::History history,
                                                                  std::optional<T>& out) {
     if (history.after_last_null().occurrences().size() != history.occurrences().size()) {
@@ -262,10 +263,7 @@ struct ValueReader<std::optional<T>> {
       return read(history, out);
     }
     return internal::with_stack_guard([&]() -> std::expected<void, Error> {
-      T value{};
-      TESSEL_TRY_VOID(json::check_and_read<T>(history, value));
-      out.emplace(std::move(value));
-      return {};
+      return json::check_and_read<T>(history, out.emplace());
     });
   }
 };

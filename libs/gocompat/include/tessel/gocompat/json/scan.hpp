@@ -29,24 +29,28 @@ class Scanner;
 
 namespace internal {
 
-// One scanned value. A container's children are the entries children[first_child] onwards: its
-// elements, or for an object a key and a value per member.
+// One scanned value in 16 bytes. The children of a container lie side by side in the node list
+// from `first_child` on: its elements, or for an object a key and a value per member.
 struct ScannedNode {
-  std::size_t begin;  // slice of the input
-  std::size_t end;
+  std::uint32_t begin;  // slice of the input
+  std::uint32_t end;
   std::uint32_t first_child;
-  std::uint32_t child_count;  // elements, or members
-  RawKind kind;
-  bool bool_value;
-  bool plain;  // a string whose body holds no escape and is valid UTF-8: its text
+  // The kind in the low bits, the flag above it (a bool's value; for a string, that its body
+  // holds no escape and is valid UTF-8, so that it is its text), and above those the number of
+  // elements or members.
+  std::uint32_t shape;
 };
+static_assert(sizeof(ScannedNode) == 16);
 
-// The flat arrays of one scanned input. A RawTree keeps them in one heap block that never moves,
-// so the views into a tree stay valid when the tree itself is moved.
+inline constexpr std::uint32_t kKindMask = 0x7;
+inline constexpr std::uint32_t kFlag = 0x8;
+inline constexpr unsigned kCountShift = 4;
+
+// The flat node list of one scanned input. A RawTree keeps it in one heap block that never
+// moves, so the views into a tree stay valid when the tree itself is moved.
 struct ScannedValues {
   std::string_view input;
   std::vector<ScannedNode> nodes;
-  std::vector<std::uint32_t> children;
   std::uint32_t root = 0;
 };
 
@@ -59,27 +63,32 @@ struct ReleaseScannedValues {
 
 }  // namespace internal
 
+// The largest input the scanner takes: its offsets and counts are held in 32-bit fields. Every
+// stored record file is far smaller.
+inline constexpr std::size_t kMaxScannedInput = (std::size_t{1} << 29) - 1;
+
 // A view of one scanned value inside a RawTree. Cheap to copy; valid while the tree (wherever it
 // has been moved to) and the input it was scanned from live.
 class Raw {
  public:
-  [[nodiscard]] RawKind kind() const { return node().kind; }
+  [[nodiscard]] RawKind kind() const {
+    return static_cast<RawKind>(node_->shape & internal::kKindMask);
+  }
   // The input bytes the value covers: quotes and brackets included, a number's text as written.
   [[nodiscard]] std::string_view slice() const {
-    const internal::ScannedNode& n = node();
-    return std::string_view(values_->input.data() + n.begin, n.end - n.begin);
+    return std::string_view(values_->input.data() + node_->begin, node_->end - node_->begin);
   }
   // The value of a bool.
-  [[nodiscard]] bool bool_value() const { return node().bool_value; }
+  [[nodiscard]] bool bool_value() const { return has_flag(RawKind::Bool); }
   // The bytes of a string between its quotes, escapes not decoded.
   [[nodiscard]] std::string_view string_body() const {
-    const internal::ScannedNode& n = node();
-    return std::string_view(values_->input.data() + n.begin + 1, n.end - n.begin - 2);
+    return std::string_view(values_->input.data() + node_->begin + 1,
+                            node_->end - node_->begin - 2);
   }
   // Whether a string's body is its text: it holds no escape and is valid UTF-8.
-  [[nodiscard]] bool is_plain_string() const { return node().plain; }
+  [[nodiscard]] bool is_plain_string() const { return has_flag(RawKind::String); }
   // The number of elements of an array or members of an object; 0 for other kinds.
-  [[nodiscard]] std::size_t size() const { return node().child_count; }
+  [[nodiscard]] std::size_t size() const { return node_->shape >> internal::kCountShift; }
   // Element `i` of an array.
   [[nodiscard]] Raw element(std::size_t i) const { return child(i); }
   // The key (a scanned string) and the value of member `i` of an object, in document order;
@@ -91,15 +100,18 @@ class Raw {
 
  private:
   friend class RawTree;
-  Raw(const internal::ScannedValues* values, std::uint32_t index)
-      : values_(values), index_(index) {}
-  const internal::ScannedNode& node() const { return values_->nodes[index_]; }
+  Raw(const internal::ScannedValues* values, const internal::ScannedNode* node)
+      : values_(values), node_(node) {}
+  [[nodiscard]] bool has_flag(RawKind kind) const {
+    return (node_->shape & (internal::kKindMask | internal::kFlag)) ==
+           (static_cast<std::uint32_t>(kind) | internal::kFlag);
+  }
   [[nodiscard]] Raw child(std::size_t i) const {
-    return Raw(values_, values_->children[node().first_child + i]);
+    return Raw(values_, values_->nodes.data() + node_->first_child + i);
   }
 
   const internal::ScannedValues* values_;
-  std::uint32_t index_;
+  const internal::ScannedNode* node_;
 };
 
 // The scanned values of one input, held in flat arrays so that scanning and freeing never
@@ -113,7 +125,9 @@ class RawTree {
   RawTree(const RawTree&) = delete;
   RawTree& operator=(const RawTree&) = delete;
 
-  [[nodiscard]] Raw root() const { return Raw(values_.get(), values_->root); }
+  [[nodiscard]] Raw root() const {
+    return Raw(values_.get(), values_->nodes.data() + values_->root);
+  }
   [[nodiscard]] std::string_view input() const { return values_->input; }
 
  private:
@@ -122,7 +136,8 @@ class RawTree {
   std::unique_ptr<internal::ScannedValues, internal::ReleaseScannedValues> values_;
 };
 
-// Scans the whole input; fails with a Syntax error (exact reason and byte offset) or TooDeep.
+// Scans the whole input; fails with a Syntax error (exact reason and byte offset), TooDeep, or
+// an Unsupported error for an input larger than kMaxScannedInput.
 [[nodiscard]] std::expected<RawTree, Error> scan(std::string_view input);
 
 // The decoded text of a string body that has passed the scanner. Never fails.

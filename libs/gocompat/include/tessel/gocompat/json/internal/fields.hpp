@@ -33,20 +33,32 @@ class Fields {
 
   // Returns the next group in first-seen order, or none when all were handed out. Its history
   // stays valid until the next call.
-  [[nodiscard]] std::optional<Group> next();
+  [[nodiscard]] std::optional<Group> next() {
+    // Where no key repeats, as in every file the program writes, each member is its own group.
+    if (!repeated_) {
+      if (cursor_ == member_fields_.size()) return std::nullopt;
+      const std::size_t index = cursor_++;
+      return Group{member_fields_[index], History(std::span<const Raw>(&member_values_[index], 1))};
+    }
+    return next_of_repeated();
+  }
 
  private:
-  struct Slot {
-    std::uint32_t first;  // index of the group's first member, or kUnseen
-    std::uint32_t count;
-  };
-  static constexpr std::uint32_t kUnseen = UINT32_MAX;
+  [[nodiscard]] std::optional<Group> next_of_repeated();
+
+  // One bit per declared key: while grouping, whether the key was met; once a key is found to
+  // repeat, whether its group was handed out.
+  [[nodiscard]] bool marked(std::size_t field) const {
+    return (marks_[field / 64] >> (field % 64)) & 1;
+  }
+  void mark(std::size_t field) { marks_[field / 64] |= std::uint64_t{1} << (field % 64); }
 
   InlineVector<std::uint32_t, 32> member_fields_;
   InlineVector<Raw, 32> member_values_;
-  InlineVector<Slot, 24> slots_;
+  InlineVector<std::uint64_t, 2> marks_;
   InlineVector<Raw, 4> pending_;
   std::size_t cursor_ = 0;
+  bool repeated_ = false;  // whether some declared key is filled more than once
 };
 
 }  // namespace tessel::gocompat::json::internal

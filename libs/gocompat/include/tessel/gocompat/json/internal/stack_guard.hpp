@@ -28,13 +28,24 @@ inline constexpr std::size_t kStackSegmentSize = 4 * 1024 * 1024;
 // told.
 [[nodiscard]] std::optional<std::size_t> remaining_stack();
 
-// Returns whether at least kStackGuardThreshold bytes of stack are known to remain.
-[[nodiscard]] bool enough_stack();
-
 // Returns how many fresh stack segments this process has made so far.
 [[nodiscard]] std::uint64_t fresh_segment_count();
 
 namespace detail {
+
+// The usable stack of one thread, [low, high); both 0 until it is measured, or when it cannot
+// be. Measured once per thread, because asking the system can be slow (for the main thread it
+// reads the process's memory map).
+struct StackBounds {
+  std::uintptr_t low = 0;
+  std::uintptr_t high = 0;
+  bool measured = false;
+};
+extern constinit thread_local StackBounds thread_bounds;
+
+// enough_stack where the caller's frame lies outside the bounds known so far: measures the
+// thread's stack if that was not done yet.
+[[nodiscard]] bool enough_stack_measuring();
 
 // Runs `step(context)` on a new thread with a kStackSegmentSize stack, carrying the writer flag,
 // and waits for it. An exception thrown by the step is rethrown here. Returns 0, or the error
@@ -45,6 +56,15 @@ namespace detail {
 [[nodiscard]] Error no_stack_segment(int error_number);
 
 }  // namespace detail
+
+// Returns whether at least kStackGuardThreshold bytes of stack are known to remain. Asked before
+// every nested value, so the common case is a comparison with the bounds already measured.
+[[nodiscard]] inline bool enough_stack() {
+  const detail::StackBounds& bounds = detail::thread_bounds;
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (here > bounds.low && here <= bounds.high) return here - bounds.low >= kStackGuardThreshold;
+  return detail::enough_stack_measuring();
+}
 
 // A guarded step returns std::expected<T, Error> (or anything that accepts an Error as its
 // unexpected value), so that a segment that cannot be made is reported like any other failure.
