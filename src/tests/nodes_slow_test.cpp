@@ -7,7 +7,10 @@
 namespace tessel {
 namespace {
 
-using NodeEditsUnderLoad = testing::ContentCommands;
+class NodeEditsUnderLoad : public testing::ContentCommands {
+ protected:
+  NodeEditsUnderLoad() { make_project("proj"); }
+};
 
 TEST_F(NodeEditsUnderLoad, EightWritersTwoHundredEditsEachKeepEveryLastEdit) {
   expect_concurrent_edits_kept(8, 200);

@@ -226,5 +226,21 @@ TEST(ToVecIndent, RestoresTheWriterFlagOnEveryPath) {
   EXPECT_FALSE(in_gocompat());
 }
 
+TEST(ToVecIndent, WritesLargeAndSmallValuesInTurnWhole) {
+  // Texts above and below the room a thread keeps between writes, in turns: each is written whole
+  // whatever room the write before left or asked for.
+  const std::vector<std::string> large(3000, std::string(500, 'x'));
+  const std::string large_text = to_vec_compact(large).value();
+  ASSERT_GT(large_text.size(), std::size_t{1} << 20);
+  for (int turn = 0; turn < 3; ++turn) {
+    EXPECT_EQ(to_vec_compact(large).value(), large_text);
+    EXPECT_EQ(to_vec_compact(large).value(), large_text);
+    EXPECT_EQ(to_vec_indent(Item{"x", "a", false}).value(),
+              "{\n  \"id\": \"x\",\n  \"text\": \"a\",\n  \"done\": false\n}");
+  }
+  EXPECT_EQ(large_text.front(), '[');
+  EXPECT_EQ(large_text.size(), 3000 * 503 + 1);
+}
+
 }  // namespace
 }  // namespace tessel::gocompat::json

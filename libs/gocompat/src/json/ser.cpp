@@ -328,13 +328,20 @@ namespace {
 // file grows no buffer and the text handed back is one block of exactly its size. A write begun
 // while the thread's buffer is in use (a writer that writes another value whole) uses a buffer of
 // its own.
+// A text larger than the room kept is handed over with its buffer, so the next write would grow a
+// fresh one by doubling, each step a new block of fresh pages; the size of such a text is kept as
+// the room the next write asks for at once (the same document is often written again), and dropped
+// after a smaller write.
 struct KeptBuffer {
   std::string text;
+  std::size_t large_size_hint = 0;
   bool in_use = false;
 };
 thread_local KeptBuffer kept_buffer;
 // The most room worth keeping between writes.
 constexpr std::size_t kKeptRoom = std::size_t{1} << 20;
+// The most room asked for at once from the size of an earlier large text.
+constexpr std::size_t kMostHintedRoom = std::size_t{64} << 20;
 
 std::expected<std::string, Error> write_value(bool indented,
                                               const std::function<WriteResult(Compact&)>& writer) {
@@ -357,11 +364,18 @@ std::expected<std::string, Error> write_value(bool indented,
   } release;
   kept_buffer.in_use = true;
   kept_buffer.text.clear();
+  if (kept_buffer.large_size_hint > kept_buffer.text.capacity()) {
+    kept_buffer.text.reserve(kept_buffer.large_size_hint + kept_buffer.large_size_hint / 8);
+  }
   WriteResult result = write_into(kept_buffer.text);
   if (!result) return std::unexpected(std::move(result).error());
   // A text larger than the room worth keeping is handed over as it is: its buffer would be let
   // go anyway, and copying it would cost as much again in fresh memory.
-  if (kept_buffer.text.size() > kKeptRoom) return std::exchange(kept_buffer.text, std::string());
+  if (kept_buffer.text.size() > kKeptRoom) {
+    kept_buffer.large_size_hint = std::min(kept_buffer.text.size(), kMostHintedRoom);
+    return std::exchange(kept_buffer.text, std::string());
+  }
+  kept_buffer.large_size_hint = 0;
   return std::string(kept_buffer.text);
 }
 
