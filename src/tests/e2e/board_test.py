@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_test import App, go, invoke  # noqa: E402
 from page_accessibility_test import THEMES, audit, paint  # noqa: E402
 from webdriver import (ELEMENT_KEY, Checks, WebDriverError, by_role, press,  # noqa: E402
-                       settle_frames, work_folder)
+                       role_present, settle_frames, work_folder)
 
 check = Checks()
 
@@ -298,6 +298,139 @@ def test_board(app, axe_source, shots):
                 file.write(s.screenshot())
 
 
+MAKE_TASKS = """
+const [projectId, count, started, done] = arguments;
+(async () => {
+  for (let index = 0; index < count; index++)
+    await window.tessel.invoke("create_task", { projectId, title: `Long ${index + 1}`, startNow: index < started });
+})().then(() => done(true), (error) => done(String(error)));
+"""
+
+# The focused card, or the card titled arguments[0]: its title, where it stands in its list, and
+# whether all of it can be seen.
+CARD_PLACE = """
+const title = arguments[0] === undefined ? document.activeElement
+  : [...document.querySelectorAll('.card-title')].find((found) => found.textContent === arguments[0]);
+const item = title?.closest("li");
+const scroller = document.querySelector(".board-scroller").getBoundingClientRect();
+const box = title?.closest(".card")?.getBoundingClientRect();
+return item && box ? { title: title.textContent, list: item.parentElement.getAttribute("aria-label"),
+  position: Number(item.getAttribute("aria-posinset")), size: Number(item.getAttribute("aria-setsize")),
+  inView: box.top >= scroller.top - 1 && box.bottom <= scroller.bottom + 1 } : null;
+"""
+
+
+def card_scrolled_to(s, title, pages=40):
+    """Scrolls the board down a screenful at a time, as a person looking for a card would, until
+    the card named `title` is there."""
+    for _ in range(pages):
+        if role_present(s, "button", title):
+            return card(s, title)
+        s.execute("const b = document.querySelector('.board-scroller'); b.scrollBy(0, b.clientHeight * 0.8)")
+        settle_frames(s)
+    return card(s, title)
+
+
+def test_long_column(app, shots):
+    """A long column draws the cards in view and near it: the keyboard reaches every card, each says
+    where it stands in the whole column, and scrolling shows the cards it comes to."""
+    s = app.session
+    long_board = invoke(s, "create_project", {"name": "Long board"})["id"]
+    check(s.execute_async(MAKE_TASKS, long_board, 260, 60) is True, "260 tasks made")
+    order = listed_titles(s, long_board, to_do)
+    doing_order = listed_titles(s, long_board, lambda t: t.get("startedAt") and not t.get("doneAt"))
+    s.reload()
+    go(s, f"#/project/{long_board}/tasks")
+    first = card(s, order[0])
+    s.wait_for("return !document.querySelector('.board-grid[aria-busy]')")
+    drawn = s.execute("return document.querySelectorAll('[aria-label=\"To do\"] > li[aria-posinset]').length")
+    check(0 < drawn < len(order) / 2, f"of {len(order)} cards in To do, those in view and near it are drawn ({drawn})")
+
+    focus(s, first)
+    press(s, *["down"] * 60)
+    s.wait_for("return document.activeElement?.textContent === arguments[0]", order[60])
+    settle_frames(s)
+    shown = s.execute(CARD_PLACE)
+    check(shown == {"title": order[60], "list": "To do", "position": 61, "size": len(order), "inView": True},
+          f"60 presses of Down reach card 61 of {len(order)}, drawn and scrolled into view ({shown})")
+
+    press(s, "alt+right")
+    s.wait_for("return document.activeElement?.closest('ul')?.getAttribute('aria-label') === 'Doing'"
+               " && document.activeElement.textContent === arguments[0]", order[60])
+    s.wait_for("return document.querySelector('[role=status][aria-live]').textContent === arguments[0]",
+               f"Moved “{order[60]}” to Doing")
+    settle_frames(s)
+    settle_frames(s)
+    shown = s.execute(CARD_PLACE)
+    check(shown == {"title": order[60], "list": "Doing", "position": min(61, len(doing_order) + 1),
+                    "size": len(doing_order) + 1, "inView": True},
+          f"Alt+Right from there moves it to Doing, focused, in view and counted there ({shown})")
+    if shots:
+        with open(os.path.join(shots, "long-moved.png"), "wb") as file:
+            file.write(s.screenshot())
+    saved(s)
+    press(s, "control+z")
+    s.wait_for("return [...document.querySelectorAll('[aria-label=\"To do\"] .card-title')]"
+               ".some((title) => title.textContent === arguments[0])", order[60])
+    saved(s)
+
+    # Scrolled to the middle, the cards there are drawn in their places.
+    s.execute("const b = document.querySelector('.board-scroller'); b.scrollTop = (b.scrollHeight - b.clientHeight) / 2")
+    settle_frames(s)
+    settle_frames(s)
+    middle = s.execute("""
+const box = document.querySelector('.board-scroller').getBoundingClientRect();
+const list = document.querySelector('[aria-label="To do"]').getBoundingClientRect();
+const item = [0, 8, 16].map((down) => document.elementFromPoint(list.left + list.width / 2, box.top + box.height / 2 + down)
+  ?.closest('li[aria-posinset]')).find((found) => found);
+return item ? Number(item.getAttribute('aria-posinset')) : null;""")
+    check(middle is not None and len(order) * 0.3 < middle < len(order) * 0.7,
+          f"scrolled to the middle, the middle's cards are drawn there (card {middle} of {len(order)})")
+    if shots:
+        with open(os.path.join(shots, "long-middle.png"), "wb") as file:
+            file.write(s.screenshot())
+
+    # A card dragged to the bottom edge rides the scroll down the long column and lands where the
+    # pointer lets go, on screen and on disk alike.
+    s.execute("document.querySelector('.board-scroller').scrollTop = 0")
+    settle_frames(s)
+    edge = s.execute("""
+const box = document.querySelector('.board-scroller').getBoundingClientRect();
+const list = document.querySelector('[aria-label="To do"]').getBoundingClientRect();
+return [Math.round(list.left + list.width / 2), Math.round(box.bottom - 12)];""")
+    dragged = card(s, order[1])
+    steps = [{"type": "pointerMove", "duration": 0, "origin": {ELEMENT_KEY: dragged}, "x": 0, "y": 0},
+             {"type": "pointerDown", "button": 0},
+             {"type": "pointerMove", "duration": 50, "origin": "pointer", "x": 8, "y": 8},
+             {"type": "pointerMove", "duration": 200, "origin": "viewport", "x": edge[0], "y": edge[1]},
+             {"type": "pause", "duration": 2000},
+             {"type": "pointerMove", "duration": 50, "origin": "viewport", "x": edge[0], "y": edge[1] - 40},
+             {"type": "pointerUp", "button": 0}]
+    s.driver.request("POST", s._path("/actions"), {"actions": [
+        {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}]})
+    s.driver.request("DELETE", s._path("/actions"))
+    saved(s)
+    settle_frames(s)
+    after = listed_titles(s, long_board, to_do)
+    landed = after.index(order[1])
+    shown = s.execute(CARD_PLACE, order[1])
+    scrolled = s.execute("return document.querySelector('.board-scroller').scrollTop")
+    check(scrolled > 300 and shown is not None and shown["position"] == landed + 1 and shown["inView"],
+          f"a drag to the bottom edge scrolls the column ({scrolled} px) and drops the card there: "
+          f"card {landed + 1} on disk, {shown}")
+    focus(s, card(s, order[1]))
+    press(s, "up")
+    s.wait_for("return document.activeElement?.textContent === arguments[0]", after[landed - 1])
+    check(True, "the card above it on screen is the one above it on disk")
+
+    last = card_scrolled_to(s, order[-1])
+    focus(s, last)
+    press(s, "enter")
+    by_role(s, "complementary", f"Task details: {order[-1]}")
+    check(True, "the last card, found by scrolling down to it, opens its details")
+    press(s, "escape")
+
+
 def main():
     tessel, axe_path = (os.path.abspath(argument) for argument in sys.argv[1:3])
     shots = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
@@ -307,6 +440,7 @@ def main():
         app = App(tessel, work, "board")
         try:
             test_board(app, axe_source, shots)
+            test_long_column(app, shots)
         finally:
             app.close()
     return check.exit_code()

@@ -34,7 +34,7 @@ import { undoLatest } from "../../state/tasks_undo";
 import { Dialog } from "../../ui/Dialog";
 import type { BoardProps } from ".";
 import { ManageGroups, ManageStatuses } from "./ManageLists";
-import { runsOf } from "./card_runs";
+import { bandOf, cardWindow, CardHeights, sameCardsDrawn, type Band, type WindowPart } from "./card_window";
 import { startDrag, type DropTarget } from "./drag";
 import { TaskDetails } from "./TaskDetails";
 
@@ -73,6 +73,33 @@ function cardElement(id: string): HTMLElement | null {
   return document.querySelector<HTMLElement>(`.card-title[data-task="${CSS.escape(id)}"]`);
 }
 
+function focusedCardId(): string | null {
+  const focused = document.activeElement;
+  return focused instanceof HTMLElement && focused.classList.contains("card-title") ? (focused.dataset.task ?? null) : null;
+}
+
+// The band of the scrolled board whose cards are drawn, following the scroll and the window's size.
+function useBand(scroller: { current: HTMLElement | null }, ready: boolean): Band {
+  const [band, setBand] = useState<Band>(() => bandOf(0, window.innerHeight));
+  useLayoutEffect(() => {
+    const element = scroller.current;
+    if (!element) return;
+    const update = () => {
+      const next = bandOf(element.scrollTop, element.clientHeight);
+      setBand((shown) => (shown.top === next.top && shown.bottom === next.bottom ? shown : next));
+    };
+    update();
+    element.addEventListener("scroll", update, { passive: true });
+    const resized = new ResizeObserver(update);
+    resized.observe(element);
+    return () => {
+      element.removeEventListener("scroll", update);
+      resized.disconnect();
+    };
+  }, [ready]);
+  return band;
+}
+
 export function BoardView({ project, item, anchor }: BoardProps) {
   const [filter, setFilter] = useState<BoardFilter>(noFilter);
   const [rowsByGroup, setRowsByGroup] = useState(false);
@@ -98,6 +125,7 @@ export function BoardView({ project, item, anchor }: BoardProps) {
     [],
   );
   const scroller = useRef<HTMLDivElement>(null);
+  const cardHeights = useMemo(() => new CardHeights(), []);
 
   useEffect(() => {
     void loadTasks();
@@ -117,6 +145,7 @@ export function BoardView({ project, item, anchor }: BoardProps) {
   boardRef.current = board;
   const ready = list !== null && statusList !== null && groupList !== null;
   const drawn = useCardsDrawn(ready ? board : null);
+  const band = useBand(scroller, ready);
 
   // A moved card is drawn anew in its new place: focus follows it there at once, and the board
   // scrolls it into view in the frame that shows it, with the layout that frame does anyway (here
@@ -204,7 +233,7 @@ export function BoardView({ project, item, anchor }: BoardProps) {
     const toColumn = current.columns[to.column]!;
     const groupId = rowsByGroup && from.row !== to.row ? (current.rows[to.row]!.groupId ?? "") : undefined;
     setActiveId(id);
-    focusAfterRender.current = document.activeElement === cardElement(id) || draggingId === id ? id : null;
+    focusAfterRender.current = focusedCardId() === id || draggingId === id ? id : null;
     void moveCard(id, fromColumn.key, toColumn.key, toColumn.label, afterId, beforeId, groupId);
   };
 
@@ -392,6 +421,9 @@ export function BoardView({ project, item, anchor }: BoardProps) {
                     key={`${row.key}:${column.key}`}
                     cell={cell}
                     drawn={Math.min(cell.length, drawn)}
+                    band={band}
+                    heights={cardHeights}
+                    scroller={scroller}
                     rowIndex={rowIndex}
                     columnIndex={columnIndex}
                     label={cellLabel}
@@ -500,65 +532,93 @@ export function BoardView({ project, item, anchor }: BoardProps) {
   );
 }
 
-// What the cards of a cell or of a run are drawn with.
-interface CardsDrawnWith {
-  rovingId: string | null; // the card that takes the Tab key, if it is one of them
-  draggingId: string | null; // the card being dragged, if it is one of them
+interface BoardCellProps {
+  cell: TaskDto[];
+  drawn: number; // how many of its cards are drawn yet, from the top
+  band: Band; // the part of the scrolled board whose cards are drawn
+  heights: CardHeights;
+  scroller: { current: HTMLElement | null };
+  rowIndex: number;
+  columnIndex: number;
+  label: string;
+  dropIndex: number; // where a dragged card would land in this cell, -1 when not here
+  rovingId: string | null; // the card that takes the Tab key, if it is one of this cell's
+  draggingId: string | null; // the card being dragged, if it is one of this cell's
+  emptyText: string | null;
   deadlineById: ReadonlyMap<string, { name: string; date: string }>;
   blockers: ReadonlyMap<string, string[]>;
   today: string;
   handlers: CardHandlers;
+  newTask: ComponentChild; // the field of a task being added here, or null
 }
 
-// Whether two drawings show the same cards the same way, card by card.
-function sameCards(aCards: readonly TaskDto[], a: CardsDrawnWith, bCards: readonly TaskDto[], b: CardsDrawnWith) {
+// A move changes two cells: the others are left as they are, not even compared card by card.
+function sameCell(a: BoardCellProps, b: BoardCellProps): boolean {
+  if (a.newTask || b.newTask) return false;
   if (
-    aCards.length !== bCards.length ||
+    a.cell.length !== b.cell.length ||
+    a.drawn !== b.drawn ||
+    a.band.top !== b.band.top ||
+    a.band.bottom !== b.band.bottom ||
+    a.heights !== b.heights ||
+    a.rowIndex !== b.rowIndex ||
+    a.columnIndex !== b.columnIndex ||
+    a.label !== b.label ||
+    a.dropIndex !== b.dropIndex ||
     a.rovingId !== b.rovingId ||
     a.draggingId !== b.draggingId ||
+    a.emptyText !== b.emptyText ||
     a.deadlineById !== b.deadlineById ||
     a.today !== b.today ||
     a.handlers !== b.handlers
   ) {
     return false;
   }
-  for (let index = 0; index < aCards.length; index++) {
-    const task = aCards[index]!;
-    if (task !== bCards[index] || a.blockers.get(task.id) !== b.blockers.get(task.id)) return false;
+  for (let index = 0; index < a.cell.length; index++) {
+    const task = a.cell[index]!;
+    if (task !== b.cell[index] || a.blockers.get(task.id) !== b.blockers.get(task.id)) return false;
   }
   return true;
 }
 
-interface BoardCellProps extends CardsDrawnWith {
-  cell: TaskDto[];
-  drawn: number; // how many of its cards are drawn yet, from the top
-  rowIndex: number;
-  columnIndex: number;
-  label: string;
-  dropIndex: number; // where a dragged card would land in this cell, -1 when not here
-  emptyText: string | null;
-  newTask: ComponentChild; // the field of a task being added here, or null
-}
-
-// A move changes two cells: the others are left as they are, not even compared card by card; in
-// the two, only the runs the card left and joined are drawn again.
-function sameCell(a: BoardCellProps, b: BoardCellProps): boolean {
-  if (a.newTask || b.newTask) return false;
-  return (
-    a.drawn === b.drawn &&
-    a.rowIndex === b.rowIndex &&
-    a.columnIndex === b.columnIndex &&
-    a.label === b.label &&
-    a.dropIndex === b.dropIndex &&
-    a.emptyText === b.emptyText &&
-    sameCards(a.cell, a, b.cell, b)
-  );
-}
-
+// Only the cards in and near the part of the board that can be seen are drawn, with spacers for
+// the others (see card_window.ts); each drawn card says where it stands in the whole cell.
 const BoardCell = memo(function BoardCell(props: BoardCellProps) {
-  const { cell, dropIndex, draggingId } = props;
+  const { cell, dropIndex, draggingId, heights } = props;
+  const list = useRef<HTMLUListElement>(null);
+  const listTop = useRef(0); // the list's top in the scrolled board, as last drawn
+  const [, redraw] = useState(0);
   const others = draggingId ? cell.filter((task) => task.id !== draggingId) : cell;
   const dropBeforeId = dropIndex >= 0 ? (others[dropIndex]?.id ?? null) : null;
+  const cards = props.drawn < cell.length ? cell.slice(0, props.drawn) : cell;
+  const windowNow = (): WindowPart[] => {
+    const kept = cards.flatMap((task, index) =>
+      task.id === props.rovingId || task.id === draggingId || task.id === dropBeforeId ? [index] : [],
+    );
+    return cardWindow(
+      cards.map((task) => heights.of(task.id)),
+      props.band.top - listTop.current,
+      props.band.bottom - listTop.current,
+      kept,
+    );
+  };
+  const parts = windowNow();
+
+  // The drawn cards' heights and the list's place are read once the frame's layout is done anyway;
+  // when they show that other cards belong in view, those are drawn before the frame is painted.
+  useLayoutEffect(() => {
+    const element = list.current;
+    const scroller = props.scroller.current;
+    if (!element || !scroller) return;
+    for (const item of element.children) {
+      const index = (item as HTMLElement).dataset.index;
+      const card = item.lastElementChild;
+      if (index !== undefined && card) heights.set(cards[Number(index)]!.id, card.getBoundingClientRect().height);
+    }
+    listTop.current = element.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
+    if (!sameCardsDrawn(parts, windowNow())) redraw((count) => count + 1);
+  });
+
   return (
     <div
       class={`board-cell${dropIndex >= 0 ? " is-drop-target" : ""}`}
@@ -566,24 +626,39 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
       data-column={props.columnIndex}
     >
       {props.newTask}
-      <ul class="card-list" aria-label={props.label}>
-        {runsOf(props.drawn < cell.length ? cell.slice(0, props.drawn) : cell).map((run) => {
-          const inRun = (id: string | null) =>
-            id !== null && run.cards.some((task) => task.id === id) ? id : null;
-          return (
-            <CardRunItems
-              key={run.key}
-              cards={run.cards}
-              rovingId={inRun(props.rovingId)}
-              draggingId={inRun(draggingId)}
-              dropBeforeId={inRun(dropBeforeId)}
-              deadlineById={props.deadlineById}
-              blockers={props.blockers}
-              today={props.today}
-              handlers={props.handlers}
-            />
-          );
-        })}
+      <ul class="card-list" aria-label={props.label} ref={list} data-count={cell.length}>
+        {parts.flatMap((part) =>
+          part.drawn
+            ? cards.slice(part.start, part.end).map((task, offset) => (
+                <li
+                  key={task.id}
+                  class={task.id === dropBeforeId ? "drop-before" : undefined}
+                  aria-setsize={cell.length}
+                  aria-posinset={part.start + offset + 1}
+                  data-index={part.start + offset}
+                >
+                  <Card
+                    task={task}
+                    tabIndex={task.id === props.rovingId ? 0 : -1}
+                    dragging={task.id === draggingId}
+                    deadline={task.deadlineId ? props.deadlineById.get(task.deadlineId) : undefined}
+                    blockers={props.blockers.get(task.id) ?? noBlockers}
+                    today={props.today}
+                    handlers={props.handlers}
+                  />
+                </li>
+              ))
+            : [
+                <li
+                  key={`space-${part.start}`}
+                  class="card-space"
+                  aria-hidden="true"
+                  style={{ height: `${part.height}px` }}
+                  data-start={part.start}
+                  data-end={part.end}
+                />,
+              ],
+        )}
         {dropIndex >= 0 && dropIndex >= others.length && <li class="drop-end" aria-hidden="true" />}
       </ul>
       {cell.length === 0 && !props.newTask && dropIndex < 0 && props.emptyText !== null && (
@@ -592,36 +667,6 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
     </div>
   );
 }, sameCell);
-
-interface CardRunProps extends CardsDrawnWith {
-  cards: TaskDto[];
-  dropBeforeId: string | null; // the card of the run a dragged card would land above, if any
-}
-
-function sameRun(a: CardRunProps, b: CardRunProps): boolean {
-  return a.dropBeforeId === b.dropBeforeId && sameCards(a.cards, a, b.cards, b);
-}
-
-// One run of a cell's cards, as list items of the cell's list.
-const CardRunItems = memo(function CardRunItems(props: CardRunProps) {
-  return (
-    <>
-      {props.cards.map((task) => (
-        <li key={task.id} class={task.id === props.dropBeforeId ? "drop-before" : undefined}>
-          <Card
-            task={task}
-            tabIndex={task.id === props.rovingId ? 0 : -1}
-            dragging={task.id === props.draggingId}
-            deadline={task.deadlineId ? props.deadlineById.get(task.deadlineId) : undefined}
-            blockers={props.blockers.get(task.id) ?? noBlockers}
-            today={props.today}
-            handlers={props.handlers}
-          />
-        </li>
-      ))}
-    </>
-  );
-}, sameRun);
 
 // One of the toolbar's filters over the project's records (groups, deadlines): all, none, or one.
 function RecordFilter(props: {

@@ -20,19 +20,32 @@ const edge = 56;
 const fastest = 18;
 
 // The place under (x, y): the cell there, and the index of the first card whose middle lies
-// below the pointer.
+// below the pointer. A long cell draws only some of its cards: each drawn one says its index in
+// the cell, and a spacer the cards it stands for.
 function targetAt(x: number, y: number, card: HTMLElement): DropTarget | null {
   const cell = document.elementsFromPoint(x, y).find((element) => element.classList.contains("board-cell"));
-  if (!(cell instanceof HTMLElement)) return null;
-  const cards = [...cell.querySelectorAll<HTMLElement>(".card")].filter((element) => element !== card);
-  let index = cards.length;
-  for (let position = 0; position < cards.length; position++) {
-    const box = cards[position]!.getBoundingClientRect();
-    if (y < box.top + box.height / 2) {
-      index = position;
+  const list = cell?.querySelector<HTMLElement>(".card-list");
+  if (!(cell instanceof HTMLElement) || !list) return null;
+  const draggedIndex = list.contains(card) ? Number(card.parentElement?.dataset.index) : -1;
+  let index = Number(list.dataset.count);
+  for (const item of list.children) {
+    if (!(item instanceof HTMLElement)) continue;
+    const box = (item.dataset.index !== undefined ? item.lastElementChild! : item).getBoundingClientRect();
+    if (item.dataset.index !== undefined) {
+      if (item.lastElementChild === card || y >= box.top + box.height / 2) continue;
+      index = Number(item.dataset.index);
+      break;
+    }
+    if (item.dataset.start !== undefined && y < box.bottom) {
+      const start = Number(item.dataset.start);
+      const end = Number(item.dataset.end);
+      index = Math.min(end - 1, start + Math.floor(((y - box.top) / box.height) * (end - start)));
+      index = Math.max(start, index);
       break;
     }
   }
+  // Counted among the cell's cards without the dragged one.
+  if (draggedIndex >= 0 && draggedIndex < index) index -= 1;
   return { row: Number(cell.dataset.row), column: Number(cell.dataset.column), index };
 }
 
