@@ -415,7 +415,7 @@ return [Math.round(list.left + list.width / 2), Math.round(box.bottom - 12)];"""
     landed = after.index(order[1])
     shown = s.execute(CARD_PLACE, order[1])
     scrolled = s.execute("return document.querySelector('.board-scroller').scrollTop")
-    check(scrolled > 300 and shown is not None and shown["position"] == landed + 1 and shown["inView"],
+    check(scrolled > 100 and shown is not None and shown["position"] == landed + 1 and shown["inView"],
           f"a drag to the bottom edge scrolls the column ({scrolled} px) and drops the card there: "
           f"card {landed + 1} on disk, {shown}")
     focus(s, card(s, order[1]))

@@ -73,6 +73,12 @@ function cardElement(id: string): HTMLElement | null {
   return document.querySelector<HTMLElement>(`.card-title[data-task="${CSS.escape(id)}"]`);
 }
 
+// Scrolls the whole card into view, not only its title (the focused element), so that none of it
+// is left under the board's edge.
+function revealCard(title: HTMLElement): void {
+  (title.closest(".card") ?? title).scrollIntoView({ block: "nearest", inline: "nearest" });
+}
+
 function focusedCardId(): string | null {
   const focused = document.activeElement;
   return focused instanceof HTMLElement && focused.classList.contains("card-title") ? (focused.dataset.task ?? null) : null;
@@ -158,7 +164,7 @@ export function BoardView({ project, item, anchor }: BoardProps) {
       focusAfterRender.current = null;
       element.focus({ preventScroll: true });
       requestAnimationFrame(() => {
-        if (element.isConnected) element.scrollIntoView({ block: "nearest", inline: "nearest" });
+        if (element.isConnected) revealCard(element);
       });
     }
   });
@@ -217,7 +223,11 @@ export function BoardView({ project, item, anchor }: BoardProps) {
   const focusCard = (id: string) => {
     setActiveId(id);
     focusAfterRender.current = id;
-    cardElement(id)?.focus();
+    const element = cardElement(id);
+    if (element) {
+      element.focus({ preventScroll: true });
+      revealCard(element);
+    }
   };
 
   const moveTo = (id: string, from: Place, to: { row: number; column: number; index: number }) => {
