@@ -14,7 +14,7 @@ same run:
   the longest frame (and the 95th percentile) while typing with key events and saving;
 - a board of 1,000 tasks painted (its first screenful of cards), from the task list's answer,
   against a board of 10 tasks from the same answer (and against the 300 ms allowed); beside it, the
-  time until every card is painted;
+  time until every card has its place (the cards in view drawn, the others stood for by spacers);
 - a keyboard move of a card on that board, from the key until the card is in its new column, and
   until the frame that shows it there is drawn, against one frame measured in the same run;
 - a thread of 1,000 messages opened (from following its link until its latest message is painted
@@ -514,7 +514,7 @@ def print_board(session, runs):
     big_board, every_card, small_board, key_move, key_drawn, frame_length = board_figures(session, runs)
     say(f"board of 1,000 tasks painted, from the list's answer: {big_board:.0f} ms, "
         f"{big_board / small_board:.2f}x a board of 10 ({small_board:.0f} ms); "
-        f"{big_board / 300:.2f}x the 300 ms allowed; every card painted after {every_card:.0f} ms")
+        f"{big_board / 300:.2f}x the 300 ms allowed; every card in its place after {every_card:.0f} ms")
     say(f"keyboard move on that board, key to card in its new column: {key_move:.1f} ms, "
         f"{key_move / frame_length:.2f}x a frame ({frame_length:.1f} ms); until the frame showing it "
         f"is drawn: {key_drawn:.1f} ms, {key_drawn / frame_length:.2f}x a frame")
