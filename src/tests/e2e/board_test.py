@@ -313,10 +313,11 @@ const title = arguments[0] === undefined ? document.activeElement
   : [...document.querySelectorAll('.card-title')].find((found) => found.textContent === arguments[0]);
 const item = title?.closest("li");
 const scroller = document.querySelector(".board-scroller").getBoundingClientRect();
+const head = document.querySelector(".board-column-head").getBoundingClientRect();
 const box = title?.closest(".card")?.getBoundingClientRect();
 return item && box ? { title: title.textContent, list: item.parentElement.getAttribute("aria-label"),
   position: Number(item.getAttribute("aria-posinset")), size: Number(item.getAttribute("aria-setsize")),
-  inView: box.top >= scroller.top - 1 && box.bottom <= scroller.bottom + 1 } : null;
+  inView: box.top >= head.bottom - 1 && box.bottom <= scroller.bottom + 1 } : null;
 """
 
 
@@ -353,6 +354,14 @@ def test_long_column(app, shots):
     shown = s.execute(CARD_PLACE)
     check(shown == {"title": order[60], "list": "To do", "position": 61, "size": len(order), "inView": True},
           f"60 presses of Down reach card 61 of {len(order)}, drawn and scrolled into view ({shown})")
+    press(s, *["up"] * 15)
+    s.wait_for("return document.activeElement?.textContent === arguments[0]", order[45])
+    settle_frames(s)
+    shown = s.execute(CARD_PLACE)
+    check(shown is not None and shown["position"] == 46 and shown["inView"],
+          f"and Up brings the cards above into view below the column heads ({shown})")
+    press(s, *["down"] * 15)
+    s.wait_for("return document.activeElement?.textContent === arguments[0]", order[60])
 
     press(s, "alt+right")
     s.wait_for("return document.activeElement?.closest('ul')?.getAttribute('aria-label') === 'Doing'"
