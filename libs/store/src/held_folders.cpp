@@ -77,6 +77,28 @@ std::expected<HeldFolders::Files*, file::OsError> HeldFolders::list(file::FileSy
   return &state.files;
 }
 
+std::expected<HeldFolders::Changes, file::OsError> HeldFolders::changes(
+    file::FileSystem& file_system, const std::string& folder) {
+  const auto known = folders_.find(folder);
+  const bool first = known == folders_.end() || !known->second.tracked;
+  TESSEL_TRY(Files* const files, list(file_system, folder));
+  Changes found;
+  if (files == nullptr) return found;
+  Folder& state = folders_.at(folder);
+  found.files = files;
+  found.whole = first || state.examined_whole;
+  if (!found.whole) found.names.assign(state.touched.begin(), state.touched.end());
+  state.tracked = true;
+  state.examined_whole = false;
+  state.touched.clear();
+  return found;
+}
+
+void HeldFolders::revisit(const std::string& folder, const std::string& name) {
+  const auto state = folders_.find(folder);
+  if (state != folders_.end() && state->second.tracked) state->second.touched.insert(name);
+}
+
 void HeldFolders::collect_changes() {
   auto changes = watch_->changes();
   if (!changes) {
@@ -156,6 +178,7 @@ std::expected<bool, file::OsError> HeldFolders::examine(file::FileSystem& file_s
   }
   std::erase_if(state.files, [](const auto& entry) { return !entry.second.listed; });
   state.changed.clear();
+  state.examined_whole = state.tracked;
   state.current = state.watched;
   return true;
 }
@@ -168,6 +191,7 @@ void HeldFolders::examine_changed(file::FileSystem& file_system, const std::stri
   state.changed.clear();
   for (const std::string& name : names) {
     if (!is_record_name(name)) continue;
+    if (state.tracked) state.touched.insert(name);
     const std::string path = fs::append_name(folder, name);
     const auto status = file_system.status(path, file::Links::kDoNotFollow);
     if (status && status->type == file::FileType::kRegular) {
@@ -247,6 +271,7 @@ void HeldFolders::forget(const std::string& path) {
   const auto [folder, name] = split(path);
   const auto state = folders_.find(std::string(folder));
   if (state == folders_.end()) return;
+  if (state->second.tracked) state->second.touched.insert(std::string(name));
   const auto file = state->second.files.find(name);
   if (file == state->second.files.end()) return;
   file->second.record.reset();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "task_index.hpp"
 #include "tessel/base/expected.hpp"
 #include "tessel/store/fs.hpp"
 #include "tessel/store/kind_orders.hpp"
@@ -73,65 +74,6 @@ std::vector<domain::Task> copies(const HeldTasks& held, Keep keep) {
   return tasks;
 }
 
-// Returns where a task dropped between two neighbours lands among `held`, in file-name order, as
-// MoveNeighbours tells it: one pass finds the moving task and the neighbours named (the first of
-// each id in the task order), a second the task next to a neighbour, so the order is never sorted.
-MoveNeighbours neighbours_among(const HeldTasks& held, std::string_view moving_id,
-                                std::string_view after_id, std::string_view before_id) {
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  bool moving_found = false;
-  std::size_t after = kNone;
-  std::size_t before = kNone;
-  for (std::size_t place = 0; place < held.size(); ++place) {
-    const std::string& id = held[place]->id;
-    if (id == moving_id) {
-      moving_found = true;
-      continue;
-    }
-    if (!after_id.empty() && id == after_id &&
-        (after == kNone || comes_before(held, place, after))) {
-      after = place;
-    }
-    if (!before_id.empty() && id == before_id &&
-        (before == kNone || comes_before(held, place, before))) {
-      before = place;
-    }
-  }
-  MoveNeighbours neighbours;
-  neighbours.found = moving_found && (after_id.empty() || after != kNone) &&
-                     (before_id.empty() || before != kNone) && (after != kNone || before != kNone);
-  if (!neighbours.found) return neighbours;
-
-  // The task right after `after`, or right before `before` when only that is given.
-  const bool follows_after = after != kNone;
-  if (follows_after && before != kNone && comes_before(held, after, before)) {
-    neighbours.below = held[after]->position;
-    neighbours.above = held[before]->position;
-    return neighbours;
-  }
-  const std::size_t given = follows_after ? after : before;
-  std::size_t next = kNone;
-  for (std::size_t place = 0; place < held.size(); ++place) {
-    if (place == given || held[place]->id == moving_id) continue;
-    const bool beyond =
-        follows_after ? comes_before(held, given, place) : comes_before(held, place, given);
-    if (!beyond) continue;
-    const bool nearer = next == kNone || (follows_after ? comes_before(held, place, next)
-                                                        : comes_before(held, next, place));
-    if (nearer) next = place;
-  }
-  const std::optional<double> next_position =
-      next == kNone ? std::nullopt : std::optional<double>(held[next]->position);
-  if (follows_after) {
-    neighbours.below = held[after]->position;
-    neighbours.above = next_position;
-  } else {
-    neighbours.below = next_position;
-    neighbours.above = held[before]->position;
-  }
-  return neighbours;
-}
-
 }  // namespace
 
 std::expected<Tasks, StoreError> Tasks::open(std::string folder,
@@ -142,19 +84,21 @@ std::expected<Tasks, StoreError> Tasks::open(std::string folder,
   return Tasks(std::move(folder), std::move(clock), std::move(ids), file_system);
 }
 
+Tasks::Tasks(std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
+             file::FileSystem& file_system)
+    : StoreBase(std::move(folder), std::move(clock), std::move(ids), file_system),
+      index_(std::make_unique<TaskIndex>()) {}
+
+Tasks::Tasks(Tasks&& other) noexcept = default;
+Tasks::~Tasks() = default;
+
+template <typename Use>
+auto Tasks::with_index(Use use) const {
+  return index_->use_current(*file_system_, folder_, cache_, std::move(use));
+}
+
 std::expected<std::string, StoreError> Tasks::path(std::string_view id) const {
   return fs::record_path(folder_, id, fs::IdUse::kLookup);
-}
-
-std::expected<std::vector<RecordCache<domain::Task>::Held>, StoreError> Tasks::scan() const {
-  return records::scan_strict(*file_system_, folder_, cache_);
-}
-
-std::expected<std::vector<RecordCache<domain::Task>::Held>, StoreError> Tasks::scan_in_order()
-    const {
-  TESSEL_TRY(auto held, scan());
-  sort_in_order(held);
-  return held;
 }
 
 std::expected<domain::Task, StoreError> Tasks::read(const std::string& file) const {
@@ -171,8 +115,22 @@ std::expected<void, StoreError> Tasks::write(const std::string& file,
 
 std::expected<std::vector<domain::Task>, StoreError> Tasks::list_all() const {
   const auto guard = lock_.read();
-  TESSEL_TRY(const auto held, scan_in_order());
-  return copies(held, [](const domain::Task&) { return true; });
+  return with_index([](const TaskIndex& index) {
+    std::vector<domain::Task> tasks;
+    tasks.reserve(index.size());
+    index.each_in_order([&](const HeldTask& task) { tasks.push_back(*task); });
+    return tasks;
+  });
+}
+
+std::expected<std::vector<HeldTask>, StoreError> Tasks::list_held() const {
+  const auto guard = lock_.read();
+  return with_index([](const TaskIndex& index) {
+    std::vector<HeldTask> tasks;
+    tasks.reserve(index.size());
+    index.each_in_order([&](const HeldTask& task) { tasks.push_back(task); });
+    return tasks;
+  });
 }
 
 std::expected<std::vector<domain::Task>, StoreError> Tasks::list_by_project(
@@ -183,12 +141,13 @@ std::expected<std::vector<domain::Task>, StoreError> Tasks::list_by_project(
 std::expected<std::vector<domain::Task>, StoreError> Tasks::list_where(
     const std::function<bool(const domain::Task&)>& keep) const {
   const auto guard = lock_.read();
-  // Only the tasks kept are put in order: a stable sort keeps the file-name order among equals
-  // either way.
-  TESSEL_TRY(auto held, records::scan_strict(*file_system_, folder_, cache_,
-                                             [&](const domain::Task& task) { return keep(task); }));
-  sort_in_order(held);
-  return copies(held, [](const domain::Task&) { return true; });
+  return with_index([&](const TaskIndex& index) {
+    std::vector<domain::Task> tasks;
+    index.each_in_order([&](const HeldTask& task) {
+      if (keep(*task)) tasks.push_back(*task);
+    });
+    return tasks;
+  });
 }
 
 std::expected<std::vector<domain::Task>, StoreError> Tasks::list_mentioning(
@@ -201,19 +160,23 @@ std::expected<std::vector<domain::Task>, StoreError> Tasks::list_mentioning(
 
 std::expected<std::vector<TaskPosition>, StoreError> Tasks::list_positions() const {
   const auto guard = lock_.read();
-  TESSEL_TRY(const auto held, scan());
-  std::vector<TaskPosition> positions;
-  positions.reserve(held.size());
-  for (const std::size_t place : places_in_order(held)) {
-    positions.push_back({held[place]->id, held[place]->position});
-  }
-  return positions;
+  return with_index([](const TaskIndex& index) {
+    std::vector<TaskPosition> positions;
+    positions.reserve(index.size());
+    index.each_in_order([&](const HeldTask& task) {
+      positions.push_back({task->id, task->position});
+    });
+    return positions;
+  });
 }
 
 std::expected<std::vector<domain::Task>, StoreError> Tasks::list_blocked_by(
     std::string_view blocker_id) const {
-  return list_where([&](const domain::Task& task) {
-    return std::ranges::find(task.depends_on, blocker_id) != task.depends_on.end();
+  const auto guard = lock_.read();
+  return with_index([&](const TaskIndex& index) {
+    std::vector<domain::Task> tasks;
+    for (const auto& task : index.blocked_by(blocker_id)) tasks.push_back(*task);
+    return tasks;
   });
 }
 
@@ -221,8 +184,9 @@ std::expected<MoveNeighbours, StoreError> Tasks::move_neighbours(std::string_vie
                                                                  std::string_view after_id,
                                                                  std::string_view before_id) const {
   const auto guard = lock_.read();
-  TESSEL_TRY(const auto held, scan());
-  return neighbours_among(held, moving_id, after_id, before_id);
+  return with_index([&](const TaskIndex& index) {
+    return index.move_neighbours(moving_id, after_id, before_id);
+  });
 }
 
 std::expected<domain::Task, StoreError> Tasks::get_by_id(std::string_view id) const {
@@ -240,14 +204,9 @@ std::expected<domain::Task, StoreError> Tasks::create(domain::Task task) const {
 
   const auto guard = lock_.write();
   task.checklist.clear();
-  // The position after the last task of the list order: sorting by position puts the highest
-  // position last, whatever the ties. The scan only notes the highest position and keeps no task.
-  std::optional<double> highest;
-  TESSEL_TRY_VOID(
-      records::scan_strict(*file_system_, folder_, cache_, [&](const domain::Task& stored) {
-        if (!highest || *highest < stored.position) highest = stored.position;
-        return false;
-      }));
+  // The position after the last task of the list order, whatever the ties.
+  TESSEL_TRY(const std::optional<double> highest,
+             with_index([](const TaskIndex& index) { return index.greatest_position(); }));
   task.position = highest ? *highest + kPositionStep : kPositionStep;
   TESSEL_TRY_VOID(write(file, task));
   return task;

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
@@ -50,13 +51,48 @@ std::string titles(const std::expected<std::vector<Task>, StoreError>& listed) {
   return out;
 }
 
-// Returns the bytes of a task file with the title `title` (four letters keep every file of the
-// same size).
-std::string task_file(std::string_view id, std::string_view title) {
+// Returns the bytes of a task file with the title `title` (four letters, and one digit of
+// position, keep every file of the same size).
+std::string task_file(std::string_view id, std::string_view title, double position = 0,
+                      std::vector<std::string> depends_on = {}) {
   Task task;
   task.id = std::string(id);
   task.title = std::string(title);
+  task.position = position;
+  task.depends_on = std::move(depends_on);
   return gocompat::json::to_vec_indent(task).value();
+}
+
+Task task_of(std::string_view id, std::string_view title) {
+  Task task;
+  task.id = std::string(id);
+  task.title = std::string(title);
+  return task;
+}
+
+// Returns what the task store's lookups answer, as text: the list, every position, the neighbours
+// of b dropped after a and of a dropped before b, the tasks that a blocks, those of no project and
+// the tasks as held.
+std::string answers(const Tasks& store) {
+  std::string out = titles(store.list_all());
+  if (const auto positions = store.list_positions()) {
+    for (const TaskPosition& each : *positions) {
+      out += " " + each.id + "@" + std::to_string(each.position);
+    }
+  }
+  for (const auto& [moving, after, before] : {std::tuple{"b", "a", ""}, std::tuple{"a", "", "b"}}) {
+    const auto found = store.move_neighbours(moving, after, before);
+    if (!found) continue;
+    out += std::string(" |") + (found->found ? "found" : "missing");
+    out += " " + (found->below ? std::to_string(*found->below) : "-");
+    out += " " + (found->above ? std::to_string(*found->above) : "-");
+  }
+  out += " | blocked by a: " + titles(store.list_blocked_by("a"));
+  out += " | of no project: " + titles(store.list_by_project("")) + " | held: ";
+  const auto held = store.list_held();
+  if (!held) return out + held.error().display();
+  for (const HeldTask& task : *held) out += task->title + ";";
+  return out;
 }
 
 // Waits until the files written so far have settled, so that the store may hold them.
@@ -113,6 +149,11 @@ class RecordCacheTest : public ::testing::Test {
   std::string file_a = folder + "/a.json";
   std::string file_b = folder + "/b.json";
   Tasks tasks = *Tasks::open(folder, sources.clock, sources.ids, disk);
+
+  // What a store that never held anything answers over the folder as it is now.
+  std::string fresh_answers() const {
+    return answers(*Tasks::open(folder, sources.clock, sources.ids, file::posix_file_system()));
+  }
 };
 
 TEST_F(RecordCacheTest, AListingOfUnchangedFilesDecodesNothingAgain) {
@@ -154,6 +195,16 @@ TEST_F(RecordCacheTest, AHandEditBetweenTwoCallsIsSeenAtTheNext) {
        "aaaa;bbbb;cccc;"},
       {"damaged",
        [](RecordCacheTest& test) { overwrite_in_place(test.file_b, std::string(12, ' ')); }, ""},
+      {"moved in place, modification time put back",
+       [](RecordCacheTest& test) {
+         const timespec before = modified_of(test.file_a);
+         overwrite_in_place(test.file_a, task_file("a", "aaaa", 9));
+         set_modified(test.file_a, before);
+       },
+       "bbbb;aaaa;"},
+      {"a dependency added",
+       [](RecordCacheTest& test) { write_file(test.file_b, task_file("b", "bbbb", 0, {"a"})); },
+       "aaaa;bbbb;"},
   };
   for (const Edit& edit : edits) {
     SCOPED_TRACE(edit.name);
@@ -165,16 +216,29 @@ TEST_F(RecordCacheTest, AHandEditBetweenTwoCallsIsSeenAtTheNext) {
     let_files_settle();
     ASSERT_EQ(titles(tasks.list_all()), "aaaa;bbbb;");
 
+    ASSERT_TRUE(tasks.move_neighbours("b", "a", ""));
+    ASSERT_TRUE(tasks.list_blocked_by("a"));
+
     edit.apply(test);
     const auto listed = tasks.list_all();
     // The store answers as one that never held anything does.
-    const auto fresh =
-        Tasks::open(folder, sources.clock, sources.ids, file::posix_file_system())->list_all();
-    EXPECT_EQ(titles(listed), titles(fresh));
+    const Tasks fresh = *Tasks::open(folder, sources.clock, sources.ids, file::posix_file_system());
+    EXPECT_EQ(titles(listed), titles(fresh.list_all()));
     if (!edit.listed.empty()) {
       EXPECT_EQ(titles(listed), edit.listed);
     }
-    EXPECT_EQ(titles(tasks.list_all()), titles(fresh));
+    EXPECT_EQ(answers(tasks), fresh_answers());
+    // A task made now goes after the greatest position the files hold.
+    const auto all = fresh.list_all();
+    const auto made = tasks.create(Task{});
+    if (!all) {
+      ASSERT_FALSE(made);
+      EXPECT_EQ(made.error().display(), all.error().display());
+      continue;
+    }
+    ASSERT_TRUE(made) << made.error().display();
+    EXPECT_EQ(made->position, all->back().position + Tasks::kPositionStep);
+    std::remove(tasks.path(made->id)->c_str());
   }
 }
 
@@ -182,12 +246,27 @@ TEST_F(RecordCacheTest, AListingAsksTheDiskOnlyAboutTheFilesThatChanged) {
   ASSERT_EQ(titles(tasks.list_all()), "aaaa;bbbb;");
   disk.forget_calls();
   EXPECT_EQ(titles(tasks.list_all()), "aaaa;bbbb;");
+  EXPECT_EQ(answers(tasks),
+            "aaaa;bbbb; a@0.000000 b@0.000000 |found 0.000000 - |found - 0.000000 "
+            "| blocked by a:  | of no project: aaaa;bbbb; | held: aaaa;bbbb;");
   EXPECT_EQ(files_asked_about(disk.calls(), folder), std::set<std::string>{});
 
   overwrite_in_place(file_b, task_file("b", "BBBB"));
   disk.forget_calls();
   EXPECT_EQ(titles(tasks.list_all()), "aaaa;BBBB;");
   EXPECT_EQ(files_asked_about(disk.calls(), folder), std::set<std::string>{"b.json"});
+
+  // A file the store writes is read again, and once it has settled no more.
+  ASSERT_TRUE(tasks.update(task_of("b", "bbbb")));
+  let_files_settle();
+  disk.forget_calls();
+  EXPECT_EQ(titles(tasks.list_all()), "aaaa;bbbb;");
+  EXPECT_EQ(files_asked_about(disk.calls(), folder), std::set<std::string>{"b.json"});
+  disk.forget_calls();
+  EXPECT_EQ(answers(tasks),
+            "aaaa;bbbb; a@0.000000 b@0.000000 |found 0.000000 - |found - 0.000000 "
+            "| blocked by a:  | of no project: aaaa;bbbb; | held: aaaa;bbbb;");
+  EXPECT_EQ(files_asked_about(disk.calls(), folder), std::set<std::string>{});
 }
 
 TEST_F(RecordCacheTest, ChangesLostOrAFolderUnwatchedMeanEveryFileIsExaminedAgain) {
@@ -215,13 +294,17 @@ TEST_F(RecordCacheTest, ChangesLostOrAFolderUnwatchedMeanEveryFileIsExaminedAgai
     ASSERT_EQ(titles(store.list_all()), "aaaa;bbbb;");
     ASSERT_EQ(titles(store.list_all()), "aaaa;bbbb;");
 
+    ASSERT_TRUE(store.move_neighbours("b", "a", ""));
+
+    // Renamed and moved to the end, in place, its modification time put back.
     const timespec before = modified_of(file_a);
-    overwrite_in_place(file_a, task_file("a", "AAAA"));
+    overwrite_in_place(file_a, task_file("a", "AAAA", 9));
     set_modified(file_a, before);
     each.after_edit(*this);
     disk.forget_calls();
-    EXPECT_EQ(titles(store.list_all()), "AAAA;bbbb;");
+    EXPECT_EQ(titles(store.list_all()), "bbbb;AAAA;");
     EXPECT_EQ(files_asked_about(disk.calls(), folder), (std::set<std::string>{"a.json", "b.json"}));
+    EXPECT_EQ(answers(store), fresh_answers());
   }
 }
 
@@ -249,17 +332,20 @@ TEST_F(RecordCacheTest, AFolderReplacedBehindTheStoreIsExaminedWhole) {
     TempFolder other;
     const std::string replacement = other / "tasks";
     std::filesystem::create_directory(replacement);
-    write_file(replacement + "/a.json", task_file("a", "AAAA"));
-    write_file(replacement + "/b.json", task_file("b", "bbbb"));
+    write_file(replacement + "/a.json", task_file("a", "AAAA", 9));
+    write_file(replacement + "/b.json", task_file("b", "bbbb", 0, {"a"}));
     let_files_settle();
     Tasks store = *Tasks::open(folder, sources.clock, sources.ids, disk);
     ASSERT_EQ(titles(store.list_all()), "aaaa;bbbb;");
+    ASSERT_TRUE(store.move_neighbours("b", "a", ""));
 
     each.replace(*this, replacement);
-    EXPECT_EQ(titles(store.list_all()), "AAAA;bbbb;");
+    EXPECT_EQ(titles(store.list_all()), "bbbb;AAAA;");
+    EXPECT_EQ(answers(store), fresh_answers());
     // The folder is watched again where it now is.
-    overwrite_in_place(file_b, task_file("b", "BBBB"));
-    EXPECT_EQ(titles(store.list_all()), "AAAA;BBBB;");
+    overwrite_in_place(file_b, task_file("b", "BBBB", 8, {"a"}));
+    EXPECT_EQ(titles(store.list_all()), "BBBB;AAAA;");
+    EXPECT_EQ(answers(store), fresh_answers());
     ASSERT_EQ(
         ::renameat2(AT_FDCWD, root.path().c_str(), AT_FDCWD, other.path().c_str(), RENAME_EXCHANGE),
         0);

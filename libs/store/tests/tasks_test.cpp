@@ -218,7 +218,7 @@ TEST_F(TasksTest, ADamagedTaskFileFailsListsAndCreatesButNotSingleTaskOperations
   write_file(folder_ + "/b.json", "{\"id\": ");
   const std::string damaged = folder_ + "/b.json: ";
   for (const auto& failure :
-       {tasks_.list_all().error(), tasks_.list_by_project("p").error(),
+       {tasks_.list_all().error(), tasks_.list_held().error(), tasks_.list_by_project("p").error(),
         tasks_.list_blocked_by("a").error(), tasks_.move_neighbours("a", "", "a").error(),
         tasks_.create(task("c")).error()}) {
     EXPECT_TRUE(failure.is<StoreError::Decode>());
@@ -233,6 +233,7 @@ TEST_F(TasksTest, ADamagedTaskFileFailsListsAndCreatesButNotSingleTaskOperations
 TEST_F(TasksTest, AMissingFolderFailsListsWhileSingleReadsAnswerNotFound) {
   std::filesystem::remove_all(folder_);
   EXPECT_EQ(tasks_.list_all().error().display(), folder_ + ": entity not found");
+  EXPECT_EQ(tasks_.list_held().error().display(), folder_ + ": entity not found");
   EXPECT_EQ(tasks_.get_by_id("a").error(), StoreError::not_found());
 }
 
@@ -318,6 +319,11 @@ TEST_F(TasksTest, ListsAndPositionsComeInTheTaskOrderWithEqualTasksInFileNameOrd
     for (const Task& record : *listed) files.push_back(record.title);
     EXPECT_EQ(files, expected_files);
     EXPECT_EQ(tasks_.list_positions().value(), expected_positions);
+    std::vector<std::string> held_files;
+    const auto held = tasks_.list_held();
+    ASSERT_TRUE(held.has_value());
+    for (const HeldTask& record : *held) held_files.push_back(record->title);
+    EXPECT_EQ(held_files, expected_files);
   }
 }
 

@@ -6,8 +6,11 @@
 // removed or replaced (a restore exchanges the data folder), a watch that cannot be placed, and
 // changes lost are all met by examining the whole folder as a file system without a watch always
 // does. A file with more than one name can change through a name elsewhere, so it is examined at
-// every listing. Files that are gone from a folder are dropped with what was held of them. Not safe
-// to share between threads: the cache calls it under its own lock.
+// every listing. Files that are gone from a folder are dropped with what was held of them. For a
+// folder whose changes are asked for (changes()), it also keeps the names of the files that may
+// have changed since the last time, so that lookups derived from the folder's records are brought
+// current by visiting only those. Not safe to share between threads: the cache calls it under its
+// own lock.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "tessel/file/change_watch.hpp"
 #include "tessel/file/file_system.hpp"
@@ -61,6 +65,25 @@ class HeldFolders {
   [[nodiscard]] std::expected<Files*, file::OsError> list(file::FileSystem& file_system,
                                                           const std::string& folder);
 
+  // A folder's record files as list() finds them, and which of them may have changed since the
+  // last call of changes() for the folder.
+  struct Changes {
+    // The record files by name; none when the folder does not exist.
+    Files* files = nullptr;
+    // Whether any file may have changed: the first call for the folder, or one after it was
+    // examined whole (changes lost, no watch, the folder replaced). A file gone since is not named.
+    bool whole = false;
+    // Otherwise, the names of the files that may have changed, those gone among them.
+    std::vector<std::string> names;
+  };
+  // Returns the record files of `folder` as list() does, with what may have changed since the last
+  // call for the folder: the names the watch told of, the files written or removed by the store
+  // (forget()), and those asked to be visited again (revisit()).
+  [[nodiscard]] std::expected<Changes, file::OsError> changes(file::FileSystem& file_system,
+                                                              const std::string& folder);
+  // Names the file `name` of `folder` at the next call of changes(): its record could not be held.
+  void revisit(const std::string& folder, const std::string& name);
+
   // Returns the record held for the file at `path` when its file's status is `status`.
   [[nodiscard]] Record held(const std::string& path, const file::FileStatus& status) const;
   // Holds `record`, read at `read_at` (nanoseconds since 1970) from the file at `path` whose status
@@ -95,6 +118,12 @@ class HeldFolders {
     std::set<std::string, std::less<>> changed;
     // The listed files with more than one name.
     std::set<std::string, std::less<>> shared;
+    // Whether changes() was asked for the folder; only then are the two below kept.
+    bool tracked = false;
+    // Whether the folder was examined whole since the last call of changes().
+    bool examined_whole = false;
+    // The names that may have changed since the last call of changes().
+    std::set<std::string, std::less<>> touched;
   };
 
   // Takes in the changes the watch tells of since it was last asked.

@@ -98,6 +98,55 @@ class RecordCache {
     });
   }
 
+  // What refresh() found of a folder.
+  struct Refreshed {
+    // Whether the folder exists; when it does not, nothing was handed over.
+    bool exists = false;
+    // Whether every record file was handed over, so that any file not handed over is gone.
+    bool whole = false;
+  };
+
+  // Brings what is held of `folder` current and hands `visit` each record file that may have
+  // changed since the last refresh of the folder, by name: visit(name, record) with the record
+  // (held, or read as list() does) or the failure to read it, or with none for a file that is
+  // gone. The first refresh of a folder, and one after changes were lost, hands over every file.
+  // A file whose record cannot be held (it changed too recently, or it fails) is handed over at
+  // every refresh, so what it holds is never taken as settled. Returns the failure to list the
+  // folder.
+  template <typename Visit>
+  [[nodiscard]] std::expected<Refreshed, file::OsError> refresh(file::FileSystem& file_system,
+                                                                const std::string& folder,
+                                                                Visit visit) const {
+    const std::lock_guard lock(mutex_);
+    TESSEL_TRY(HeldFolders::Changes changes, folders_.changes(file_system, folder));
+    if (changes.files == nullptr) return Refreshed{};
+    const auto hand_over = [&](const std::string& name, HeldFolders::File& file) {
+      auto entry = listed_entry(file_system, folder, name, file);
+      if (!HeldFolders::held(file)) folders_.revisit(folder, name);
+      if (!entry) {
+        visit(name, std::optional(std::expected<Held, StoreError>(
+                        std::unexpected(std::move(entry).error()))));
+        return;
+      }
+      visit(name, std::optional(std::expected<Held, StoreError>(record_of(std::move(*entry)))));
+    };
+    if (changes.whole) {
+      for (auto& [name, file] : *changes.files) {
+        if (file.listed) hand_over(name, file);
+      }
+      return Refreshed{.exists = true, .whole = true};
+    }
+    for (const std::string& name : changes.names) {
+      const auto found = changes.files->find(name);
+      if (found == changes.files->end() || !found->second.listed) {
+        visit(name, std::optional<std::expected<Held, StoreError>>());
+        continue;
+      }
+      hand_over(name, found->second);
+    }
+    return Refreshed{.exists = true, .whole = false};
+  }
+
   // Drops what is held for `path`, once the store has written or removed it.
   void forget(const std::string& path) const {
     const std::lock_guard lock(mutex_);
@@ -144,25 +193,26 @@ class RecordCache {
     if (files == nullptr) return false;
     for (auto& [name, file] : *files) {
       if (!file.listed) continue;
-      if (const HeldFolders::Record& held = HeldFolders::held(file)) {
-        if (!visit(std::expected<EntryPointer, StoreError>(entry_of(held)))) break;
-        continue;
-      }
-      const std::int64_t read_at = HeldFolders::now_nanoseconds();
-      auto record = fs::read_json<Record>(file_system, fs::append_name(folder, name));
-      if (!record) {
-        file.record.reset();
-        if (!visit(std::expected<EntryPointer, StoreError>(
-                std::unexpected(std::move(record).error())))) {
-          break;
-        }
-        continue;
-      }
-      auto entry = std::make_shared<const Entry>(std::move(*record));
-      HeldFolders::hold(file, entry, read_at);
-      if (!visit(std::expected<EntryPointer, StoreError>(std::move(entry)))) break;
+      if (!visit(listed_entry(file_system, folder, name, file))) break;
     }
     return true;
+  }
+
+  // The entry of the listed file `name` of `folder`: the one held, or the file read with
+  // read_json and held when it has settled.
+  [[nodiscard]] std::expected<EntryPointer, StoreError> listed_entry(
+      file::FileSystem& file_system, const std::string& folder, const std::string& name,
+      HeldFolders::File& file) const {
+    if (const HeldFolders::Record& held = HeldFolders::held(file)) return entry_of(held);
+    const std::int64_t read_at = HeldFolders::now_nanoseconds();
+    auto record = fs::read_json<Record>(file_system, fs::append_name(folder, name));
+    if (!record) {
+      file.record.reset();
+      return std::unexpected(std::move(record).error());
+    }
+    auto entry = std::make_shared<const Entry>(std::move(*record));
+    HeldFolders::hold(file, entry, read_at);
+    return entry;
   }
 
   mutable std::mutex mutex_;

@@ -7,6 +7,7 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,6 +60,10 @@ struct MoveNeighbours {
 
   bool operator==(const MoveNeighbours&) const = default;
 };
+
+// A task as its store holds it, shared rather than copied. A held task never changes: a change
+// of its file is held as a new one, so a holder may keep it as long as it likes.
+using HeldTask = std::shared_ptr<const domain::Task>;
 
 // Accepts a record by what its rich text mentions, the record itself at hand; a listing through one
 // copies only the records it accepts and walks the content of none.
@@ -129,6 +134,8 @@ class TaskRepository {
       std::string_view project_id) const = 0;
   // Every task in the task order; strict listing.
   [[nodiscard]] virtual StoreResult<std::vector<domain::Task>> list_all() const = 0;
+  // Every task in the task order as held, without a copy of any; strict listing.
+  [[nodiscard]] virtual StoreResult<std::vector<HeldTask>> list_held() const = 0;
   // The tasks `keep` accepts, in the task order; strict listing. Only those are copied.
   [[nodiscard]] virtual StoreResult<std::vector<domain::Task>> list_where(
       const std::function<bool(const domain::Task&)>& keep) const = 0;

@@ -2,7 +2,9 @@
 // It alone decides what no caller may set: a new task's position (after every stored task, of
 // whatever project), its creation time and its checklist, which changes only through
 // update_checklist. Lists are strict: one damaged task file fails them, and so every create. The
-// tasks read are held in memory, each file decoded again only when it changed (RecordCache). Safe
+// tasks read are held in memory, each file decoded again only when it changed (RecordCache), and
+// the task order, the greatest position, moves and the tasks a task blocks are answered from an
+// index kept current from the files that changed (TaskIndex), without a pass over every task. Safe
 // to share between threads: lists and lookups take the store's lock shared, every change
 // takes it exclusively for its whole read-modify-write.
 #pragma once
@@ -26,6 +28,8 @@
 
 namespace tessel::store {
 
+class TaskIndex;
+
 class Tasks final : private StoreBase, public TaskRepository {
  public:
   // The position of the first task, and the distance a new task is placed after the last one.
@@ -37,12 +41,16 @@ class Tasks final : private StoreBase, public TaskRepository {
                                                              std::shared_ptr<clock::Clock> clock,
                                                              std::shared_ptr<ids::Ids> ids,
                                                              file::FileSystem& file_system);
+  Tasks(Tasks&& other) noexcept;
+  Tasks& operator=(Tasks&&) = delete;
+  ~Tasks() override;
 
   // Returns the file of the task `id`; StoreError::NotFound for an id that can name no file.
   [[nodiscard]] std::expected<std::string, StoreError> path(std::string_view id) const;
 
   // Returns every task by position, then creation time, then id.
   [[nodiscard]] std::expected<std::vector<domain::Task>, StoreError> list_all() const override;
+  [[nodiscard]] std::expected<std::vector<HeldTask>, StoreError> list_held() const override;
   // Returns the tasks whose project id is `project_id` byte for byte, in the list_all order; the
   // empty id selects the tasks of no project.
   [[nodiscard]] std::expected<std::vector<domain::Task>, StoreError> list_by_project(
@@ -84,15 +92,12 @@ class Tasks final : private StoreBase, public TaskRepository {
 
  private:
   Tasks(std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-        file::FileSystem& file_system)
-      : StoreBase(std::move(folder), std::move(clock), std::move(ids), file_system) {}
+        file::FileSystem& file_system);
 
-  // Returns every stored task as held, in file-name order; strict as list_all is.
-  [[nodiscard]] std::expected<std::vector<RecordCache<domain::Task>::Held>, StoreError> scan()
-      const;
-  // Returns every stored task as held, in the task order.
-  [[nodiscard]] std::expected<std::vector<RecordCache<domain::Task>::Held>, StoreError>
-  scan_in_order() const;
+  // Returns what `use` returns given the index brought current, or the failure a strict listing
+  // meets; the caller holds the store's lock.
+  template <typename Use>
+  [[nodiscard]] auto with_index(Use use) const;
   // Returns the stored task in `file`.
   [[nodiscard]] std::expected<domain::Task, StoreError> read(const std::string& file) const;
   // Writes `task` to `file` and drops what was held of it.
@@ -100,6 +105,7 @@ class Tasks final : private StoreBase, public TaskRepository {
                                                       const domain::Task& task) const;
 
   RecordCache<domain::Task> cache_;
+  std::unique_ptr<TaskIndex> index_;
 };
 
 }  // namespace tessel::store
