@@ -5,8 +5,7 @@
 // calls. Printed per size: each time, its ratio to the baseline of the same size (reading one task
 // by id, the least a command can do), list_tasks' ratio to encoding its answer alone, and the
 // growth of each time from one size to the next, with the load average at the start and the end.
-// Beside list_tasks it prints what copying its answer (and freeing the copy) costs against encoding
-// it, the part of a listing that hands out copies of the held tasks.
+// list_tasks' answer is made and written as the command makes and writes it.
 // A second baseline, writing one task (a title change: one read and one durable write, the file and
 // its folder synced), is the least a command that changes a task can cost.
 // Each command runs twice: on stores that hold the records they have read (as the application's
@@ -28,6 +27,7 @@
 
 #include "support/data_folder.hpp"
 #include "tessel/clock/system.hpp"
+#include "tessel/dto/tasks.hpp"
 #include "tessel/file/file_system.hpp"
 #include "tessel/gocompat/json/ser.hpp"
 #include "tessel/ids/ids.hpp"
@@ -77,7 +77,6 @@ struct Figures {
   double baseline = 0;                         // reading one task by id
   double one_write = 0;                        // changing the title of one task
   double answer_alone = 0;                     // encoding list_tasks' answer
-  double copies_alone = 0;                     // copying list_tasks' answer and freeing the copy
 };
 
 const std::vector<std::string> kCommands = {"find_wiki_backlinks", "create_task", "move_task",
@@ -130,7 +129,7 @@ Figures measure(int tasks) {
 
   std::vector<std::string> created;
   std::size_t deleted = 0;
-  std::vector<tessel::domain::Task> listed;
+  std::vector<tessel::dto::tasks::HeldTaskDto> listed;
   const std::map<std::string, std::function<bool(Workspace&)>> commands = {
       {"find_wiki_backlinks",
        [&](Workspace& workspace) {
@@ -155,7 +154,11 @@ Figures measure(int tasks) {
        [&](Workspace& workspace) {
          auto all = TaskService(workspace.services).list_all();
          if (!all) return false;
-         listed = std::move(*all);
+         listed.clear();
+         listed.reserve(all->size());
+         for (auto& task : *all) {
+           listed.push_back(tessel::dto::tasks::HeldTaskDto::from(std::move(task)));
+         }
          return tessel::gocompat::json::to_vec_compact(listed).has_value();
        }},
       {"list_projects",
@@ -188,10 +191,6 @@ Figures measure(int tasks) {
   }
   figures.answer_alone = time_calls(
       calls, [&](int) { return tessel::gocompat::json::to_vec_compact(listed).has_value(); });
-  figures.copies_alone = time_calls(calls, [&](int) {
-    const std::vector<tessel::domain::Task> copies = listed;
-    return copies.size() == listed.size();
-  });
 
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
@@ -223,8 +222,6 @@ int main() {
     }
     fmt::print("  list_tasks / encoding its answer alone: {:.2f}\n",
                figures.milliseconds.at("list_tasks") / figures.answer_alone);
-    fmt::print("  copying its answer and freeing the copy / encoding it: {:.2f}\n",
-               figures.copies_alone / figures.answer_alone);
   }
   for (std::size_t next = 1; next < all.size(); ++next) {
     const Figures& from = all[next - 1];

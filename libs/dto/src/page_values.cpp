@@ -181,6 +181,10 @@ WriteResult write_value(Compact& compact, Float number) {
 }
 
 WriteResult write_value(Compact& compact, const FreeFormMap& entries) {
+  return write_free_form(compact, entries);
+}
+
+WriteResult write_free_form(Compact& compact, const GoAny::Object& entries) {
   AnyWriter(compact.output()).object(entries);
   return {};
 }

@@ -219,8 +219,8 @@ TEST_F(TaskServiceTest, ListAllGivesTheTaskOrder) {
   const domain::Task second = create("p2");
   const auto listed = service().list_all().value();
   ASSERT_EQ(listed.size(), 2u);
-  EXPECT_EQ(listed[0].id, first.id);
-  EXPECT_EQ(listed[1].id, second.id);
+  EXPECT_EQ(listed[0]->id, first.id);
+  EXPECT_EQ(listed[1]->id, second.id);
 }
 
 }  // namespace

@@ -135,8 +135,8 @@ std::expected<void, CommandError> set_builtin_status(state::AppState& state, std
   return tasks(state).set_builtin_status(id, *builtin);
 }
 
-std::expected<std::vector<TaskDto>, CommandError> list(state::AppState& state) {
-  return as_dtos<TaskDto>(service::TaskService(state.services()).list_all());
+std::expected<std::vector<dto::tasks::HeldTaskDto>, CommandError> list(state::AppState& state) {
+  return as_dtos<dto::tasks::HeldTaskDto>(service::TaskService(state.services()).list_all());
 }
 
 std::expected<void, CommandError> set_attributes(state::AppState& state, std::string id,

@@ -86,7 +86,8 @@ using dto::tasks::TaskDto;
                                                                    std::string status);
 
 // Returns every task of every project.
-[[nodiscard]] std::expected<std::vector<TaskDto>, CommandError> list(state::AppState& state);
+[[nodiscard]] std::expected<std::vector<dto::tasks::HeldTaskDto>, CommandError> list(
+    state::AppState& state);
 
 // Replaces the task's attributes; none sent clears them.
 [[nodiscard]] std::expected<void, CommandError> set_attributes(state::AppState& state,

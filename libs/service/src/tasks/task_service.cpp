@@ -211,8 +211,8 @@ std::expected<void, ServiceError> TaskService::delete_(std::string_view id) cons
       });
 }
 
-std::expected<std::vector<domain::Task>, ServiceError> TaskService::list_all() const {
-  TESSEL_TRY(std::vector<domain::Task> tasks, services_.repositories().tasks().list_all());
+std::expected<std::vector<store::HeldTask>, ServiceError> TaskService::list_all() const {
+  TESSEL_TRY(std::vector<store::HeldTask> tasks, services_.repositories().tasks().list_held());
   return tasks;
 }
 

@@ -80,6 +80,9 @@ WriteResult write_value(Compact& compact, Float number);
 // depth.
 WriteResult write_value(Compact& compact, const FreeFormMap& entries);
 WriteResult write_value(Compact& compact, const RawValue& value);
+// Writes free-form values kept as stored (without a FreeFormMap made of them) as a FreeFormMap of
+// the same entries is written.
+WriteResult write_free_form(Compact& compact, const GoAny::Object& entries);
 
 // Returns the texts of `list`, moved, in the same order.
 std::vector<Text> texts(std::vector<std::string> list);

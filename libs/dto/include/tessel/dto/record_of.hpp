@@ -28,6 +28,8 @@ inline constexpr std::optional<Record> record_of<atlassian::LinkPreviewDto> = Re
 template <>
 inline constexpr std::optional<Record> record_of<tasks::TaskDto> = Record::Task;
 template <>
+inline constexpr std::optional<Record> record_of<tasks::HeldTaskDto> = Record::Task;
+template <>
 inline constexpr std::optional<Record> record_of<tasks::ChecklistItemDto> = Record::ChecklistItem;
 template <>
 inline constexpr std::optional<Record> record_of<content::ProjectDto> = Record::Project;

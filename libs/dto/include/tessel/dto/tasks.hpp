@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "tessel/domain/deadline.hpp"
@@ -81,6 +83,18 @@ struct TaskDto {
         field("updatedAt", &TaskDto::updated_at));
   }
 };
+
+// A task as its store holds it, shared rather than copied, and written exactly as the TaskDto made
+// from it is: a listing of every task answers thousands of them, each with its content tree, and
+// copying them would cost more than writing them.
+struct HeldTaskDto {
+  std::shared_ptr<const domain::Task> task;
+
+  static HeldTaskDto from(std::shared_ptr<const domain::Task> task) { return {std::move(task)}; }
+};
+
+// Writes the held task as TaskDto::from of a copy of it is written.
+WriteResult write_value(Compact& compact, const HeldTaskDto& held);
 
 struct TaskGroupDto {
   Text id;
@@ -194,3 +208,12 @@ struct ReferenceDto {
 };
 
 }  // namespace tessel::dto::tasks
+
+// The codec writes a held task through the writer declared above.
+template <>
+struct tessel::gocompat::json::ValueWriter<tessel::dto::tasks::HeldTaskDto> {
+  [[nodiscard]] static WriteResult write(Compact& compact,
+                                         const tessel::dto::tasks::HeldTaskDto& value) {
+    return tessel::dto::tasks::write_value(compact, value);
+  }
+};

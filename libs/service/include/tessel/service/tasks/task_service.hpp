@@ -23,6 +23,7 @@
 #include "tessel/service/error.hpp"
 #include "tessel/service/services.hpp"
 #include "tessel/service/tasks/progress.hpp"
+#include "tessel/store/repositories.hpp"
 #include "tessel/time/time.hpp"
 
 namespace tessel::service {
@@ -75,8 +76,8 @@ class TaskService {
       std::string_view deadline_id) const;
   // Deletes the task, then removes it from every other task's blockers.
   [[nodiscard]] std::expected<void, ServiceError> delete_(std::string_view id) const;
-  // Returns every task in the task order.
-  [[nodiscard]] std::expected<std::vector<domain::Task>, ServiceError> list_all() const;
+  // Returns every task in the task order, as the store holds it.
+  [[nodiscard]] std::expected<std::vector<store::HeldTask>, ServiceError> list_all() const;
 
   // Places the task right after `after_id` and before `before_id` (either may be empty) in the
   // global order, renumbering every task once when there is no room between the neighbours.
