@@ -1,7 +1,9 @@
 // The command round trip through the real web view. First a command with a small answer
 // (list_projects on an empty data folder) many times, beside a bare message round trip of the same
-// web view (a script message handler that answers at once on the main thread), and beside the same
-// command posted as an object of two texts (how calls travelled before they were one text). Then a
+// web view (a script message handler that answers at once on the main thread), beside the
+// dispatcher's own time for the same call (the command's own work, which no channel can spare: bare
+// plus it is the least the round trip can take), and beside the same command posted as an object of
+// two texts (how calls travelled before they were one text). Then a
 // large answer: list_tasks over a realistic data folder of 10,000 tasks, written once the small
 // calls are done, as the page receives it, beside the dispatcher's own time for the same call,
 // beside the same answer's text handed over in the script reply (how large answers travelled
@@ -18,6 +20,8 @@
 #include <filesystem>
 #include <future>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/startup.hpp"
@@ -100,13 +104,16 @@ double load_average() {
   return getloadavg(&load, 1) == 1 ? load : -1;
 }
 
+double small_dispatcher_us = 0;
 double dispatcher_ms = 0;
 std::filesystem::path home;                    // the temporary HOME, removed at the end
 tessel::state::AppState* app_state = nullptr;  // the running application's state
 
-// The dispatcher's own time for list_tasks in milliseconds, the median of `rounds` calls on the
-// caller's thread, from the request to the answer's text; keeps the last answer.
-double time_dispatcher(tessel::state::AppState& state, int rounds) {
+// The dispatcher's own time for `name` (called without arguments) in milliseconds per call, the
+// median of `rounds` rounds of `calls` calls on the caller's thread, from the request to the
+// answer's text; answers the last answer's text too.
+std::pair<double, std::string> time_dispatcher(tessel::state::AppState& state, const char* name,
+                                               int rounds, int calls) {
   struct Inline final : tessel::TaskRunner {
     void spawn(std::move_only_function<void()> task) override { task(); }
   } runner;
@@ -117,34 +124,42 @@ double time_dispatcher(tessel::state::AppState& state, int rounds) {
     std::promise<std::string> text;
   };
   std::vector<double> times;
+  std::string last;
   for (int round = 0; round < rounds; ++round) {
-    std::promise<std::string> promise;
-    std::future<std::string> answer = promise.get_future();
     const auto start = std::chrono::steady_clock::now();
-    tessel::command_registry::handle(
-        tessel::CommandRequest(
-            "list_tasks", nlohmann::json::object(), std::make_unique<Keep>(std::move(promise)),
-            tessel::CommandContext{.state = &state, .app = nullptr, .page = nullptr}),
-        runner);
-    large_answer = answer.get();
+    for (int call = 0; call < calls; ++call) {
+      std::promise<std::string> promise;
+      std::future<std::string> answer = promise.get_future();
+      tessel::command_registry::handle(
+          tessel::CommandRequest(
+              name, nlohmann::json::object(), std::make_unique<Keep>(std::move(promise)),
+              tessel::CommandContext{.state = &state, .app = nullptr, .page = nullptr}),
+          runner);
+      last = answer.get();
+    }
     times.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
+            .count() /
+        calls);
   }
-  return median(times);
+  return {median(times), std::move(last)};
 }
 
-// Writes the 10,000 tasks' data folder and times the dispatcher over it, then answers the page;
-// the main thread waits meanwhile, as nothing else is measured then.
+// Times the dispatcher's small call on the data folder still empty, writes the 10,000 tasks' data
+// folder and times the dispatcher over it, then answers the page; the main thread waits meanwhile,
+// as nothing else is measured then.
 gboolean prepare_large_folder(WebKitUserContentManager*, JSCValue* message,
                               WebKitScriptMessageReply* reply, gpointer) {
+  small_dispatcher_us =
+      time_dispatcher(*app_state, "list_projects", kRounds, kCalls).first * 1000.0;
   if (!tessel::bench::FolderGenerator(app_state->data_dir(),
                                       tessel::bench::FolderShape{.tasks = kTasks})
            .write_all()) {
     webkit_script_message_reply_return_error_message(reply, "the data folder could not be written");
     return TRUE;
   }
-  dispatcher_ms = time_dispatcher(*app_state, kLargeRounds);
+  std::tie(dispatcher_ms, large_answer) =
+      time_dispatcher(*app_state, "list_tasks", kLargeRounds, 1);
   webkit_script_message_reply_return_value(reply, message);
   return TRUE;
 }
@@ -170,6 +185,10 @@ void report(GObject* view, GAsyncResult* result, gpointer) {
   fmt::print("command round trip (list_projects): {:.1f} us per call\n", command);
   fmt::print("bare message round trip:            {:.1f} us per call\n", bare);
   fmt::print("ratio command / bare:               {:.2f}\n", command / bare);
+  fmt::print("the dispatcher's own time for it:   {:.1f} us per call\n", small_dispatcher_us);
+  fmt::print("ratio (bare + dispatcher) / bare:   {:.2f}\n", (bare + small_dispatcher_us) / bare);
+  fmt::print("the channel's share (command - bare - dispatcher): {:.1f} us per call\n",
+             command - bare - small_dispatcher_us);
   fmt::print("the command posted as an object:    {:.1f} us per call\n", as_object);
   fmt::print("ratio object / command:             {:.2f}\n", as_object / command);
   fmt::print("list_tasks over {} tasks ({} listed, {:.1f} MB of answer):\n", kTasks,
