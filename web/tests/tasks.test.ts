@@ -4,7 +4,7 @@ import type { TaskDto } from "../src/backend/commands";
 import { FakeBackend, rejected } from "./fake_backend";
 import { clearErrorList, errors } from "../src/state/notices";
 import { compareTasks, planMove } from "../src/state/task_positions";
-import { loadTasks, tasks } from "../src/state/tasks";
+import { loadTasks, predictEdits, tasks } from "../src/state/tasks";
 import { moveCard } from "../src/state/tasks_actions";
 import { undoLatest } from "../src/state/tasks_undo";
 import { removeStatus, statuses } from "../src/state/statuses";
@@ -84,6 +84,43 @@ test("a dragged card shows in its column and place at once, and the backend agre
   assert.deepEqual(ids(), ["a", "b", "c"]);
   assert.equal(tasks.value!.find((task) => task.id === "c")!.startedAt, undefined);
   assert.deepEqual(ordered().map((task) => [task.id, task.startedAt]), ids().map((id) => [id, undefined]));
+});
+
+test("a predicted move puts the task where sorting every task by the new positions would", () => {
+  const lists: [string, TaskDto[]][] = [
+    ["apart", ["a", "b", "c", "d", "e"].map((id, index) => stored(id, (index + 1) * 1024))],
+    [
+      "ties on position, told apart by creation time and then id",
+      [
+        stored("a", 1024),
+        stored("c", 2048, { createdAt: "2023-06-01T00:00:00Z" }),
+        stored("b", 2048),
+        stored("d", 2048),
+        stored("e", 4096),
+      ],
+    ],
+    [
+      "too close for a halfway point: spread out first",
+      [stored("a", 1.0), stored("b", 1.0000005), stored("c", 5), stored("d", 6)],
+    ],
+  ];
+  for (const [what, list] of lists) {
+    for (const moving of list) {
+      const others = list.filter((task) => task !== moving);
+      for (let at = 0; at <= others.length; at++) {
+        const afterId = others[at - 1]?.id ?? "";
+        const beforeId = others[at]?.id ?? "";
+        const plan = planMove(list, moving.id, afterId, beforeId);
+        if (plan.kind !== "moved") continue;
+        const expected = list
+          .map((task) => ({ ...task, position: plan.positions.get(task.id) ?? task.position }))
+          .sort(compareTasks);
+        const predicted = predictEdits(list, moving.id, [{ kind: "move", afterId, beforeId }], "");
+        assert.deepEqual(predicted?.list, expected, `${what}: ${moving.id} between "${afterId}" and "${beforeId}"`);
+        assert.equal(predicted?.renumbered, plan.renumbered);
+      }
+    }
+  }
 });
 
 test("twenty quick moves reach the backend one after the other and leave both in one order", async () => {

@@ -31,8 +31,10 @@ registerCache(() => {
   loading = null;
 });
 
+// Looks through the list rather than asking `tasksById`, which would be built anew over every task
+// after each change only to answer this once.
 export function taskNamed(id: string): TaskDto | undefined {
-  return tasksById.value.get(id);
+  return tasks.value?.find((task) => task.id === id);
 }
 
 // Lists the tasks once; later calls wait for the same listing.
@@ -70,6 +72,23 @@ function sorted(list: TaskDto[]): TaskDto[] {
   return list.sort(compareTasks);
 }
 
+// `list` in order once the task `id` alone has moved: the others keep their order, so the task is
+// taken out and put back where it now belongs, found by halving, instead of sorting every task.
+function relocated(list: TaskDto[], id: string): TaskDto[] {
+  const from = list.findIndex((task) => task.id === id);
+  if (from < 0) return sorted(list);
+  const [moved] = list.splice(from, 1);
+  let low = 0;
+  let high = list.length;
+  while (low < high) {
+    const middle = (low + high) >>> 1;
+    if (compareTasks(list[middle]!, moved!) < 0) low = middle + 1;
+    else high = middle;
+  }
+  list.splice(low, 0, moved!);
+  return list;
+}
+
 // Applies `edits` of the task `id` to `list` (in the global order) as the backend will: gives the
 // new list, and whether a move spread every task out. Null when a move cannot be worked out (a
 // neighbour the page does not know): then only the backend can tell.
@@ -82,11 +101,12 @@ export function predictEdits(list: readonly TaskDto[], id: string, edits: readon
       if (plan.kind === "unchanged") continue;
       if (plan.kind !== "moved") return null;
       renumbered ||= plan.renumbered;
-      current = sorted(
+      current = relocated(
         current.map((task) => {
           const position = plan.positions.get(task.id);
           return position === undefined ? task : { ...task, position };
         }),
+        id,
       );
     } else {
       const index = current.findIndex((task) => task.id === id);

@@ -191,13 +191,15 @@ export function BoardView({ project, item, anchor }: BoardProps) {
   const deadlines = deadlinesOf(project.id) ?? noDeadlines;
   const deadlineById = useMemo(() => new Map(deadlines.map((deadline) => [deadline.id, deadline])), [deadlines]);
   // The titles of each card's open blockers, the same array while they stay the same, so that a
-  // cell whose cards show nothing new is not drawn again.
-  const byId = tasksById.value;
+  // cell whose cards show nothing new is not drawn again. The tasks by id are only asked for when
+  // a card has blockers: a board without any does not build that map anew after every move.
   const blockersShown = useRef<ReadonlyMap<string, string[]>>(new Map());
   const blockers = useMemo(() => {
     const next = new Map<string, string[]>();
+    let byId: ReadonlyMap<string, TaskDto> | null = null;
     for (const task of projectTasks) {
-      if (!task.dependsOn) continue;
+      if (!task.dependsOn?.length) continue;
+      byId ??= tasksById.value;
       const titles = openBlockers(task, byId).map((blocker) => blocker.title);
       if (titles.length === 0) continue;
       const previous = blockersShown.current.get(task.id);
@@ -205,7 +207,7 @@ export function BoardView({ project, item, anchor }: BoardProps) {
     }
     blockersShown.current = next;
     return next;
-  }, [projectTasks, byId]);
+  }, [projectTasks]);
   const groups = groupsOf(project.id);
 
   if (list === null || statusList === null || groupList === null) {
