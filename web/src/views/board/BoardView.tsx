@@ -208,7 +208,7 @@ export function BoardView({ project, item, anchor }: BoardProps) {
     blockersShown.current = next;
     return next;
   }, [projectTasks]);
-  const groups = groupsOf(project.id);
+  const groups = useMemo(() => groupsOf(project.id), [groupList, project.id]);
 
   if (list === null || statusList === null || groupList === null) {
     return (
@@ -333,61 +333,15 @@ export function BoardView({ project, item, anchor }: BoardProps) {
   return (
     <div class={`board-view${openTask ? " with-details" : ""}`}>
       <div class="board-main">
-        <div class="board-toolbar" role="search" aria-label="Filter the board">
-          <input
-            class="text-input board-search"
-            type="search"
-            placeholder="Filter by title"
-            aria-label="Filter by title"
-            value={filter.text}
-            onInput={(event) => setFilter({ ...filter, text: event.currentTarget.value })}
-          />
-          <RecordFilter
-            label="Group"
-            value={filter.groupId}
-            allText="All groups"
-            noneText="No group"
-            records={groups}
-            onChange={(groupId) => setFilter({ ...filter, groupId })}
-          />
-          <select
-            class="select"
-            aria-label="Priority"
-            value={filter.priority}
-            onChange={(event) => setFilter({ ...filter, priority: event.currentTarget.value })}
-          >
-            <option value="all">All priorities</option>
-            {priorities.map((priority) => (
-              <option key={priority} value={priority}>
-                {priorityLabels[priority]}
-              </option>
-            ))}
-          </select>
-          <RecordFilter
-            label="Deadline"
-            value={filter.deadlineId}
-            allText="All deadlines"
-            noneText="No deadline"
-            records={deadlines}
-            onChange={(deadlineId) => setFilter({ ...filter, deadlineId })}
-          />
-          {filtered && (
-            <button type="button" class="button-quiet" onClick={() => setFilter(noFilter)}>
-              Clear filters
-            </button>
-          )}
-          <span class="grow" />
-          <label class="board-toggle">
-            <input type="checkbox" checked={rowsByGroup} onChange={(event) => setRowsByGroup(event.currentTarget.checked)} />
-            Rows by group
-          </label>
-          <button type="button" class="button-quiet" onClick={() => setMenu("groups")}>
-            Groups…
-          </button>
-          <button type="button" class="button-quiet" onClick={() => setMenu("statuses")}>
-            Statuses…
-          </button>
-        </div>
+        <BoardToolbar
+          filter={filter}
+          onFilter={setFilter}
+          groups={groups}
+          deadlines={deadlines}
+          rowsByGroup={rowsByGroup}
+          onRowsByGroup={setRowsByGroup}
+          onMenu={setMenu}
+        />
         <p class="board-summary" aria-live="off">
           {filtered ? `${shown} of ${board.total} tasks shown` : board.total === 1 ? "1 task" : `${board.total} tasks`}
         </p>
@@ -679,6 +633,81 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
     </div>
   );
 }, sameCell);
+
+// The toolbar's filters and menus: drawn again only when the filter, the lists it offers or the rows
+// setting change, not on every move of a card.
+const BoardToolbar = memo(function BoardToolbar(props: {
+  filter: BoardFilter;
+  onFilter: (filter: BoardFilter) => void;
+  groups: readonly { id: string; name: string }[];
+  deadlines: readonly { id: string; name: string }[];
+  rowsByGroup: boolean;
+  onRowsByGroup: (rowsByGroup: boolean) => void;
+  onMenu: (menu: Menu) => void;
+}) {
+  const { filter } = props;
+  return (
+    <div class="board-toolbar" role="search" aria-label="Filter the board">
+      <input
+        class="text-input board-search"
+        type="search"
+        placeholder="Filter by title"
+        aria-label="Filter by title"
+        value={filter.text}
+        onInput={(event) => props.onFilter({ ...filter, text: event.currentTarget.value })}
+      />
+      <RecordFilter
+        label="Group"
+        value={filter.groupId}
+        allText="All groups"
+        noneText="No group"
+        records={props.groups}
+        onChange={(groupId) => props.onFilter({ ...filter, groupId })}
+      />
+      <select
+        class="select"
+        aria-label="Priority"
+        value={filter.priority}
+        onChange={(event) => props.onFilter({ ...filter, priority: event.currentTarget.value })}
+      >
+        <option value="all">All priorities</option>
+        {priorities.map((priority) => (
+          <option key={priority} value={priority}>
+            {priorityLabels[priority]}
+          </option>
+        ))}
+      </select>
+      <RecordFilter
+        label="Deadline"
+        value={filter.deadlineId}
+        allText="All deadlines"
+        noneText="No deadline"
+        records={props.deadlines}
+        onChange={(deadlineId) => props.onFilter({ ...filter, deadlineId })}
+      />
+      {isFiltered(filter) && (
+        <button type="button" class="button-quiet" onClick={() => props.onFilter(noFilter)}>
+          Clear filters
+        </button>
+      )}
+      <span class="grow" />
+      <label class="board-toggle">
+        <input
+          type="checkbox"
+          checked={props.rowsByGroup}
+          onChange={(event) => props.onRowsByGroup(event.currentTarget.checked)}
+        />
+        Rows by group
+      </label>
+      <button type="button" class="button-quiet" onClick={() => props.onMenu("groups")}>
+        Groups…
+      </button>
+      <button type="button" class="button-quiet" onClick={() => props.onMenu("statuses")}>
+        Statuses…
+      </button>
+    </div>
+  );
+});
 
 // One of the toolbar's filters over the project's records (groups, deadlines): all, none, or one.
 function RecordFilter(props: {
