@@ -150,8 +150,14 @@ std::pair<double, std::string> time_dispatcher(tessel::state::AppState& state, c
 // as nothing else is measured then.
 gboolean prepare_large_folder(WebKitUserContentManager*, JSCValue* message,
                               WebKitScriptMessageReply* reply, gpointer) {
-  small_dispatcher_us =
-      time_dispatcher(*app_state, "list_projects", kRounds, kCalls).first * 1000.0;
+  const auto [small_ms, small_answer] =
+      time_dispatcher(*app_state, "list_projects", kRounds, kCalls);
+  // A figure of a call that failed would say nothing of the call.
+  if (small_answer != "[]") {
+    fmt::print(stderr, "list_projects on the empty folder answered {}\n", small_answer);
+    tessel::shell::end_process(1);
+  }
+  small_dispatcher_us = small_ms * 1000.0;
   if (!tessel::bench::FolderGenerator(app_state->data_dir(),
                                       tessel::bench::FolderShape{.tasks = kTasks})
            .write_all()) {
