@@ -22,19 +22,9 @@ void write_canonical_priority(domain::Task& task) {
 
 using HeldTasks = std::vector<RecordCache<domain::Task>::Held>;
 
-// Whether the task at place `a` of `held`, in file-name order, comes before the one at place `b`
-// in the task order; equal tasks keep their file-name order.
-bool comes_before(const HeldTasks& held, std::size_t a, std::size_t b) {
-  if (held[a]->position < held[b]->position) return true;
-  if (held[b]->position < held[a]->position) return false;
-  if (order::task_before(*held[a], *held[b])) return true;
-  if (order::task_before(*held[b], *held[a])) return false;
-  return a < b;
-}
-
 // Returns the places of `held`, in file-name order, in the task order. The positions, which decide
 // nearly every comparison, are sorted side by side with the places, so that the sort reads the
-// tasks themselves only on a tie.
+// tasks themselves only on a tie; equal tasks keep their file-name order.
 std::vector<std::size_t> places_in_order(const HeldTasks& held) {
   struct Keyed {
     double position;
@@ -48,7 +38,9 @@ std::vector<std::size_t> places_in_order(const HeldTasks& held) {
   std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
     if (a.position < b.position) return true;
     if (b.position < a.position) return false;
-    return comes_before(held, a.place, b.place);
+    if (order::task_before(*held[a.place], *held[b.place])) return true;
+    if (order::task_before(*held[b.place], *held[a.place])) return false;
+    return a.place < b.place;
   });
   std::vector<std::size_t> places;
   places.reserve(keyed.size());
@@ -64,13 +56,11 @@ void sort_in_order(HeldTasks& held) {
   held = std::move(sorted);
 }
 
-// Returns copies of the tasks `held`, already in the task order, that `keep` accepts.
-template <typename Keep>
-std::vector<domain::Task> copies(const HeldTasks& held, Keep keep) {
+// Returns copies of the tasks `held`.
+std::vector<domain::Task> copies(const HeldTasks& held) {
   std::vector<domain::Task> tasks;
-  for (const auto& task : held) {
-    if (keep(*task)) tasks.push_back(*task);
-  }
+  tasks.reserve(held.size());
+  for (const auto& task : held) tasks.push_back(*task);
   return tasks;
 }
 
@@ -114,13 +104,8 @@ std::expected<void, StoreError> Tasks::write(const std::string& file,
 }
 
 std::expected<std::vector<domain::Task>, StoreError> Tasks::list_all() const {
-  const auto guard = lock_.read();
-  return with_index([](const TaskIndex& index) {
-    std::vector<domain::Task> tasks;
-    tasks.reserve(index.size());
-    index.each_in_order([&](const HeldTask& task) { tasks.push_back(*task); });
-    return tasks;
-  });
+  TESSEL_TRY(const HeldTasks held, list_held());
+  return copies(held);
 }
 
 std::expected<std::vector<HeldTask>, StoreError> Tasks::list_held() const {
@@ -155,7 +140,7 @@ std::expected<std::vector<domain::Task>, StoreError> Tasks::list_mentioning(
   const auto guard = lock_.read();
   TESSEL_TRY(auto held, records::scan_strict(*file_system_, folder_, cache_, keep));
   sort_in_order(held);
-  return copies(held, [](const domain::Task&) { return true; });
+  return copies(held);
 }
 
 std::expected<std::vector<TaskPosition>, StoreError> Tasks::list_positions() const {
