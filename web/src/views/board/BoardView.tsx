@@ -34,7 +34,8 @@ import { undoLatest } from "../../state/tasks_undo";
 import { Dialog } from "../../ui/Dialog";
 import type { BoardProps } from ".";
 import { ManageGroups, ManageStatuses } from "./ManageLists";
-import { bandOf, cardWindow, CardHeights, sameCardsDrawn, type Band, type WindowPart } from "./card_window";
+import { CardSizes } from "./card_sizes";
+import { bandOf, cardWindow, sameCardsDrawn, type Band, type WindowPart } from "./card_window";
 import { startDrag, type DropTarget } from "./drag";
 import { TaskDetails } from "./TaskDetails";
 
@@ -131,7 +132,9 @@ export function BoardView({ project, item, anchor }: BoardProps) {
     [],
   );
   const scroller = useRef<HTMLDivElement>(null);
-  const cardHeights = useMemo(() => new CardHeights(), []);
+  const cardSizes = useMemo(() => new CardSizes(), []);
+  useEffect(() => () => cardSizes.disconnect(), []);
+  const grid = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
     void loadTasks();
@@ -168,6 +171,14 @@ export function BoardView({ project, item, anchor }: BoardProps) {
       });
     }
   });
+
+  // The column heads growing or a row of cells growing moves every list below them.
+  useLayoutEffect(() => {
+    const element = grid.current;
+    if (!element) return;
+    cardSizes.watch(element);
+    return () => cardSizes.unwatch(element);
+  }, [ready]);
 
   // The first time the board is drawn with its tasks, once that frame is painted (for the bench).
   useLayoutEffect(() => {
@@ -350,7 +361,7 @@ export function BoardView({ project, item, anchor }: BoardProps) {
           ref={scroller}
           style={{ "--board-columns": board.columns.length }}
         >
-          <div class="board-grid" aria-busy={drawn === Infinity ? undefined : true}>
+          <div class="board-grid" ref={grid} aria-busy={drawn === Infinity ? undefined : true}>
             {board.columns.map((column, columnIndex) => (
               <div class="board-column-head" key={column.key} style={{ gridColumn: columnIndex + 1 }}>
                 <h2 class="board-column-title" id={`column-${columnIndex}`}>
@@ -388,7 +399,7 @@ export function BoardView({ project, item, anchor }: BoardProps) {
                     cell={cell}
                     drawn={Math.min(cell.length, drawn)}
                     band={band}
-                    heights={cardHeights}
+                    sizes={cardSizes}
                     scroller={scroller}
                     rowIndex={rowIndex}
                     columnIndex={columnIndex}
@@ -502,7 +513,7 @@ interface BoardCellProps {
   cell: TaskDto[];
   drawn: number; // how many of its cards are drawn yet, from the top
   band: Band; // the part of the scrolled board whose cards are drawn
-  heights: CardHeights;
+  sizes: CardSizes;
   scroller: { current: HTMLElement | null };
   rowIndex: number;
   columnIndex: number;
@@ -526,7 +537,7 @@ function sameCell(a: BoardCellProps, b: BoardCellProps): boolean {
     a.drawn !== b.drawn ||
     a.band.top !== b.band.top ||
     a.band.bottom !== b.band.bottom ||
-    a.heights !== b.heights ||
+    a.sizes !== b.sizes ||
     a.rowIndex !== b.rowIndex ||
     a.columnIndex !== b.columnIndex ||
     a.label !== b.label ||
@@ -550,7 +561,9 @@ function sameCell(a: BoardCellProps, b: BoardCellProps): boolean {
 // Only the cards in and near the part of the board that can be seen are drawn, with spacers for
 // the others (see card_window.ts); each drawn card says where it stands in the whole cell.
 const BoardCell = memo(function BoardCell(props: BoardCellProps) {
-  const { cell, dropIndex, draggingId, heights } = props;
+  const { cell, dropIndex, draggingId, sizes } = props;
+  const { heights } = sizes;
+  const cellElement = useRef<HTMLDivElement>(null);
   const list = useRef<HTMLUListElement>(null);
   const listTop = useRef(0); // the list's top in the scrolled board, as last drawn
   const [, redraw] = useState(0);
@@ -570,23 +583,38 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
   };
   const parts = windowNow();
 
-  // The drawn cards' heights and the list's place are read once the frame's layout is done anyway;
-  // when they show that other cards belong in view, those are drawn before the frame is painted.
-  useLayoutEffect(() => {
+  // Once a frame's layout has new sizes (a card drawn or grown, a cell or the grid resized), the
+  // list's place is read, with that layout done, and when other cards belong in view they are drawn
+  // before the frame is painted.
+  const placed = useRef<() => void>(() => {});
+  placed.current = () => {
     const element = list.current;
     const scroller = props.scroller.current;
     if (!element || !scroller) return;
-    for (const item of element.children) {
-      const index = (item as HTMLElement).dataset.index;
-      const card = item.lastElementChild;
-      if (index !== undefined && card) heights.set(cards[Number(index)]!.id, card.getBoundingClientRect().height);
-    }
     listTop.current = element.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
     if (!sameCardsDrawn(parts, windowNow())) redraw((count) => count + 1);
+  };
+  useLayoutEffect(() => {
+    const element = cellElement.current!;
+    sizes.watch(element);
+    const stop = sizes.listen(() => placed.current());
+    return () => {
+      stop();
+      sizes.unwatch(element);
+    };
+  }, [sizes]);
+  // The field of a new task moves the list without changing any watched size.
+  const withField = props.newTask !== null && props.newTask !== undefined;
+  const hadField = useRef(withField);
+  useLayoutEffect(() => {
+    if (hadField.current === withField) return;
+    hadField.current = withField;
+    placed.current();
   });
 
   return (
     <div
+      ref={cellElement}
       class={`board-cell${dropIndex >= 0 ? " is-drop-target" : ""}`}
       data-row={props.rowIndex}
       data-column={props.columnIndex}
@@ -611,6 +639,7 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
                     blockers={props.blockers.get(task.id) ?? noBlockers}
                     today={props.today}
                     handlers={props.handlers}
+                    sizes={sizes}
                   />
                 </li>
               ))
@@ -791,6 +820,7 @@ interface CardProps {
   blockers: string[]; // the titles of the tasks that still block it
   today: string;
   handlers: CardHandlers;
+  sizes: CardSizes; // told of the card's height whenever it changes
 }
 
 function sameCard(a: CardProps, b: CardProps): boolean {
@@ -800,12 +830,19 @@ function sameCard(a: CardProps, b: CardProps): boolean {
     a.dragging === b.dragging &&
     a.deadline === b.deadline &&
     a.today === b.today &&
-    a.blockers === b.blockers
+    a.blockers === b.blockers &&
+    a.sizes === b.sizes
   );
 }
 
 const Card = memo(function Card(props: CardProps) {
-  const { task, deadline, blockers, handlers } = props;
+  const { task, deadline, blockers, handlers, sizes } = props;
+  const element = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const card = element.current!;
+    sizes.watch(card);
+    return () => sizes.unwatch(card);
+  }, [sizes]);
   const progress = checklistProgress(task);
   const deadlineDay = deadline ? dayOf(deadline.date) : null;
   const daysLeft = deadlineDay ? daysBetween(props.today, deadlineDay) : null;
@@ -819,6 +856,7 @@ const Card = memo(function Card(props: CardProps) {
   const describedBy = details.length > 0 ? `card-details-${task.id}` : undefined;
   return (
     <div
+      ref={element}
       class={`card${props.dragging ? " is-dragging" : ""}`}
       data-card={task.id}
       onPointerDown={(event) => handlers.pointerDown(event, task)}
