@@ -16,7 +16,8 @@ same run:
   against a board of 10 tasks from the same answer (and against the 300 ms allowed); beside it, the
   time until every card has its place (the cards in view drawn, the others stood for by spacers);
 - a keyboard move of a card on that board, from the key until the card is in its new column, and
-  until the frame that shows it there is drawn, against one frame measured in the same run;
+  until the frame that shows it there is drawn, against one frame measured in the same run, and
+  against the least any change on that board takes to be drawn: one card's colour changed;
 - a thread of 1,000 messages opened (from following its link until its latest message is painted
   in view), against a thread of one message opened the same way, and against the 500 ms allowed;
   beside it, the time until every message is painted;
@@ -212,7 +213,8 @@ return shown !== undefined && complete !== undefined && listed !== undefined ? [
 
 # Moves the first card of To do one column right and back, `moves` times, each from the key until
 # the card stands in its new column, and until the frame that shows it there is drawn; answers
-# those times and the frame's length meanwhile.
+# those times, the frame's length meanwhile, and as often the time until a change of one card's
+# colour is drawn, made at the same pace.
 KEY_MOVES = """
 const [moves, done] = arguments;
 const columnOf = (card) => card.closest(".board-cell")?.dataset.column;
@@ -242,6 +244,15 @@ const press = (card, key) => new Promise((resolve) => {
     card = await press(card, "ArrowRight");
     card = await press(card, "ArrowLeft");
   }
+  const painted = [];
+  for (let index = 0; index < 2 * moves; index++) {
+    const started = performance.now();
+    card.closest(".card").style.backgroundColor = index % 2 === 0 ? "#fde8ef" : "";
+    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => {
+      painted.push(performance.now() - started);
+      setTimeout(resolve, 20);
+    }, 0)));
+  }
   const frames = [];
   let last = performance.now();
   await new Promise((resolve) => {
@@ -252,7 +263,7 @@ const press = (card, key) => new Promise((resolve) => {
     };
     requestAnimationFrame(tick);
   });
-  done({ times, drawn, frames: frames.slice(1) });
+  done({ times, drawn, painted, frames: frames.slice(1) });
 })();
 """
 
@@ -275,7 +286,7 @@ def board_figures(session, runs):
     moved = session.execute_async(KEY_MOVES, max(5, runs))
     return (statistics.median(shown for shown, _ in many), statistics.median(every for _, every in many),
             statistics.median(few), statistics.median(moved["times"]), statistics.median(moved["drawn"]),
-            statistics.median(moved["frames"]))
+            statistics.median(moved["frames"]), statistics.median(moved["painted"]))
 # Opens a thread of `count` messages; answers [from following its link until its latest message is
 # painted in view, until every message is painted].
 OPEN_THREAD = """
@@ -511,13 +522,14 @@ def print_editor(session, runs):
 
 
 def print_board(session, runs):
-    big_board, every_card, small_board, key_move, key_drawn, frame_length = board_figures(session, runs)
+    big_board, every_card, small_board, key_move, key_drawn, frame_length, floor = board_figures(session, runs)
     say(f"board of 1,000 tasks painted, from the list's answer: {big_board:.0f} ms, "
         f"{big_board / small_board:.2f}x a board of 10 ({small_board:.0f} ms); "
         f"{big_board / 300:.2f}x the 300 ms allowed; every card in its place after {every_card:.0f} ms")
     say(f"keyboard move on that board, key to card in its new column: {key_move:.1f} ms, "
         f"{key_move / frame_length:.2f}x a frame ({frame_length:.1f} ms); until the frame showing it "
-        f"is drawn: {key_drawn:.1f} ms, {key_drawn / frame_length:.2f}x a frame")
+        f"is drawn: {key_drawn:.1f} ms, {key_drawn / frame_length:.2f}x a frame, {key_drawn / floor:.2f}x "
+        f"one card's colour changed on that board ({floor:.1f} ms)")
 
 
 def print_thread(session, runs):
