@@ -242,5 +242,27 @@ TEST(ToVecIndent, WritesLargeAndSmallValuesInTurnWhole) {
   EXPECT_EQ(large_text.size(), 3000 * 503 + 1);
 }
 
+TEST(ToVecCompact, WritesATextLargerThanTheWriterGrowsItselfWhole) {
+  // Once a text's next room would reach 32 MiB the writer grows it itself, before a member or an
+  // element, and asks for huge pages: a text grown that way, and one whose room is asked for at
+  // once from the write before, come out whole. A member's value longer than the room left is
+  // still grown by the string.
+  std::vector<std::string> parts(64'000, std::string(500, 'y'));
+  parts[2'000] = std::string(std::size_t{3} << 20, 'z');
+  std::string expected;
+  expected.reserve(std::size_t{36} << 20);
+  expected += '[';
+  for (const std::string& part : parts) {
+    if (expected.size() > 1) expected += ',';
+    expected += '"';
+    expected += part;
+    expected += '"';
+  }
+  expected += ']';
+  ASSERT_GT(expected.size(), std::size_t{32} << 20);
+  EXPECT_EQ(to_vec_compact(parts).value(), expected);
+  EXPECT_EQ(to_vec_compact(parts).value(), expected);
+}
+
 }  // namespace
 }  // namespace tessel::gocompat::json

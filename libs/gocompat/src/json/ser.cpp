@@ -1,9 +1,13 @@
 #include "tessel/gocompat/json/ser.hpp"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -119,6 +123,38 @@ void append_decimal(std::string& output, Integer value) {
   std::array<char, 24> digits;
   const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
   output.append(digits.data(), result.ptr);
+}
+
+// The least room of a text for which the writer asks the kernel for huge pages. The C library
+// serves a block this large by a mapping of its own, fresh at every write, so without them each
+// 4 KiB page of a large text costs a page fault of its own: on a virtual machine, most of the
+// time of writing it.
+constexpr std::size_t kHugePageRoom = std::size_t{32} << 20;
+// Room below which a text whose next room (twice its room) would reach kHugePageRoom is grown by
+// the writer itself before its next member or element, so that the new room is advised too.
+constexpr std::size_t kItemRoom = std::size_t{64} << 10;
+
+// Asks that the room of `text`, a block of its own (at least kHugePageRoom), be backed by huge
+// pages where the system offers them; elsewhere the advice is ignored and nothing changes. Only
+// whole pages inside the block are named.
+void advise_huge_pages(std::string& text) {
+  if (text.capacity() < kHugePageRoom) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(text.data());
+  const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
+  const std::uintptr_t end = (start + text.capacity()) & ~(page - 1);
+  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// Moves `text` into a block of room for `capacity` bytes, with huge pages asked for before
+// anything is written to it where the room is that large (the pages a copy touches first would
+// otherwise be small ones).
+void move_to_room(std::string& text, std::size_t capacity) {
+  std::string room;
+  room.reserve(capacity);
+  advise_huge_pages(room);
+  room.append(text);
+  text.swap(room);
 }
 
 }  // namespace
@@ -249,6 +285,12 @@ Seq Compact::write_seq() {
 Map Compact::write_map() { return Map(inner()); }
 
 void Compact::begin_item(bool first) {
+  // A large text is grown here, as the string would grow it (to twice its room), but with huge
+  // pages asked for its new room.
+  if (output_->capacity() - output_->size() < kItemRoom && 2 * output_->capacity() >= kHugePageRoom)
+      [[unlikely]] {
+    move_to_room(*output_, 2 * output_->capacity());
+  }
   if (!indented_) {
     if (!first) output_->push_back(',');
     return;
@@ -330,8 +372,9 @@ namespace {
 // its own.
 // A text larger than the room kept is handed over with its buffer, so the next write would grow a
 // fresh one by doubling, each step a new block of fresh pages; the size of such a text is kept as
-// the room the next write asks for at once (the same document is often written again), and dropped
-// after a smaller write.
+// the room the next write asks for at once (the same document is often written again), however
+// large, and dropped after a smaller write: room is only address space until it is written, so
+// room the next text leaves unused costs no memory.
 struct KeptBuffer {
   std::string text;
   std::size_t large_size_hint = 0;
@@ -340,8 +383,6 @@ struct KeptBuffer {
 thread_local KeptBuffer kept_buffer;
 // The most room worth keeping between writes.
 constexpr std::size_t kKeptRoom = std::size_t{1} << 20;
-// The most room asked for at once from the size of an earlier large text.
-constexpr std::size_t kMostHintedRoom = std::size_t{64} << 20;
 
 std::expected<std::string, Error> write_value(bool indented,
                                               const std::function<WriteResult(Compact&)>& writer) {
@@ -365,14 +406,14 @@ std::expected<std::string, Error> write_value(bool indented,
   kept_buffer.in_use = true;
   kept_buffer.text.clear();
   if (kept_buffer.large_size_hint > kept_buffer.text.capacity()) {
-    kept_buffer.text.reserve(kept_buffer.large_size_hint + kept_buffer.large_size_hint / 8);
+    move_to_room(kept_buffer.text, kept_buffer.large_size_hint + kept_buffer.large_size_hint / 8);
   }
   WriteResult result = write_into(kept_buffer.text);
   if (!result) return std::unexpected(std::move(result).error());
   // A text larger than the room worth keeping is handed over as it is: its buffer would be let
   // go anyway, and copying it would cost as much again in fresh memory.
   if (kept_buffer.text.size() > kKeptRoom) {
-    kept_buffer.large_size_hint = std::min(kept_buffer.text.size(), kMostHintedRoom);
+    kept_buffer.large_size_hint = kept_buffer.text.size();
     return std::exchange(kept_buffer.text, std::string());
   }
   kept_buffer.large_size_hint = 0;
