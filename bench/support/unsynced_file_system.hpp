@@ -106,6 +106,9 @@ class UnsyncedFileSystem final : public file::FileSystem {
     std::expected<file::FileStatus, file::OsError> status(std::string_view name) override {
       return real_->status(name);
     }
+    std::expected<file::FileStatus, file::OsError> status_beneath(std::string_view path) override {
+      return real_->status_beneath(path);
+    }
     std::expected<void, file::OsError> remove_file(std::string_view name) override {
       return real_->remove_file(name);
     }

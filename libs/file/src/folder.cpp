@@ -134,6 +134,16 @@ class PosixFolder final : public Folder {
     return file_status_of(status);
   }
 
+  [[nodiscard]] std::expected<FileStatus, OsError> status_beneath(std::string_view path) override {
+    if (path.empty() || path.starts_with('/') || path.find('\0') != std::string_view::npos) {
+      return std::unexpected(OsError::from_code(EINVAL));
+    }
+    const Descriptor entry = open_beneath(folder_.get(), std::string(path), O_PATH | O_CLOEXEC, 0);
+    struct stat status {};
+    if (!entry.valid() || ::fstat(entry.get(), &status) != 0) return last_error();
+    return file_status_of(status);
+  }
+
   [[nodiscard]] std::expected<void, OsError> remove_file(std::string_view name) override {
     return unlink(name, 0);
   }

@@ -57,46 +57,6 @@ struct FolderCloser {
   return fd;
 }
 
-// Opens `relative` beneath the folder `root` with `flags`: no step of the way, a symbolic link
-// included, may lead out of it (the system's EXDEV then). Where the kernel has no openat2, each
-// element is entered without following a link instead, and ".." is refused.
-[[nodiscard]] Descriptor open_beneath(int root, const std::string& relative, int flags,
-                                      mode_t mode) {
-  static std::atomic<bool> without_openat2{false};
-  if (!without_openat2.load(std::memory_order_relaxed)) {
-    open_how how{};
-    how.flags = static_cast<std::uint64_t>(flags);
-    how.mode = (flags & O_CREAT) != 0 ? mode : 0;
-    how.resolve = RESOLVE_BENEATH;
-    long fd;
-    do {
-      fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0 || errno != ENOSYS) return Descriptor(static_cast<int>(fd));
-    without_openat2.store(true, std::memory_order_relaxed);
-  }
-  Descriptor current;
-  std::string_view rest = relative;
-  while (true) {
-    const std::size_t slash = rest.find('/');
-    const std::string element(rest.substr(0, slash));
-    const int at = current.valid() ? current.get() : root;
-    if (element == "..") {
-      errno = EXDEV;
-      return Descriptor();
-    }
-    if (slash == std::string_view::npos) {
-      return Descriptor(
-          ::openat(at, element.empty() ? "." : element.c_str(), flags | O_NOFOLLOW, mode));
-    }
-    rest.remove_prefix(slash + 1);
-    if (element.empty() || element == ".") continue;
-    Descriptor next(::openat(at, element.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!next.valid()) return next;
-    current = std::move(next);
-  }
-}
-
 [[nodiscard]] int fsync_retrying(int fd) {
   int result;
   do {
@@ -570,6 +530,44 @@ std::expected<WatchedFolder, OsError> InotifyWatch::watch(std::string_view path)
 }
 
 }  // namespace
+
+// Where the kernel has no openat2, each element is entered without following a link instead, and
+// ".." is refused.
+Descriptor open_beneath(int root, const std::string& relative, int flags, mode_t mode) {
+  static std::atomic<bool> without_openat2{false};
+  if (!without_openat2.load(std::memory_order_relaxed)) {
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.mode = (flags & O_CREAT) != 0 ? mode : 0;
+    how.resolve = RESOLVE_BENEATH;
+    long fd;
+    do {
+      fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != ENOSYS) return Descriptor(static_cast<int>(fd));
+    without_openat2.store(true, std::memory_order_relaxed);
+  }
+  Descriptor current;
+  std::string_view rest = relative;
+  while (true) {
+    const std::size_t slash = rest.find('/');
+    const std::string element(rest.substr(0, slash));
+    const int at = current.valid() ? current.get() : root;
+    if (element == "..") {
+      errno = EXDEV;
+      return Descriptor();
+    }
+    if (slash == std::string_view::npos) {
+      return Descriptor(
+          ::openat(at, element.empty() ? "." : element.c_str(), flags | O_NOFOLLOW, mode));
+    }
+    rest.remove_prefix(slash + 1);
+    if (element.empty() || element == ".") continue;
+    Descriptor next(::openat(at, element.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.valid()) return next;
+    current = std::move(next);
+  }
+}
 
 std::expected<std::vector<FolderEntry>, OsError> list_open_folder(Descriptor opened) {
   const std::unique_ptr<DIR, FolderCloser> folder(::fdopendir(opened.get()));

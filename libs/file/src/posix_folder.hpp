@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <memory>
 #include <string>
@@ -16,6 +17,12 @@ namespace tessel::file {
 
 // Returns the handle of the folder open as `folder` (read-only, a folder), named `path` in errors.
 [[nodiscard]] std::unique_ptr<Folder> make_posix_folder(Descriptor folder, std::string path);
+
+// Returns `relative` opened with `flags` beneath the folder open as `root`: no step of the way, a
+// symbolic link included, may lead out of it (the system's EXDEV then). An invalid descriptor with
+// errno set on failure.
+[[nodiscard]] Descriptor open_beneath(int root, const std::string& relative, int flags,
+                                      mode_t mode);
 
 // Returns the entries of the folder open as `opened` (see FileSystem::list_folder).
 [[nodiscard]] std::expected<std::vector<FolderEntry>, OsError> list_open_folder(Descriptor opened);

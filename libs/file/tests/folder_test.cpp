@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/test_support/files.hpp"
@@ -77,6 +78,56 @@ TEST(FolderTest, NoCallFollowsALinkInTheEntrysPlaceAndNothingOutsideChanges) {
   EXPECT_EQ((*file)->read_at(2, buffer).value(), 3u);
   EXPECT_EQ(std::string_view(buffer, 3), "ain");
   EXPECT_EQ(tree_of(outside.path()), before);
+}
+
+// A path examined from a handle follows links that stay inside the folder, as a file system
+// confined beneath it does, and nothing that leads out, whether a link or "..".
+TEST(FolderTest, StatusBeneathFollowsOnlyLinksThatStayInside) {
+  TempFolder root;
+  TempFolder outside;
+  write_file(outside / "file.txt", "outside");
+  write_file(root / "sub/file.txt", "inside");
+  write_file(root / "top.txt", "top");
+  ASSERT_EQ(::symlink("../top.txt", (root / "sub/up").c_str()), 0);
+  ASSERT_EQ(::symlink((root / "sub").c_str(), (root / "absolute_inside").c_str()), 0);
+  ASSERT_EQ(::symlink((outside / "file.txt").c_str(), (root / "sub/out").c_str()), 0);
+  ASSERT_EQ(::symlink("../../x", (root / "sub/up_and_out").c_str()), 0);
+  ASSERT_EQ(::symlink("missing", (root / "sub/dangling").c_str()), 0);
+  auto folder = opened(posix_file_system(), root.path());
+  ASSERT_TRUE(folder);
+
+  struct Case {
+    std::string_view path;
+    std::optional<FileType> type;  // none: it fails with `code`
+    int code = 0;
+  };
+  const Case cases[] = {
+      {"sub/file.txt", FileType::kRegular},
+      {"sub", FileType::kFolder},
+      {"sub/up", FileType::kRegular},
+      {"sub/../top.txt", FileType::kRegular},
+      {"sub/missing.txt", std::nullopt, ENOENT},
+      {"missing/file.txt", std::nullopt, ENOENT},
+      {"sub/file.txt/x", std::nullopt, ENOTDIR},
+      {"sub/dangling", std::nullopt, ENOENT},
+      {"sub/out", std::nullopt, EXDEV},
+      {"sub/up_and_out", std::nullopt, EXDEV},
+      {"absolute_inside/file.txt", std::nullopt, EXDEV},
+      {"../x", std::nullopt, EXDEV},
+      {"", std::nullopt, EINVAL},
+      {"/etc/passwd", std::nullopt, EINVAL},
+      {std::string_view("sub\0x", 5), std::nullopt, EINVAL},
+  };
+  for (const Case& each : cases) {
+    const auto status = folder->status_beneath(each.path);
+    if (each.type) {
+      ASSERT_TRUE(status.has_value()) << each.path << ": " << status.error().display();
+      EXPECT_EQ(status->type, *each.type) << each.path;
+    } else {
+      ASSERT_FALSE(status.has_value()) << each.path;
+      EXPECT_EQ(status.error().code(), each.code) << each.path;
+    }
+  }
 }
 
 TEST(FolderTest, RenamesNeverReplaceAndAnExchangeTradesTwoFolders) {
@@ -150,6 +201,10 @@ TEST(FolderTest, TheDoubleFailsAHandleCallNamedByItsEntryPath) {
   EXPECT_EQ(folder->create_file("f", Existing::kFail, 0600).error().code(), ENOSPC);
   EXPECT_FALSE(exists(root / "f"));
   EXPECT_EQ(faulty.calls().back(), (testing::Call{testing::Step::kCreateFile, root / "f"}));
+
+  faulty.inject({.step = testing::Step::kStatus, .code = EACCES, .path = root / "sub/f"});
+  EXPECT_EQ(folder->status_beneath("sub/f").error().code(), EACCES);
+  EXPECT_EQ(faulty.calls().back(), (testing::Call{testing::Step::kStatus, root / "sub/f"}));
 }
 
 }  // namespace

@@ -27,6 +27,27 @@ using gocompat::filepath::join;
   return status && status->type == file::FileType::kRegular;
 }
 
+// Returns what a listing found as entries sorted by name.
+[[nodiscard]] std::vector<Entry> sorted_entries(std::vector<file::FolderEntry> listed) {
+  std::vector<Entry> entries;
+  entries.reserve(listed.size());
+  for (file::FolderEntry& entry : listed) {
+    entries.push_back(Entry{std::move(entry.name), entry.type == file::FileType::kFolder});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  return entries;
+}
+
+// Whether the status of a folder's project.json, found or not, says that the folder is a
+// project's; `marker` names that file in the error.
+[[nodiscard]] std::expected<bool, StoreError> holds_project_file(
+    const std::expected<file::FileStatus, file::OsError>& status, std::string_view marker) {
+  if (status) return true;
+  if (means_absent(status.error())) return false;
+  return std::unexpected(StoreError::io(marker, status.error()));
+}
+
 }  // namespace
 
 std::expected<std::string, StoreError> read_file(file::FileSystem& file_system,
@@ -47,14 +68,12 @@ std::expected<void, StoreError> ensure_dir(file::FileSystem& file_system, std::s
 std::expected<std::vector<Entry>, file::OsError> read_dir(file::FileSystem& file_system,
                                                           std::string_view folder) {
   TESSEL_TRY(std::vector<file::FolderEntry> listed, file_system.list_folder(folder));
-  std::vector<Entry> entries;
-  entries.reserve(listed.size());
-  for (file::FolderEntry& entry : listed) {
-    entries.push_back(Entry{std::move(entry.name), entry.type == file::FileType::kFolder});
-  }
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.name < b.name; });
-  return entries;
+  return sorted_entries(std::move(listed));
+}
+
+std::expected<std::vector<Entry>, file::OsError> read_dir(file::Folder& folder) {
+  TESSEL_TRY(std::vector<file::FolderEntry> listed, folder.list());
+  return sorted_entries(std::move(listed));
 }
 
 std::expected<std::optional<std::vector<std::string>>, file::OsError> record_files(
@@ -122,10 +141,13 @@ std::expected<std::optional<std::vector<std::string>>, StoreError> entity_files(
 std::expected<bool, StoreError> is_project_dir(file::FileSystem& file_system,
                                                std::string_view folder) {
   const std::string marker = join({folder, "project.json"});
-  const auto status = file_system.status(marker, file::Links::kFollow);
-  if (status) return true;
-  if (means_absent(status.error())) return false;
-  return std::unexpected(StoreError::io(marker, status.error()));
+  return holds_project_file(file_system.status(marker, file::Links::kFollow), marker);
+}
+
+std::expected<bool, StoreError> is_project_dir(file::Folder& data_folder, std::string_view name) {
+  const std::string relative = std::string(name) + "/project.json";
+  return holds_project_file(data_folder.status_beneath(relative),
+                            file::path_in(data_folder, relative));
 }
 
 bool can_be_examined(file::FileSystem& file_system, std::string_view folder) {

@@ -61,7 +61,11 @@ std::expected<std::string, StoreError> Projects::dir(std::string_view id) const 
 
 std::expected<std::vector<domain::Project>, StoreError> Projects::list() const {
   const auto guard = lock_.read();
-  auto entries = fs::read_dir(*file_system_, folder_);
+  // The data folder is opened once and each entry examined through it, rather than opened again
+  // by its path for every entry.
+  auto data_folder = file_system_->open_folder(folder_, file::Links::kFollow);
+  if (!data_folder) return std::unexpected(StoreError::io(folder_, data_folder.error()));
+  auto entries = fs::read_dir(**data_folder);
   if (!entries) return std::unexpected(StoreError::io(folder_, entries.error()));
   std::vector<domain::Project> projects;
   for (const fs::Entry& entry : *entries) {
@@ -69,7 +73,7 @@ std::expected<std::vector<domain::Project>, StoreError> Projects::list() const {
     if (!entry.is_dir || !fs::is_safe_id(entry.name)) continue;
     TESSEL_TRY(const std::string folder, dir(entry.name));
     // A folder that cannot be examined is not a project.
-    const auto is_project = fs::is_project_dir(*file_system_, folder);
+    const auto is_project = fs::is_project_dir(**data_folder, entry.name);
     if (!is_project || !*is_project) continue;
     TESSEL_TRY(domain::Project project,
                fs::read_json<domain::Project>(*file_system_, project_file(folder)));

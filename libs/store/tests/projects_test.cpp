@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
@@ -228,6 +230,134 @@ TEST_F(ProjectsTest, AFailedRemovalIsReportedNamingTheEntryAndPurgeGoesOnPastIt)
   EXPECT_FALSE(exists(root_ / "b"));
   EXPECT_TRUE(exists(root_ / "a/attachments/stuck.bin"));
   EXPECT_EQ(ids_of(*projects.list()), std::vector<std::string>{"a"});  // still there to retry
+}
+
+// Which entries of the data folder, as the app opens it (every path confined beneath it), the
+// list counts as projects: visible folders holding project.json of any type, a link to a file
+// inside followed; not a link to a folder, a hidden folder, nor a folder whose project.json leads
+// nowhere, leads out or cannot be examined. A project.json that cannot be read fails the list,
+// naming it, and so does a data folder that cannot be listed.
+TEST(ProjectListingTest, CountsExactlyTheVisibleFoldersHoldingProjectJson) {
+  using file::OsError;
+  using file::testing::Fault;
+  using file::testing::Step;
+  struct Case {
+    std::string_view entries;
+    // Makes the entries in the data folder `root`; `outside` is a folder beside it.
+    std::function<void(const TempFolder& root, const TempFolder& outside)> make;
+    std::vector<std::string> listed;  // besides "p", which every case holds
+    // The fault the file system meets, and the error the list then gives, by the data folder.
+    std::function<std::optional<Fault>(const TempFolder& root)> fault = nullptr;
+    std::function<std::optional<StoreError>(const TempFolder& root)> error = nullptr;
+  };
+  const auto put_in = [](const std::string& path, std::string_view id) {
+    make_folder(std::filesystem::path(path).parent_path().string());
+    ASSERT_TRUE(fs::write_json(file::posix_file_system(), path, project(std::string(id))));
+  };
+  const Case cases[] = {
+      {"a folder holding project.json",
+       [&](const TempFolder& root, const TempFolder&) { put_in(root / "q/project.json", "q"); },
+       {"q"}},
+      {"a hidden folder holding project.json",
+       [&](const TempFolder& root, const TempFolder&) { put_in(root / ".q/project.json", "q"); },
+       {}},
+      {"folders and files without project.json",
+       [](const TempFolder& root, const TempFolder&) {
+         make_folder(root / "tasks");
+         write_file(root / "reminders/r.json", "{}");
+         write_file(root / "loose.json", "{}");
+         write_file(root / "project.json", "{}");
+       },
+       {}},
+      {"links to a project folder, inside and outside",
+       [&](const TempFolder& root, const TempFolder& outside) {
+         put_in(outside / "o/project.json", "o");
+         ASSERT_EQ(::symlink((root / "p").c_str(), (root / "l").c_str()), 0);
+         ASSERT_EQ(::symlink((outside / "o").c_str(), (root / "o").c_str()), 0);
+       },
+       {}},
+      {"project.json a link to a file inside",
+       [&](const TempFolder& root, const TempFolder&) {
+         put_in(root / "stash/q.json", "q");
+         make_folder(root / "q");
+         ASSERT_EQ(::symlink("../stash/q.json", (root / "q/project.json").c_str()), 0);
+       },
+       {"q"}},
+      {"project.json a link out of the data folder",
+       [&](const TempFolder& root, const TempFolder& outside) {
+         put_in(outside / "q.json", "q");
+         make_folder(root / "q");
+         ASSERT_EQ(::symlink((outside / "q.json").c_str(), (root / "q/project.json").c_str()), 0);
+         make_folder(root / "r");
+         ASSERT_EQ(::symlink("../../outside.json", (root / "r/project.json").c_str()), 0);
+       },
+       {}},
+      {"project.json a link that leads nowhere",
+       [](const TempFolder& root, const TempFolder&) {
+         make_folder(root / "q");
+         ASSERT_EQ(::symlink("missing.json", (root / "q/project.json").c_str()), 0);
+       },
+       {}},
+      {"a folder that cannot be examined",
+       [&](const TempFolder& root, const TempFolder&) { put_in(root / "q/project.json", "q"); },
+       {},
+       [](const TempFolder& root) -> std::optional<Fault> {
+         return Fault{.step = Step::kStatus,
+                      .code = EACCES,
+                      .path = root / "q",
+                      .every = true,
+                      .inside = true};
+       }},
+      {"project.json a folder",
+       [](const TempFolder& root, const TempFolder&) { make_folder(root / "q/project.json"); },
+       {},
+       nullptr,
+       [](const TempFolder& root) -> std::optional<StoreError> {
+         return StoreError::io(root / "q/project.json", OsError::from_code(EISDIR));
+       }},
+      {"project.json a link to a folder inside",
+       [](const TempFolder& root, const TempFolder&) {
+         make_folder(root / "q");
+         ASSERT_EQ(::symlink("../p", (root / "q/project.json").c_str()), 0);
+       },
+       {},
+       nullptr,
+       [](const TempFolder& root) -> std::optional<StoreError> {
+         return StoreError::io(root / "q/project.json", OsError::from_code(EISDIR));
+       }},
+      {"a data folder that cannot be listed",
+       [](const TempFolder&, const TempFolder&) {},
+       {},
+       [](const TempFolder& root) -> std::optional<Fault> {
+         return Fault{.step = Step::kListFolder, .code = EIO, .path = root.path()};
+       },
+       [](const TempFolder& root) -> std::optional<StoreError> {
+         return StoreError::io(root.path(), OsError::from_code(EIO));
+       }},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.entries);
+    const TempFolder outside;
+    const TempFolder root;
+    const auto confined = file::posix_file_system_beneath(root.path());
+    file::testing::FaultyFileSystem faulty(*confined);
+    testing::Sources sources;
+    const Projects projects = *Projects::open(root.path(), sources.clock, sources.ids, faulty);
+    put_in(root / "p/project.json", "p");
+    each.make(root, outside);
+    if (each.fault) faulty.inject(*each.fault(root));
+
+    const auto listed = projects.list();
+    if (each.error) {
+      ASSERT_FALSE(listed);
+      EXPECT_EQ(listed.error(), *each.error(root));
+      continue;
+    }
+    ASSERT_TRUE(listed) << listed.error().display();
+    std::vector<std::string> expected = {"p"};
+    expected.insert(expected.end(), each.listed.begin(), each.listed.end());
+    EXPECT_EQ(ids_of(*listed), expected);
+  }
 }
 
 }  // namespace

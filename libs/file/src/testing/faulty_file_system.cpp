@@ -697,6 +697,16 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
     return status;
   }
 
+  [[nodiscard]] std::expected<FileStatus, OsError> status_beneath(std::string_view path) override {
+    const std::lock_guard lock(owner_.mutex_);
+    if (const auto fault = owner_.fault_for(Step::kStatus, entry(path))) {
+      return std::unexpected(*fault);
+    }
+    auto status = real_->status_beneath(path);
+    if (status) status->changed_nanoseconds += static_cast<std::int64_t>(owner_.faults_injected_);
+    return status;
+  }
+
   [[nodiscard]] std::expected<void, OsError> remove_file(std::string_view name) override {
     return remove(Step::kRemoveFile, name);
   }

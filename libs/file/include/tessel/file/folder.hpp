@@ -1,8 +1,10 @@
 // Folder handles: a folder opened once and then worked in by entry name, so that what a name
 // reaches cannot change under the caller. No call of a handle follows a symbolic link in the place
-// of the entry it names, and a name must be one path element. Backup, restore and the backup
-// catalogue use them to create, list, sync, rename and exchange entries without a path being
-// resolved again; FileSystem::open_folder gives them, so the faulting double sees every call.
+// of the entry it names, and a name must be one path element; only status_beneath takes a path and
+// follows links, never out of the folder. Backup, restore and the backup catalogue use them to
+// create, list, sync, rename and exchange entries without a path being resolved again, and the
+// project listing to examine the data folder's entries without opening it again for each;
+// FileSystem::open_folder gives them, so the faulting double sees every call.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +63,11 @@ class Folder {
   [[nodiscard]] virtual std::expected<std::vector<FolderEntry>, OsError> list() = 0;
   // Returns the status of the entry `name` itself (a link reported as a link).
   [[nodiscard]] virtual std::expected<FileStatus, OsError> status(std::string_view name) = 0;
+  // Returns the status of what the relative path `path` ("a/b.json") leads to from this folder,
+  // symbolic links followed as long as every step stays inside the folder, as a file system
+  // confined beneath it resolves (EXDEV for a step out); an empty or absolute path gives EINVAL.
+  [[nodiscard]] virtual std::expected<FileStatus, OsError> status_beneath(
+      std::string_view path) = 0;
   // Removes the entry `name`, which is not a folder.
   [[nodiscard]] virtual std::expected<void, OsError> remove_file(std::string_view name) = 0;
   // Removes the empty folder `name`.

@@ -15,6 +15,7 @@
 
 #include "tessel/file/atomic_write.hpp"
 #include "tessel/file/file_system.hpp"
+#include "tessel/file/folder.hpp"
 #include "tessel/file/os_error.hpp"
 #include "tessel/store/error.hpp"
 
@@ -53,6 +54,8 @@ inline constexpr std::size_t kMaxRecordFileBytes = std::size_t{256} << 20;
 // folder, read an entry or learn an entry's type (no partial list).
 [[nodiscard]] std::expected<std::vector<Entry>, file::OsError> read_dir(
     file::FileSystem& file_system, std::string_view folder);
+// The same for the folder open as `folder`.
+[[nodiscard]] std::expected<std::vector<Entry>, file::OsError> read_dir(file::Folder& folder);
 
 // Returns the paths of the record files of `folder` in name order: regular files, or symbolic
 // links to one, whose names do not start with "." and end with ".json". Anything else so named (a
@@ -83,6 +86,10 @@ examined_record_files(file::FileSystem& file_system, std::string_view folder);
 // cannot be read for another reason, such as a folder without search permission.
 [[nodiscard]] std::expected<bool, StoreError> is_project_dir(file::FileSystem& file_system,
                                                              std::string_view folder);
+// The same for the folder `name` of the data folder open as `data_folder`, learnt through the
+// handle in one step: no link on the way leads out of the data folder (EXDEV, an error then).
+[[nodiscard]] std::expected<bool, StoreError> is_project_dir(file::Folder& data_folder,
+                                                             std::string_view name);
 
 // Returns whether what `folder` holds can be examined: false when the status of an entry inside
 // it cannot be read for another reason than its absence (a lost+found of another user, say). A

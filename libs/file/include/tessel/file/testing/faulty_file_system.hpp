@@ -46,7 +46,7 @@ enum class Step {
   kMakeFolder,
   kSyncFolder,
   kListFolder,
-  kStatus,
+  kStatus,  // FileSystem::status, Folder::status and Folder::status_beneath
   kReadLink,
   kCanonicalPath,
   kOpenFolder,      // FileSystem::open_folder and Folder::open_folder
