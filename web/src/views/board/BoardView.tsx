@@ -584,20 +584,22 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
   const parts = windowNow();
 
   // Once a frame's layout has new sizes (a card drawn or grown, a cell or the grid resized), the
-  // list's place is read, with that layout done, and when other cards belong in view they are drawn
-  // before the frame is painted.
-  const placed = useRef<() => void>(() => {});
-  placed.current = () => {
+  // list's place is read, with that layout done; when it or a card's height changed and other cards
+  // belong in view, they are drawn before the frame is painted.
+  const placed = useRef<(heightsChanged: boolean) => void>(() => {});
+  placed.current = (heightsChanged) => {
     const element = list.current;
     const scroller = props.scroller.current;
     if (!element || !scroller) return;
-    listTop.current = element.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
+    const top = element.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
+    if (!heightsChanged && top === listTop.current) return;
+    listTop.current = top;
     if (!sameCardsDrawn(parts, windowNow())) redraw((count) => count + 1);
   };
   useLayoutEffect(() => {
     const element = cellElement.current!;
     sizes.watch(element);
-    const stop = sizes.listen(() => placed.current());
+    const stop = sizes.listen((heightsChanged) => placed.current(heightsChanged));
     return () => {
       stop();
       sizes.unwatch(element);
@@ -609,7 +611,7 @@ const BoardCell = memo(function BoardCell(props: BoardCellProps) {
   useLayoutEffect(() => {
     if (hadField.current === withField) return;
     hadField.current = withField;
-    placed.current();
+    placed.current(false);
   });
 
   return (

@@ -6,7 +6,7 @@ import { CardHeights } from "./card_window";
 
 export class CardSizes {
   readonly heights = new CardHeights();
-  private readonly listeners = new Set<() => void>();
+  private readonly listeners = new Set<(heightsChanged: boolean) => void>();
   private readonly observer = new ResizeObserver((entries) => this.measured(entries));
 
   // Watches a card (an element carrying its task's id in data-card), whose height is kept, or an
@@ -19,8 +19,9 @@ export class CardSizes {
     this.observer.unobserve(element);
   }
 
-  // Calls `listener` after any watched size changed, with the layout done; gives its removal.
-  listen(listener: () => void): () => void {
+  // Calls `listener` after any watched size changed, with the layout done, saying whether a card's
+  // height did; gives its removal.
+  listen(listener: (heightsChanged: boolean) => void): () => void {
     this.listeners.add(listener);
     return () => this.listeners.delete(listener);
   }
@@ -31,13 +32,15 @@ export class CardSizes {
   }
 
   private measured(entries: readonly ResizeObserverEntry[]): void {
+    let heightsChanged = false;
     for (const entry of entries) {
       const element = entry.target as HTMLElement;
       const id = element.dataset.card;
       if (id === undefined || !element.isConnected) continue;
       const box = entry.borderBoxSize?.[0];
-      this.heights.set(id, box ? box.blockSize : element.getBoundingClientRect().height);
+      const height = box ? box.blockSize : element.getBoundingClientRect().height;
+      if (this.heights.set(id, height)) heightsChanged = true;
     }
-    for (const listener of this.listeners) listener();
+    for (const listener of this.listeners) listener(heightsChanged);
   }
 }

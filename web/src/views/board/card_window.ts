@@ -73,8 +73,12 @@ export class CardHeights {
     return this.byId.get(id) ?? (this.byId.size > 0 ? this.total / this.byId.size : 64);
   }
 
-  set(id: string, height: number): void {
-    this.total += height - (this.byId.get(id) ?? 0);
+  // Keeps the card's height; gives whether it differs from the one kept before.
+  set(id: string, height: number): boolean {
+    const before = this.byId.get(id);
+    if (before === height) return false;
+    this.total += height - (before ?? 0);
     this.byId.set(id, height);
+    return true;
   }
 }
