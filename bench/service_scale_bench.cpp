@@ -5,6 +5,8 @@
 // calls. Printed per size: each time, its ratio to the baseline of the same size (reading one task
 // by id, the least a command can do), list_tasks' ratio to encoding its answer alone, and the
 // growth of each time from one size to the next, with the load average at the start and the end.
+// Beside each growth stands the growth of the CPU time the calls took (the process's, page faults
+// included), which other work on a busy machine stretches far less than the time on the clock.
 // list_tasks' answer is made and written as the command makes and writes it.
 // A second baseline, writing one task (a title change: one read and one durable write, the file and
 // its folder synced), is the least a command that changes a task can cost.
@@ -13,6 +15,7 @@
 // the stores did before they held records.
 #include <fmt/format.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,27 +59,45 @@ double median(std::vector<double> times) {
   return times[times.size() / 2];
 }
 
-// Returns the median milliseconds of `calls` runs of `run`; a run that fails stops the benchmark.
-double time_calls(int calls, const std::function<bool(int)>& run) {
+// The CPU time the process has used, in milliseconds.
+double cpu_milliseconds() {
+  timespec used{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+  return static_cast<double>(used.tv_sec) * 1e3 + static_cast<double>(used.tv_nsec) / 1e6;
+}
+
+// The medians of a command's calls, in milliseconds: on the clock, and of CPU time.
+struct Timing {
+  double wall = 0;
+  double cpu = 0;
+};
+
+// Returns the medians of `calls` runs of `run`; a run that fails stops the benchmark.
+Timing time_calls(int calls, const std::function<bool(int)>& run) {
   std::vector<double> times;
+  std::vector<double> cpu_times;
   for (int call = 0; call < calls; ++call) {
     const auto start = Clock::now();
+    const double cpu_start = cpu_milliseconds();
     if (!run(call)) {
       fmt::print(stderr, "a call failed\n");
       std::exit(1);
     }
+    cpu_times.push_back(cpu_milliseconds() - cpu_start);
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
-  return median(std::move(times));
+  return {median(std::move(times)), median(std::move(cpu_times))};
 }
 
 struct Figures {
   int tasks = 0;
   std::map<std::string, double> milliseconds;  // by command, with the records held
+  std::map<std::string, double> cpu;           // the same calls' CPU time
   std::map<std::string, double> cold;          // by command, with nothing held yet
   double baseline = 0;                         // reading one task by id
   double one_write = 0;                        // changing the title of one task
   double answer_alone = 0;                     // encoding list_tasks' answer
+  double answer_alone_cpu = 0;                 // its CPU time
 };
 
 const std::vector<std::string> kCommands = {"find_wiki_backlinks", "create_task", "move_task",
@@ -171,26 +192,31 @@ Figures measure(int tasks) {
   // The first listing reads whatever a later call may hold; it is not counted.
   (void)TaskService(held.services).list_all();
   figures.baseline =
-      time_calls(calls * 5, [&](int) { return stores.tasks().get_by_id(moving).has_value(); });
-  figures.one_write = time_calls(calls * 2, [&](int call) {
-    return TaskService(held.services)
-        .update_title(moving, call % 2 == 0 ? "Moved by the benchmark" : "Moved by the bench")
-        .has_value();
-  });
+      time_calls(calls * 5, [&](int) { return stores.tasks().get_by_id(moving).has_value(); }).wall;
+  figures.one_write =
+      time_calls(calls * 2, [&](int call) {
+        return TaskService(held.services)
+            .update_title(moving, call % 2 == 0 ? "Moved by the benchmark" : "Moved by the bench")
+            .has_value();
+      }).wall;
   for (const std::string& name : kCommands) {
     const auto& command = commands.at(name);
-    figures.milliseconds[name] = time_calls(calls, [&](int) { return command(held); });
+    const Timing timing = time_calls(calls, [&](int) { return command(held); });
+    figures.milliseconds[name] = timing.wall;
+    figures.cpu[name] = timing.cpu;
     // The same call on stores opened just before it, which hold nothing yet: every file is read,
     // as when every file has changed since the last call.
     std::vector<double> cold;
     for (int call = 0; call < calls; ++call) {
       Workspace fresh(root);
-      cold.push_back(time_calls(1, [&](int) { return command(fresh); }));
+      cold.push_back(time_calls(1, [&](int) { return command(fresh); }).wall);
     }
     figures.cold[name] = median(std::move(cold));
   }
-  figures.answer_alone = time_calls(
+  const Timing answer_alone = time_calls(
       calls, [&](int) { return tessel::gocompat::json::to_vec_compact(listed).has_value(); });
+  figures.answer_alone = answer_alone.wall;
+  figures.answer_alone_cpu = answer_alone.cpu;
 
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
@@ -220,8 +246,9 @@ int main() {
       fmt::print("  {:<20} {:>7.2f} ms {:>14.0f} {:>12.2f} {:>13.2f} ms {:>14.2f}\n", command, time,
                  time / figures.baseline, time / figures.one_write, cold, cold / time);
     }
-    fmt::print("  list_tasks / encoding its answer alone: {:.2f}\n",
-               figures.milliseconds.at("list_tasks") / figures.answer_alone);
+    fmt::print("  list_tasks / encoding its answer alone: {:.2f} (in CPU time {:.2f})\n",
+               figures.milliseconds.at("list_tasks") / figures.answer_alone,
+               figures.cpu.at("list_tasks") / figures.answer_alone_cpu);
   }
   for (std::size_t next = 1; next < all.size(); ++next) {
     const Figures& from = all[next - 1];
@@ -229,8 +256,9 @@ int main() {
     fmt::print("\ngrowth from {} to {} tasks ({:.0f}x the tasks)\n", from.tasks, to.tasks,
                static_cast<double>(to.tasks) / from.tasks);
     for (const std::string& command : kCommands) {
-      fmt::print("  {:<20} {:>8.2f}x\n", command,
-                 to.milliseconds.at(command) / from.milliseconds.at(command));
+      fmt::print("  {:<20} {:>8.2f}x   in CPU time {:>6.2f}x\n", command,
+                 to.milliseconds.at(command) / from.milliseconds.at(command),
+                 to.cpu.at(command) / from.cpu.at(command));
     }
   }
   fmt::print("\nload average at the end: {}\n", load_average());
