@@ -11,6 +11,7 @@
 #include "app/startup.hpp"
 #include "command/worker_pool.hpp"
 #include "shell/main_thread.hpp"
+#include "shell/rendering_choice.hpp"
 #include "tessel/settings/locations.hpp"
 
 namespace tessel::run {
@@ -102,6 +103,7 @@ std::expected<void, std::string> start(bool automation,
 namespace tessel {
 
 int main(int argc, char** argv, config::Context (*build)(config::AssetTable)) {
+  shell::choose_rendering();
   bool automation = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--automation") automation = true;
