@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "config/app_config.hpp"
+#include "shell/small_read_stream.hpp"
 
 namespace tessel::shell {
 namespace {
@@ -30,7 +31,7 @@ void respond(WebKitURISchemeRequest* request, std::string content, std::string_v
       owned->data(), size, [](gpointer text) { delete static_cast<std::string*>(text); },
       owned.get());
   owned.release();
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  GInputStream* stream = small_read_stream_new(bytes);
   g_bytes_unref(bytes);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));

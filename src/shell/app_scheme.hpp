@@ -1,7 +1,9 @@
 // The app's URL scheme, tessel://, which serves the embedded page from memory: every request path
 // is answered from the asset table by its lookup rule, decompressed on each request, except the
-// paths of the answers held for the page to fetch, each served once. The scheme
-// is registered as secure and CORS-enabled, so the page is a secure context.
+// paths of the answers held for the page to fetch, each served once. Every response is handed to
+// WebKit in reads small enough to travel to the web process inside its messages
+// (small_read_stream.hpp). The scheme is registered as secure and CORS-enabled, so the page is a
+// secure context.
 #pragma once
 
 #include <webkit2/webkit2.h>
