@@ -8,9 +8,10 @@
 // calls are done, as the page receives it, beside the dispatcher's own time for the same call,
 // beside the same answer's text handed over in the script reply (how large answers travelled
 // before the page fetched them), and beside it handed over as a value built on the native side
-// (how answers travelled before the page parsed their text). Prints each time and its ratio to its
-// baseline. Needs a display: without one it runs itself again under xvfb-run. Uses a fresh
-// temporary HOME, never the user's data.
+// (how answers travelled before the page parsed their text), and its way to the page step by step
+// (the reply naming where it is held, the fetch's head, its body as text or as bytes, decoding,
+// parsing). Prints each time and its ratio to its baseline. Needs a display: without one it runs
+// itself again under xvfb-run. Uses a fresh temporary HOME, never the user's data.
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -51,6 +52,10 @@ constexpr const char* kMeasure = R"js(
   const command = () => window.tessel.invoke("list_projects").catch(() => null);
   const asObject = () => window.webkit.messageHandlers.tessel
       .postMessage({ cmd: "list_projects", json: "{}" }).then(JSON.parse).catch(() => null);
+  // The command's text posted, answered at once on the main thread with a new text that the page
+  // parses, as the channel does, without the command.
+  const echo = () => window.webkit.messageHandlers.echo.postMessage("list_projects\n{}")
+      .then(JSON.parse);
   const time = async (call, times) => {
     const start = performance.now();
     for (let i = 0; i < times; i++) await call();
@@ -59,11 +64,14 @@ constexpr const char* kMeasure = R"js(
   await time(command, calls);
   await time(bare, calls);
   await time(asObject, calls);
-  const result = { command: [], bare: [], object: [], tasks: [], text: [], value: [], listed: 0 };
+  await time(echo, calls);
+  const result = {
+    command: [], bare: [], object: [], echo: [], tasks: [], text: [], value: [], listed: 0 };
   for (let round = 0; round < rounds; round++) {
     result.command.push(await time(command, calls));
     result.bare.push(await time(bare, calls));
     result.object.push(await time(asObject, calls));
+    result.echo.push(await time(echo, calls));
   }
   await window.webkit.messageHandlers.prepare.postMessage(null);
   const tasks = () => window.tessel.invoke("list_tasks").then((list) => (result.listed = list.length));
@@ -74,12 +82,52 @@ constexpr const char* kMeasure = R"js(
     result.text.push(await time(text, 1));
     result.value.push(await time(value, 1));
   }
+  // The large answer's way to the page, step by step, as the bridge takes it: the call until its
+  // reply names where the answer is held, the fetch until the response's head, its body read as
+  // text, and the text parsed; and the body read as bytes, and those decoded to text.
+  const steps = { reply: [], head: [], body: [], parse: [], bytes: [], decode: [] };
+  const post = () => window.webkit.messageHandlers.tessel.postMessage("list_tasks\n{}");
+  for (let round = 0; round < largeRounds; round++) {
+    for (const asBytes of [false, true]) {
+      let at = performance.now();
+      const lap = (step) => {
+        const now = performance.now();
+        steps[step].push(now - at);
+        at = now;
+      };
+      const reply = await post();
+      lap("reply");
+      const response = await fetch(reply.fetch, { cache: "no-store" });
+      lap("head");
+      let body;
+      if (asBytes) {
+        const bytes = await response.arrayBuffer();
+        lap("bytes");
+        body = new TextDecoder().decode(bytes);
+        lap("decode");
+      } else {
+        body = await response.text();
+        lap("body");
+      }
+      JSON.parse(body);
+      if (!asBytes) lap("parse");
+    }
+  }
+  result.steps = steps;
   return JSON.stringify(result);
 )js";
 
 gboolean answer_at_once(WebKitUserContentManager*, JSCValue* message,
                         WebKitScriptMessageReply* reply, gpointer) {
   webkit_script_message_reply_return_value(reply, message);
+  return TRUE;
+}
+
+gboolean answer_new_text(WebKitUserContentManager*, JSCValue* message,
+                         WebKitScriptMessageReply* reply, gpointer) {
+  JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), "[]");
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
   return TRUE;
 }
 
@@ -195,6 +243,9 @@ void report(GObject* view, GAsyncResult* result, gpointer) {
   fmt::print("ratio (bare + dispatcher) / bare:   {:.2f}\n", (bare + small_dispatcher_us) / bare);
   fmt::print("the channel's share (command - bare - dispatcher): {:.1f} us per call\n",
              command - bare - small_dispatcher_us);
+  const double echo = median(times["echo"].get<std::vector<double>>()) * 1000.0 / kCalls;
+  fmt::print("its text answered at once with text: {:.1f} us per call\n", echo);
+  fmt::print("ratio (that + dispatcher) / bare:   {:.2f}\n", (echo + small_dispatcher_us) / bare);
   fmt::print("the command posted as an object:    {:.1f} us per call\n", as_object);
   fmt::print("ratio object / command:             {:.2f}\n", as_object / command);
   fmt::print("list_tasks over {} tasks ({} listed, {:.1f} MB of answer):\n", kTasks,
@@ -206,6 +257,16 @@ void report(GObject* view, GAsyncResult* result, gpointer) {
   fmt::print("  ratio reply text / page:          {:.2f}\n", as_text / page);
   fmt::print("  handed over as a native value:    {:.0f} ms\n", as_value);
   fmt::print("  ratio native value / page:        {:.2f}\n", as_value / page);
+  fmt::print("  its way, step by step (median ms, and ratio to the dispatcher's own time):\n");
+  for (const auto& [step, label] : {std::pair{"reply", "the call until its reply  "},
+                                    std::pair{"head", "the fetch until its head  "},
+                                    std::pair{"body", "the body read as text     "},
+                                    std::pair{"parse", "the text parsed           "},
+                                    std::pair{"bytes", "the body read as bytes    "},
+                                    std::pair{"decode", "the bytes decoded to text "}}) {
+    const double step_ms = median(times["steps"][step].get<std::vector<double>>());
+    fmt::print("    {} {:6.0f} ms  {:.2f}\n", label, step_ms, step_ms / dispatcher_ms);
+  }
   std::error_code ignored;
   std::filesystem::remove_all(home, ignored);
   tessel::shell::end_process(0);
@@ -268,6 +329,7 @@ int main(int argc, char** argv) {
     if (!created) return created;
     tessel::shell::MainWindow& window = *application->main_window();
     register_handler(window.content_manager(), "bare", G_CALLBACK(answer_at_once));
+    register_handler(window.content_manager(), "echo", G_CALLBACK(answer_new_text));
     register_handler(window.content_manager(), "text",
                      G_CALLBACK(answer_large<jsc_value_new_string>));
     register_handler(window.content_manager(), "value",
