@@ -11,9 +11,10 @@
 
 namespace tessel::shell {
 
-// The most a read of a scheme response gives: with the message's own header, it stays within the
-// 4 KiB that WebKit's messages carry inline.
-inline constexpr std::size_t kSchemeReadSize = 3 * 1024 + 512;
+// The most a read of a scheme response gives: with the message's own header (between 64 and 128
+// bytes in WebKitGTK 2.50) it stays within the 4 KiB that WebKit's messages carry inline, with room
+// to spare should the header grow.
+inline constexpr std::size_t kSchemeReadSize = 4096 - 256;
 
 // A new stream over `bytes` (one reference is taken), readable at once, giving at most
 // `read_size` bytes per read. Pollable, so that an asynchronous read needs no thread.
