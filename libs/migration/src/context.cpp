@@ -72,9 +72,14 @@ bool Context::is_settings_file(std::string_view relative) const {
 bool Context::is_settings_file_or_copy(std::string_view relative) const {
   if (is_settings_file(relative)) return true;
   if (!settings_file || relative.find('/') != std::string_view::npos) return false;
-  const std::string_view name = split_last(*settings_file).name;
   const std::size_t kept = relative.find(".corrupt-");
   if (kept != std::string_view::npos && is_settings_file(relative.substr(0, kept))) return true;
+  return is_settings_temporary(relative);
+}
+
+bool Context::is_settings_temporary(std::string_view relative) const {
+  if (!settings_file || relative.find('/') != std::string_view::npos) return false;
+  const std::string_view name = split_last(*settings_file).name;
   return relative.starts_with(".settings-") && relative.ends_with(".json") && !name.empty() &&
          is_settings_file(name);
 }

@@ -166,8 +166,14 @@ std::expected<void, Error> roll_forward(const Context& context, const Staging& s
     if (journal.kept_backups) kept.push_back(*journal.kept_backups);
     auto entries = (*old)->list();
     if (!entries) return std::unexpected(Error::io(staging.staging_path(), entries.error()));
+    // A temporary file of the settings is what a save cut short left behind: every save runs
+    // under the settings' write lock, which the trade held, so none is under way in the old
+    // folder. It goes with the old folder; the settings file and its kept copies move.
     for (const file::FolderEntry& entry : *entries) {
-      if (context.is_settings_file_or_copy(entry.name)) kept.push_back(entry.name);
+      if (context.is_settings_file_or_copy(entry.name) &&
+          !context.is_settings_temporary(entry.name)) {
+        kept.push_back(entry.name);
+      }
     }
     for (const std::string& relative : kept) {
       TESSEL_TRY_VOID(carry(**old, **data, staging.data_dir, relative));

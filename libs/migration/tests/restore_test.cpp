@@ -226,6 +226,21 @@ TEST_F(RestoreTest, SkipsTheManifestAndTheSettingsFileAndWritesEverythingElse) {
                                                 {"x/_backup/y", "deep kept name"}}));
 }
 
+// The settings' kept copies move into the restored folder with the settings file; a temporary
+// file that a save cut short left behind (no save runs while the folders are traded) goes with
+// the old folder.
+TEST_F(RestoreTest, CarriesTheSettingsKeptCopiesButNotATemporaryLeftByASaveCutShort) {
+  write_file(data_ / "settings.json.corrupt-5", "an old kept copy");
+  write_file(data_ / ".settings-12-34-0.json", "a save cut short");
+  write_zip(archive_, {{"tasks/t2.json", "restored"}, {"manifest.json", "{}"}});
+  ASSERT_TRUE(restore(context_, archive_).has_value());
+  const auto tree = tree_of(data_.path());
+  EXPECT_EQ(tree.at("settings.json"), "the settings");
+  EXPECT_EQ(tree.at("settings.json.corrupt-5"), "an old kept copy");
+  EXPECT_EQ(tree.count(".settings-12-34-0.json"), 0u);
+  EXPECT_EQ(tree.at("tasks/t2.json"), "restored");
+}
+
 // A restored folder is complete: the folders the stores open with are there, whether or not
 // the archive has them, so records can be made at once.
 TEST_F(RestoreTest, AMissingDataFolderIsCreatedComplete) {

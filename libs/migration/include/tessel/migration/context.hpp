@@ -38,6 +38,11 @@ struct Context {
   // the settings' kept copies ("{settings name}.corrupt-...") or temporary files
   // (".settings-...json"), which hold what the settings file holds.
   bool is_settings_file_or_copy(std::string_view relative) const;
+
+  // Returns whether `relative` names, beside the settings file in the data folder, one of the
+  // settings' temporary files (".settings-...json"): what a save writes before it takes the
+  // settings file's place.
+  bool is_settings_temporary(std::string_view relative) const;
 };
 
 }  // namespace tessel::migration
