@@ -349,9 +349,14 @@ def test_overview(app, launch, other):
         time.sleep(0.05)
     app.reload()
     go(s, "#/overview")
-    values = s.wait_for(
-        "const v = [...document.querySelectorAll('.overview-filters select')].map((e) => e.value);"
-        "return v.length === 3 && v;")
+    read = ("const v = [...document.querySelectorAll('.overview-filters select')].map((e) => e.value);"
+            "return v.length === 3 && v;")
+    values = s.wait_for(read)
+    # The project's filter reads "All projects" until the list of projects has come.
+    deadline = time.monotonic() + 10
+    while values != [other, "tasks", "high"] and time.monotonic() < deadline:
+        time.sleep(0.05)
+        values = s.execute(read)
     check(values == [other, "tasks", "high"], f"the filters survive a reload ({values})")
     check(not role_present(s, "heading", "Deadlines", exact=False) or
           not s.execute("return !!document.getElementById('overview-deadlines')"),
