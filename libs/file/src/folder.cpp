@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -118,10 +119,12 @@ class PosixFolder final : public Folder {
   }
 
   [[nodiscard]] std::expected<std::vector<FolderEntry>, OsError> list() override {
-    // The listing reads through a descriptor of its own, so that this handle keeps its position.
-    Descriptor copy(openat_retrying(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Nothing but a listing moves a folder descriptor's position, so the first listing reads the
+    // handle's own descriptor from the start; a later one reads through a descriptor of its own.
+    if (!listed_.exchange(true)) return list_open_folder(folder_.get());
+    const Descriptor copy(openat_retrying(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!copy.valid()) return last_error();
-    return list_open_folder(std::move(copy));
+    return list_open_folder(copy.get());
   }
 
   [[nodiscard]] std::expected<FileStatus, OsError> status(std::string_view name) override {
@@ -194,6 +197,7 @@ class PosixFolder final : public Folder {
 
   Descriptor folder_;
   std::string path_;
+  std::atomic<bool> listed_ = false;
 };
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,10 +46,6 @@ namespace {
   return std::unexpected(OsError::from_code(EINVAL));
 }
 [[nodiscard]] std::unexpected<OsError> last_error() { return std::unexpected(OsError::last()); }
-
-struct FolderCloser {
-  void operator()(DIR* folder) const { ::closedir(folder); }
-};
 
 [[nodiscard]] int open_retrying(const char* path, int flags, mode_t mode = 0) {
   int fd;
@@ -398,9 +396,9 @@ class PosixFileSystem final : public FileSystem {
       std::string_view path) override {
     const auto c = c_path(path);
     if (!c) return nul_in_path();
-    Descriptor opened = open_path(*c, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const Descriptor opened = open_path(*c, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (!opened.valid()) return last_error();
-    return list_open_folder(std::move(opened));
+    return list_open_folder(opened.get());
   }
 
   [[nodiscard]] std::expected<FileStatus, OsError> status(std::string_view path,
@@ -569,46 +567,55 @@ Descriptor open_beneath(int root, const std::string& relative, int flags, mode_t
   }
 }
 
-std::expected<std::vector<FolderEntry>, OsError> list_open_folder(Descriptor opened) {
-  const std::unique_ptr<DIR, FolderCloser> folder(::fdopendir(opened.get()));
-  if (!folder) return last_error();
-  (void)opened.release();  // the folder stream owns it now
+std::expected<std::vector<FolderEntry>, OsError> list_open_folder(int folder) {
+  // The entries are read from the descriptor itself, a buffer at a time, rather than through a
+  // folder stream: a stream would check the descriptor and set its flags again, three system
+  // calls more for every folder listed.
+  constexpr std::size_t kBufferSize = 32 * 1024;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
   std::vector<FolderEntry> entries;
   while (true) {
-    errno = 0;
-    const dirent* entry = ::readdir(folder.get());
-    if (entry == nullptr) {
-      if (errno != 0) return last_error();
-      break;
+    const ssize_t got = ::getdents64(folder, buffer.get(), kBufferSize);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
     }
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    FileType type = FileType::kOther;
-    switch (entry->d_type) {
-      case DT_REG:
-        type = FileType::kRegular;
-        break;
-      case DT_DIR:
-        type = FileType::kFolder;
-        break;
-      case DT_LNK:
-        type = FileType::kSymbolicLink;
-        break;
-      case DT_UNKNOWN: {
-        struct stat status {};
-        if (::fstatat(::dirfd(folder.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-          // An entry removed while the folder is read is simply no longer there; reporting it
-          // as "not found" would make callers take the whole folder for missing.
-          if (errno == ENOENT) continue;
-          return last_error();
+    if (got == 0) break;
+    for (ssize_t at = 0; at < got;) {
+      dirent64 entry{};
+      // Records are packed by the kernel; copying the fixed part keeps every read aligned.
+      std::memcpy(&entry, buffer.get() + at, offsetof(dirent64, d_name));
+      const char* const raw_name = buffer.get() + at + offsetof(dirent64, d_name);
+      at += entry.d_reclen;
+      const std::string_view name = raw_name;
+      if (name == "." || name == "..") continue;
+      FileType type = FileType::kOther;
+      switch (entry.d_type) {
+        case DT_REG:
+          type = FileType::kRegular;
+          break;
+        case DT_DIR:
+          type = FileType::kFolder;
+          break;
+        case DT_LNK:
+          type = FileType::kSymbolicLink;
+          break;
+        case DT_UNKNOWN: {
+          struct stat status {};
+          if (::fstatat(folder, raw_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            // An entry removed while the folder is read is simply no longer there; reporting it
+            // as "not found" would make callers take the whole folder for missing.
+            if (errno == ENOENT) continue;
+            return last_error();
+          }
+          type = type_of(status.st_mode);
+          break;
         }
-        type = type_of(status.st_mode);
-        break;
+        default:
+          break;
       }
-      default:
-        break;
+      entries.push_back(FolderEntry{std::string(name), type});
     }
-    entries.push_back(FolderEntry{std::string(name), type});
   }
   return entries;
 }

@@ -24,8 +24,9 @@ namespace tessel::file {
 [[nodiscard]] Descriptor open_beneath(int root, const std::string& relative, int flags,
                                       mode_t mode);
 
-// Returns the entries of the folder open as `opened` (see FileSystem::list_folder).
-[[nodiscard]] std::expected<std::vector<FolderEntry>, OsError> list_open_folder(Descriptor opened);
+// Returns the entries of the folder open as `folder` (see FileSystem::list_folder), read from the
+// descriptor's position on, which the listing moves to the folder's end.
+[[nodiscard]] std::expected<std::vector<FolderEntry>, OsError> list_open_folder(int folder);
 
 // Returns the status that the system's `status` gives.
 [[nodiscard]] FileStatus file_status_of(const struct stat& status);

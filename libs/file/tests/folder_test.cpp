@@ -3,6 +3,7 @@
 // them across a power cut: what was synced survives, an exchange not yet synced is undone.
 #include "tessel/file/folder.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +46,57 @@ void put(Folder& folder, std::string_view name, std::string_view content) {
   ASSERT_TRUE(file.has_value()) << file.error().display();
   ASSERT_TRUE((*file)->append(content).has_value());
   ASSERT_TRUE((*file)->close().has_value());
+}
+
+// A listing gives every entry once, with its type, whether the folder is listed by its path or
+// through a handle, and however many reads of the folder it takes; a handle listed again gives
+// the same entries.
+TEST(FolderTest, AListingGivesEveryEntryOnceWithItsTypeHoweverOftenAHandleIsListed) {
+  const TempFolder root;
+  std::map<std::string, FileType> made;
+  // Enough long names that the folder takes several reads of the system's folder records.
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = fmt::format("record-{:04}-{}.json", i, std::string(40, 'x'));
+    write_file(root / name, "{}");
+    made[name] = FileType::kRegular;
+  }
+  ASSERT_EQ(::mkdir((root / "inner").c_str(), 0700), 0);
+  made["inner"] = FileType::kFolder;
+  ASSERT_EQ(::symlink("inner", (root / "link").c_str()), 0);
+  made["link"] = FileType::kSymbolicLink;
+  ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
+  made["pipe"] = FileType::kOther;
+
+  const auto as_map = [](const std::vector<FolderEntry>& entries) {
+    std::map<std::string, FileType> listed;
+    for (const FolderEntry& entry : entries) {
+      EXPECT_TRUE(listed.emplace(entry.name, entry.type).second) << "twice: " << entry.name;
+    }
+    return listed;
+  };
+  auto by_path = posix_file_system().list_folder(root.path());
+  ASSERT_TRUE(by_path.has_value()) << by_path.error().display();
+  EXPECT_EQ(as_map(*by_path), made);
+
+  auto folder = opened(posix_file_system(), root.path());
+  ASSERT_NE(folder, nullptr);
+  for (int listing = 0; listing < 3; ++listing) {
+    auto entries = folder->list();
+    ASSERT_TRUE(entries.has_value()) << entries.error().display();
+    EXPECT_EQ(as_map(*entries), made) << "listing " << listing;
+  }
+  auto inner = folder->open_folder("inner");
+  ASSERT_TRUE(inner.has_value());
+  auto empty = (*inner)->list();
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(empty->empty());
+
+  EXPECT_EQ(posix_file_system()
+                .list_folder(root / "record-0000-" + std::string(40, 'x') + ".json")
+                .error()
+                .code(),
+            ENOTDIR);
+  EXPECT_EQ(posix_file_system().list_folder(root / "missing").error().code(), ENOENT);
 }
 
 TEST(FolderTest, NoCallFollowsALinkInTheEntrysPlaceAndNothingOutsideChanges) {
