@@ -16,6 +16,10 @@ std::vector<std::string_view> blockers_of(const domain::Task& task) {
   return blockers;
 }
 
+// The files a refresh puts in their places in the task order one by one; beyond them the order is
+// sorted again, which costs about as much as this many insertions into a long array.
+constexpr std::size_t kChangesPlaced = 64;
+
 }  // namespace
 
 bool TaskIndex::Before::operator()(const File* a, const File* b) const {
@@ -30,6 +34,22 @@ std::expected<void, StoreError> TaskIndex::refresh(file::FileSystem& file_system
                                                    const std::string& folder,
                                                    const RecordCache<domain::Task>& cache) {
   ++generation_;
+  changes_placed_ = 0;
+  auto taken = take_changes(file_system, folder, cache);
+  if (!order_sorted_) {
+    order_.clear();
+    for (const auto& [name, file] : files_) {
+      if (file.task) order_.push_back(&file);
+    }
+    std::ranges::sort(order_, Before{});
+    order_sorted_ = true;
+  }
+  return taken;
+}
+
+std::expected<void, StoreError> TaskIndex::take_changes(file::FileSystem& file_system,
+                                                        const std::string& folder,
+                                                        const RecordCache<domain::Task>& cache) {
   const auto refreshed = cache.refresh(
       file_system, folder,
       [&](const std::string& name, std::optional<std::expected<Held, StoreError>> record) {
@@ -87,8 +107,22 @@ void TaskIndex::drop(std::string_view name) {
   files_.erase(file);
 }
 
+void TaskIndex::place_in_order(const File& file, bool added) {
+  if (!order_sorted_) return;
+  if (++changes_placed_ > kChangesPlaced) {
+    order_sorted_ = false;
+    return;
+  }
+  const auto place = std::ranges::lower_bound(order_, &file, Before{});
+  if (added) {
+    order_.insert(place, &file);
+  } else {
+    order_.erase(place);
+  }
+}
+
 void TaskIndex::link(const File& file) {
-  order_.insert(&file);
+  place_in_order(file, true);
   by_id_.emplace(file.task->id, &file);
   for (const std::string_view blocker : blockers_of(*file.task)) {
     by_blocker_.emplace(std::string(blocker), &file);
@@ -96,7 +130,7 @@ void TaskIndex::link(const File& file) {
 }
 
 void TaskIndex::unlink(const File& file) {
-  order_.erase(&file);
+  place_in_order(file, false);
   const auto erase = [&](std::multimap<std::string, const File*, std::less<>>& lookup,
                          std::string_view key) {
     auto [first, last] = lookup.equal_range(key);
@@ -120,9 +154,13 @@ const TaskIndex::File* TaskIndex::first_of(std::string_view id) const {
   return first;
 }
 
+std::vector<const TaskIndex::File*>::const_iterator TaskIndex::place_of(const File* file) const {
+  return std::ranges::lower_bound(order_, file, Before{});
+}
+
 std::optional<double> TaskIndex::greatest_position() const {
   if (order_.empty()) return std::nullopt;
-  return (*order_.rbegin())->task->position;
+  return order_.back()->task->position;
 }
 
 MoveNeighbours TaskIndex::move_neighbours(std::string_view moving_id, std::string_view after_id,
@@ -144,13 +182,13 @@ MoveNeighbours TaskIndex::move_neighbours(std::string_view moving_id, std::strin
       neighbours.above = before->task->position;
       return neighbours;
     }
-    auto next = std::next(order_.find(after));
+    auto next = std::next(place_of(after));
     while (next != order_.end() && is_moving(*next)) ++next;
     if (next != order_.end()) neighbours.above = (*next)->task->position;
     return neighbours;
   }
   neighbours.above = before->task->position;
-  for (auto previous = order_.find(before); previous != order_.begin();) {
+  for (auto previous = place_of(before); previous != order_.begin();) {
     --previous;
     if (!is_moving(*previous)) {
       neighbours.below = (*previous)->task->position;

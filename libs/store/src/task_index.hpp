@@ -4,8 +4,10 @@
 // (RecordCache::refresh), which hands it only the files that may have changed since the last use,
 // so a task edited by hand, replaced or restored is seen at the next call just as a listing sees
 // it. A file that cannot be read is kept as its failure, and a use reports the first one in
-// file-name order, as a strict listing does. Safe to share between threads: each use holds the
-// index's own lock.
+// file-name order, as a strict listing does. The task order is a sorted array, so that walking
+// every task in order reads one array rather than chasing a tree's nodes across memory: a refresh
+// that changes a few files puts each in its place, one that changes more sorts the array again.
+// Safe to share between threads: each use holds the index's own lock.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +16,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -77,6 +78,10 @@ class TaskIndex {
   [[nodiscard]] std::expected<void, StoreError> refresh(file::FileSystem& file_system,
                                                         const std::string& folder,
                                                         const RecordCache<domain::Task>& cache);
+  // Takes in the files that changed, leaving the task order to be sorted again after many.
+  [[nodiscard]] std::expected<void, StoreError> take_changes(
+      file::FileSystem& file_system, const std::string& folder,
+      const RecordCache<domain::Task>& cache);
   // Notes that the file `name` holds `task`.
   void take(const std::string& name, Held task);
   // Notes that the file `name` fails to read with `failure`.
@@ -86,13 +91,21 @@ class TaskIndex {
   // Adds the task of `file` to the lookups, or takes it out.
   void link(const File& file);
   void unlink(const File& file);
+  // Puts `file` in its place in the task order, or takes it out, while the refresh has changed
+  // few files; beyond them the order is left to be sorted again.
+  void place_in_order(const File& file, bool added);
   // Returns the first file in the task order holding the id `id`; none when no file does.
   [[nodiscard]] const File* first_of(std::string_view id) const;
+  // Returns where `file`, which holds a task, stands in the task order.
+  [[nodiscard]] std::vector<const File*>::const_iterator place_of(const File* file) const;
 
   std::mutex mutex_;
   std::uint64_t generation_ = 0;
   std::map<std::string, File, std::less<>> files_;
-  std::set<const File*, Before> order_;
+  // The files holding a task, in the task order (unless order_sorted_ is false mid-refresh).
+  std::vector<const File*> order_;
+  bool order_sorted_ = true;
+  std::size_t changes_placed_ = 0;  // by the running refresh
   std::multimap<std::string, const File*, std::less<>> by_id_;
   std::multimap<std::string, const File*, std::less<>> by_blocker_;
   std::map<std::string, StoreError, std::less<>> failures_;  // by file name

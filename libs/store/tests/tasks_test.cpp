@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -325,6 +327,66 @@ TEST_F(TasksTest, ListsAndPositionsComeInTheTaskOrderWithEqualTasksInFileNameOrd
     for (const HeldTask& record : *held) held_files.push_back(record->title);
     EXPECT_EQ(held_files, expected_files);
   }
+}
+
+TEST_F(TasksTest, TheTaskOrderStaysCurrentThroughAFewChangesAndThroughMany) {
+  // A hundred tasks, more than a refresh changes in place; then a few changes to a listing of
+  // settled files, made in place; then every file edited at once, which orders them again.
+  std::map<std::string, double> positions;  // by id
+  const auto expected_order = [&] {
+    std::vector<std::pair<double, std::string>> by_position;
+    for (const auto& [id, position] : positions) by_position.emplace_back(position, id);
+    std::ranges::sort(by_position);
+    std::vector<std::string> ids;
+    for (const auto& entry : by_position) ids.push_back(entry.second);
+    return ids;
+  };
+  const auto expect_current = [&](std::string_view step) {
+    const auto held = tasks_.list_held();
+    ASSERT_TRUE(held.has_value()) << step;
+    std::vector<std::string> held_ids;
+    for (const HeldTask& record : *held) held_ids.push_back(record->id);
+    EXPECT_EQ(held_ids, expected_order()) << step;
+    const auto listed_positions = tasks_.list_positions();
+    ASSERT_TRUE(listed_positions.has_value()) << step;
+    std::vector<std::string> position_ids;
+    for (const TaskPosition& entry : *listed_positions) {
+      EXPECT_EQ(entry.position, positions.at(entry.id)) << step;
+      position_ids.push_back(entry.id);
+    }
+    EXPECT_EQ(position_ids, expected_order()) << step;
+  };
+  const auto put_at = [&](const std::string& id, double position) {
+    Task record = task(id);
+    record.position = position;
+    put(record);
+    positions[id] = position;
+  };
+
+  for (int i = 0; i < 100; ++i) {
+    std::string id = std::to_string(1000 + i);  // t000 to t099
+    id[0] = 't';
+    put_at(id, (i * 37 % 100) * 8.0);
+  }
+  expect_current("as read");
+  std::this_thread::sleep_for(std::chrono::nanoseconds(2 * RecordCache<Task>::kSettledNanoseconds));
+  expect_current("as held");
+
+  const TaskPosition moves[] = {{"t005", 3.5}, {"t050", 401.5}, {"t099", 1000.5}};
+  ASSERT_TRUE(tasks_.set_positions(moves).has_value());
+  for (const TaskPosition& move : moves) positions[move.id] = move.position;
+  for (const std::string id : {"t000", "t042"}) {
+    ASSERT_TRUE(tasks_.delete_(id).has_value());
+    positions.erase(id);
+  }
+  const Task created = tasks_.create(task("")).value();
+  positions[created.id] = created.position;
+  put_at("t007", -1);
+  expect_current("after a few changes");
+
+  double reversed = 0;
+  for (const auto& entry : positions) put_at(entry.first, reversed--);
+  expect_current("after every task changed");
 }
 
 TEST_F(TasksTest, MoveNeighboursAreTheTasksAroundTheDropInTheOrderWithoutTheMovingTask) {
