@@ -1,11 +1,20 @@
 #include "tessel/store/projects.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "tessel/base/expected.hpp"
+#include "tessel/file/change_watch.hpp"
 #include "tessel/file/remove_tree.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/store/fs.hpp"
+#include "tessel/store/held_folders.hpp"
 #include "tessel/store/kind_orders.hpp"
 #include "tessel/store/paths.hpp"
 #include "tessel/store/record_file.hpp"
@@ -45,6 +54,16 @@ std::expected<bool, StoreError> remove_project(file::FileSystem& file_system,
   return true;
 }
 
+// Whether a file of this status was last changed long enough ago that a further change cannot
+// leave its status as it was.
+[[nodiscard]] bool settled(const file::FileStatus& status) {
+  constexpr std::int64_t kSecond = 1'000'000'000;
+  const std::int64_t changed =
+      std::max(status.modified_seconds * kSecond + status.modified_nanoseconds,
+               status.changed_seconds * kSecond + status.changed_nanoseconds);
+  return changed < HeldFolders::now_nanoseconds() - HeldFolders::kSettledNanoseconds;
+}
+
 }  // namespace
 
 std::expected<Projects, StoreError> Projects::open(std::string root,
@@ -59,28 +78,169 @@ std::expected<std::string, StoreError> Projects::dir(std::string_view id) const 
   return fs::project_dir(folder_, id, fs::IdUse::kLookup);
 }
 
+// What the store holds of its last list, and the watch that tells whether it still stands: the
+// data folder and every folder directly under it are watched, so that a folder made, removed or
+// renamed there, and a project.json written, made or removed in any of them, is told of. A
+// project.json that is a link can change without a word to its folder's watch, so a list that met
+// one is not held; so can a file given a second name in another folder later, so each project.json
+// held must show the status it had when it was read, with one name, and have been written long
+// enough before it was read that a further change cannot leave that status as it was.
+struct Projects::HeldList {
+  std::mutex mutex;
+  std::unique_ptr<file::ChangeWatch> watch;
+  bool without_watch = false;
+  // The data folder watched, and each folder under it by name, with their watches' tokens.
+  std::optional<file::WatchedFolder> root;
+  std::map<std::string, std::int64_t, std::less<>> folders;
+  std::map<std::int64_t, std::string> names;  // the folders' names by token
+  // The list, while it still stands, and the status of each project.json read for it, by path.
+  std::optional<std::vector<domain::Project>> projects;
+  std::vector<std::pair<std::string, file::FileStatus>> files;
+
+  // Whether each project.json read still shows the status it had.
+  [[nodiscard]] bool files_unchanged(file::FileSystem& file_system) const {
+    return std::ranges::all_of(files, [&](const auto& held) {
+      const auto now = file_system.status(held.first, file::Links::kDoNotFollow);
+      return now && *now == held.second;
+    });
+  }
+
+  void forget_folder(const std::string& name) {
+    const auto found = folders.find(name);
+    if (found == folders.end()) return;
+    if (watch) watch->unwatch(found->second);
+    names.erase(found->second);
+    folders.erase(found);
+  }
+
+  void forget_all() {
+    if (watch) {
+      for (const auto& [name, token] : folders) watch->unwatch(token);
+      if (root) watch->unwatch(root->token);
+    }
+    folders.clear();
+    names.clear();
+    root.reset();
+    projects.reset();
+  }
+
+  void drop_watch() {
+    forget_all();
+    watch.reset();
+    without_watch = true;
+  }
+
+  // Takes in what the watch told since the last call; the list no longer stands if anything
+  // changed. A folder renamed, removed or replaced is watched afresh.
+  void take_changes() {
+    auto changes = watch->changes();
+    if (!changes) {
+      drop_watch();
+      return;
+    }
+    if (changes->overflowed) {
+      forget_all();
+      return;
+    }
+    if (changes->changes.empty()) return;
+    projects.reset();
+    for (const file::FolderChange& change : changes->changes) {
+      if (root && change.token == root->token) {
+        if (change.name.empty()) {
+          forget_all();
+          return;
+        }
+        forget_folder(change.name);
+      } else if (change.name.empty()) {
+        if (const auto found = names.find(change.token); found != names.end()) {
+          forget_folder(std::string(found->second));
+        }
+      }
+    }
+  }
+};
+
+Projects::Projects(std::string root, std::shared_ptr<clock::Clock> clock,
+                   std::shared_ptr<ids::Ids> ids, file::FileSystem& file_system)
+    : StoreBase(std::move(root), std::move(clock), std::move(ids), file_system),
+      held_(std::make_shared<HeldList>()) {}
+
 std::expected<std::vector<domain::Project>, StoreError> Projects::list() const {
   const auto guard = lock_.read();
+  HeldList& held = *held_;
+  const std::lock_guard hold(held.mutex);
+  if (!held.watch && !held.without_watch) {
+    held.watch = file_system_->watch_changes();
+    held.without_watch = held.watch == nullptr;
+  }
+  if (!held.watch) return read_list(nullptr);
+  held.take_changes();
+  if (held.root) {
+    const auto status = file_system_->status(folder_, file::Links::kFollow);
+    if (!status || status->type != file::FileType::kFolder ||
+        status->device != held.root->status.device || status->inode != held.root->status.inode) {
+      held.forget_all();
+    }
+  }
+  if (held.projects && held.root && held.files_unchanged(*file_system_)) return *held.projects;
+  held.projects.reset();
+  held.files.clear();
+  if (held.watch && !held.root) {
+    // The data folder is watched before it is read, so that no change made after the reading
+    // began can go untold.
+    if (auto root = held.watch->watch(folder_)) {
+      held.root = *root;
+    } else if (root.error().code() == ENOTSUP) {
+      held.drop_watch();  // a folder whose changes the system cannot tell of all
+    }
+  }
+  TESSEL_TRY(std::vector<domain::Project> projects, read_list(held.root ? &held : nullptr));
+  return projects;
+}
+
+bool Projects::holds_list() const {
+  const std::lock_guard hold(held_->mutex);
+  return held_->projects.has_value();
+}
+
+std::expected<std::vector<domain::Project>, StoreError> Projects::read_list(HeldList* held) const {
   // The data folder is opened once and each entry examined through it, rather than opened again
   // by its path for every entry.
   auto data_folder = file_system_->open_folder(folder_, file::Links::kFollow);
   if (!data_folder) return std::unexpected(StoreError::io(folder_, data_folder.error()));
   auto entries = fs::read_dir(**data_folder);
   if (!entries) return std::unexpected(StoreError::io(folder_, entries.error()));
+  bool holdable = held != nullptr;
   std::vector<domain::Project> projects;
   for (const fs::Entry& entry : *entries) {
     // A hidden folder cannot be a project's: no project id begins with ".".
     if (!entry.is_dir || !fs::is_safe_id(entry.name)) continue;
     TESSEL_TRY(const std::string folder, dir(entry.name));
+    if (holdable && !held->folders.contains(entry.name)) {
+      // Watched before its project.json is looked for, as the data folder is.
+      if (auto watched = held->watch->watch(folder)) {
+        held->folders.emplace(entry.name, watched->token);
+        held->names.insert_or_assign(watched->token, entry.name);
+      } else {
+        holdable = false;
+      }
+    }
     // A folder that cannot be examined is not a project.
     const auto is_project = fs::is_project_dir(**data_folder, entry.name);
     if (!is_project || !*is_project) continue;
-    TESSEL_TRY(domain::Project project,
-               fs::read_json<domain::Project>(*file_system_, project_file(folder)));
+    const std::string file = project_file(folder);
+    if (holdable) {
+      const auto own = file_system_->status(file, file::Links::kDoNotFollow);
+      holdable =
+          own && own->type == file::FileType::kRegular && own->link_count == 1 && settled(*own);
+      if (holdable) held->files.emplace_back(file, *own);
+    }
+    TESSEL_TRY(domain::Project project, fs::read_json<domain::Project>(*file_system_, file));
     project.nodes.clear();
     projects.push_back(std::move(project));
   }
   order::sort_projects(projects);
+  if (holdable) held->projects = projects;
   return projects;
 }
 

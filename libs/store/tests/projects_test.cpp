@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "support/sources.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/file/file_system.hpp"
 #include "tessel/file/testing/faulty_file_system.hpp"
+#include "tessel/store/held_folders.hpp"
 #include "tessel/store/record_file.hpp"
 
 namespace tessel::store {
@@ -78,6 +83,137 @@ TEST_F(ProjectsTest, ListDropsNodesThatGetByIdKeeps) {
   put("p", stored);
   EXPECT_TRUE(projects_.list()->front().nodes.empty());
   EXPECT_EQ(*projects_.get_by_id("p"), stored);
+}
+
+// The list is held between calls only while nothing changed: each change made by hand between two
+// lists is seen by the second, whatever it keeps of the file's size and times.
+TEST(ProjectListHeldTest, AListSeesEachChangeMadeByHandSinceTheListBefore) {
+  const auto put_in = [](const std::string& path, const Project& record) {
+    make_folder(std::filesystem::path(path).parent_path().string());
+    ASSERT_TRUE(fs::write_json(file::posix_file_system(), path, record));
+  };
+  // Rewrites the file in place, as an editor that keeps the file does.
+  const auto rewrite = [&](const std::string& path, const Project& record) {
+    const TempFolder scratch;
+    put_in(scratch / "record.json", record);
+    std::ofstream(path, std::ios::trunc) << read_file_or_missing(scratch / "record.json");
+  };
+  using Change = std::function<void(const TempFolder& root, const TempFolder& outside)>;
+  struct Case {
+    std::string_view change;
+    Change make;
+    std::vector<std::string> listed;  // "id name" of each project listed after the change
+    Change then = nullptr;            // a further change, after a list in between
+  };
+  const Case cases[] = {
+      {"project.json rewritten in place, the same length",
+       [&](const TempFolder& root, const TempFolder&) {
+         rewrite(root / "p/project.json", project("p", "else"));
+       },
+       {"p else", "q name"}},
+      {"project.json replaced by a rename",
+       [&](const TempFolder& root, const TempFolder&) {
+         put_in(root / "p/new.tmp", project("p", "renamed"));
+         std::filesystem::rename(root / "p/new.tmp", root / "p/project.json");
+       },
+       {"p renamed", "q name"}},
+      {"project.json removed",
+       [](const TempFolder& root, const TempFolder&) {
+         std::filesystem::remove(root / "q/project.json");
+       },
+       {"p name"}},
+      {"a folder without project.json gains one",
+       [&](const TempFolder& root, const TempFolder&) {
+         put_in(root / "tasks/project.json", project("tasks"));
+       },
+       {"p name", "q name", "tasks name"}},
+      {"a project folder made",
+       [&](const TempFolder& root, const TempFolder&) {
+         put_in(root / "r/project.json", project("r"));
+       },
+       {"p name", "q name", "r name"}},
+      {"a project folder removed",
+       [](const TempFolder& root, const TempFolder&) { std::filesystem::remove_all(root / "q"); },
+       {"p name"}},
+      {"a project folder put in place of another",
+       [&](const TempFolder& root, const TempFolder& outside) {
+         put_in(outside / "q/project.json", project("q", "moved"));
+         std::filesystem::remove_all(root / "q");
+         std::filesystem::rename(outside / "q", root / "q");
+       },
+       {"p name", "q moved"}},
+      {"a project folder put in place of another, then changed inside",
+       [&](const TempFolder& root, const TempFolder& outside) {
+         put_in(outside / "q/project.json", project("q", "moved"));
+         std::filesystem::remove_all(root / "q");
+         std::filesystem::rename(outside / "q", root / "q");
+       },
+       {"p name", "q again"},
+       [&](const TempFolder& root, const TempFolder&) {
+         rewrite(root / "q/project.json", project("q", "again"));
+       }},
+      {"the data folder replaced",
+       [&](const TempFolder& root, const TempFolder& outside) {
+         std::filesystem::rename(root.path(), outside / "old");
+         put_in(root / "s/project.json", project("s"));
+       },
+       {"s name"}},
+      {"project.json with a second name, changed through it",
+       [&](const TempFolder& root, const TempFolder& outside) {
+         std::filesystem::create_hard_link(root / "p/project.json", outside / "p.json");
+         rewrite(outside / "p.json", project("p", "other"));
+       },
+       {"p other", "q name"}},
+      {"project.json a link, its file changed",
+       [&](const TempFolder& root, const TempFolder&) {
+         put_in(root / "stash/p.json", project("p", "stash"));
+         std::filesystem::remove(root / "p/project.json");
+         std::filesystem::create_symlink("../stash/p.json", root / "p/project.json");
+       },
+       {"p later", "q name"},
+       [&](const TempFolder& root, const TempFolder&) {
+         rewrite(root / "stash/p.json", project("p", "later"));
+       }},
+  };
+  // Each case's data folder, its files written long enough before the lists that they are held.
+  struct Folders {
+    TempFolder root;
+    TempFolder outside;
+  };
+  std::vector<std::unique_ptr<Folders>> folders;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const TempFolder& root = folders.emplace_back(std::make_unique<Folders>())->root;
+    put_in(root / "p/project.json", project("p"));
+    put_in(root / "q/project.json", project("q"));
+    make_folder(root / "tasks");
+  }
+  std::this_thread::sleep_for(
+      std::chrono::nanoseconds(HeldFolders::kSettledNanoseconds + 50'000'000));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& each = cases[i];
+    SCOPED_TRACE(each.change);
+    const TempFolder& root = folders[i]->root;
+    const TempFolder& outside = folders[i]->outside;
+    const testing::Sources sources;
+    const Projects projects =
+        *Projects::open(root.path(), sources.clock, sources.ids, file::posix_file_system());
+    ASSERT_TRUE(projects.list());
+    ASSERT_TRUE(projects.holds_list());
+    ASSERT_TRUE(projects.list());
+    each.make(root, outside);
+    if (each.then) {
+      ASSERT_TRUE(projects.list());
+      each.then(root, outside);
+    }
+    const auto listed = projects.list();
+    ASSERT_TRUE(listed.has_value()) << listed.error().display();
+    std::vector<std::string> seen;
+    for (const Project& one : *listed) seen.push_back(one.id + " " + one.name);
+    std::ranges::sort(seen);
+    EXPECT_EQ(seen, each.listed);
+    // Once seen, the list stands until the next change.
+    EXPECT_EQ(projects.list(), listed);
+  }
 }
 
 TEST_F(ProjectsTest, OneDamagedProjectFileFailsTheList) {

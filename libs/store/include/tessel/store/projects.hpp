@@ -4,6 +4,10 @@
 // removing a project removes its folder with everything in it (links removed, never followed).
 // Safe to share between threads: lists and lookups take the store's lock shared, every change
 // takes it exclusively. The stores of the kinds inside a project folder do not take this lock.
+// Where the file system tells of changes (file::ChangeWatch), the list is held between calls and
+// given again while nothing changed in the data folder or in any folder directly under it, and
+// the data folder's path still leads to the folder watched; any change, made by the store or by
+// hand, has the next list read the folders again.
 #pragma once
 
 #include <expected>
@@ -67,10 +71,20 @@ class Projects final : private StoreBase, public ProjectRepository {
   // exist has nothing to purge.
   [[nodiscard]] std::expected<void, StoreError> purge() const;
 
+  // Whether the last list is held, to be given again while nothing changes.
+  [[nodiscard]] bool holds_list() const;
+
  private:
+  struct HeldList;
+
   Projects(std::string root, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
-           file::FileSystem& file_system)
-      : StoreBase(std::move(root), std::move(clock), std::move(ids), file_system) {}
+           file::FileSystem& file_system);
+
+  // Reads the projects from the folders as they are now.
+  [[nodiscard]] std::expected<std::vector<domain::Project>, StoreError> read_list(
+      HeldList* held) const;
+
+  std::shared_ptr<HeldList> held_;
 };
 
 }  // namespace tessel::store
