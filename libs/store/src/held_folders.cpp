@@ -26,12 +26,6 @@ namespace {
          held.changed_nanoseconds == now.changed_nanoseconds;
 }
 
-[[nodiscard]] bool settled(const file::FileStatus& status, std::int64_t read_at) {
-  return std::max(nanoseconds(status.modified_seconds, status.modified_nanoseconds),
-                  nanoseconds(status.changed_seconds, status.changed_nanoseconds)) <
-         read_at - HeldFolders::kSettledNanoseconds;
-}
-
 // The folder and the name of the file at `path`.
 [[nodiscard]] std::pair<std::string_view, std::string_view> split(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -290,6 +284,12 @@ std::size_t HeldFolders::held_count() const {
         state.files, [](const auto& entry) { return entry.second.record != nullptr; }));
   }
   return count;
+}
+
+bool HeldFolders::settled(const file::FileStatus& status, std::int64_t read_at) {
+  return std::max(nanoseconds(status.modified_seconds, status.modified_nanoseconds),
+                  nanoseconds(status.changed_seconds, status.changed_nanoseconds)) <
+         read_at - kSettledNanoseconds;
 }
 
 std::int64_t HeldFolders::now_nanoseconds() {

@@ -54,16 +54,6 @@ std::expected<bool, StoreError> remove_project(file::FileSystem& file_system,
   return true;
 }
 
-// Whether a file of this status was last changed long enough ago that a further change cannot
-// leave its status as it was.
-[[nodiscard]] bool settled(const file::FileStatus& status) {
-  constexpr std::int64_t kSecond = 1'000'000'000;
-  const std::int64_t changed =
-      std::max(status.modified_seconds * kSecond + status.modified_nanoseconds,
-               status.changed_seconds * kSecond + status.changed_nanoseconds);
-  return changed < HeldFolders::now_nanoseconds() - HeldFolders::kSettledNanoseconds;
-}
-
 }  // namespace
 
 std::expected<Projects, StoreError> Projects::open(std::string root,
@@ -92,7 +82,6 @@ struct Projects::HeldList {
   // The data folder watched, and each folder under it by name, with their watches' tokens.
   std::optional<file::WatchedFolder> root;
   std::map<std::string, std::int64_t, std::less<>> folders;
-  std::map<std::int64_t, std::string> names;  // the folders' names by token
   // The list, while it still stands, and the status of each project.json read for it, by path.
   std::optional<std::vector<domain::Project>> projects;
   std::vector<std::pair<std::string, file::FileStatus>> files;
@@ -109,7 +98,6 @@ struct Projects::HeldList {
     const auto found = folders.find(name);
     if (found == folders.end()) return;
     if (watch) watch->unwatch(found->second);
-    names.erase(found->second);
     folders.erase(found);
   }
 
@@ -119,7 +107,6 @@ struct Projects::HeldList {
       if (root) watch->unwatch(root->token);
     }
     folders.clear();
-    names.clear();
     root.reset();
     projects.reset();
   }
@@ -152,9 +139,9 @@ struct Projects::HeldList {
         }
         forget_folder(change.name);
       } else if (change.name.empty()) {
-        if (const auto found = names.find(change.token); found != names.end()) {
-          forget_folder(std::string(found->second));
-        }
+        const auto found = std::ranges::find(folders, change.token,
+                                             [](const auto& folder) { return folder.second; });
+        if (found != folders.end()) forget_folder(std::string(found->first));
       }
     }
   }
@@ -220,7 +207,6 @@ std::expected<std::vector<domain::Project>, StoreError> Projects::read_list(Held
       // Watched before its project.json is looked for, as the data folder is.
       if (auto watched = held->watch->watch(folder)) {
         held->folders.emplace(entry.name, watched->token);
-        held->names.insert_or_assign(watched->token, entry.name);
       } else {
         holdable = false;
       }
@@ -231,8 +217,8 @@ std::expected<std::vector<domain::Project>, StoreError> Projects::read_list(Held
     const std::string file = project_file(folder);
     if (holdable) {
       const auto own = file_system_->status(file, file::Links::kDoNotFollow);
-      holdable =
-          own && own->type == file::FileType::kRegular && own->link_count == 1 && settled(*own);
+      holdable = own && own->type == file::FileType::kRegular && own->link_count == 1 &&
+                 HeldFolders::settled(*own, HeldFolders::now_nanoseconds());
       if (holdable) held->files.emplace_back(file, *own);
     }
     TESSEL_TRY(domain::Project project, fs::read_json<domain::Project>(*file_system_, file));

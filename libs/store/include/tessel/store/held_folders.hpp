@@ -104,6 +104,9 @@ class HeldFolders {
 
   // Returns the time now in nanoseconds since 1970, as a file's times count.
   [[nodiscard]] static std::int64_t now_nanoseconds();
+  // Whether a file of `status`, read at `read_at` (nanoseconds since 1970), had last changed long
+  // enough before that a further change cannot have left its status as it was.
+  [[nodiscard]] static bool settled(const file::FileStatus& status, std::int64_t read_at);
 
  private:
   struct Folder {
