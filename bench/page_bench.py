@@ -28,7 +28,7 @@ same run:
 - the quick switcher filtering 5,000 entries, from a keystroke until its list is drawn, against
   the switcher over its actions alone, and against the 16 ms frame.
 
-    xvfb-run -a python3 page_bench.py PATH/TO/tessel [--runs N] [--only editor,board,thread,views]
+    python3 on_screen.py python3 page_bench.py PATH/TO/tessel [--runs N] [--only editor,board,thread,views]
 """
 
 import json

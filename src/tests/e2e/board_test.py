@@ -3,7 +3,7 @@ added from the keyboard, dragged with the pointer and moved with Alt+arrows, che
 task files on disk and `list_tasks`; refusals shown with the backend's text and nothing changed;
 axe-core over the board and a task's details in each theme.
 
-    xvfb-run -a python3 board_test.py PATH/TO/tessel PATH/TO/axe.min.js [SCREENSHOT FOLDER]
+    python3 on_screen.py python3 board_test.py PATH/TO/tessel PATH/TO/axe.min.js [SCREENSHOT FOLDER]
 """
 
 import json

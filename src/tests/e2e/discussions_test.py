@@ -3,7 +3,7 @@ threads and messages, meeting notes and people, in the real window under Xvfb th
 checked against what the backend holds; axe-core over each of these views in each theme. The app
 runs at a negative offset from UTC, so that a day shifted by the local clock would show.
 
-    xvfb-run -a python3 discussions_test.py PATH/TO/tessel PATH/TO/axe.min.js
+    python3 on_screen.py python3 discussions_test.py PATH/TO/tessel PATH/TO/axe.min.js
 """
 
 import base64

@@ -2,7 +2,7 @@
 person does, checked against what the backend and the data folder hold; and axe-core (test only)
 over the wiki, the editor and its menus in each theme.
 
-    xvfb-run -a python3 editor_test.py PATH/TO/tessel PATH/TO/axe.min.js
+    python3 on_screen.py python3 editor_test.py PATH/TO/tessel PATH/TO/axe.min.js
 """
 
 import base64

@@ -6,7 +6,7 @@ of the test's own:
   line, writing nothing; so does a start under automation, which never joins another;
 - Quit, asked for over the bus, ends the first one with status 0.
 
-    xvfb-run -a python3 instance_test.py PATH/TO/tessel
+    python3 on_screen.py python3 instance_test.py PATH/TO/tessel
 """
 
 import fcntl

@@ -3,7 +3,7 @@ over the frame, every settings page and the upgrade screen, in each theme. Nothi
 critical may be found. Every rule runs in the first theme; the themes after it change only colours,
 so there the contrast rules run.
 
-    xvfb-run -a python3 page_accessibility_test.py PATH/TO/tessel PATH/TO/axe.min.js FIXTURE
+    python3 on_screen.py python3 page_accessibility_test.py PATH/TO/tessel PATH/TO/axe.min.js FIXTURE
 """
 
 import json

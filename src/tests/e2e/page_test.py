@@ -2,7 +2,7 @@
 Xvfb on a fresh HOME, driven by role and accessible name with clicks and the keyboard, and checked
 against the files on disk.
 
-    xvfb-run -a python3 page_test.py PATH/TO/tessel PATH/TO/OLDER/DATA/FOLDER
+    python3 on_screen.py python3 page_test.py PATH/TO/tessel PATH/TO/OLDER/DATA/FOLDER
 """
 
 import json

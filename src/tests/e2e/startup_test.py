@@ -1,6 +1,6 @@
 """Start-up as a process: a fresh HOME for each case, the exit status and standard error checked.
 
-    xvfb-run -a python3 startup_test.py PATH/TO/tessel PATH/TO/tessel_without_main_window
+    python3 on_screen.py python3 startup_test.py PATH/TO/tessel PATH/TO/tessel_without_main_window
 """
 
 import os

@@ -3,7 +3,7 @@ notices, "Remind me" on a block, standups, the overview and the quick switcher. 
 Xvfb with TZ at a negative offset, driven by role and accessible name, and is checked against what
 the backend holds; axe-core (test only) looks at each view in each theme.
 
-    xvfb-run -a python3 time_views_test.py PATH/TO/tessel PATH/TO/axe.min.js
+    python3 on_screen.py python3 time_views_test.py PATH/TO/tessel PATH/TO/axe.min.js
 """
 
 import json

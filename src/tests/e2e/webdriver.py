@@ -4,9 +4,11 @@ PNG reading needed to look at a screenshot's pixels."""
 
 import base64
 import contextlib
+import ctypes
 import json
 import os
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -195,22 +197,32 @@ def png_pixels(data):
     return width, height, rows
 
 
-class VirtualScreen:
-    """An Xvfb display of its own whose framebuffer can be read, so a test can look at pixels
-    outside the web view (the window's title bar), which WebDriver's screenshots do not show."""
+def _end_with_parent():
+    """Has the child being started end when the process that started it does, even killed."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
-    def __init__(self, folder, width=1600, height=1000):
-        self.frame_path = os.path.join(folder, "Xvfb_screen0")
+
+class VirtualScreen:
+    """An Xvfb display of its own. Xvfb picks the number itself (-displayfd), binding the first
+    free one, so screens started side by side never share a display, as xvfb-run -a's can. Given a
+    folder, its framebuffer can be read, so a test can look at pixels outside the web view (the
+    window's title bar), which WebDriver's screenshots do not show."""
+
+    def __init__(self, folder=None, width=1600, height=1000):
+        self.frame_path = os.path.join(folder, "Xvfb_screen0") if folder else None
         read, write = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
-             "-fbdir", folder, "-nolisten", "tcp"],
-            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        command = ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
+                   "-nolisten", "tcp"]
+        if folder:
+            command += ["-fbdir", folder]
+        self.process = subprocess.Popen(command, pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, preexec_fn=_end_with_parent)
         os.close(write)
         with os.fdopen(read) as numbers:
             number = numbers.readline().strip()
         if not number:
             self.process.kill()
+            self.process.wait()
             raise WebDriverError("Xvfb did not start")
         self.display = f":{number}"
 

@@ -2,7 +2,7 @@
 Xvfb, driven through its page as a person would (clicks and typing) and through the page's
 command bridge, then closed by deleting the WebDriver session.
 
-    xvfb-run -a python3 window_test.py PATH/TO/tessel
+    python3 on_screen.py python3 window_test.py PATH/TO/tessel
 """
 
 import json
