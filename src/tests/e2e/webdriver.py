@@ -31,23 +31,47 @@ def free_port():
         return probe.getsockname()[1]
 
 
+def listens_on(pid, port):
+    """Whether the process `pid` itself listens on 127.0.0.1:`port`: a port found free can be
+    taken by another test's driver before this one binds it, and a connection would then reach
+    that one."""
+    inodes = set()
+    with open("/proc/net/tcp") as table:
+        for line in table.readlines()[1:]:
+            fields = line.split()
+            if fields[1] == f"0100007F:{port:04X}" and fields[3] == "0A":  # LISTEN
+                inodes.add(f"socket:[{fields[9]}]")
+    if not inodes:
+        return False
+    folder = f"/proc/{pid}/fd"
+    try:
+        for name in os.listdir(folder):
+            with contextlib.suppress(OSError):
+                if os.readlink(os.path.join(folder, name)) in inodes:
+                    return True
+    except OSError:
+        pass
+    return False
+
+
 class Driver:
-    """A running WebKitWebDriver on a local port."""
+    """A running WebKitWebDriver on a local port of its own."""
 
     def __init__(self, env, log_path):
-        self.port = free_port()
         self.log = open(log_path, "wb")
-        self.process = subprocess.Popen(
-            ["WebKitWebDriver", "--host=127.0.0.1", f"--port={self.port}"],
-            env=env, stdout=self.log, stderr=subprocess.STDOUT)
-        self.base = f"http://127.0.0.1:{self.port}"
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
-            try:
-                with socket.create_connection(("127.0.0.1", self.port), timeout=1):
+            self.port = free_port()
+            self.process = subprocess.Popen(
+                ["WebKitWebDriver", "--host=127.0.0.1", f"--port={self.port}"],
+                env=env, stdout=self.log, stderr=subprocess.STDOUT)
+            self.base = f"http://127.0.0.1:{self.port}"
+            while time.monotonic() < deadline and self.process.poll() is None:
+                if listens_on(self.process.pid, self.port):
                     return
-            except OSError:
                 time.sleep(0.05)
+            # It could not have the port (another took it first): a new one is tried.
+            stop_process(self.process)
         raise WebDriverError("WebKitWebDriver did not start listening")
 
     def request(self, method, path, body=None, timeout=30):
