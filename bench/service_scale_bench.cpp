@@ -6,7 +6,9 @@
 // by id, the least a command can do), list_tasks' ratio to encoding its answer alone, and the
 // growth of each time from one size to the next, with the load average at the start and the end.
 // Beside each growth stands the growth of the CPU time the calls took (the process's, page faults
-// included), which other work on a busy machine stretches far less than the time on the clock.
+// included), which other work on a busy machine stretches far less than the time on the clock, and
+// the growth of the least CPU time any one call took, which is steadier still: work that reads
+// much memory slows down by more than the share of the processor it loses while others run.
 // list_tasks' answer is made and written as the command makes and writes it.
 // A second baseline, writing one task (a title change: one read and one durable write, the file and
 // its folder synced), is the least a command that changes a task can cost.
@@ -66,10 +68,12 @@ double cpu_milliseconds() {
   return static_cast<double>(used.tv_sec) * 1e3 + static_cast<double>(used.tv_nsec) / 1e6;
 }
 
-// The medians of a command's calls, in milliseconds: on the clock, and of CPU time.
+// The medians of a command's calls, in milliseconds: on the clock, and of CPU time; and the least
+// CPU time of a call.
 struct Timing {
   double wall = 0;
   double cpu = 0;
+  double least_cpu = 0;
 };
 
 // Returns the medians of `calls` runs of `run`; a run that fails stops the benchmark.
@@ -86,13 +90,15 @@ Timing time_calls(int calls, const std::function<bool(int)>& run) {
     cpu_times.push_back(cpu_milliseconds() - cpu_start);
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
-  return {median(std::move(times)), median(std::move(cpu_times))};
+  const double least_cpu = std::ranges::min(cpu_times);
+  return {median(std::move(times)), median(std::move(cpu_times)), least_cpu};
 }
 
 struct Figures {
   int tasks = 0;
   std::map<std::string, double> milliseconds;  // by command, with the records held
   std::map<std::string, double> cpu;           // the same calls' CPU time
+  std::map<std::string, double> least_cpu;     // the least CPU time of one of those calls
   std::map<std::string, double> cold;          // by command, with nothing held yet
   double baseline = 0;                         // reading one task by id
   double one_write = 0;                        // changing the title of one task
@@ -201,9 +207,11 @@ Figures measure(int tasks) {
       }).wall;
   for (const std::string& name : kCommands) {
     const auto& command = commands.at(name);
-    const Timing timing = time_calls(calls, [&](int) { return command(held); });
+    // Calls on held stores are quick, so there are more of them than of the calls below.
+    const Timing timing = time_calls(2 * calls + 1, [&](int) { return command(held); });
     figures.milliseconds[name] = timing.wall;
     figures.cpu[name] = timing.cpu;
+    figures.least_cpu[name] = timing.least_cpu;
     // The same call on stores opened just before it, which hold nothing yet: every file is read,
     // as when every file has changed since the last call.
     std::vector<double> cold;
@@ -256,9 +264,10 @@ int main() {
     fmt::print("\ngrowth from {} to {} tasks ({:.0f}x the tasks)\n", from.tasks, to.tasks,
                static_cast<double>(to.tasks) / from.tasks);
     for (const std::string& command : kCommands) {
-      fmt::print("  {:<20} {:>8.2f}x   in CPU time {:>6.2f}x\n", command,
+      fmt::print("  {:<20} {:>8.2f}x   in CPU time {:>6.2f}x   least CPU time {:>6.2f}x\n", command,
                  to.milliseconds.at(command) / from.milliseconds.at(command),
-                 to.cpu.at(command) / from.cpu.at(command));
+                 to.cpu.at(command) / from.cpu.at(command),
+                 to.least_cpu.at(command) / from.least_cpu.at(command));
     }
   }
   fmt::print("\nload average at the end: {}\n", load_average());
