@@ -181,8 +181,7 @@ std::expected<std::vector<domain::Project>, StoreError> Projects::list() const {
       held.drop_watch();  // a folder whose changes the system cannot tell of all
     }
   }
-  TESSEL_TRY(std::vector<domain::Project> projects, read_list(held.root ? &held : nullptr));
-  return projects;
+  return read_list(held.root ? &held : nullptr);
 }
 
 bool Projects::holds_list() const {
