@@ -9,7 +9,6 @@ of the test's own:
     python3 on_screen.py python3 instance_test.py PATH/TO/tessel
 """
 
-import fcntl
 import json
 import os
 import shutil
@@ -36,20 +35,21 @@ BUS_CONFIG = """<busconfig>
 check = Checks()
 
 
-def folder_held(path):
-    """Whether another process holds the data folder's lock."""
+def folder_held(path, pid):
+    """Whether process `pid` holds the lock on the data folder. Read from /proc/locks rather than
+    tried: a try takes the lock for a moment, and a Tessel starting in that moment is refused."""
     try:
-        folder = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
+        inode = os.stat(path).st_ino
     except FileNotFoundError:
         return False
-    try:
-        fcntl.flock(folder, fcntl.LOCK_EX | fcntl.LOCK_NB)
-        fcntl.flock(folder, fcntl.LOCK_UN)
-        return False
-    except BlockingIOError:
-        return True
-    finally:
-        os.close(folder)
+    with open("/proc/locks") as locks:
+        for line in locks:
+            # "1: FLOCK  ADVISORY  WRITE 4242 00:2f:1234 0 EOF"; a waiter's line has "->" second.
+            fields = line.split()
+            if (len(fields) > 5 and fields[1] == "FLOCK" and fields[4] == str(pid)
+                    and fields[5].rsplit(":", 1)[-1] == str(inode)):
+                return True
+    return False
 
 
 def tessel_env(base, home):
@@ -93,9 +93,10 @@ def main():
         first = subprocess.Popen([tessel], env=tessel_env(base, home), stdin=subprocess.DEVNULL,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         deadline = time.monotonic() + 30
-        while not folder_held(data_dir) and first.poll() is None and time.monotonic() < deadline:
+        while (not folder_held(data_dir, first.pid) and first.poll() is None
+               and time.monotonic() < deadline):
             time.sleep(0.05)
-        check(folder_held(data_dir), "the first Tessel holds its data folder")
+        check(folder_held(data_dir, first.pid), "the first Tessel holds its data folder")
         names = [name for name in bus_names(base) if name.startswith("app.tessel.desktop.")]
         check(len(names) == 1, f"the first Tessel owns its name on the session bus ({names})")
         while not tessel_windows(base) and first.poll() is None and time.monotonic() < deadline:
@@ -105,6 +106,9 @@ def main():
         # The same HOME again: the running one is asked to show its window, hidden here first.
         windows = tessel_windows(base)
         check(len(windows) == 1, f"the first Tessel shows one window ({windows})")
+        if first.poll() is not None:
+            check(False, f"the first Tessel is still running (it ended with {first.returncode})")
+            return 1
         for window in windows:
             subprocess.run(["xdotool", "windowunmap", "--sync", window], env=base, timeout=10)
         check(tessel_windows(base) == [], "its window is hidden")

@@ -228,15 +228,18 @@ def _end_with_parent():
 
 class VirtualScreen:
     """An Xvfb display of its own. Xvfb picks the number itself (-displayfd), binding the first
-    free one, so screens started side by side never share a display, as xvfb-run -a's can. Given a
-    folder, its framebuffer can be read, so a test can look at pixels outside the web view (the
-    window's title bar), which WebDriver's screenshots do not show."""
+    free one, so screens started side by side never share a display, as xvfb-run -a's can. It never
+    resets: by default an X server resets whenever its last client leaves, and drops a client that
+    is connecting at that moment, so a test that polls with short-lived clients (xdotool) while
+    Tessel opens its display would see Tessel fail to open it. Given a folder, its framebuffer can
+    be read, so a test can look at pixels outside the web view (the window's title bar), which
+    WebDriver's screenshots do not show."""
 
     def __init__(self, folder=None, width=1600, height=1000):
         self.frame_path = os.path.join(folder, "Xvfb_screen0") if folder else None
         read, write = os.pipe()
         command = ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
-                   "-nolisten", "tcp"]
+                   "-nolisten", "tcp", "-noreset"]
         if folder:
             command += ["-fbdir", folder]
         self.process = subprocess.Popen(command, pass_fds=(write,), stdout=subprocess.DEVNULL,
