@@ -9,6 +9,9 @@
 // included), which other work on a busy machine stretches far less than the time on the clock, and
 // the growth of the least CPU time any one call took, which is steadier still: work that reads
 // much memory slows down by more than the share of the processor it loses while others run.
+// Each size is timed minutes after the one before it, and this machine's speed drifts between
+// such moments; so the growth is also timed with every call on one size paired with a call on the
+// other, both folders open at once, and given as the median of the pairs' ratios.
 // list_tasks' answer is made and written as the command makes and writes it.
 // A second baseline, writing one task (a title change: one read and one durable write, the file and
 // its folder synced), is the least a command that changes a task can cost.
@@ -124,91 +127,123 @@ struct Workspace {
   tessel::service::Services services;
 };
 
-Figures measure(int tasks) {
-  Figures figures;
-  figures.tasks = tasks;
-  std::string pattern = (std::filesystem::temp_directory_path() / "tessel-scale-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::exit(1);
-  const std::filesystem::path root = pattern;
-  if (!tessel::bench::FolderGenerator(
-           root, tessel::bench::FolderShape{.tasks = tasks, .project_count = kProjects})
-           .write_all()) {
-    fmt::print(stderr, "the data folder could not be written\n");
-    std::exit(1);
-  }
-  Workspace held(root);
-  const tessel::store::Stores& stores = *held.stores;
-
-  const std::vector<tessel::domain::Project> projects = stores.projects().list().value();
-  const std::string project_id = projects.front().id;
-  std::string page_id;
-  for (const auto& project : projects) {
-    auto pages = stores.wiki().list_by_project(project.id).value();
-    if (!pages.empty()) {
-      page_id = pages.front().id;
-      break;
+// A generated data folder of one size, with stores that hold its records, kept open until the
+// benchmark ends so that two sizes can be timed side by side.
+class Sized {
+ public:
+  explicit Sized(int tasks) : tasks_(tasks) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessel-scale-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::exit(1);
+    root_ = pattern;
+    if (!tessel::bench::FolderGenerator(
+             root_, tessel::bench::FolderShape{.tasks = tasks, .project_count = kProjects})
+             .write_all()) {
+      fmt::print(stderr, "the data folder could not be written\n");
+      std::exit(1);
     }
+    held_ = std::make_unique<Workspace>(root_);
+    const tessel::store::Stores& stores = *held_->stores;
+    const std::vector<tessel::domain::Project> projects = stores.projects().list().value();
+    project_id_ = projects.front().id;
+    for (const auto& project : projects) {
+      auto pages = stores.wiki().list_by_project(project.id).value();
+      if (!pages.empty()) {
+        page_id_ = pages.front().id;
+        break;
+      }
+    }
+    const std::vector<tessel::domain::Task> own =
+        stores.tasks().list_by_project(project_id_).value();
+    first_ = own.at(0).id;
+    second_ = own.at(1).id;
+    moving_ = own.back().id;
+    // The first listing reads whatever a later call may hold; it is not counted.
+    (void)TaskService(held_->services).list_all();
   }
-  const std::vector<tessel::domain::Task> own = stores.tasks().list_by_project(project_id).value();
-  const std::string first = own.at(0).id;
-  const std::string second = own.at(1).id;
-  const std::string moving = own.back().id;
+  Sized(const Sized&) = delete;
+  Sized& operator=(const Sized&) = delete;
+  ~Sized() {
+    held_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
 
-  std::vector<std::string> created;
-  std::size_t deleted = 0;
-  std::vector<tessel::dto::tasks::HeldTaskDto> listed;
-  const std::map<std::string, std::function<bool(Workspace&)>> commands = {
-      {"find_wiki_backlinks",
-       [&](Workspace& workspace) {
-         return tessel::service::backlinks::backlinks(*workspace.stores, page_id).has_value();
-       }},
-      {"create_task",
-       [&](Workspace& workspace) {
-         auto made = TaskService(workspace.services)
-                         .create(project_id, "A task made by the benchmark", false);
-         if (made) created.push_back(made->id);
-         return made.has_value();
-       }},
-      {"move_task",
-       [&](Workspace& workspace) {
-         return TaskService(workspace.services).move_task(moving, first, second).has_value();
-       }},
-      {"delete_task",
-       [&](Workspace& workspace) {
-         return TaskService(workspace.services).delete_(created.at(deleted++)).has_value();
-       }},
-      {"list_tasks",
-       [&](Workspace& workspace) {
-         auto all = TaskService(workspace.services).list_all();
-         if (!all) return false;
-         listed.clear();
-         listed.reserve(all->size());
-         for (auto& task : *all) {
-           listed.push_back(tessel::dto::tasks::HeldTaskDto::from(std::move(task)));
-         }
-         return tessel::gocompat::json::to_vec_compact(listed).has_value();
-       }},
-      {"list_projects",
-       [&](Workspace& workspace) {
-         return tessel::service::ProjectService(workspace.services).list().has_value();
-       }},
-  };
+  [[nodiscard]] int tasks() const { return tasks_; }
+  [[nodiscard]] const std::filesystem::path& root() const { return root_; }
+  [[nodiscard]] Workspace& held() { return *held_; }
+  [[nodiscard]] const std::string& moving() const { return moving_; }
+  [[nodiscard]] const std::vector<tessel::dto::tasks::HeldTaskDto>& listed() const {
+    return listed_;
+  }
 
-  const int calls = tasks >= 50'000 ? 3 : tasks >= 10'000 ? 5 : 15;
-  // The first listing reads whatever a later call may hold; it is not counted.
-  (void)TaskService(held.services).list_all();
-  figures.baseline =
-      time_calls(calls * 5, [&](int) { return stores.tasks().get_by_id(moving).has_value(); }).wall;
-  figures.one_write =
-      time_calls(calls * 2, [&](int call) {
-        return TaskService(held.services)
-            .update_title(moving, call % 2 == 0 ? "Moved by the benchmark" : "Moved by the bench")
-            .has_value();
-      }).wall;
+  // Runs the command `name` once on `workspace`, over this folder, as its command body calls the
+  // services; returns whether it succeeded. Each task deleted is one created before.
+  bool run(const std::string& name, Workspace& workspace) {
+    if (name == "find_wiki_backlinks") {
+      return tessel::service::backlinks::backlinks(*workspace.stores, page_id_).has_value();
+    }
+    if (name == "create_task") {
+      auto made = TaskService(workspace.services)
+                      .create(project_id_, "A task made by the benchmark", false);
+      if (made) created_.push_back(made->id);
+      return made.has_value();
+    }
+    if (name == "move_task") {
+      return TaskService(workspace.services).move_task(moving_, first_, second_).has_value();
+    }
+    if (name == "delete_task") {
+      return TaskService(workspace.services).delete_(created_.at(deleted_++)).has_value();
+    }
+    if (name == "list_tasks") {
+      auto all = TaskService(workspace.services).list_all();
+      if (!all) return false;
+      listed_.clear();
+      listed_.reserve(all->size());
+      for (auto& task : *all)
+        listed_.push_back(tessel::dto::tasks::HeldTaskDto::from(std::move(task)));
+      return tessel::gocompat::json::to_vec_compact(listed_).has_value();
+    }
+    if (name == "list_projects") {
+      return tessel::service::ProjectService(workspace.services).list().has_value();
+    }
+    return false;
+  }
+
+  // The number of calls each figure is the median of at this size.
+  [[nodiscard]] int calls() const { return tasks_ >= 50'000 ? 3 : tasks_ >= 10'000 ? 5 : 15; }
+
+ private:
+  int tasks_;
+  std::filesystem::path root_;
+  std::unique_ptr<Workspace> held_;
+  std::string project_id_;
+  std::string page_id_;
+  std::string first_;
+  std::string second_;
+  std::string moving_;
+  std::vector<std::string> created_;
+  std::size_t deleted_ = 0;
+  std::vector<tessel::dto::tasks::HeldTaskDto> listed_;
+};
+
+Figures measure(Sized& sized) {
+  Figures figures;
+  figures.tasks = sized.tasks();
+  Workspace& held = sized.held();
+  const tessel::store::Stores& stores = *held.stores;
+  const int calls = sized.calls();
+  figures.baseline = time_calls(calls * 5, [&](int) {
+                       return stores.tasks().get_by_id(sized.moving()).has_value();
+                     }).wall;
+  figures.one_write = time_calls(calls * 2, [&](int call) {
+                        return TaskService(held.services)
+                            .update_title(sized.moving(), call % 2 == 0 ? "Moved by the benchmark"
+                                                                        : "Moved by the bench")
+                            .has_value();
+                      }).wall;
   for (const std::string& name : kCommands) {
-    const auto& command = commands.at(name);
     // Calls on held stores are quick, so there are more of them than of the calls below.
-    const Timing timing = time_calls(2 * calls + 1, [&](int) { return command(held); });
+    const Timing timing = time_calls(2 * calls + 1, [&](int) { return sized.run(name, held); });
     figures.milliseconds[name] = timing.wall;
     figures.cpu[name] = timing.cpu;
     figures.least_cpu[name] = timing.least_cpu;
@@ -216,19 +251,48 @@ Figures measure(int tasks) {
     // as when every file has changed since the last call.
     std::vector<double> cold;
     for (int call = 0; call < calls; ++call) {
-      Workspace fresh(root);
-      cold.push_back(time_calls(1, [&](int) { return command(fresh); }).wall);
+      Workspace fresh(sized.root());
+      cold.push_back(time_calls(1, [&](int) { return sized.run(name, fresh); }).wall);
     }
     figures.cold[name] = median(std::move(cold));
   }
-  const Timing answer_alone = time_calls(
-      calls, [&](int) { return tessel::gocompat::json::to_vec_compact(listed).has_value(); });
+  const Timing answer_alone = time_calls(calls, [&](int) {
+    return tessel::gocompat::json::to_vec_compact(sized.listed()).has_value();
+  });
   figures.answer_alone = answer_alone.wall;
   figures.answer_alone_cpu = answer_alone.cpu;
-
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
   return figures;
+}
+
+// The growth of each command from `small` to `large`, timed in pairs: a call on one size, then
+// one on the other (which goes first alternates), so that both calls of a pair meet the machine in
+// the same state; each figure is the median of the pairs' ratios.
+struct PairedGrowth {
+  double wall = 0;
+  double cpu = 0;
+};
+
+PairedGrowth paired_growth(Sized& small, Sized& large, const std::string& name) {
+  const int pairs = 2 * large.calls() + 1;
+  std::vector<double> wall;
+  std::vector<double> cpu;
+  for (int pair = 0; pair < pairs; ++pair) {
+    Timing small_call;
+    Timing large_call;
+    const auto time_one = [&](Sized& sized, Timing& timing) {
+      timing = time_calls(1, [&](int) { return sized.run(name, sized.held()); });
+    };
+    if (pair % 2 == 0) {
+      time_one(small, small_call);
+      time_one(large, large_call);
+    } else {
+      time_one(large, large_call);
+      time_one(small, small_call);
+    }
+    wall.push_back(large_call.wall / small_call.wall);
+    cpu.push_back(large_call.cpu / small_call.cpu);
+  }
+  return {median(std::move(wall)), median(std::move(cpu))};
 }
 
 }  // namespace
@@ -239,9 +303,11 @@ int main() {
   if (const char* large = std::getenv("TESSEL_BENCH_50K"); large != nullptr && *large == '1') {
     sizes.push_back(50'000);
   }
+  std::vector<std::unique_ptr<Sized>> folders;
   std::vector<Figures> all;
   for (const int size : sizes) {
-    all.push_back(measure(size));
+    folders.push_back(std::make_unique<Sized>(size));
+    all.push_back(measure(*folders.back()));
     const Figures& figures = all.back();
     fmt::print("\n{} tasks across {} projects (baseline: reading one task, {:.3f} ms)\n",
                figures.tasks, kProjects, figures.baseline);
@@ -268,6 +334,11 @@ int main() {
                  to.milliseconds.at(command) / from.milliseconds.at(command),
                  to.cpu.at(command) / from.cpu.at(command),
                  to.least_cpu.at(command) / from.least_cpu.at(command));
+    }
+    fmt::print("  the same, each call paired with one on the other size (median of the pairs):\n");
+    for (const std::string& command : kCommands) {
+      const PairedGrowth growth = paired_growth(*folders[next - 1], *folders[next], command);
+      fmt::print("  {:<20} {:>8.2f}x   in CPU time {:>6.2f}x\n", command, growth.wall, growth.cpu);
     }
   }
   fmt::print("\nload average at the end: {}\n", load_average());
