@@ -276,18 +276,18 @@ PairedGrowth paired_growth(Sized& small, Sized& large, const std::string& name) 
   const int pairs = 2 * large.calls() + 1;
   std::vector<double> wall;
   std::vector<double> cpu;
+  const auto time_one = [&](Sized& sized) {
+    return time_calls(1, [&](int) { return sized.run(name, sized.held()); });
+  };
   for (int pair = 0; pair < pairs; ++pair) {
     Timing small_call;
     Timing large_call;
-    const auto time_one = [&](Sized& sized, Timing& timing) {
-      timing = time_calls(1, [&](int) { return sized.run(name, sized.held()); });
-    };
     if (pair % 2 == 0) {
-      time_one(small, small_call);
-      time_one(large, large_call);
+      small_call = time_one(small);
+      large_call = time_one(large);
     } else {
-      time_one(large, large_call);
-      time_one(small, small_call);
+      large_call = time_one(large);
+      small_call = time_one(small);
     }
     wall.push_back(large_call.wall / small_call.wall);
     cpu.push_back(large_call.cpu / small_call.cpu);
