@@ -15,10 +15,16 @@
 // list_tasks' answer is made and written as the command makes and writes it.
 // A second baseline, writing one task (a title change: one read and one durable write, the file and
 // its folder synced), is the least a command that changes a task can cost.
+// Beside list_tasks' growth stands the growth of a pass that is linear by construction: one read
+// of every cache line of as much memory as the folder's held tasks take, a task-sized piece at a
+// time in a shuffled order (the listing's order is not the order the tasks were read in). The
+// pass's growth is what this machine's caches alone make of linear work over that much memory, so
+// list_tasks grows no worse than linearly where its growth is at most the pass's.
 // Each command runs twice: on stores that hold the records they have read (as the application's
 // do after its first call), and on stores opened just before the call, which read every file as
 // the stores did before they held records.
 #include <fmt/format.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -30,6 +36,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -71,6 +79,43 @@ double cpu_milliseconds() {
   return static_cast<double>(used.tv_sec) * 1e3 + static_cast<double>(used.tv_nsec) / 1e6;
 }
 
+// The bytes the C library has handed out and not taken back.
+std::size_t bytes_in_use() {
+  const struct mallinfo2 info = ::mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// Work that is linear by construction: reading every cache line of a block of `bytes`, in
+// `pieces` equal pieces visited in a shuffled order.
+class LinearPass {
+ public:
+  LinearPass(std::size_t bytes, std::size_t pieces)
+      : words_(std::max(bytes / sizeof(std::uint64_t), pieces), 1),
+        order_(pieces),
+        piece_words_(words_.size() / pieces) {
+    std::iota(order_.begin(), order_.end(), std::size_t{0});
+    std::ranges::shuffle(order_, std::mt19937(1));
+  }
+
+  [[nodiscard]] std::size_t bytes() const { return words_.size() * sizeof(std::uint64_t); }
+
+  void run() const {
+    constexpr std::size_t kWordsPerLine = 64 / sizeof(std::uint64_t);
+    std::uint64_t sum = 0;
+    for (const std::size_t piece : order_) {
+      const std::uint64_t* words = words_.data() + piece * piece_words_;
+      for (std::size_t word = 0; word < piece_words_; word += kWordsPerLine) sum += words[word];
+    }
+    volatile std::uint64_t kept = sum;  // so that the reads are made
+    (void)kept;
+  }
+
+ private:
+  std::vector<std::uint64_t> words_;
+  std::vector<std::size_t> order_;
+  std::size_t piece_words_;
+};
+
 // The medians of a command's calls, in milliseconds: on the clock, and of CPU time; and the least
 // CPU time of a call.
 struct Timing {
@@ -108,6 +153,9 @@ struct Figures {
   double answer_alone = 0;                     // encoding list_tasks' answer
   double answer_alone_cpu = 0;                 // its CPU time
 };
+
+// The name Sized::run knows the linear pass by.
+const std::string kLinearPass = "a linear pass";
 
 const std::vector<std::string> kCommands = {"find_wiki_backlinks", "create_task", "move_task",
                                             "delete_task",         "list_tasks",  "list_projects"};
@@ -152,8 +200,13 @@ class Sized {
         break;
       }
     }
+    // The first read of the tasks reads them all, and what it takes is the memory the linear pass
+    // reads.
+    const std::size_t before = bytes_in_use();
     const std::vector<tessel::domain::Task> own =
         stores.tasks().list_by_project(project_id_).value();
+    const std::size_t held_bytes = bytes_in_use() - std::min(before, bytes_in_use());
+    linear_pass_ = std::make_unique<LinearPass>(held_bytes, static_cast<std::size_t>(tasks));
     first_ = own.at(0).id;
     second_ = own.at(1).id;
     moving_ = own.back().id;
@@ -175,10 +228,15 @@ class Sized {
   [[nodiscard]] const std::vector<tessel::dto::tasks::HeldTaskDto>& listed() const {
     return listed_;
   }
+  [[nodiscard]] const LinearPass& linear_pass() const { return *linear_pass_; }
 
   // Runs the command `name` once on `workspace`, over this folder, as its command body calls the
   // services; returns whether it succeeded. Each task deleted is one created before.
   bool run(const std::string& name, Workspace& workspace) {
+    if (name == kLinearPass) {
+      linear_pass_->run();
+      return true;
+    }
     if (name == "find_wiki_backlinks") {
       return tessel::service::backlinks::backlinks(*workspace.stores, page_id_).has_value();
     }
@@ -224,6 +282,7 @@ class Sized {
   std::vector<std::string> created_;
   std::size_t deleted_ = 0;
   std::vector<tessel::dto::tasks::HeldTaskDto> listed_;
+  std::unique_ptr<LinearPass> linear_pass_;
 };
 
 Figures measure(Sized& sized) {
@@ -323,6 +382,8 @@ int main() {
     fmt::print("  list_tasks / encoding its answer alone: {:.2f} (in CPU time {:.2f})\n",
                figures.milliseconds.at("list_tasks") / figures.answer_alone,
                figures.cpu.at("list_tasks") / figures.answer_alone_cpu);
+    fmt::print("  the held tasks take {:.1f} MB (as much as the linear pass reads)\n",
+               static_cast<double>(folders.back()->linear_pass().bytes()) / 1e6);
   }
   for (std::size_t next = 1; next < all.size(); ++next) {
     const Figures& from = all[next - 1];
@@ -336,10 +397,16 @@ int main() {
                  to.least_cpu.at(command) / from.least_cpu.at(command));
     }
     fmt::print("  the same, each call paired with one on the other size (median of the pairs):\n");
+    PairedGrowth listing;
     for (const std::string& command : kCommands) {
       const PairedGrowth growth = paired_growth(*folders[next - 1], *folders[next], command);
       fmt::print("  {:<20} {:>8.2f}x   in CPU time {:>6.2f}x\n", command, growth.wall, growth.cpu);
+      if (command == "list_tasks") listing = growth;
     }
+    const PairedGrowth linear = paired_growth(*folders[next - 1], *folders[next], kLinearPass);
+    fmt::print("  {:<20} {:>8.2f}x   in CPU time {:>6.2f}x\n", kLinearPass, linear.wall, linear.cpu);
+    fmt::print("  list_tasks' growth / the linear pass's: {:.2f} (in CPU time {:.2f})\n",
+               listing.wall / linear.wall, listing.cpu / linear.cpu);
   }
   fmt::print("\nload average at the end: {}\n", load_average());
   return 0;
