@@ -205,7 +205,8 @@ class Sized {
     const std::size_t before = bytes_in_use();
     const std::vector<tessel::domain::Task> own =
         stores.tasks().list_by_project(project_id_).value();
-    const std::size_t held_bytes = bytes_in_use() - std::min(before, bytes_in_use());
+    const std::size_t after = bytes_in_use();
+    const std::size_t held_bytes = after > before ? after - before : 0;
     linear_pass_ = std::make_unique<LinearPass>(held_bytes, static_cast<std::size_t>(tasks));
     first_ = own.at(0).id;
     second_ = own.at(1).id;
