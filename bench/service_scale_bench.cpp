@@ -203,11 +203,12 @@ class Sized {
     // The first read of the tasks reads them all, and what it takes is the memory the linear pass
     // reads.
     const std::size_t before = bytes_in_use();
-    const std::vector<tessel::domain::Task> own =
-        stores.tasks().list_by_project(project_id_).value();
+    (void)stores.tasks().list_held().value();
     const std::size_t after = bytes_in_use();
     const std::size_t held_bytes = after > before ? after - before : 0;
     linear_pass_ = std::make_unique<LinearPass>(held_bytes, static_cast<std::size_t>(tasks));
+    const std::vector<tessel::domain::Task> own =
+        stores.tasks().list_by_project(project_id_).value();
     first_ = own.at(0).id;
     second_ = own.at(1).id;
     moving_ = own.back().id;
