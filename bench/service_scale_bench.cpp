@@ -154,9 +154,6 @@ struct Figures {
   double answer_alone_cpu = 0;                 // its CPU time
 };
 
-// The name Sized::run knows the linear pass by.
-const std::string kLinearPass = "a linear pass";
-
 const std::vector<std::string> kCommands = {"find_wiki_backlinks", "create_task", "move_task",
                                             "delete_task",         "list_tasks",  "list_projects"};
 
@@ -235,10 +232,6 @@ class Sized {
   // Runs the command `name` once on `workspace`, over this folder, as its command body calls the
   // services; returns whether it succeeded. Each task deleted is one created before.
   bool run(const std::string& name, Workspace& workspace) {
-    if (name == kLinearPass) {
-      linear_pass_->run();
-      return true;
-    }
     if (name == "find_wiki_backlinks") {
       return tessel::service::backlinks::backlinks(*workspace.stores, page_id_).has_value();
     }
@@ -325,20 +318,21 @@ Figures measure(Sized& sized) {
   return figures;
 }
 
-// The growth of each command from `small` to `large`, timed in pairs: a call on one size, then
-// one on the other (which goes first alternates), so that both calls of a pair meet the machine in
-// the same state; each figure is the median of the pairs' ratios.
+// The growth of `call` (a command or the linear pass, run on the size it is given) from `small` to
+// `large`, timed in pairs: a call on one size, then one on the other (which goes first
+// alternates), so that both calls of a pair meet the machine in the same state; each figure is the
+// median of the pairs' ratios.
 struct PairedGrowth {
   double wall = 0;
   double cpu = 0;
 };
 
-PairedGrowth paired_growth(Sized& small, Sized& large, const std::string& name) {
+PairedGrowth paired_growth(Sized& small, Sized& large, const std::function<bool(Sized&)>& call) {
   const int pairs = 2 * large.calls() + 1;
   std::vector<double> wall;
   std::vector<double> cpu;
   const auto time_one = [&](Sized& sized) {
-    return time_calls(1, [&](int) { return sized.run(name, sized.held()); });
+    return time_calls(1, [&](int) { return call(sized); });
   };
   for (int pair = 0; pair < pairs; ++pair) {
     Timing small_call;
@@ -401,12 +395,18 @@ int main() {
     fmt::print("  the same, each call paired with one on the other size (median of the pairs):\n");
     PairedGrowth listing;
     for (const std::string& command : kCommands) {
-      const PairedGrowth growth = paired_growth(*folders[next - 1], *folders[next], command);
+      const PairedGrowth growth =
+          paired_growth(*folders[next - 1], *folders[next],
+                        [&](Sized& sized) { return sized.run(command, sized.held()); });
       fmt::print("  {:<20} {:>8.2f}x   in CPU time {:>6.2f}x\n", command, growth.wall, growth.cpu);
       if (command == "list_tasks") listing = growth;
     }
-    const PairedGrowth linear = paired_growth(*folders[next - 1], *folders[next], kLinearPass);
-    fmt::print("  {:<20} {:>8.2f}x   in CPU time {:>6.2f}x\n", kLinearPass, linear.wall, linear.cpu);
+    const PairedGrowth linear = paired_growth(*folders[next - 1], *folders[next], [](Sized& sized) {
+      sized.linear_pass().run();
+      return true;
+    });
+    fmt::print("  {:<20} {:>8.2f}x   in CPU time {:>6.2f}x\n", "a linear pass", linear.wall,
+               linear.cpu);
     fmt::print("  list_tasks' growth / the linear pass's: {:.2f} (in CPU time {:.2f})\n",
                listing.wall / linear.wall, listing.cpu / linear.cpu);
   }
