@@ -41,8 +41,15 @@ bool Application::claim_instance(std::string_view settings_dir, bool alone) {
         show_about_dialog(app.main_window_ ? app.main_window_->window() : nullptr,
                           app.context_.package);
       }));
-  // Quitting ends the event loop, as closing the window does; nothing else runs.
-  add("quit", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer) { gtk_main_quit(); }));
+  // Quitting closes the window as its close button does, which ends the event loop.
+  add("quit", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer self) {
+        auto& app = *static_cast<Application*>(self);
+        if (app.main_window_) {
+          app.main_window_->close_when_saved();
+        } else {
+          gtk_main_quit();
+        }
+      }));
   if (instance_->hand_over_to_running()) return true;
   instance_->on_show_requested([this] { show_window(); });
   return false;

@@ -1,8 +1,8 @@
 // The desktop application on GTK: one instance per settings folder, what start-up registers with it
 // (the native pickers, the shared state, the command handler and the set-up step) and the window
 // event loop it runs. The set-up step runs once when the loop is ready, on the main thread; its
-// failure is fatal (status 101). When the loop ends (the window closed, or Quit chosen from the
-// application menu) the process exits with status 0 at once.
+// failure is fatal (status 101). Quit, from the application menu or Ctrl+Q, closes the window as
+// its close button does; when the loop ends the process exits with status 0 at once.
 #pragma once
 
 #include <expected>
@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "command_registry/registry.hpp"
-#include "command/request.hpp"
-#include "config/app_config.hpp"
 #include "command/native_pickers.hpp"
+#include "command/request.hpp"
+#include "command_registry/registry.hpp"
+#include "config/app_config.hpp"
 #include "shell/command_channel.hpp"
 #include "shell/gtk_pickers.hpp"
 #include "shell/main_window.hpp"

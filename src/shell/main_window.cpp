@@ -10,6 +10,15 @@
 namespace tessel::shell {
 namespace {
 
+// Asks the page whether the window may close; a page that does not answer the question (still
+// loading, or another page) lets it close. The page's answer false keeps the window open.
+constexpr const char* kBeforeCloseScript =
+    "return window.__tesselBeforeClose ? await window.__tesselBeforeClose() : true;";
+
+// How long the window waits for the page's answer before it closes anyway: long enough for the
+// writes under way to be answered, short enough that a page that hangs cannot keep it open.
+constexpr guint kCloseWaitMs = 10000;
+
 void add_page_bridge(WebKitUserContentManager* manager) {
   WebKitUserScript* script =
       webkit_user_script_new(kPageBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -74,6 +83,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainW
   add_app_menu(self->window_, setup.actions, *setup.package);
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_));
+  g_signal_connect(window, "delete-event", G_CALLBACK(&MainWindow::on_delete_event), self.get());
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }),
                    nullptr);
   g_signal_connect_swapped(self->view_, "close", G_CALLBACK(gtk_widget_destroy), window);
@@ -82,6 +92,46 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainW
   webkit_web_view_load_uri(self->view_, address.c_str());
   gtk_widget_show_all(window);
   return self;
+}
+
+void MainWindow::close_when_saved() {
+  if (asking_page_) return;
+  asking_page_ = true;
+  close_wait_ = g_timeout_add(kCloseWaitMs, &MainWindow::on_close_wait_over, this);
+  webkit_web_view_call_async_javascript_function(view_, kBeforeCloseScript, -1, nullptr, nullptr,
+                                                 nullptr, nullptr, &MainWindow::on_ready_to_close,
+                                                 this);
+}
+
+gboolean MainWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<MainWindow*>(self)->close_when_saved();
+  return TRUE;
+}
+
+void MainWindow::on_ready_to_close(GObject* view, GAsyncResult* result, gpointer self) {
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  // Only a plain false from the page keeps the window: a script that failed cannot store anything.
+  const bool keep = value != nullptr && jsc_value_is_boolean(value) && !jsc_value_to_boolean(value);
+  if (value != nullptr) g_object_unref(value);
+  if (error != nullptr) g_error_free(error);
+  static_cast<MainWindow*>(self)->finish_closing(!keep);
+}
+
+gboolean MainWindow::on_close_wait_over(gpointer self) {
+  auto& window = *static_cast<MainWindow*>(self);
+  window.close_wait_ = 0;
+  window.finish_closing(true);
+  return G_SOURCE_REMOVE;
+}
+
+void MainWindow::finish_closing(bool close) {
+  if (!asking_page_) return;
+  asking_page_ = false;
+  if (close_wait_ != 0) g_source_remove(close_wait_);
+  close_wait_ = 0;
+  if (close) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
 gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

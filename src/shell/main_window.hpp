@@ -2,8 +2,10 @@
 // application menu in its title bar. The view serves the page from the embedded assets, carries
 // the command channel, the page bridge and the shell's own operations, refuses to navigate away
 // from the app's own origin or to open other windows, and starts a new page generation on every
-// load. Under automation (WebDriver) the view is the one the session drives, and the session's
-// close request closes the window.
+// load. Closing the window (its close button, or Quit) first asks the page to store what it holds
+// unsaved and waits for its answer, for a few seconds at most: the window closes when the page says
+// it may, and stays open when a save failed. Under automation (WebDriver) the view is the one the
+// session drives, and the session's close request closes the window at once.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -45,6 +47,10 @@ class MainWindow {
   WebKitWebView* view() const { return view_; }
   WebKitUserContentManager* content_manager() const { return content_manager_; }
 
+  // Closes the window once the page has stored what it holds unsaved (see above); a request while
+  // one is waiting for the page adds nothing. Main thread only.
+  void close_when_saved();
+
  private:
   MainWindow() = default;
 
@@ -54,6 +60,11 @@ class MainWindow {
   static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session,
                                     gpointer self);
   static WebKitWebView* on_create_web_view(WebKitAutomationSession* session, gpointer self);
+  static gboolean on_delete_event(GtkWidget* window, GdkEvent* event, gpointer self);
+  static void on_ready_to_close(GObject* view, GAsyncResult* result, gpointer self);
+  static gboolean on_close_wait_over(gpointer self);
+  // Ends the wait for the page, once; destroys the window when `close`.
+  void finish_closing(bool close);
 
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -63,6 +74,9 @@ class MainWindow {
   std::unique_ptr<CommandChannel> channel_;
   std::unique_ptr<WindowColours> colours_;
   std::unique_ptr<ShellOperations> shell_;
+  // Whether the page is being asked before the window closes, and the source that ends the wait.
+  bool asking_page_ = false;
+  guint close_wait_ = 0;
 };
 
 }  // namespace tessel::shell

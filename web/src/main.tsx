@@ -2,6 +2,7 @@
 // workspace. Opening the page reads only: it changes no data and runs no upgrade unasked.
 import { render } from "preact";
 import { App } from "./App";
+import { answerCloseRequests } from "./state/leaving";
 import { startRouting } from "./state/router";
 import { loadTheme } from "./state/theme";
 import { checkGate } from "./state/upgrade";
@@ -9,6 +10,7 @@ import { installShortcuts } from "./ui/ShortcutSheet";
 import "./style/app.css";
 
 async function start(): Promise<void> {
+  answerCloseRequests();
   startRouting();
   installShortcuts();
   const root = document.getElementById("root");

@@ -124,6 +124,18 @@ export function flushDocumentSaves(recordKey?: string): Promise<void> {
   return Promise.all(waits).then(() => undefined);
 }
 
+// What the documents hold unstored: whether one waits for its pause or is on its way, and whether
+// one keeps what a failed save did not deliver.
+export function unstoredDocuments(): { waiting: boolean; failed: boolean } {
+  let waiting = false;
+  let failed = false;
+  for (const entry of entries.values()) {
+    if (entry.sending || (entry.pending && !entry.failed)) waiting = true;
+    if (entry.failed) failed = true;
+  }
+  return { waiting, failed };
+}
+
 // Drops what is pending for documents that are going away, so that no save is sent for them.
 export function discardDocumentSaves(keys: string[]): void {
   for (const key of keys) {

@@ -9,6 +9,11 @@ export type SaveState = "idle" | "saving" | "saved" | "failed";
 
 const pending = signal(0);
 const lastOutcome = signal<"saved" | "failed" | null>(null);
+// How many writes were stored and how many failed in this page's life.
+let stored = 0;
+let failed = 0;
+// Who waits for no write to be under way.
+let settledWaiters: Array<() => void> = [];
 
 export const saveState = computed<SaveState>(() => {
   if (pending.value > 0) return "saving";
@@ -66,14 +71,32 @@ export async function write<T>(key: string, action: string, work: () => Promise<
   try {
     await gate();
     const result = await queue.run(key, work);
+    stored++;
     lastOutcome.value = "saved";
     return { ok: true as const, value: result };
   } catch (error) {
+    failed++;
     lastOutcome.value = "failed";
     reportError(action, error);
     return { ok: false as const };
   } finally {
     pending.value--;
-    if (pending.value === 0 && lastOutcome.value === "saved") announce("All changes saved");
+    if (pending.value === 0) {
+      if (lastOutcome.value === "saved") announce("All changes saved");
+      const waiters = settledWaiters;
+      settledWaiters = [];
+      for (const resolve of waiters) resolve();
+    }
   }
+}
+
+// Resolves once no write is queued or under way (at once when none is).
+export function writesSettled(): Promise<void> {
+  if (pending.value === 0) return Promise.resolve();
+  return new Promise((resolve) => settledWaiters.push(resolve));
+}
+
+// The count of writes stored and of writes that failed so far.
+export function writeTally(): { stored: number; failed: number } {
+  return { stored, failed };
 }
