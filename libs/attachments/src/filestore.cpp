@@ -264,6 +264,9 @@ std::expected<void, AttachmentError> FileStore::remove_unlocked(std::string_view
       return std::unexpected(AttachmentError::io(path, removed.error()));
     }
   }
+  if (auto synced = file_system_.sync_folder(folder); !synced) {
+    return std::unexpected(AttachmentError::io(folder, synced.error()));
+  }
   claimed_.erase(std::pair(std::string(project_id), std::string(attachment_id)));
   auto references = load_refs(project_id);
   if (!references) {

@@ -80,6 +80,14 @@ TEST_F(FileStoreFaultTest, ASavedAttachmentSurvivesAPowerCut) {
   EXPECT_EQ(read_file_or_missing(content_path()), "some content");
 }
 
+TEST_F(FileStoreFaultTest, ARemovedAttachmentStaysRemovedAfterAPowerCut) {
+  ASSERT_TRUE(store_->save("p1", "a.txt", "text/plain", "some content"));
+  ASSERT_TRUE(store_->remove(kId1, "p1").has_value());
+  disk_.power_cut();
+  EXPECT_EQ(store_->list_by_project("p1").value(), std::vector<domain::Attachment>{});
+  EXPECT_EQ(read_file_or_missing(content_path()), "<missing>");
+}
+
 TEST_F(FileStoreFaultTest, AReferenceFileThatCannotBeWrittenStaysAsItWas) {
   ASSERT_TRUE(store_->save("p1", "a.txt", "text/plain", "x"));
   ASSERT_TRUE(store_->add_reference(kId1, "task", "t1"));

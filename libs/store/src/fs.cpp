@@ -201,13 +201,24 @@ std::expected<void, StoreError> purge_dir(file::FileSystem& file_system, std::st
     if (entries.error().is_not_found()) return {};
     return std::unexpected(StoreError::io(folder, entries.error()));
   }
+  bool removed_any = false;
   for (const Entry& entry : *entries) {
     if (entry.is_dir || entry.name.starts_with('.')) continue;
     const std::string path = append_name(folder, entry.name);
-    if (auto removed = remove_file(file_system, path);
-        !removed && !removed.error().is_not_found()) {
+    if (auto removed = remove_file(file_system, path); !removed) {
+      if (removed.error().is_not_found()) continue;
       return std::unexpected(StoreError::io(path, removed.error()));
     }
+    removed_any = true;
+  }
+  if (!removed_any) return {};
+  return sync_folder(file_system, folder);
+}
+
+std::expected<void, StoreError> sync_folder(file::FileSystem& file_system,
+                                            std::string_view folder) {
+  if (auto synced = file_system.sync_folder(folder); !synced) {
+    return std::unexpected(StoreError::io(folder, synced.error()));
   }
   return {};
 }

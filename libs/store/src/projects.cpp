@@ -11,6 +11,7 @@
 
 #include "tessel/base/expected.hpp"
 #include "tessel/file/change_watch.hpp"
+#include "tessel/file/durable_remove.hpp"
 #include "tessel/file/remove_tree.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/store/fs.hpp"
@@ -50,6 +51,9 @@ std::expected<bool, StoreError> remove_project(file::FileSystem& file_system,
   }
   if (auto removed = file::remove_tree(file_system, folder); !removed) {
     return std::unexpected(as_store_error(std::move(removed).error()));
+  }
+  if (auto synced = file::sync_parent(file_system, folder); !synced) {
+    return std::unexpected(as_store_error(std::move(synced).error()));
   }
   return true;
 }

@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <utility>
+
+#include "tessel/file/durable_remove.hpp"
 
 namespace tessel::store::records {
 
@@ -13,10 +16,12 @@ void detail::pass_over(const StoreError& error) {
 
 std::expected<void, StoreError> delete_strict(file::FileSystem& file_system,
                                               std::string_view path) {
-  auto removed = fs::remove_file(file_system, path);
+  auto removed = file::remove_durably(file_system, path);
   if (removed) return {};
-  if (removed.error().is_not_found()) return std::unexpected(StoreError::not_found());
-  return std::unexpected(StoreError::io(path, removed.error()));
+  if (removed.error().path == path && removed.error().source.is_not_found()) {
+    return std::unexpected(StoreError::not_found());
+  }
+  return std::unexpected(StoreError(std::move(removed).error()));
 }
 
 std::expected<void, StoreError> remove_swallowing(file::FileSystem& file_system,

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "tessel/base/expected.hpp"
+#include "tessel/file/durable_remove.hpp"
 #include "tessel/store/fs.hpp"
 #include "tessel/store/kind_orders.hpp"
 #include "tessel/store/paths.hpp"
@@ -95,9 +96,9 @@ std::expected<void, StoreError> Standups::delete_(std::string_view id) const {
   TESSEL_TRY(const std::string path,
              fs::find_across_projects(*file_system_, folder_,
                                       project_dirs::kKindFolder<domain::Standup>, id));
-  if (auto removed = fs::remove_file(*file_system_, path);
-      !removed && !removed.error().is_not_found()) {
-    return std::unexpected(StoreError::io(path, removed.error()));
+  if (auto removed = file::remove_durably(*file_system_, path); !removed) {
+    if (removed.error().path == path && removed.error().source.is_not_found()) return {};
+    return std::unexpected(StoreError(std::move(removed).error()));
   }
   return {};
 }

@@ -89,9 +89,10 @@ class FileStore {
   [[nodiscard]] std::expected<std::vector<domain::Attachment>, AttachmentError> list_by_project(
       std::string_view project_id) const;
 
-  // Removes the attachment's content and metadata and its references. An attachment that is not
-  // there is success; a file that cannot be removed, or a reference file that cannot be read or
-  // rewritten, is reported.
+  // Removes the attachment's content and metadata (their folder synced, so that they stay gone
+  // after a power cut) and its references. An attachment that is not there is success; a file
+  // that cannot be removed, a folder that cannot be synced, or a reference file that cannot be
+  // read or rewritten, is reported.
   [[nodiscard]] std::expected<void, AttachmentError> remove(std::string_view attachment_id,
                                                             std::string_view project_id);
 

@@ -117,12 +117,19 @@ examined_record_files(file::FileSystem& file_system, std::string_view folder);
     std::string_view id);
 
 // Removes every entry of `folder` that is not a folder and whose name does not start with ".",
-// whatever its name ends with. A missing folder, or a file already gone, is success; the first
-// other failure stops the purge with StoreError::Io naming the folder or the file.
+// whatever its name ends with, then syncs the folder. A missing folder, or a file already gone, is
+// success; the first other failure stops the purge with StoreError::Io naming the folder or the
+// file.
 [[nodiscard]] std::expected<void, StoreError> purge_dir(file::FileSystem& file_system,
                                                         std::string_view folder);
 
-// Removes the file at `path`; returns the system's error when that fails.
+// Syncs `folder`, so that the entries removed from it stay removed after a power cut; a failure
+// is StoreError::Io naming the folder.
+[[nodiscard]] std::expected<void, StoreError> sync_folder(file::FileSystem& file_system,
+                                                          std::string_view folder);
+
+// Removes the file at `path` (without syncing its folder); returns the system's error when that
+// fails.
 [[nodiscard]] std::expected<void, file::OsError> remove_file(file::FileSystem& file_system,
                                                              std::string_view path);
 

@@ -190,13 +190,15 @@ template <gocompat::json::Readable Record, typename Keep = KeepAll>
 // Removes each record file of `folder` whose record satisfies `matches`. Files that cannot be read
 // or do not decode are left alone and passed over as read_skipping does, and a missing folder
 // removes nothing. Returns the failure to list the folder or to remove a matching file (one
-// already gone counts as removed); the files removed before a failure stay removed.
+// already gone counts as removed); the files removed before a failure stay removed. The folder
+// is synced once the files are gone, so that the removals survive a power cut.
 template <RecordReader Read, typename Predicate>
 [[nodiscard]] std::expected<void, StoreError> remove_matching(file::FileSystem& file_system,
                                                               std::string_view folder,
                                                               Predicate matches, Read read) {
   TESSEL_TRY(std::optional<std::vector<std::string>> files, fs::entity_files(file_system, folder));
   if (!files) return {};
+  bool removed_any = false;
   for (const std::string& path : *files) {
     auto record = read(path);
     if (!record) {
@@ -204,12 +206,14 @@ template <RecordReader Read, typename Predicate>
       continue;
     }
     if (!matches(std::as_const(*record))) continue;
-    if (auto removed = fs::remove_file(file_system, path);
-        !removed && !removed.error().is_not_found()) {
+    if (auto removed = fs::remove_file(file_system, path); !removed) {
+      if (removed.error().is_not_found()) continue;
       return std::unexpected(StoreError::io(path, removed.error()));
     }
+    removed_any = true;
   }
-  return {};
+  if (!removed_any) return {};
+  return fs::sync_folder(file_system, folder);
 }
 
 // The policies for a record kind read with read_json: scan_strict<Task>(file_system, folder) and
@@ -241,8 +245,9 @@ template <gocompat::json::Readable Record, typename Predicate>
   return remove_matching(file_system, folder, std::move(matches), json_reader<Record>(file_system));
 }
 
-// Removes the record file at `path`; StoreError::NotFound when it does not exist, StoreError::Io
-// naming the path for any other failure.
+// Removes the record file at `path` and syncs its folder, so that the removal survives a power cut;
+// StoreError::NotFound when it does not exist, StoreError::Io naming the path (or the folder, when
+// its sync fails) for any other failure.
 [[nodiscard]] std::expected<void, StoreError> delete_strict(file::FileSystem& file_system,
                                                             std::string_view path);
 
