@@ -100,6 +100,10 @@ class UnsyncedFileSystem final : public file::FileSystem {
         std::string_view name) override {
       return real_->open_file(name);
     }
+    std::expected<std::unique_ptr<file::ReadableFile>, file::OsError> open_file_beneath(
+        std::string_view path) override {
+      return real_->open_file_beneath(path);
+    }
     std::expected<std::vector<file::FolderEntry>, file::OsError> list() override {
       return real_->list();
     }

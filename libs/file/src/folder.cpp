@@ -107,15 +107,17 @@ class PosixFolder final : public Folder {
       std::string_view name) override {
     const auto c = element(name);
     if (!c) return not_an_element();
-    Descriptor file(
-        openat_retrying(folder_.get(), c->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!file.valid()) return last_error();
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0) return last_error();
-    if (S_ISDIR(status.st_mode)) return std::unexpected(OsError::from_code(EISDIR));
-    if (!S_ISREG(status.st_mode)) return std::unexpected(OsError::not_regular_file());
-    return std::make_unique<PosixReadableFile>(std::move(file),
-                                               static_cast<std::uint64_t>(status.st_size));
+    return readable(Descriptor(openat_retrying(folder_.get(), c->c_str(),
+                                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)));
+  }
+
+  [[nodiscard]] std::expected<std::unique_ptr<ReadableFile>, OsError> open_file_beneath(
+      std::string_view path) override {
+    if (path.empty() || path.starts_with('/') || path.find('\0') != std::string_view::npos) {
+      return std::unexpected(OsError::from_code(EINVAL));
+    }
+    return readable(
+        open_beneath(folder_.get(), std::string(path), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
   }
 
   [[nodiscard]] std::expected<std::vector<FolderEntry>, OsError> list() override {
@@ -188,6 +190,18 @@ class PosixFolder final : public Folder {
   }
 
  private:
+  // Returns the file open as `file` when it is a regular file, or why not.
+  [[nodiscard]] static std::expected<std::unique_ptr<ReadableFile>, OsError> readable(
+      Descriptor file) {
+    if (!file.valid()) return last_error();
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) return last_error();
+    if (S_ISDIR(status.st_mode)) return std::unexpected(OsError::from_code(EISDIR));
+    if (!S_ISREG(status.st_mode)) return std::unexpected(OsError::not_regular_file());
+    return std::make_unique<PosixReadableFile>(std::move(file),
+                                               static_cast<std::uint64_t>(status.st_size));
+  }
+
   [[nodiscard]] std::expected<void, OsError> unlink(std::string_view name, int flags) {
     const auto c = element(name);
     if (!c) return not_an_element();

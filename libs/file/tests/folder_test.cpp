@@ -134,7 +134,9 @@ TEST(FolderTest, NoCallFollowsALinkInTheEntrysPlaceAndNothingOutsideChanges) {
 
 // A path examined from a handle follows links that stay inside the folder, as a file system
 // confined beneath it does, and nothing that leads out, whether a link or "..".
-TEST(FolderTest, StatusBeneathFollowsOnlyLinksThatStayInside) {
+// status_beneath and open_file_beneath resolve alike: a link is followed only while it stays
+// inside, and only a regular file is opened.
+TEST(FolderTest, StatusAndOpeningBeneathFollowOnlyLinksThatStayInside) {
   TempFolder root;
   TempFolder outside;
   write_file(outside / "file.txt", "outside");
@@ -178,6 +180,18 @@ TEST(FolderTest, StatusBeneathFollowsOnlyLinksThatStayInside) {
     } else {
       ASSERT_FALSE(status.has_value()) << each.path;
       EXPECT_EQ(status.error().code(), each.code) << each.path;
+    }
+    const auto file = folder->open_file_beneath(each.path);
+    if (each.type == FileType::kRegular) {
+      ASSERT_TRUE(file.has_value()) << each.path << ": " << file.error().display();
+      std::string content(16, '\0');
+      const auto got = (*file)->read_at(0, content);
+      ASSERT_TRUE(got.has_value());
+      content.resize(*got);
+      EXPECT_TRUE(content == "inside" || content == "top") << each.path << ": " << content;
+    } else {
+      ASSERT_FALSE(file.has_value()) << each.path;
+      EXPECT_EQ(file.error().code(), each.type ? EISDIR : each.code) << each.path;
     }
   }
 }

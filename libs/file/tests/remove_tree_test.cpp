@@ -1,7 +1,11 @@
 #include "tessel/file/remove_tree.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "tessel/test_support/files.hpp"
 #include "tessel/test_support/temp_folder.hpp"
@@ -59,6 +63,48 @@ TEST(RemoveTreeTest, AFolderManyLevelsDeepIsRemoved) {
   write_file(path + "/leaf", "x");
   ASSERT_TRUE(remove_tree(posix_file_system(), root / "tree").has_value());
   EXPECT_FALSE(exists(root / "tree"));
+}
+
+// Makes `levels` nested folders named `name` under `root`, each holding a file, by handles (the
+// whole path is far past what the system resolves in one call).
+void make_deep_tree(const std::string& root, int levels, const std::string& name) {
+  int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  for (int level = 0; level < levels; ++level) {
+    ASSERT_EQ(::mkdirat(folder, name.c_str(), 0700), 0) << level;
+    const int file = ::openat(folder, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    ::close(file);
+    const int next = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(folder);
+    ASSERT_GE(next, 0) << level;
+    folder = next;
+  }
+  ::close(folder);
+}
+
+// Trees no path reaches whole: 3,000 levels, and 40 levels of 200-byte names (over 8,000 bytes).
+// Made on a memory file system where there is one, as removing thousands of folders from a disk
+// waits on the disk.
+TEST(RemoveTreeTest, ATreeOfAnyDepthOrPathLengthIsRemoved) {
+  const struct {
+    int levels;
+    std::string name;
+  } cases[] = {{3000, "d"}, {40, std::string(200, 'n')}};
+  TempFolder fallback;
+  std::string base = fallback.path();
+  char pattern[] = "/dev/shm/tessel-tree-XXXXXX";
+  if (::mkdtemp(pattern) != nullptr) base = pattern;
+  for (const auto& one : cases) {
+    const std::string tree = base + "/tree";
+    make_folder(tree);
+    make_deep_tree(tree, one.levels, one.name);
+    const auto removed = remove_tree(posix_file_system(), tree);
+    ASSERT_TRUE(removed.has_value())
+        << removed.error().path.size() << " bytes: " << removed.error().source.display();
+    EXPECT_FALSE(exists(tree)) << one.levels;
+  }
+  if (base != fallback.path()) ::rmdir(base.c_str());
 }
 
 TEST(RemoveTreeTest, AFailureNamesTheEntryThatCouldNotBeRemoved) {

@@ -18,11 +18,15 @@ using gocompat::filepath::clean;
 constexpr std::size_t kLargestModelledFile = std::size_t{1} << 30;
 
 // Whether the fault's (cleaned) path names the cleaned path `path`, or with `inside` one of its
-// folders.
+// folders, or with `directly_in` the folder that holds it.
 [[nodiscard]] bool hits(const Fault& fault, std::string_view path) {
-  if (!fault.inside) return fault.path == path;
-  return path.size() > fault.path.size() && path.starts_with(fault.path) &&
-         (fault.path.ends_with('/') || path[fault.path.size()] == '/');
+  if (!fault.inside && !fault.directly_in) return fault.path == path;
+  const bool below = path.size() > fault.path.size() && path.starts_with(fault.path) &&
+                     (fault.path.ends_with('/') || path[fault.path.size()] == '/');
+  if (!below || fault.inside) return below;
+  const std::size_t name_start =
+      fault.path.ends_with('/') ? fault.path.size() : fault.path.size() + 1;
+  return path.find('/', name_start) == std::string_view::npos;
 }
 
 // Returns the cleaned folder and the name of `path`.
@@ -676,6 +680,15 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
       return std::unexpected(*fault);
     }
     return real_->open_file(name);
+  }
+
+  [[nodiscard]] std::expected<std::unique_ptr<ReadableFile>, OsError> open_file_beneath(
+      std::string_view path) override {
+    const std::lock_guard lock(owner_.mutex_);
+    if (const auto fault = owner_.fault_for(Step::kOpenFile, entry(path))) {
+      return std::unexpected(*fault);
+    }
+    return real_->open_file_beneath(path);
   }
 
   [[nodiscard]] std::expected<std::vector<FolderEntry>, OsError> list() override {

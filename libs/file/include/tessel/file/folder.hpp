@@ -59,6 +59,11 @@ class Folder {
   // folder, a pipe) is refused at once (OsError::not_regular_file(), ELOOP or EISDIR).
   [[nodiscard]] virtual std::expected<std::unique_ptr<ReadableFile>, OsError> open_file(
       std::string_view name) = 0;
+  // Opens for reading, as open_file does, the file that the relative path `path` ("a/b.json")
+  // leads to from this folder, symbolic links followed as long as every step stays inside the
+  // folder (EXDEV for a step out); an empty or absolute path gives EINVAL.
+  [[nodiscard]] virtual std::expected<std::unique_ptr<ReadableFile>, OsError> open_file_beneath(
+      std::string_view path) = 0;
   // Returns the folder's entries in the order the system gives them (see FileSystem::list_folder).
   [[nodiscard]] virtual std::expected<std::vector<FolderEntry>, OsError> list() = 0;
   // Returns the status of the entry `name` itself (a link reported as a link).

@@ -1,13 +1,18 @@
-// Removal of a folder with everything in it, as a project delete needs. A symbolic link is removed
-// itself and never followed, at any depth, so nothing outside the given folder is removed even
-// when a link inside it points elsewhere. The walk keeps its folders in a list on the heap, one
-// entry per level, so a deep tree cannot exhaust the stack.
+// Removal of a folder with everything in it, as a project delete or a replaced data folder needs.
+// The work goes through folder handles, each folder opened by its name in the one above and each
+// entry removed by its name in its folder, so no path is ever resolved below the starting point:
+// any tree that could be made, however deep and however long its paths, can be removed. A symbolic
+// link is removed itself and never followed, at any depth, so nothing outside the tree is touched
+// even when a link inside it points elsewhere. The walk keeps its levels in a list on the heap and
+// holds a bounded number of folders open, so neither the stack nor the process's descriptors run
+// out on a deep tree.
 #pragma once
 
 #include <expected>
 #include <string_view>
 
 #include "tessel/file/file_system.hpp"
+#include "tessel/file/folder.hpp"
 #include "tessel/file/os_error.hpp"
 
 namespace tessel::file {
@@ -17,5 +22,8 @@ namespace tessel::file {
 // stays removed. A path or entry that is already gone counts as removed.
 [[nodiscard]] std::expected<void, FileError> remove_tree(FileSystem& file_system,
                                                          std::string_view path);
+
+// Removes the entry `name` of `folder` as remove_tree removes a path.
+[[nodiscard]] std::expected<void, FileError> remove_tree_in(Folder& folder, std::string_view name);
 
 }  // namespace tessel::file

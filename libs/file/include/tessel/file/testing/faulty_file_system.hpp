@@ -52,7 +52,7 @@ enum class Step {
   kOpenFolder,      // FileSystem::open_folder and Folder::open_folder
   kExchange,        // Folder::rename with Replace::kExchange (kRename is every other rename)
   kSyncFileSystem,  // Folder::sync_file_system
-  kOpenFile,        // Folder::open_file
+  kOpenFile,        // Folder::open_file and Folder::open_file_beneath
   kWatch,           // ChangeWatch::watch of a watch the double gave
 };
 
@@ -74,7 +74,9 @@ void PrintTo(const Call& call, std::ostream* out);
 // A fault to inject: the `skip`+1-th matching call fails with `code`, and with `every` each
 // matching call after it too. A call matches when its step is `step` and, unless `path` is
 // empty, its path (a rename's source or destination) is `path`, or with `inside` lies inside the
-// folder `path` (as every call under a folder without search permission fails). A failing append
+// folder `path` (as every call under a folder without search permission fails), or with
+// `directly_in` is an entry of the folder `path` itself (as changes to the entries of a folder
+// without write permission fail, while what lies deeper can still be changed). A failing append
 // writes the first half of its bytes, as a disk that fills up part-way does; every other failing
 // call changes nothing.
 struct Fault {
@@ -84,6 +86,7 @@ struct Fault {
   int skip = 0;
   bool every = false;
   bool inside = false;
+  bool directly_in = false;
 };
 
 class FaultyFileSystem final : public FileSystem {
