@@ -52,3 +52,22 @@ test("a send that fails outright is shown, and the form can be submitted again",
   await submit(submitEvent());
   assert.equal(closed, 1);
 });
+
+test("the second click of a double click sends nothing, even after the first change is stored", async () => {
+  const busy = signal(false);
+  let sent = 0;
+  const submit = submitter(
+    busy,
+    async () => {
+      sent++;
+      return true;
+    },
+    () => undefined,
+  );
+  const click = (detail: number) => ({ type: "click", detail, preventDefault() {} }) as unknown as Event;
+  await submit(click(1));
+  await submit(click(2));
+  assert.equal(sent, 1, "one change for a double click");
+  await submit(click(1));
+  assert.equal(sent, 2, "a click of its own sends again");
+});

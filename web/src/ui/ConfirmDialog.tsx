@@ -1,8 +1,9 @@
-// The question asked before something is deleted: what goes, a button that keeps it, and one that
-// deletes it, which stays disabled while the answer is on its way.
+// The question asked before something is deleted (or replaced): what goes, a button that keeps it,
+// and one that goes ahead, which stays disabled while the answer is on its way, so a second click
+// sends nothing. The dialog closes once the answer says it is done; a refusal leaves it open.
 import type { ComponentChildren } from "preact";
-import { useSignal } from "@preact/signals";
 import { Dialog } from "./Dialog";
+import { useSubmission } from "./submission";
 
 export function ConfirmDialog(props: {
   title: string;
@@ -10,27 +11,30 @@ export function ConfirmDialog(props: {
   confirmLabel: string;
   onConfirm: () => Promise<boolean>; // true when done: the dialog closes
   onClose: () => void;
-  ready?: boolean; // false while what the question shows is still being counted
+  ready?: boolean; // false while what the question shows is still being counted, or not yet given
+  tone?: "danger" | "plain"; // "danger" when not given
+  wide?: boolean;
   children: ComponentChildren;
 }) {
-  const busy = useSignal(false);
-  const go = async () => {
-    busy.value = true;
-    const done = await props.onConfirm();
-    busy.value = false;
-    if (done) props.onClose();
-  };
+  const { busy, submit } = useSubmission(props.onConfirm, props.onClose);
+  const danger = props.tone !== "plain";
   return (
     <Dialog
       title={props.title}
-      tone="danger"
+      {...(danger ? { tone: "danger" as const } : {})}
+      {...(props.wide ? { wide: true } : {})}
       onClose={props.onClose}
       actions={
         <>
           <button type="button" class="button-quiet" onClick={props.onClose}>
             {props.keepLabel}
           </button>
-          <button type="button" class="button-danger" disabled={busy.value || props.ready === false} onClick={go}>
+          <button
+            type="button"
+            class={danger ? "button-danger" : "button-primary"}
+            disabled={busy.value || props.ready === false}
+            onClick={(event) => void submit(event)}
+          >
             {props.confirmLabel}
           </button>
         </>

@@ -5,6 +5,7 @@ import type { ComponentChildren } from "preact";
 import { useRef } from "preact/hooks";
 import { Dialog } from "./Dialog";
 import { useSubmission } from "./submission";
+import { SubmitButton } from "./SubmitButton";
 
 let nextFormId = 1;
 
@@ -13,11 +14,14 @@ export function FormDialog(props: {
   submitLabel: string;
   cancelLabel?: string;
   formClass?: string;
+  noValidate?: boolean; // the fields' own checks say what is missing, not the browser's
   onSubmit: () => Promise<boolean>; // true when done
+  ready?: boolean; // false while the fields cannot be sent yet
+  onSubmitted?: () => void; // after a stored submit, in place of onClose
   onClose: () => void;
   children: ComponentChildren;
 }) {
-  const { busy, submit } = useSubmission(props.onSubmit, props.onClose);
+  const { busy, submit } = useSubmission(props.onSubmit, props.onSubmitted ?? props.onClose);
   const formId = useRef(`form-dialog-${nextFormId++}`);
   return (
     <Dialog
@@ -28,13 +32,13 @@ export function FormDialog(props: {
           <button type="button" class="button-quiet" onClick={props.onClose}>
             {props.cancelLabel ?? "Cancel"}
           </button>
-          <button type="submit" form={formId.current} class="button-primary" disabled={busy.value}>
+          <SubmitButton form={formId.current} class="button-primary" disabled={busy.value || props.ready === false}>
             {props.submitLabel}
-          </button>
+          </SubmitButton>
         </>
       }
     >
-      <form id={formId.current} class={props.formClass ?? "form-stack"} onSubmit={submit}>
+      <form id={formId.current} class={props.formClass ?? "form-stack"} noValidate={props.noValidate} onSubmit={submit}>
         {props.children}
       </form>
     </Dialog>

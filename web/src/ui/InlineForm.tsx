@@ -3,6 +3,7 @@
 // ignored; the form is left once the change is stored, and a refusal keeps it with what was typed.
 import type { ComponentChildren } from "preact";
 import { useSubmission } from "./submission";
+import { SubmitButton } from "./SubmitButton";
 
 export function InlineForm(props: {
   class: string;
@@ -17,9 +18,9 @@ export function InlineForm(props: {
     <form class={props.class} onSubmit={submit} aria-label={props.label}>
       {props.children}
       <div class="button-row">
-        <button type="submit" class="button-primary" disabled={busy.value}>
+        <SubmitButton class="button-primary" disabled={busy.value}>
           {props.saveLabel ?? "Save"}
-        </button>
+        </SubmitButton>
         <button type="button" class="button-quiet" onClick={props.onLeave}>
           Cancel
         </button>

@@ -2,6 +2,8 @@
 // button keeps the new name when `onSave` succeeds, Escape or Cancel leaves it as it was.
 import { useSignal } from "@preact/signals";
 import { useEffect, useRef } from "preact/hooks";
+import { SubmitButton } from "./SubmitButton";
+import { useSubmission } from "./submission";
 
 export function RenameInPlace(props: {
   name: string;
@@ -13,6 +15,10 @@ export function RenameInPlace(props: {
   const editing = useSignal(false);
   const draft = useSignal(props.name);
   const input = useRef<HTMLInputElement>(null);
+  const { submit: save } = useSubmission(
+    () => props.onSave(draft.value),
+    () => (editing.value = false),
+  );
   useEffect(() => {
     if (editing.value) input.current?.select();
   }, [editing.value]);
@@ -33,10 +39,6 @@ export function RenameInPlace(props: {
       </div>
     );
   }
-  const save = async (event: Event) => {
-    event.preventDefault();
-    if (await props.onSave(draft.value)) editing.value = false;
-  };
   return (
     <form class="name-row" onSubmit={save}>
       <input
@@ -53,9 +55,9 @@ export function RenameInPlace(props: {
           }
         }}
       />
-      <button type="submit" class="button-primary">
+      <SubmitButton class="button-primary">
         {props.saveText}
-      </button>
+      </SubmitButton>
       <button type="button" class="button-quiet" onClick={() => (editing.value = false)}>
         Cancel
       </button>

@@ -1,23 +1,27 @@
-// Submitting a form whose change goes to the backend: the submit is ignored while the change is on
-// its way (an Enter pressed twice sends one change), and `done` runs once it is stored; a refusal
-// leaves the form as it is, with what was typed. A send that fails outright is shown as an error
-// and leaves the form as a refusal does, ready to be submitted again.
+// Sending a change to the backend from a form or a button: the send is ignored while one is on its
+// way (an Enter pressed twice: one change), and so is the second click of a double click, which
+// may come after the first change is stored, or land on another button that moved under the
+// pointer; `done` runs once the change is stored. A refusal leaves things as they are, with what
+// was typed. A send that fails outright is shown as an error and leaves things as a refusal does,
+// ready to be sent again. Every submit and every confirmation in the page goes through here (a
+// form's button through SubmitButton).
 import { useSignal, type ReadonlySignal, type Signal } from "@preact/signals";
 import { reportError } from "../state/notices";
 
 export function useSubmission(
   send: () => Promise<boolean>,
-  done: () => void,
-): { busy: ReadonlySignal<boolean>; submit: (event: Event) => Promise<void> } {
+  done: () => void = () => undefined,
+): { busy: ReadonlySignal<boolean>; submit: (event?: Event) => Promise<void> } {
   const busy = useSignal(false);
   return { busy, submit: submitter(busy, send, done) };
 }
 
-// The submit itself, apart from the component that holds `busy`.
+// The send itself, apart from the component that holds `busy`; `event` (a form's submit, a
+// button's click) is kept from its default.
 export function submitter(busy: Signal<boolean>, send: () => Promise<boolean>, done: () => void) {
-  return async (event: Event) => {
-    event.preventDefault();
-    if (busy.value) return;
+  return async (event?: Event) => {
+    event?.preventDefault();
+    if (busy.value || (event !== undefined && isRepeatClick(event))) return;
     busy.value = true;
     let stored = false;
     try {
@@ -29,4 +33,9 @@ export function submitter(busy: Signal<boolean>, send: () => Promise<boolean>, d
     }
     if (stored) done();
   };
+}
+
+// Whether `event` is a click after the first of a double (or triple) click.
+export function isRepeatClick(event: Event): boolean {
+  return event.type === "click" && (event as MouseEvent).detail > 1;
 }

@@ -18,7 +18,7 @@ import {
 } from "../state/projects";
 import { navigate } from "../state/router";
 import { ContentTree } from "../editor/ContentTree";
-import { Dialog } from "../ui/Dialog";
+import { ConfirmDialog } from "../ui/ConfirmDialog";
 import { RenameInPlace } from "../ui/RenameInPlace";
 
 function ProjectName({ project }: { project: ProjectDto }) {
@@ -171,20 +171,15 @@ function MainDeadline({ project }: { project: ProjectDto }) {
 function DeleteProject({ project }: { project: ProjectDto }) {
   const open = useSignal(false);
   const contents = useSignal<{ removed: ContentCount[]; keptTasks: number | null } | null>(null);
-  const busy = useSignal(false);
   const ask = async () => {
     contents.value = null;
     open.value = true;
     contents.value = await countProjectContents(project.id);
   };
   const remove = async () => {
-    busy.value = true;
     const removed = await removeProject(project.id);
-    busy.value = false;
-    if (removed) {
-      open.value = false;
-      navigate({ name: "projects" });
-    }
+    if (removed) navigate({ name: "projects" });
+    return removed;
   };
   const removed = contents.value?.removed.filter((entry) => entry.count !== 0) ?? [];
   const kept = contents.value?.keptTasks ?? 0;
@@ -198,20 +193,13 @@ function DeleteProject({ project }: { project: ProjectDto }) {
         Delete project…
       </button>
       {open.value && (
-        <Dialog
+        <ConfirmDialog
           title={`Delete “${project.name}”?`}
-          tone="danger"
+          keepLabel="Keep the project"
+          confirmLabel="Delete project"
+          ready={contents.value !== null}
+          onConfirm={remove}
           onClose={() => (open.value = false)}
-          actions={
-            <>
-              <button type="button" class="button-quiet" onClick={() => (open.value = false)}>
-                Keep the project
-              </button>
-              <button type="button" class="button-danger" disabled={busy.value || !contents.value} onClick={remove}>
-                Delete project
-              </button>
-            </>
-          }
         >
           {contents.value === null ? (
             <p>Counting what the project holds…</p>
@@ -238,7 +226,7 @@ function DeleteProject({ project }: { project: ProjectDto }) {
               )}
             </>
           )}
-        </Dialog>
+        </ConfirmDialog>
       )}
     </section>
   );

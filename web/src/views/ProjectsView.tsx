@@ -6,22 +6,19 @@ import { markOnce } from "../state/marks";
 import { addProject, projects, sectionLabels, type SectionWord } from "../state/projects";
 import { routeHash } from "../state/router";
 import { Frame } from "../ui/Frame";
+import { useSubmission } from "../ui/submission";
+import { SubmitButton } from "../ui/SubmitButton";
 
 export function ProjectsView() {
   const name = useSignal("");
-  const busy = useSignal(false);
   const list = projects.value;
   useEffect(() => {
     if (list !== null) markOnce("tessel:projects-shown");
   }, [list !== null]);
-  const submit = async (event: Event) => {
-    event.preventDefault();
-    if (busy.value) return;
-    busy.value = true;
-    const created = await addProject(name.value);
-    busy.value = false;
-    if (created) name.value = "";
-  };
+  const { busy, submit } = useSubmission(
+    async () => (await addProject(name.value)) !== undefined,
+    () => (name.value = ""),
+  );
   return (
     <Frame title="All projects">
       <section class="panel" aria-labelledby="create-heading">
@@ -39,9 +36,9 @@ export function ProjectsView() {
             value={name.value}
             onInput={(event) => (name.value = event.currentTarget.value)}
           />
-          <button id="create-project" type="submit" class="button-primary" disabled={busy.value}>
+          <SubmitButton id="create-project" class="button-primary" disabled={busy.value}>
             Create project
-          </button>
+          </SubmitButton>
         </form>
       </section>
       <section aria-labelledby="projects-heading">

@@ -4,6 +4,8 @@ import { useEffect, useState } from "preact/hooks";
 import type { ChecklistItemDto, TaskDto } from "../../backend/commands";
 import { addItem, deleteItem, moveItem, renameItem, tickItem } from "../../state/tasks_checklist";
 import { trimWhiteSpace } from "../../state/tasks_edits";
+import { useSubmission } from "../../ui/submission";
+import { SubmitButton } from "../../ui/SubmitButton";
 
 function Item(props: { task: TaskDto; item: ChecklistItemDto; index: number; count: number }) {
   const { task, item, index } = props;
@@ -13,6 +15,7 @@ function Item(props: { task: TaskDto; item: ChecklistItemDto; index: number; cou
     if (trimWhiteSpace(draft) === item.text) return;
     if (trimWhiteSpace(draft) === "" || !(await renameItem(task.id, item.id, draft))) setDraft(item.text);
   };
+  const removal = useSubmission(() => deleteItem(task.id, item.id));
   const move = (to: number) => {
     if (to < 0 || to >= props.count) return;
     void moveItem(task.id, item.id, to).then(() =>
@@ -68,7 +71,7 @@ function Item(props: { task: TaskDto; item: ChecklistItemDto; index: number; cou
         type="button"
         class="icon-button"
         aria-label={`Delete: ${item.text}`}
-        onClick={() => void deleteItem(task.id, item.id)}
+        onClick={(event) => void removal.submit(event)}
       >
         ×
       </button>
@@ -110,9 +113,9 @@ export function Checklist({ task }: { task: TaskDto }) {
           value={draft}
           onInput={(event) => setDraft(event.currentTarget.value)}
         />
-        <button type="submit" class="button">
+        <SubmitButton class="button">
           Add
-        </button>
+        </SubmitButton>
       </form>
     </section>
   );

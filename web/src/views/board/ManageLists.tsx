@@ -7,6 +7,8 @@ import { addStatus, removeStatus, renameStatusTo, statuses } from "../../state/s
 import { addTaskGroup, groupsOf, removeTaskGroup, renameTaskGroupTo } from "../../state/task_groups";
 import { trimWhiteSpace } from "../../state/tasks_edits";
 import { Dialog } from "../../ui/Dialog";
+import { useSubmission } from "../../ui/submission";
+import { SubmitButton } from "../../ui/SubmitButton";
 
 interface Named {
   id: string;
@@ -17,13 +19,16 @@ function NameRow(props: {
   entry: Named;
   kind: string;
   onRename: (name: string) => Promise<boolean>;
-  onDelete: () => void;
+  onDelete: () => Promise<boolean>;
 }) {
   const [draft, setDraft] = useState(props.entry.name);
-  const save = async () => {
-    if (trimWhiteSpace(draft) === props.entry.name) return;
+  // Enter and then leaving the field rename once.
+  const rename = useSubmission(async () => {
+    if (trimWhiteSpace(draft) === props.entry.name) return false;
     if (!(await props.onRename(draft))) setDraft(props.entry.name);
-  };
+    return true;
+  });
+  const removal = useSubmission(props.onDelete);
   return (
     <li class="name-list-row">
       <input
@@ -33,18 +38,15 @@ function NameRow(props: {
         value={draft}
         onInput={(event) => setDraft(event.currentTarget.value)}
         onKeyDown={(event) => {
-          if (event.key === "Enter") {
-            event.preventDefault();
-            void save();
-          }
+          if (event.key === "Enter") void rename.submit(event);
         }}
-        onBlur={() => void save()}
+        onBlur={() => void rename.submit()}
       />
       <button
         type="button"
         class="button-quiet danger-text"
         aria-label={`Delete the ${props.kind} ${props.entry.name}`}
-        onClick={props.onDelete}
+        onClick={(event) => void removal.submit(event)}
       >
         Delete
       </button>
@@ -63,6 +65,11 @@ function NameList(props: {
   onClose: () => void;
 }) {
   const [draft, setDraft] = useState("");
+  const adding = useSubmission(async () => {
+    if (!(await props.onAdd(draft))) return false;
+    setDraft("");
+    return true;
+  });
   return (
     <Dialog
       title={props.title}
@@ -84,18 +91,12 @@ function NameList(props: {
               entry={entry}
               kind={props.kind}
               onRename={(name) => props.onRename(entry.id, name)}
-              onDelete={() => void props.onDelete(entry.id)}
+              onDelete={() => props.onDelete(entry.id)}
             />
           ))}
         </ul>
       )}
-      <form
-        class="inline-form"
-        onSubmit={async (event) => {
-          event.preventDefault();
-          if (await props.onAdd(draft)) setDraft("");
-        }}
-      >
+      <form class="inline-form" onSubmit={adding.submit}>
         <input
           class="text-input"
           type="text"
@@ -104,9 +105,9 @@ function NameList(props: {
           value={draft}
           onInput={(event) => setDraft(event.currentTarget.value)}
         />
-        <button type="submit" class="button">
+        <SubmitButton class="button">
           Add
-        </button>
+        </SubmitButton>
       </form>
     </Dialog>
   );

@@ -21,9 +21,11 @@ import {
   trimWhiteSpace,
 } from "../../state/tasks_edits";
 import { reportError } from "../../state/notices";
+import { useSubmission } from "../../ui/submission";
 import { Checklist } from "./Checklist";
 import { Attributes } from "./Attributes";
 import { TaskContent } from "./TaskContent";
+import { SubmitButton } from "../../ui/SubmitButton";
 
 function Field(props: { label: string; id: string; wide?: boolean; children: ComponentChildren }) {
   return (
@@ -208,6 +210,19 @@ function Blockers({ task, projectTasks }: { task: TaskDto; projectTasks: readonl
   const byId = tasksById.value;
   const blockers = [...new Set(task.dependsOn ?? [])];
   const candidates = projectTasks.filter((other) => other.id !== task.id && !blockers.includes(other.id));
+  const adding = useSubmission(
+    async () => {
+      const blocker = byId.get(choice);
+      if (!blocker) return false;
+      return changeField(task.id, {
+        edits: [{ kind: "add-blocker", blockerId: blocker.id }],
+        undo: [{ kind: "remove-blocker", blockerId: blocker.id }],
+        action: "Couldn't add the blocker",
+        done: `“${blocker.title}” now blocks “${task.title}”`,
+      });
+    },
+    () => setChoice(""),
+  );
   return (
     <section class="detail-section" aria-labelledby="detail-blockers">
       <h3 class="detail-heading" id="detail-blockers">
@@ -249,20 +264,7 @@ function Blockers({ task, projectTasks }: { task: TaskDto; projectTasks: readonl
       <form
         class="inline-form"
         key={blockers.join(" ")}
-        onSubmit={async (event) => {
-          event.preventDefault();
-          const blocker = byId.get(choice);
-          if (!blocker) return;
-          if (
-            await changeField(task.id, {
-              edits: [{ kind: "add-blocker", blockerId: blocker.id }],
-              undo: [{ kind: "remove-blocker", blockerId: blocker.id }],
-              action: "Couldn't add the blocker",
-              done: `“${blocker.title}” now blocks “${task.title}”`,
-            })
-          )
-            setChoice("");
-        }}
+        onSubmit={adding.submit}
       >
         <select
           class="select grow"
@@ -281,9 +283,9 @@ function Blockers({ task, projectTasks }: { task: TaskDto; projectTasks: readonl
             </option>
           ))}
         </select>
-        <button type="submit" class="button" disabled={choice === ""}>
+        <SubmitButton class="button" disabled={choice === ""}>
           Add blocker
-        </button>
+        </SubmitButton>
       </form>
     </section>
   );

@@ -18,9 +18,11 @@ import {
 import { isDay } from "../../state/moments";
 import { contextRoute } from "../../state/places";
 import { navigate, routeHash } from "../../state/router";
-import { Dialog } from "../../ui/Dialog";
+import { ConfirmDialog } from "../../ui/ConfirmDialog";
+import { useSubmission } from "../../ui/submission";
 import type { ProjectViewProps } from "../sections";
 import "./deadlines.css";
+import { SubmitButton } from "../../ui/SubmitButton";
 
 interface DeadlineDraft {
   name: Signal<string>;
@@ -74,19 +76,17 @@ function DeadlineFields({ draft, autofocus }: { draft: DeadlineDraft; autofocus?
 function NewDeadline({ projectId }: { projectId: string }) {
   const draft = useDeadlineDraft("", today(), "");
   const { name, day, description } = draft;
-  const busy = useSignal(false);
   const ready = name.value.trim() !== "" && isDay(day.value);
-  const submit = async (event: Event) => {
-    event.preventDefault();
-    if (!ready || busy.value) return;
-    busy.value = true;
-    const created = await addDeadline(projectId, { name: name.value.trim(), day: day.value, description: description.value });
-    busy.value = false;
-    if (created) {
+  const { busy, submit } = useSubmission(
+    async () =>
+      ready &&
+      (await addDeadline(projectId, { name: name.value.trim(), day: day.value, description: description.value })) !==
+        undefined,
+    () => {
       name.value = "";
       description.value = "";
-    }
-  };
+    },
+  );
   return (
     <section class="panel" aria-labelledby="new-deadline-heading">
       <h2 id="new-deadline-heading" class="panel-title">
@@ -95,9 +95,9 @@ function NewDeadline({ projectId }: { projectId: string }) {
       <form class="deadline-form" onSubmit={submit}>
         <DeadlineFields draft={draft} />
         <div class="button-row">
-          <button type="submit" class="button-primary" disabled={!ready || busy.value}>
+          <SubmitButton class="button-primary" disabled={!ready || busy.value}>
             Create deadline
-          </button>
+          </SubmitButton>
         </div>
       </form>
     </section>
@@ -107,16 +107,12 @@ function NewDeadline({ projectId }: { projectId: string }) {
 function EditDeadline({ deadline, onDone }: { deadline: DeadlineDto; onDone: () => void }) {
   const draft = useDeadlineDraft(deadline.name, dayOf(deadline.date) ?? "", deadline.description);
   const { name, day, description } = draft;
-  const busy = useSignal(false);
   const ready = isDay(day.value);
-  const submit = async (event: Event) => {
-    event.preventDefault();
-    if (!ready || busy.value) return;
-    busy.value = true;
-    const saved = await editDeadline(deadline, { name: name.value.trim(), day: day.value, description: description.value });
-    busy.value = false;
-    if (saved) onDone();
-  };
+  const { busy, submit } = useSubmission(
+    async () =>
+      ready && (await editDeadline(deadline, { name: name.value.trim(), day: day.value, description: description.value })),
+    onDone,
+  );
   return (
     <form
       class="deadline-form"
@@ -131,9 +127,9 @@ function EditDeadline({ deadline, onDone }: { deadline: DeadlineDto; onDone: () 
     >
       <DeadlineFields draft={draft} autofocus />
       <div class="button-row">
-        <button type="submit" class="button-primary" disabled={!ready || busy.value}>
+        <SubmitButton class="button-primary" disabled={!ready || busy.value}>
           Save
-        </button>
+        </SubmitButton>
         <button type="button" class="button-quiet" onClick={onDone}>
           Cancel
         </button>
@@ -146,7 +142,6 @@ const referenceNouns: Record<string, string> = { wiki: "Wiki page", meeting: "Me
 
 function DeleteDeadline({ deadline, onClose }: { deadline: DeadlineDto; onClose: () => void }) {
   const usage = useSignal<DeadlineUsage | null>(null);
-  const busy = useSignal(false);
   useEffect(() => {
     let current = true;
     void deadlineUsage(deadline).then((found) => {
@@ -157,28 +152,15 @@ function DeleteDeadline({ deadline, onClose }: { deadline: DeadlineDto; onClose:
     };
   }, [deadline.id]);
   const found = usage.value;
-  const remove = async () => {
-    busy.value = true;
-    const removed = await removeDeadline(deadline);
-    busy.value = false;
-    if (removed) onClose();
-  };
   return (
-    <Dialog
+    <ConfirmDialog
       title={`Delete “${deadline.name}”?`}
-      tone="danger"
+      keepLabel="Keep the deadline"
+      confirmLabel="Delete deadline"
       wide
+      ready={found !== null}
+      onConfirm={() => removeDeadline(deadline)}
       onClose={onClose}
-      actions={
-        <>
-          <button type="button" class="button-quiet" onClick={onClose}>
-            Keep the deadline
-          </button>
-          <button type="button" class="button-danger" disabled={busy.value || !found} onClick={remove}>
-            Delete deadline
-          </button>
-        </>
-      }
     >
       {found === null ? (
         <p>Looking for where the deadline is used…</p>
@@ -233,7 +215,7 @@ function DeleteDeadline({ deadline, onClose }: { deadline: DeadlineDto; onClose:
           {found.mainOfProject && <p>It is the project's main deadline; the project will show none.</p>}
         </>
       )}
-    </Dialog>
+    </ConfirmDialog>
   );
 }
 

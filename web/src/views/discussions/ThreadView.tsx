@@ -25,7 +25,9 @@ import {
   threadName,
 } from "../../state/threads";
 import { ConfirmDialog } from "../../ui/ConfirmDialog";
+import { useSubmission } from "../../ui/submission";
 import { MessageBody } from "./MessageBody";
+import { SubmitButton } from "../../ui/SubmitButton";
 
 const timeFormat = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "short" });
 
@@ -158,15 +160,17 @@ function ThreadHeader({ topic, thread }: { topic: TopicDto; thread: ThreadDto })
   const problem = useSignal<string | null>(null);
   const deleting = useSignal(false);
   const count = useSignal<number | null | undefined>(undefined);
-  const save = async (event: Event) => {
-    event.preventDefault();
-    const checked = threadName(draft.value);
-    if (!checked.ok) {
-      problem.value = checked.problem;
-      return;
-    }
-    if (await renameThreadTo(thread, draft.value)) editing.value = false;
-  };
+  const { submit: save } = useSubmission(
+    async () => {
+      const checked = threadName(draft.value);
+      if (!checked.ok) {
+        problem.value = checked.problem;
+        return false;
+      }
+      return renameThreadTo(thread, draft.value);
+    },
+    () => (editing.value = false),
+  );
   const ask = async () => {
     count.value = undefined;
     deleting.value = true;
@@ -204,9 +208,9 @@ function ThreadHeader({ topic, thread }: { topic: TopicDto; thread: ThreadDto })
               }}
               autoFocus
             />
-            <button type="submit" class="button-primary">
+            <SubmitButton class="button-primary">
               Save name
-            </button>
+            </SubmitButton>
             <button type="button" class="button-quiet" onClick={() => (editing.value = false)}>
               Cancel
             </button>
@@ -267,33 +271,31 @@ function ThreadHeader({ topic, thread }: { topic: TopicDto; thread: ThreadDto })
 function Composer({ topic, thread, onSent }: { topic: TopicDto; thread: ThreadDto; onSent: () => void }) {
   const editor = useRef<RichTextHandle | null>(null);
   const author = useSignal(rememberedAuthor(topic.projectId));
-  const busy = useSignal(false);
   const empty = useSignal(true);
   const list: readonly ActorDto[] | undefined = people.all.value.get(topic.projectId);
   useEffect(() => {
     if (!list) void loadPeople(topic.projectId);
   }, [topic.projectId]);
   const chosen = list?.find((actor) => actor.id === author.value);
-  const send = async () => {
-    const handle = editor.current;
-    if (!handle || busy.value || handle.isBlank()) return;
-    busy.value = true;
-    const sent = await sendMessage(thread.id, JSON.stringify(handle.read()), chosen ? personName(chosen) : "");
-    busy.value = false;
-    if (!sent) return;
-    handle.clear();
-    empty.value = true;
-    handle.focus();
-    onSent();
-  };
+  const { busy, submit: send } = useSubmission(
+    async () => {
+      const handle = editor.current;
+      if (!handle || handle.isBlank()) return false;
+      return sendMessage(thread.id, JSON.stringify(handle.read()), chosen ? personName(chosen) : "");
+    },
+    () => {
+      const handle = editor.current;
+      handle?.clear();
+      empty.value = true;
+      handle?.focus();
+      onSent();
+    },
+  );
   return (
     <form
       class="composer"
       aria-label="New message"
-      onSubmit={(event) => {
-        event.preventDefault();
-        void send();
-      }}
+      onSubmit={send}
     >
       <RichTextEditor
         value={{ type: "doc", content: [] }}
@@ -328,9 +330,9 @@ function Composer({ topic, thread, onSent }: { topic: TopicDto; thread: ThreadDt
         <span class="composer-hint" aria-hidden="true">
           <kbd>Ctrl</kbd>+<kbd>Enter</kbd>
         </span>
-        <button type="submit" class="button-primary" disabled={busy.value || empty.value}>
+        <SubmitButton class="button-primary" disabled={busy.value || empty.value}>
           Send
-        </button>
+        </SubmitButton>
       </div>
     </form>
   );

@@ -7,9 +7,11 @@ import type { ActorDto } from "../../backend/commands";
 import { addPerson, attributeMap, attributeRows, loadPeople, people, personName, removePerson, savePerson, type AttributeRow } from "../../state/people";
 import { navigate, routeHash } from "../../state/router";
 import { FormDialog } from "../../ui/FormDialog";
+import { useSubmission } from "../../ui/submission";
 import { DeleteRecord } from "../../ui/RecordHeaderForm";
 import { RecordPane } from "../discussions/RecordPane";
 import type { ProjectViewProps } from "../sections";
+import { SubmitButton } from "../../ui/SubmitButton";
 
 function NewPersonDialog(props: { projectId: string; onClose: () => void }) {
   const name = useSignal("");
@@ -104,7 +106,6 @@ function PersonForm({ actor }: { actor: ActorDto }) {
   const lastName = useSignal(actor.lastName);
   const rows = useSignal(attributeRows(actor.attributes));
   const problem = useSignal<string | null>(null);
-  const busy = useSignal(false);
   const changed =
     name.value !== actor.name ||
     lastName.value !== actor.lastName ||
@@ -116,23 +117,20 @@ function PersonForm({ actor }: { actor: ActorDto }) {
     rows.value = attributeRows(actor.attributes);
     problem.value = null;
   };
-  const save = async (event: Event) => {
-    event.preventDefault();
+  const { busy, submit: save } = useSubmission(async () => {
     const map = attributeMap(rows.value);
     if (!map.ok) {
       problem.value = map.problem;
-      return;
+      return false;
     }
     problem.value = null;
-    busy.value = true;
     const saved = await savePerson(actor, name.value, lastName.value, map.attributes);
-    busy.value = false;
-    if (saved) {
-      name.value = saved.name;
-      lastName.value = saved.lastName;
-      rows.value = attributeRows(saved.attributes);
-    }
-  };
+    if (!saved) return false;
+    name.value = saved.name;
+    lastName.value = saved.lastName;
+    rows.value = attributeRows(saved.attributes);
+    return true;
+  });
   return (
     <form class="record-detail person-form" onSubmit={save} aria-labelledby="person-heading">
       <header class="record-header">
@@ -169,9 +167,9 @@ function PersonForm({ actor }: { actor: ActorDto }) {
         </p>
       )}
       <div class="button-row">
-        <button type="submit" class="button-primary" disabled={busy.value || !changed}>
+        <SubmitButton class="button-primary" disabled={busy.value || !changed}>
           Save changes
-        </button>
+        </SubmitButton>
         <button type="button" class="button-quiet" disabled={!changed} onClick={reset}>
           Discard changes
         </button>

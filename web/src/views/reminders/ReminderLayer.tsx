@@ -1,12 +1,13 @@
 // What the reminders add around every view: the bell in the top bar with the count of reminders
 // due, the notices of reminders whose time passed while the app ran, and "Remind me" on a content
 // block, which sets a reminder tied to that block and puts a mention of it into the block's text.
-import { signal, useSignal } from "@preact/signals";
+import { signal } from "@preact/signals";
 import { useEffect } from "preact/hooks";
 import { registerBlockAction, type BlockActionContext } from "../../editor/registry";
 import { formatMoment } from "../../state/moments";
 import { addReminder, closeRaised, dueCount, raised, setDismissed, startReminderWatch } from "../../state/reminders";
-import { Dialog } from "../../ui/Dialog";
+import type { ReminderDto } from "../../backend/commands";
+import { FormDialog } from "../../ui/FormDialog";
 import { sidePane } from "../../ui/Frame";
 import { canGoTo, goToReminder, reminderPlaceName } from "./places";
 import { ReminderFields, draftMoment, useReminderDraft } from "./ReminderFields";
@@ -97,23 +98,23 @@ registerBlockAction({
 
 function RemindMeDialog({ context }: { context: BlockActionContext }) {
   const draft = useReminderDraft();
-  const busy = useSignal(false);
   const close = () => (remindOn.value = null);
-  const submit = async (event: Event) => {
-    event.preventDefault();
+  let created: ReminderDto | undefined;
+  const send = async () => {
     const at = draftMoment(draft);
-    if (at === null || busy.value) return;
-    busy.value = true;
+    if (at === null) return false;
     const place = {
       projectId: context.projectId,
       nodeId: context.nodeId,
       contextId: context.contextId,
       contextType: context.contextType,
     };
-    const created = await addReminder(place, draft.message.value, at);
-    busy.value = false;
-    if (!created) return;
+    created = await addReminder(place, draft.message.value, at);
+    return created !== undefined;
+  };
+  const done = () => {
     close();
+    if (!created) return;
     context.insertMention("reminderMention", {
       dismissed: created.dismissed,
       id: created.id,
@@ -122,25 +123,19 @@ function RemindMeDialog({ context }: { context: BlockActionContext }) {
     });
   };
   return (
-    <Dialog
+    <FormDialog
       title="Remind me"
+      submitLabel="Set reminder"
+      formClass=""
+      noValidate
+      ready={draftMoment(draft) !== null}
+      onSubmit={send}
+      onSubmitted={done}
       onClose={close}
-      actions={
-        <>
-          <button type="button" class="button-quiet" onClick={close}>
-            Cancel
-          </button>
-          <button type="submit" form="remind-me-form" class="button-primary" disabled={busy.value || draftMoment(draft) === null}>
-            Set reminder
-          </button>
-        </>
-      }
     >
-      <form id="remind-me-form" noValidate onSubmit={submit}>
-        <ReminderFields draft={draft} autofocus />
-      </form>
+      <ReminderFields draft={draft} autofocus />
       <p class="panel-note">The reminder points back to this block, and a mention of it goes into the block's text.</p>
-    </Dialog>
+    </FormDialog>
   );
 }
 

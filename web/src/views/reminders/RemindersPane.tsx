@@ -21,29 +21,25 @@ import {
   setDismissed,
   watchedUntil,
 } from "../../state/reminders";
-import { Dialog } from "../../ui/Dialog";
+import { ConfirmDialog } from "../../ui/ConfirmDialog";
+import { useSubmission } from "../../ui/submission";
 import { canGoTo, goToReminder, reminderPlaceName } from "./places";
 import { ReminderFields, draftMoment, useReminderDraft } from "./ReminderFields";
+import { SubmitButton } from "../../ui/SubmitButton";
 
 function NewReminder({ projectId, onDone }: { projectId: string; onDone: () => void }) {
   const draft = useReminderDraft();
-  const busy = useSignal(false);
-  const submit = async (event: Event) => {
-    event.preventDefault();
+  const { busy, submit } = useSubmission(async () => {
     const at = draftMoment(draft);
-    if (at === null || busy.value) return;
-    busy.value = true;
-    const created = await addReminder({ ...nowhere, projectId }, draft.message.value, at);
-    busy.value = false;
-    if (created) onDone();
-  };
+    return at !== null && (await addReminder({ ...nowhere, projectId }, draft.message.value, at)) !== undefined;
+  }, onDone);
   return (
     <form class="reminder-form" aria-label="New reminder" noValidate onSubmit={submit}>
       <ReminderFields draft={draft} autofocus />
       <div class="button-row">
-        <button type="submit" class="button-primary" disabled={busy.value || draftMoment(draft) === null}>
+        <SubmitButton class="button-primary" disabled={busy.value || draftMoment(draft) === null}>
           Set reminder
-        </button>
+        </SubmitButton>
         <button type="button" class="button-quiet" onClick={onDone}>
           Cancel
         </button>
@@ -54,26 +50,20 @@ function NewReminder({ projectId, onDone }: { projectId: string; onDone: () => v
 
 function EditReminder({ reminder, onDone }: { reminder: ReminderDto; onDone: () => void }) {
   const draft = useReminderDraft(reminder.message, reminder.triggerAt);
-  const busy = useSignal(false);
-  const submit = async (event: Event) => {
-    event.preventDefault();
+  const { busy, submit } = useSubmission(async () => {
     const stored = localParts(reminder.triggerAt);
     // A day and time left as they were keep the stored text, its seconds and its offset.
     const unchanged = stored && stored.day === draft.day.value && stored.time === draft.time.value;
     const at = unchanged ? reminder.triggerAt : draftMoment(draft);
-    if (at === null || busy.value) return;
-    busy.value = true;
-    const saved = await editReminder(reminder.id, draft.message.value, at);
-    busy.value = false;
-    if (saved) onDone();
-  };
+    return at !== null && (await editReminder(reminder.id, draft.message.value, at));
+  }, onDone);
   return (
     <form class="reminder-form" aria-label={`Change the reminder “${reminder.message}”`} noValidate onSubmit={submit}>
       <ReminderFields draft={draft} autofocus />
       <div class="button-row">
-        <button type="submit" class="button-primary" disabled={busy.value || draftMoment(draft) === null}>
+        <SubmitButton class="button-primary" disabled={busy.value || draftMoment(draft) === null}>
           Save
-        </button>
+        </SubmitButton>
         <button type="button" class="button-quiet" onClick={onDone}>
           Cancel
         </button>
@@ -129,32 +119,18 @@ function ReminderRow({ reminder, due, showProject }: { reminder: ReminderDto; du
         </button>
       </div>
       {deleting.value && (
-        <Dialog
+        <ConfirmDialog
           title="Delete this reminder?"
-          tone="danger"
+          keepLabel="Keep it"
+          confirmLabel="Delete reminder"
+          onConfirm={() => removeReminder(reminder)}
           onClose={() => (deleting.value = false)}
-          actions={
-            <>
-              <button type="button" class="button-quiet" onClick={() => (deleting.value = false)}>
-                Keep it
-              </button>
-              <button
-                type="button"
-                class="button-danger"
-                onClick={async () => {
-                  if (await removeReminder(reminder)) deleting.value = false;
-                }}
-              >
-                Delete reminder
-              </button>
-            </>
-          }
         >
           <p>
             “{named}”, {formatMoment(reminder.triggerAt)}. A mention of it in a page stays, showing that the reminder no
             longer exists.
           </p>
-        </Dialog>
+        </ConfirmDialog>
       )}
     </li>
   );

@@ -17,6 +17,7 @@ import {
 import { attempt, confirm } from "../../state/notices";
 import { loadSettings, settingsInfo } from "../../state/settings";
 import { write } from "../../state/writes";
+import { ConfirmDialog } from "../../ui/ConfirmDialog";
 import { Dialog } from "../../ui/Dialog";
 
 function RenameCell({ backup, onDone }: { backup: BackupInfoDto; onDone: () => void }) {
@@ -96,29 +97,15 @@ function RestoreDialog({ backup, onClose }: { backup: BackupInfoDto; onClose: ()
 
 function DeleteDialog({ backup, onClose }: { backup: BackupInfoDto; onClose: () => void }) {
   return (
-    <Dialog
+    <ConfirmDialog
       title={`Delete ${backup.filename}?`}
-      tone="danger"
+      keepLabel="Keep it"
+      confirmLabel="Delete backup"
+      onConfirm={() => removeBackup(backup.filename)}
       onClose={onClose}
-      actions={
-        <>
-          <button type="button" class="button-quiet" onClick={onClose}>
-            Keep it
-          </button>
-          <button
-            type="button"
-            class="button-danger"
-            onClick={async () => {
-              if (await removeBackup(backup.filename)) onClose();
-            }}
-          >
-            Delete backup
-          </button>
-        </>
-      }
     >
       <p>The archive is removed from the backups folder for good.</p>
-    </Dialog>
+    </ConfirmDialog>
   );
 }
 

@@ -5,19 +5,17 @@ import { dropAllCaches } from "../../state/caches";
 import { confirm } from "../../state/notices";
 import { loadProjects } from "../../state/projects";
 import { write } from "../../state/writes";
-import { Dialog } from "../../ui/Dialog";
+import { ConfirmDialog } from "../../ui/ConfirmDialog";
 
 export function DemoData() {
   const asking = useSignal(false);
-  const busy = useSignal(false);
+  // The dialog closes whatever the outcome: a failure is told in the notices.
   const add = async () => {
-    busy.value = true;
     const outcome = await write("demo", "Couldn't add the demonstration data", () => seedDemoData());
-    busy.value = false;
-    asking.value = false;
     dropAllCaches();
     await loadProjects();
     if (outcome.ok) confirm("The demonstration projects were added");
+    return true;
   };
   return (
     <section class="panel" aria-labelledby="demo-heading">
@@ -36,25 +34,19 @@ export function DemoData() {
         Add demonstration data…
       </button>
       {asking.value && (
-        <Dialog
+        <ConfirmDialog
           title="Add the demonstration projects?"
+          tone="plain"
+          keepLabel="Cancel"
+          confirmLabel="Add demonstration data"
+          onConfirm={add}
           onClose={() => (asking.value = false)}
-          actions={
-            <>
-              <button type="button" class="button-quiet" onClick={() => (asking.value = false)}>
-                Cancel
-              </button>
-              <button type="button" class="button-primary" disabled={busy.value} onClick={add}>
-                Add demonstration data
-              </button>
-            </>
-          }
         >
           <p>
             Two example projects are written into the data folder. Where they exist already, what you
             changed in them is replaced by the original examples.
           </p>
-        </Dialog>
+        </ConfirmDialog>
       )}
     </section>
   );

@@ -7,7 +7,7 @@ import { confirm } from "../../state/notices";
 import { loadProjects } from "../../state/projects";
 import { navigate } from "../../state/router";
 import { write } from "../../state/writes";
-import { Dialog } from "../../ui/Dialog";
+import { ConfirmDialog } from "../../ui/ConfirmDialog";
 
 export const eraseWord = "erase";
 
@@ -15,26 +15,21 @@ export function EraseData() {
   const asking = useSignal(false);
   const typed = useSignal("");
   const backUpFirst = useSignal(true);
-  const busy = useSignal(false);
   const close = () => {
     asking.value = false;
     typed.value = "";
   };
   const erase = async () => {
-    busy.value = true;
-    try {
-      if (backUpFirst.value && !(await makeBackup())) return;
-      const outcome = await write("erase", "Couldn't erase the data", () => purgeAllData());
-      dropAllCaches();
-      await loadProjects();
-      if (outcome.ok) {
-        close();
-        confirm("All projects and tasks were erased");
-        navigate({ name: "projects" });
-      }
-    } finally {
-      busy.value = false;
+    if (typed.value !== eraseWord) return false;
+    if (backUpFirst.value && !(await makeBackup())) return false;
+    const outcome = await write("erase", "Couldn't erase the data", () => purgeAllData());
+    dropAllCaches();
+    await loadProjects();
+    if (outcome.ok) {
+      confirm("All projects and tasks were erased");
+      navigate({ name: "projects" });
     }
+    return outcome.ok;
   };
   return (
     <section class="panel panel-danger" aria-labelledby="erase-heading">
@@ -49,25 +44,13 @@ export function EraseData() {
         Erase all data…
       </button>
       {asking.value && (
-        <Dialog
+        <ConfirmDialog
           title="Erase all projects and tasks?"
-          tone="danger"
+          keepLabel="Cancel"
+          confirmLabel="Erase all data"
+          ready={typed.value === eraseWord}
+          onConfirm={erase}
           onClose={close}
-          actions={
-            <>
-              <button type="button" class="button-quiet" onClick={close}>
-                Cancel
-              </button>
-              <button
-                type="button"
-                class="button-danger"
-                disabled={busy.value || typed.value !== eraseWord}
-                onClick={erase}
-              >
-                Erase all data
-              </button>
-            </>
-          }
         >
           <p>This cannot be undone, except by restoring a backup.</p>
           <label class="check-row">
@@ -90,7 +73,7 @@ export function EraseData() {
               onInput={(event) => (typed.value = event.currentTarget.value)}
             />
           </label>
-        </Dialog>
+        </ConfirmDialog>
       )}
     </section>
   );

@@ -9,6 +9,8 @@ import { attempt, confirm } from "../../state/notices";
 import { loadSettings, settingsInfo } from "../../state/settings";
 import { tokenToSend, type TokenChoice } from "../../state/tokens";
 import { write } from "../../state/writes";
+import { useSubmission } from "../../ui/submission";
+import { SubmitButton } from "../../ui/SubmitButton";
 
 
 function TokenField(props: {
@@ -107,9 +109,9 @@ function LinkTest() {
           value={url.value}
           onInput={(event) => (url.value = event.currentTarget.value)}
         />
-        <button type="submit" class="button" disabled={busy.value || url.value.trim() === ""}>
+        <SubmitButton class="button" disabled={busy.value || url.value.trim() === ""}>
           {busy.value ? "Fetching…" : "Preview"}
-        </button>
+        </SubmitButton>
       </form>
       <div aria-live="polite">
         {shown && "preview" in shown && (
@@ -145,9 +147,8 @@ export function Integrations() {
       confluence.value = { kind: "keep" };
     }
   }, [info]);
-  if (!info) return <p class="empty-note">Loading…</p>;
-  const save = async (event: Event) => {
-    event.preventDefault();
+  const { busy, submit: save } = useSubmission(async () => {
+    if (!info) return false;
     const outcome = await write("settings:atlassian", "Couldn't save the Atlassian settings", () =>
       saveAtlassianConfig({
         email: email.value,
@@ -155,11 +156,12 @@ export function Integrations() {
         confluenceToken: tokenToSend(info.config.atlassianConfluenceToken, confluence.value),
       }),
     );
-    if (outcome.ok) {
-      await loadSettings();
-      confirm("Atlassian settings saved");
-    }
-  };
+    if (!outcome.ok) return false;
+    await loadSettings();
+    confirm("Atlassian settings saved");
+    return true;
+  });
+  if (!info) return <p class="empty-note">Loading…</p>;
   return (
     <>
       <form class="panel" aria-labelledby="atlassian-heading" onSubmit={save}>
@@ -195,9 +197,9 @@ export function Integrations() {
           onChoose={(choice) => (confluence.value = choice)}
         />
         <div class="button-row">
-          <button type="submit" class="button-primary">
+          <SubmitButton class="button-primary" disabled={busy.value}>
             Save
-          </button>
+          </SubmitButton>
           <button
             type="button"
             class="button-quiet"

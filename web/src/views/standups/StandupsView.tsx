@@ -8,9 +8,11 @@ import { formatDay, today } from "../../state/days";
 import { isDay } from "../../state/moments";
 import { navigate, routeHash } from "../../state/router";
 import { addStandup, loadStandups, projectStandups, removeStandup, standupOrder } from "../../state/standups";
-import { Dialog } from "../../ui/Dialog";
+import { ConfirmDialog } from "../../ui/ConfirmDialog";
+import { useSubmission } from "../../ui/submission";
 import type { ProjectViewProps } from "../sections";
 import "./standups.css";
+import { SubmitButton } from "../../ui/SubmitButton";
 
 const weekday = new Intl.DateTimeFormat(undefined, { weekday: "long", timeZone: "UTC" });
 
@@ -24,64 +26,46 @@ function dayRoute(projectId: string, day: string) {
 
 function OtherDay({ projectId }: { projectId: string }) {
   const day = useSignal("");
-  const busy = useSignal(false);
-  const submit = async (event: Event) => {
-    event.preventDefault();
-    if (!isDay(day.value) || busy.value) return;
-    busy.value = true;
-    const created = await addStandup(projectId, day.value);
-    busy.value = false;
-    if (created) {
+  let created: StandupDto | undefined;
+  const { busy, submit } = useSubmission(
+    async () => {
+      if (!isDay(day.value)) return false;
+      created = await addStandup(projectId, day.value);
+      return created !== undefined;
+    },
+    () => {
       day.value = "";
-      navigate(dayRoute(projectId, created.day));
-    }
-  };
+      if (created) navigate(dayRoute(projectId, created.day));
+    },
+  );
   return (
     <form class="standup-other-day" onSubmit={submit}>
       <label class="field">
         <span class="field-label">Write for another day</span>
         <input class="text-input" type="date" value={day.value} onInput={(event) => (day.value = event.currentTarget.value)} />
       </label>
-      <button type="submit" class="button" disabled={!isDay(day.value) || busy.value}>
+      <SubmitButton class="button" disabled={!isDay(day.value) || busy.value}>
         Create standup
-      </button>
+      </SubmitButton>
     </form>
   );
 }
 
 function DeleteStandup({ standup, onClose }: { standup: StandupDto; onClose: () => void }) {
-  const busy = useSignal(false);
   return (
-    <Dialog
+    <ConfirmDialog
       title={`Delete the standup for ${formatDay(standup.day)}?`}
-      tone="danger"
+      keepLabel="Keep it"
+      confirmLabel="Delete standup"
+      onConfirm={async () => {
+        const removed = await removeStandup(standup);
+        if (removed) navigate({ name: "project", id: standup.projectId, section: "standups" });
+        return removed;
+      }}
       onClose={onClose}
-      actions={
-        <>
-          <button type="button" class="button-quiet" onClick={onClose}>
-            Keep it
-          </button>
-          <button
-            type="button"
-            class="button-danger"
-            disabled={busy.value}
-            onClick={async () => {
-              busy.value = true;
-              const removed = await removeStandup(standup);
-              busy.value = false;
-              if (removed) {
-                onClose();
-                navigate({ name: "project", id: standup.projectId, section: "standups" });
-              }
-            }}
-          >
-            Delete standup
-          </button>
-        </>
-      }
     >
       <p>Its notes go with it. Reminders set on it stay in the reminder panel.</p>
-    </Dialog>
+    </ConfirmDialog>
   );
 }
 
@@ -119,7 +103,6 @@ export function StandupsView({ project, item, anchor }: ProjectViewProps) {
   useEffect(() => {
     void loadStandups(project.id);
   }, [project.id]);
-  const busy = useSignal(false);
   const list = projectStandups.value.get(project.id);
   const current = today();
   const ordered = list ? standupOrder(list, current) : [];
@@ -127,17 +110,16 @@ export function StandupsView({ project, item, anchor }: ProjectViewProps) {
   const chosenDay = item ?? ordered[0]?.day;
   // A standup is addressed by its day, or by its id where a reminder or a mention names it.
   const chosen = ordered.find((standup) => standup.day === chosenDay || standup.id === chosenDay);
-  const writeToday = async () => {
-    busy.value = true;
+  const { busy, submit: writeToday } = useSubmission(async () => {
     const created = await addStandup(project.id, current);
-    busy.value = false;
     if (created) navigate(dayRoute(project.id, created.day));
-  };
+    return created !== undefined;
+  });
   return (
     <div class="standups-view">
       <nav class="standup-days" aria-label="Standup days">
         {list !== undefined && !hasToday && (
-          <button type="button" class="button-primary" disabled={busy.value} onClick={writeToday}>
+          <button type="button" class="button-primary" disabled={busy.value} onClick={(event) => void writeToday(event)}>
             Write today's standup
           </button>
         )}

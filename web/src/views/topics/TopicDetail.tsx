@@ -24,8 +24,10 @@ import {
 } from "../../state/topics";
 import { FormDialog } from "../../ui/FormDialog";
 import { InlineForm } from "../../ui/InlineForm";
+import { useSubmission } from "../../ui/submission";
 import { RecordHeaderForm } from "../../ui/RecordHeaderForm";
 import { TopicLinks } from "./TopicLinks";
+import { SubmitButton } from "../../ui/SubmitButton";
 
 // The name and short description, as a new topic asks for them and as they are changed.
 function TopicFields(props: { name: Signal<string>; description: Signal<string> }) {
@@ -208,23 +210,20 @@ function Description({ topic, detail }: { topic: TopicDto; detail: TopicDto }) {
 function Threads({ topic }: { topic: TopicDto }) {
   const name = useSignal("");
   const problem = useSignal<string | null>(null);
-  const busy = useSignal(false);
   const list = threads.all.value.get(topic.id);
-  const start = async (event: Event) => {
-    event.preventDefault();
+  const { busy, submit: start } = useSubmission(async () => {
     const checked = threadName(name.value);
     if (!checked.ok) {
       problem.value = checked.problem;
-      return;
+      return false;
     }
     problem.value = null;
-    busy.value = true;
     const thread = await startThread(topic.id, name.value);
-    busy.value = false;
-    if (!thread) return;
+    if (!thread) return false;
     name.value = "";
     navigate({ name: "project", id: topic.projectId, section: "topics", item: topic.id, anchor: thread.id });
-  };
+    return true;
+  });
   return (
     <section class="topic-section" aria-labelledby="threads-heading">
       <div class="section-head">
@@ -265,9 +264,9 @@ function Threads({ topic }: { topic: TopicDto }) {
             problem.value = null;
           }}
         />
-        <button type="submit" class="button" disabled={busy.value}>
+        <SubmitButton class="button" disabled={busy.value}>
           Start thread
-        </button>
+        </SubmitButton>
       </form>
       {problem.value && (
         <p class="inline-error" id="thread-name-problem" role="alert">

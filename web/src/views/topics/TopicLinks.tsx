@@ -20,6 +20,7 @@ import {
   type LinkType,
 } from "../../state/topics";
 import { Dialog } from "../../ui/Dialog";
+import { useSubmission } from "../../ui/submission";
 
 // Every record of the project a topic can link to, by kind.
 async function candidatesOf(projectId: string): Promise<LinkCandidate[]> {
@@ -140,6 +141,7 @@ function LinkPicker(props: { topic: TopicDto; onClose: () => void }) {
 function LinkRow({ topic, link }: { topic: TopicDto; link: TopicLinkDto }) {
   const route = linkRoute(link, topic.projectId);
   const label = linkTypeLabels[link.resourceType as LinkType] ?? link.resourceType;
+  const removal = useSubmission(() => removeLink(topic, link));
   return (
     <li class="topic-link">
       <span class="link-kind">{label}</span>
@@ -155,7 +157,7 @@ function LinkRow({ topic, link }: { topic: TopicDto; link: TopicLinkDto }) {
         class="icon-button"
         aria-label={`Remove the link to ${link.resourceTitle || label}`}
         title="Remove link"
-        onClick={() => void removeLink(topic, link)}
+        onClick={(event) => void removal.submit(event)}
       >
         ×
       </button>

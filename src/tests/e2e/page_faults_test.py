@@ -1,0 +1,231 @@
+"""End-to-end tests of the page where a person who lives in it all day meets its faults: a double
+click on every create and delete button. Tessel runs under Xvfb, driven by role and accessible
+name, and is checked against what the backend holds.
+
+    python3 on_screen.py python3 page_faults_test.py PATH/TO/tessel PATH/TO/axe.min.js
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from page_test import App, go, invoke  # noqa: E402
+from time_views_test import element, fill  # noqa: E402
+from webdriver import (ELEMENT_KEY, Checks, by_role, role_present,  # noqa: E402
+                       settle_frames, work_folder)
+
+check = Checks()
+
+SECTIONS = ["wiki", "meetings", "topics", "actors", "deadlines", "standups"]
+
+
+def double_click(s, reference):
+    """Two presses of the mouse's button in quick turn on the middle of `reference`, as a person's
+    double click is."""
+    steps = [{"type": "pointerMove", "duration": 0, "origin": {ELEMENT_KEY: reference}, "x": 0, "y": 0}]
+    steps += [{"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}] * 2
+    s.driver.request("POST", s._path("/actions"), {"actions": [
+        {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}]})
+    s.driver.request("DELETE", s._path("/actions"))
+
+
+def error_texts(s):
+    return s.execute("return [...document.querySelectorAll('.toast-error:not([hidden])')]"
+                     ".map((t) => t.querySelector('.toast-text').textContent)")
+
+
+def close_errors(s):
+    s.execute("document.querySelectorAll('.toast-error:not([hidden]) button').forEach((b) => b.click())")
+    s.wait_for("return !document.querySelector('.toast-error:not([hidden])')")
+
+
+def settled(s):
+    """Waits until no write is on its way, and a moment more for a second click's write to start."""
+    time.sleep(0.3)
+    s.wait_for("return !document.querySelector('.save-saving')", timeout=20)
+    settle_frames(s)
+
+
+class Workspace:
+    """The records the tests act on, made through the commands."""
+
+    def __init__(self, app):
+        s = self.session = app.session
+        invoke(s, "run_migration", {"onEvent": "__CHANNEL__:0"})
+        self.project = invoke(s, "create_project", {"name": "Doubles"})["id"]
+        invoke(s, "set_project_sections", {"id": self.project, "sections": SECTIONS})
+        self.task = invoke(s, "create_task", {"projectId": self.project, "title": "Checked",
+                                              "startNow": False})["id"]
+        invoke(s, "add_checklist_item", {"taskId": self.task, "text": "first step"})
+        invoke(s, "create_task", {"projectId": self.project, "title": "Doomed", "startNow": False})
+        self.topic = invoke(s, "create_topic", {"projectId": self.project, "name": "Venue",
+                                                "description": ""})["id"]
+        page = invoke(s, "create_wiki_page", {"projectId": self.project, "parentPageId": "",
+                                              "title": "Floor plan"})["id"]
+        invoke(s, "add_topic_link", {"topicId": self.topic, "resourceType": "wiki",
+                                     "resourceId": page, "resourceTitle": "Floor plan"})
+        invoke(s, "create_deadline", {"projectId": self.project, "name": "Opening",
+                                      "dateIso": "2031-05-01T00:00:00Z", "description": ""})
+        invoke(s, "create_reminder", {"projectId": self.project, "nodeId": "", "contextId": "",
+                                      "contextType": "", "message": "Call the caterer",
+                                      "triggerAtIso": "2031-04-01T09:00:00Z"})
+        invoke(s, "create_backup", {})
+        s.reload()
+
+    def tasks(self):
+        return [t for t in invoke(self.session, "list_tasks") if t["id"] == self.task]
+
+
+def count_of(s, name, args=None, key=None):
+    answer = invoke(s, name, args or {})
+    return len(key(answer) if key else answer)
+
+
+def test_double_clicks(app, ws):
+    """A double click on each create and delete button makes one record (or takes one away) and
+    shows no error."""
+    s = app.session
+    p = ws.project
+    in_board = f"#/project/{p}/tasks"
+
+    def open_board_dialog(name):
+        def open_it():
+            go(s, in_board)
+            s.click(by_role(s, "button", name))
+        return open_it
+
+    def fill_named(role, name, text):
+        # The view has drawn what it loads first, so that nothing drawn later empties the field.
+        settled(s)
+        field = by_role(s, role, name)
+        fill(s, field, text)
+        s.wait_for("return arguments[0].value === arguments[1]", element(field), text)
+
+    def open_task():
+        go(s, in_board)
+        s.click(by_role(s, "button", "Checked"))
+        by_role(s, "complementary", "Task details: Checked")
+
+    def open_panel():
+        if not role_present(s, "heading", "Reminders"):
+            s.click(by_role(s, "button", "Reminders", exact=False))
+        by_role(s, "heading", "Reminders")
+
+    def new_reminder():
+        open_panel()
+        s.click(by_role(s, "button", "New reminder"))
+        fill(s, s.find("form.reminder-form input[type=text]"), "Book the hall")
+        fill(s, s.find("form.reminder-form input[type=date]"), "2031-03-01")
+        fill(s, s.find("form.reminder-form input[type=time]"), "10:00")
+
+    def open_topic():
+        go(s, f"#/project/{p}/topics/{ws.topic}")
+        by_role(s, "heading", "Links")
+
+    def backups():
+        return count_of(s, "list_backups")
+
+    def in_dialog(section, button, field, text):
+        def open_it():
+            go(s, f"#/project/{p}/{section}")
+            s.click(by_role(s, "button", button))
+            fill_named("textbox", field, text)
+        return open_it
+
+    def delete_project():
+        twice = next(x["id"] for x in invoke(s, "list_projects") if x["name"] == "Twice")
+        go(s, f"#/project/{twice}/home")
+        s.click(by_role(s, "button", "Delete project…"))
+        by_role(s, "button", "Delete project", timeout=15)
+        s.wait_for("return !document.querySelector('dialog[open] .button-danger').disabled")
+
+    def delete_task():
+        go(s, in_board)
+        s.click(by_role(s, "button", "Doomed"))
+        s.click(by_role(s, "button", "Delete task"))
+
+    cases = [
+        # (what, how to get there, button role and name, record count, change)
+        ("a new project", lambda: (go(s, "#/"), fill_named("textbox", "New project name", "Twice")),
+         "Create project", lambda: count_of(s, "list_projects"), 1),
+        ("a new group", lambda: (open_board_dialog("Groups…")(), fill_named("textbox", "New group", "Kitchen")),
+         "Add", lambda: count_of(s, "list_task_groups", {"projectId": p}), 1),
+        ("a new status", lambda: (open_board_dialog("Statuses…")(), fill_named("textbox", "New status", "Review")),
+         "Add", lambda: count_of(s, "list_statuses"), 1),
+        ("a deleted group", open_board_dialog("Groups…"), "Delete the group Kitchen",
+         lambda: count_of(s, "list_task_groups", {"projectId": p}), -1),
+        ("a new checklist item", lambda: (open_task(), fill_named("textbox", "New checklist item", "second step")),
+         "Add", lambda: len(ws.tasks()[0].get("checklist") or []), 1),
+        ("a deleted checklist item", open_task, "Delete: first step",
+         lambda: len(ws.tasks()[0].get("checklist") or []), -1),
+        ("a new deadline", lambda: (go(s, f"#/project/{p}/deadlines"), fill_named("textbox", "Name", "Soft launch")),
+         "Create deadline", lambda: count_of(s, "list_deadlines", {"projectId": p}), 1),
+        ("a new thread", lambda: (open_topic(), fill_named("textbox", "New thread name", "Menu")),
+         "Start thread", lambda: count_of(s, "list_threads", {"topicId": ws.topic}), 1),
+        ("a removed topic link", open_topic, "Remove the link to Floor plan",
+         lambda: len(invoke(s, "get_topic", {"id": ws.topic}).get("links") or []), -1),
+        ("a new reminder", new_reminder, "Set reminder", lambda: count_of(s, "list_reminders"), 1),
+        ("a deleted reminder", lambda: (open_panel(), s.click(by_role(s, "button", "Delete “Call the caterer”"))),
+         "Delete reminder", lambda: count_of(s, "list_reminders"), -1),
+        ("a deleted backup", lambda: (go(s, "#/settings/backups"),
+                                      s.click(by_role(s, "button", "Delete ", exact=False))),
+         "Delete backup", backups, -1),
+        ("a deleted deadline", lambda: (go(s, f"#/project/{p}/deadlines"),
+                                        s.click(by_role(s, "button", "Delete “Opening”"))),
+         "Delete deadline", lambda: count_of(s, "list_deadlines", {"projectId": p}), -1),
+        ("a new topic", in_dialog("topics", "New topic", "Name", "Parking"), "Create topic",
+         lambda: count_of(s, "list_topics", {"projectId": p}), 1),
+        ("a new page", in_dialog("wiki", "New page", "Title", "Seating"), "Create page",
+         lambda: count_of(s, "list_wiki_pages", {"projectId": p}), 1),
+        ("a new meeting note", in_dialog("meetings", "New note", "Title", "Kick-off"), "Create note",
+         lambda: count_of(s, "list_meetings", {"projectId": p}), 1),
+        ("a new person", in_dialog("actors", "New person", "Name", "Ada"), "Add person",
+         lambda: count_of(s, "list_actors", {"projectId": p}), 1),
+        ("today's standup", lambda: go(s, f"#/project/{p}/standups"), "Write today's standup",
+         lambda: count_of(s, "list_standups", {"projectId": p}), 1),
+        ("a deleted standup", lambda: (go(s, f"#/project/{p}/standups"), s.click(by_role(s, "button", "Delete…"))),
+         "Delete standup", lambda: count_of(s, "list_standups", {"projectId": p}), -1),
+        ("a deleted task", delete_task, "Delete",
+         lambda: count_of(s, "list_tasks"), -1),
+        ("a deleted project", delete_project, "Delete project", lambda: count_of(s, "list_projects"), -1),
+    ]
+    for what, open_it, button, count, change in cases:
+        try:
+            close_errors(s)
+            open_it()
+            target = by_role(s, "button", button)
+            before = count()
+            double_click(s, target)
+            settled(s)
+            after = count()
+            errors = error_texts(s)
+            check(after - before == change and not errors,
+                  f"a double click for {what} changes one record and shows no error "
+                  f"({before} → {after}, {errors})")
+        except Exception as error:  # one failing case ends itself, not the others
+            check(False, f"double click for {what}: {type(error).__name__}: {error}")
+        finally:
+            # Each case starts from a page of its own.
+            go(s, "#/")
+            s.reload()
+
+
+def main():
+    tessel = os.path.abspath(sys.argv[1])
+    with work_folder("tessel-page-faults-", check) as work:
+        app = App(tessel, work, "home")
+        try:
+            ws = Workspace(app)
+            for test in (test_double_clicks,):
+                try:
+                    test(app, ws)
+                except Exception as error:  # one failing test ends itself, not the others
+                    check(False, f"{test.__name__}: {type(error).__name__}: {error}")
+        finally:
+            app.close()
+    return check.exit_code()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
