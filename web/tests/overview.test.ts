@@ -80,8 +80,10 @@ test("unfinished tasks go by priority, then position; the priority filter narrow
     { id: "a", projectId: "p1", name: "a", description: "", state: "open", resolution: "", createdAt: "", updatedAt: "" },
     { id: "b", projectId: "p1", name: "b", description: "", state: "closed", resolution: "", createdAt: "", updatedAt: "" },
     { id: "c", projectId: "p2", name: "c", description: "", state: "open", resolution: "", createdAt: "", updatedAt: "" },
+    // Stored without a state, as the demonstration data does: open, as the Topics view lists it.
+    { id: "d", projectId: "p1", name: "d", description: "", state: "", resolution: "", createdAt: "", updatedAt: "" },
   ];
-  assert.deepEqual(openTopics(topics, allFilters).map((topic) => topic.id), ["a", "c"]);
+  assert.deepEqual(openTopics(topics, allFilters).map((topic) => topic.id), ["a", "c", "d"]);
   assert.deepEqual(openTopics(topics, onlyP2).map((topic) => topic.id), ["c"]);
 });
 

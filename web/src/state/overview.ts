@@ -21,6 +21,7 @@ import { registerCache } from "./caches";
 import { dayOf, daysBetween, today } from "./days";
 import { instantOf } from "./moments";
 import { attempt } from "./notices";
+import { tabOf } from "./topics";
 import { write } from "./writes";
 
 export const kinds = ["all", "deadlines", "reminders", "topics", "tasks"] as const;
@@ -98,9 +99,10 @@ export function dueReminders(list: readonly ReminderDto[], filters: Filters, now
   return keyed.sort((a, b) => a.at - b.at).map((entry) => entry.reminder);
 }
 
+// Open topics as the Topics view counts them: every state but "closed" (a stored empty one too).
 export function openTopics(topics: readonly TopicDto[], filters: Filters): TopicDto[] {
   return topics.filter(
-    (topic) => topic.state === "open" && (filters.projectFilter === "" || topic.projectId === filters.projectFilter),
+    (topic) => tabOf(topic) === "open" && (filters.projectFilter === "" || topic.projectId === filters.projectFilter),
   );
 }
 
