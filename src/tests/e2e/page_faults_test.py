@@ -1,6 +1,7 @@
 """End-to-end tests of the page where a person who lives in it all day meets its faults: a double
-click on every create and delete button. Tessel runs under Xvfb, driven by role and accessible
-name, and is checked against what the backend holds.
+click on every create and delete button, the demonstration data's sections, and the overview's
+count of open topics beside the Topics views'. Tessel runs under Xvfb, driven by role and
+accessible name, and is checked against what the backend holds.
 
     python3 on_screen.py python3 page_faults_test.py PATH/TO/tessel PATH/TO/axe.min.js
 """
@@ -211,13 +212,61 @@ def test_double_clicks(app, ws):
             s.reload()
 
 
+NAV_VIEWS = ("return [...document.querySelectorAll('.nav-sublist a')]"
+             ".map((link) => link.textContent.trim())")
+
+
+def test_demonstration_data(app, ws):
+    """The demonstration projects store no section selection: they show every section, their
+    topics open by the Topics view's rule are counted so by the overview, and an empty selection
+    still shows none."""
+    s = app.session
+    go(s, "#/settings/demo")
+    s.click(by_role(s, "button", "Add demonstration data…"))
+    s.click(by_role(s, "button", "Add demonstration data"))
+    s.wait_for("return !document.querySelector('dialog[open]')", timeout=30)
+    demo = [p for p in invoke(s, "list_projects") if p["id"].startswith("demo-")]
+    check(len(demo) == 2 and all(p.get("sections") is None for p in demo),
+          f"the demonstration projects store no section selection ({[p.get('sections') for p in demo]})")
+    every = ["Tasks", "Wiki", "Meeting notes", "Topics", "People", "Deadlines", "Standups"]
+    for project in demo:
+        go(s, f"#/project/{project['id']}/home")
+        by_role(s, "heading", project["name"])
+        shown = s.execute(NAV_VIEWS)
+        check(shown == every, f"{project['name']} shows every section ({shown})")
+    empty = invoke(s, "create_project", {"name": "Nothing switched on"})["id"]
+    invoke(s, "set_project_sections", {"id": empty, "sections": []})
+    s.reload()
+    go(s, f"#/project/{empty}/home")
+    by_role(s, "heading", "Nothing switched on")
+    shown = s.execute(NAV_VIEWS)
+    check(shown == ["Tasks"], f"a project with an empty selection shows none ({shown})")
+
+    # The overview counts the open topics the Topics views list.
+    listed = 0
+    for project in invoke(s, "list_projects"):
+        if project.get("sections") == []:
+            continue
+        go(s, f"#/project/{project['id']}/topics")
+        tab = by_role(s, "tab", "Open", exact=False)
+        s.wait_for("return ![...document.querySelectorAll('.panel-note')].some((n) => n.textContent === 'Loading…')")
+        settle_frames(s)
+        listed += int(s.execute("return arguments[0].querySelector('.tab-count').textContent",
+                                element(tab)))
+    go(s, "#/overview")
+    counted = int(s.wait_for("const c = document.querySelector('#overview-topics .count');"
+                             "return c && c.textContent;"))
+    check(counted == listed and listed >= 3,
+          f"the overview's open topics ({counted}) are those the Topics views list as open ({listed})")
+
+
 def main():
     tessel = os.path.abspath(sys.argv[1])
     with work_folder("tessel-page-faults-", check) as work:
         app = App(tessel, work, "home")
         try:
             ws = Workspace(app)
-            for test in (test_double_clicks,):
+            for test in (test_double_clicks, test_demonstration_data):
                 try:
                     test(app, ws)
                 except Exception as error:  # one failing test ends itself, not the others

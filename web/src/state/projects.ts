@@ -29,6 +29,12 @@ export const sectionLabels: Record<SectionWord, string> = {
   standups: "Standups",
 };
 
+// The section words a project shows, as stored; a project that holds no selection (null, as the
+// demonstration data is stored) shows every section, while an empty selection shows none.
+export function shownSections(project: Pick<ProjectDto, "sections">): readonly string[] {
+  return project.sections ?? sectionWords;
+}
+
 export const projects = signal<ProjectDto[] | null>(null);
 let loading: Promise<void> | null = null;
 
@@ -93,7 +99,7 @@ export async function setSections(id: string, sections: string[], offerUndo = tr
   if (!outcome.ok) return;
   change(id, (project) => ({ ...project, sections: outcome.value.sections }));
   if (offerUndo && before) {
-    confirm("Sections updated", () => setSections(id, before.sections ?? [], false));
+    confirm("Sections updated", () => setSections(id, [...shownSections(before)], false));
   }
 }
 

@@ -15,6 +15,7 @@ import {
   sectionWords,
   setMainDeadline,
   setSections,
+  shownSections,
 } from "../state/projects";
 import { navigate } from "../state/router";
 import { ContentTree } from "../editor/ContentTree";
@@ -64,7 +65,7 @@ function ImageCard({ project }: { project: ProjectDto }) {
 }
 
 function SectionSwitches({ project }: { project: ProjectDto }) {
-  const shown = new Set(project.sections ?? []);
+  const shown = new Set(shownSections(project));
   const toggle = (word: string) => {
     const next = sectionWords.filter((entry) => (entry === word ? !shown.has(entry) : shown.has(entry)));
     void setSections(project.id, next);

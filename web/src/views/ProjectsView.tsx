@@ -3,7 +3,7 @@
 import { useSignal } from "@preact/signals";
 import { useEffect } from "preact/hooks";
 import { markOnce } from "../state/marks";
-import { addProject, projects, sectionLabels, type SectionWord } from "../state/projects";
+import { addProject, projects, sectionLabels, shownSections, type SectionWord } from "../state/projects";
 import { routeHash } from "../state/router";
 import { Frame } from "../ui/Frame";
 import { useSubmission } from "../ui/submission";
@@ -66,7 +66,7 @@ export function ProjectsView() {
                     </span>
                     <span class="project-name">{project.name}</span>
                     <span class="project-meta">
-                      {(project.sections ?? [])
+                      {shownSections(project)
                         .map((word) => sectionLabels[word as SectionWord] ?? word)
                         .join(" · ") || "No sections"}
                     </span>

@@ -2,7 +2,7 @@
 // project has switched on, in their fixed order. A view is listed only once it exists here.
 import type { ComponentType } from "preact";
 import type { ProjectDto } from "../backend/commands";
-import { sectionWords } from "../state/projects";
+import { sectionWords, shownSections } from "../state/projects";
 
 // What a project's view is given: the project, and from the route the record it shows ("item")
 // and a place in that record ("anchor"), when the address names them.
@@ -25,7 +25,7 @@ export function registerProjectView(view: ProjectView): void {
 }
 
 export function projectViewsOf(project: ProjectDto): ProjectView[] {
-  const shown = new Set(project.sections ?? []);
+  const shown = new Set(shownSections(project));
   const keys = ["home", "tasks", ...sectionWords.filter((word) => shown.has(word))];
   return keys.flatMap((key) => {
     const view = views.get(key);
