@@ -84,6 +84,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainW
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_));
   g_signal_connect(window, "delete-event", G_CALLBACK(&MainWindow::on_delete_event), self.get());
+  g_signal_connect(window, "key-press-event", G_CALLBACK(&MainWindow::on_key_press), self.get());
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }),
                    nullptr);
   g_signal_connect_swapped(self->view_, "close", G_CALLBACK(gtk_widget_destroy), window);
@@ -101,6 +102,16 @@ void MainWindow::close_when_saved() {
   webkit_web_view_call_async_javascript_function(view_, kBeforeCloseScript, -1, nullptr, nullptr,
                                                  nullptr, nullptr, &MainWindow::on_ready_to_close,
                                                  this);
+}
+
+gboolean MainWindow::on_key_press(GtkWidget* window, GdkEventKey* event, gpointer self) {
+  const bool quit_keys =
+      (event->keyval == GDK_KEY_q || event->keyval == GDK_KEY_Q) &&
+      (event->state & gtk_accelerator_get_default_mod_mask()) == GDK_CONTROL_MASK;
+  auto* view = GTK_WIDGET(static_cast<MainWindow*>(self)->view_);
+  if (!quit_keys || gtk_window_get_focus(GTK_WINDOW(window)) != view) return FALSE;
+  // The view takes the keys at once and gives back those the page leaves, after every key before.
+  return gtk_window_propagate_key_event(GTK_WINDOW(window), event);
 }
 
 gboolean MainWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {

@@ -61,6 +61,10 @@ class MainWindow {
                                     gpointer self);
   static WebKitWebView* on_create_web_view(WebKitAutomationSession* session, gpointer self);
   static gboolean on_delete_event(GtkWidget* window, GdkEvent* event, gpointer self);
+  // Ctrl+Q pressed in the page reaches the page first, so that it quits only after the keys typed
+  // before it: the view hands the page one key at a time, and the accelerator, taken at once, would
+  // quit while some still wait. The page leaves Ctrl+Q, and the view gives it back to the window.
+  static gboolean on_key_press(GtkWidget* window, GdkEventKey* event, gpointer self);
   static void on_ready_to_close(GObject* view, GAsyncResult* result, gpointer self);
   static gboolean on_close_wait_over(gpointer self);
   // Ends the wait for the page, once; destroys the window when `close`.

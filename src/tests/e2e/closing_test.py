@@ -1,8 +1,9 @@
 """End-to-end test of closing the window with words just typed: the real window on a screen of its
 own, where keys are pressed and the title bar's close button clicked as a person would (xdotool),
 then Tessel started again on the same folder to see what was kept. Words typed just before Ctrl+Q
-or the close button are stored before the app ends with status 0; a save that fails then keeps the
-window open with a notice, and the next close after the fault is mended stores the words.
+(pressed behind them, in one run of keys) or the close button are stored before the app ends with
+status 0; a save that fails then keeps the window open with a notice, and the next close after the
+fault is mended stores the words.
 
     python3 closing_test.py PATH/TO/tessel
 """
@@ -68,7 +69,12 @@ class Run:
         self.keyboard("key", "--delay", "15", *keys_of(text), "ctrl+q")
 
     def type_then_close(self, text):
-        self.keyboard("key", "--delay", "15", *keys_of(text), "click", "1")
+        """Types `text` and, the moment the page shows it, clicks the close button: the page takes
+        keys one at a time, and a click is no key to wait behind them."""
+        self.keyboard("key", "--delay", "15", *keys_of(text))
+        self.session.wait_for(f"return document.querySelector({EDITOR!r}).textContent === arguments[0]",
+                              text)
+        self.keyboard("click", "1")
 
     def end(self):
         if not self.driver.log.closed:
@@ -112,6 +118,9 @@ def main():
             # Typed, then Ctrl+Q at once: the words are stored before the app ends.
             run.open_page(project, pages[0])
             focus_editor(s, EDITOR)
+            # The page is busy for a moment as the keys come, so that they wait for it in turn.
+            s.execute("setTimeout(() => { const end = Date.now() + 1500; while (Date.now() < end); }, 50)")
+            time.sleep(0.1)
             run.type_then_quit("words before quitting")
             status = run.status()
             check(status == 0, f"Ctrl+Q right after typing ends the app with status 0 ({status})")
