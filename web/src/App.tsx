@@ -20,7 +20,7 @@ import { StandupsView } from "./views/standups/StandupsView";
 import { QuickSwitcher } from "./views/switcher/QuickSwitcher";
 import "./editor/mention_kinds";
 import "./editor/shortcuts";
-import "./views/board";
+import { TasksWithoutProject } from "./views/board";
 import "./views/discussions/register";
 
 registerProjectView({ key: "home", label: "Home", component: ProjectHome });
@@ -37,6 +37,17 @@ function Missing({ text }: { text: string }) {
           Go to all projects
         </a>
       </div>
+    </Frame>
+  );
+}
+
+function WithoutProjectFrame(props: { item: string | undefined; anchor: string | undefined }) {
+  return (
+    <Frame title="Tasks without a project">
+      <TasksWithoutProject
+        {...(props.item !== undefined ? { item: props.item } : {})}
+        {...(props.anchor !== undefined ? { anchor: props.anchor } : {})}
+      />
     </Frame>
   );
 }
@@ -62,9 +73,15 @@ function Workspace() {
           <SettingsView tab={current.tab} />
         </Frame>
       );
+    case "withoutProject":
+      return <WithoutProjectFrame item={current.item} anchor={current.anchor} />;
     case "project": {
       if (projects.value === null) return <Frame title="">{null}</Frame>;
       const project = projectNamed(current.id);
+      // A task of a deleted project stays, without one: an address that names it still finds it.
+      if (!project && current.section === "tasks" && current.item !== undefined) {
+        return <WithoutProjectFrame item={current.item} anchor={current.anchor} />;
+      }
       if (!project) return <Missing text="This project does not exist, or no longer does." />;
       const view = projectView(project, current.section);
       if (!view) return <Missing text="This project has no such section." />;

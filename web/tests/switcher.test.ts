@@ -69,7 +69,10 @@ test("the index holds every project's records with their places, and leaves out 
     [["wiki", "Interview notes", "Research", { name: "project", id: "p2", section: "wiki", item: "w2" }]],
   );
   const keys = switcherEntries.value.filter((hit) => hit.kind !== "action").map((hit) => hit.key);
-  assert.deepEqual(keys, ["project:p1", "project:p2", "meeting:m1", "wiki:w2", "deadline:d1", "task:t1"]);
+  assert.deepEqual(keys, ["project:p1", "project:p2", "meeting:m1", "wiki:w2", "deadline:d1", "task:t1", "task:t2"]);
+  // A task without a project is found, and leads where such tasks are opened.
+  const orphan = switcherEntries.value.find((hit) => hit.key === "task:t2")!;
+  assert.deepEqual([orphan.detail, orphan.route], ["No project", { name: "withoutProject", item: "t2" }]);
   const beta = switcherEntries.value.find((hit) => hit.key === "deadline:d1")!;
   assert.match(beta.detail, /^Launch · /);
 });

@@ -212,6 +212,72 @@ def test_double_clicks(app, ws):
             s.reload()
 
 
+def choose(s, select, value):
+    s.execute("arguments[0].value = arguments[1];"
+              "arguments[0].dispatchEvent(new Event('change', { bubbles: true }));",
+              element(select), value)
+
+
+def task_named(s, title):
+    return next((t for t in invoke(s, "list_tasks") if t["title"] == title), None)
+
+
+def test_tasks_without_project(app, ws):
+    """The tasks of a deleted project stay, without one: the overview's link opens them in a place
+    of their own, where they are filed in another project, finished or deleted."""
+    s = app.session
+    leaving = invoke(s, "create_project", {"name": "Moving out"})["id"]
+    for title in ("Pack the boxes", "Return the keys"):
+        invoke(s, "create_task", {"projectId": leaving, "title": title, "startNow": False})
+    s.reload()
+    go(s, f"#/project/{leaving}/home")
+    s.click(by_role(s, "button", "Delete project…"))
+    dialog = s.wait_for("const d = document.querySelector('dialog[open]');"
+                        "return d && !d.querySelector('.button-danger').disabled && d.textContent;")
+    check("Its 2 tasks stay, without a project" in dialog and "Tasks without a project" in dialog,
+          f"the question says where the tasks stay ({dialog!r})")
+    s.click(by_role(s, "button", "Delete project"))
+    s.wait_for("return location.hash === '#/'")
+    check(task_named(s, "Pack the boxes")["projectId"] == "", "the backend keeps the tasks without a project")
+    link = by_role(s, "link", "Tasks without a project", exact=False, timeout=15)
+    count = s.execute("return arguments[0].querySelector('.count')?.textContent", element(link))
+    check(count == "2", f"the sidebar leads to the tasks without a project, with their count ({count})")
+
+    go(s, "#/overview")
+    s.click(by_role(s, "link", "Pack the boxes", exact=False))
+    by_role(s, "complementary", "Task details: Pack the boxes")
+    title = s.execute("return document.querySelector('.view-title').textContent")
+    check(title == "Tasks without a project", f"the overview's link opens the task, not Not found ({title!r})")
+    project = by_role(s, "combobox", "Project")
+    shown = s.execute("const e = arguments[0]; return e.options[e.selectedIndex].textContent", element(project))
+    check(shown == "No project", f"its details say it has no project ({shown!r})")
+    choose(s, project, ws.project)
+    s.wait_for("return !document.querySelector('.task-details')")
+    settled(s)
+    moved = task_named(s, "Pack the boxes")
+    check(moved["projectId"] == ws.project, "it is filed in another project from there")
+    listed = s.execute("return [...document.querySelectorAll('.without-project-list a')].map((a) => a.textContent)")
+    check(listed == ["Return the keysTo do"], f"and leaves the list ({listed})")
+
+    # An address that names the task under its deleted project still finds it; it is finished,
+    # then deleted, from its details.
+    other = task_named(s, "Return the keys")
+    go(s, f"#/project/{leaving}/tasks/{other['id']}")
+    by_role(s, "complementary", "Task details: Return the keys")
+    choose(s, by_role(s, "combobox", "Status"), "done")
+    settled(s)
+    check("doneAt" in task_named(s, "Return the keys"), "it is finished from its details")
+    # The passing confirmations sit over the foot of the details, as a person sees.
+    s.execute("document.querySelectorAll('.toast-confirmation [aria-label=Dismiss]').forEach((b) => b.click())")
+    s.click(by_role(s, "button", "Delete task"))
+    s.click(by_role(s, "button", "Delete"))
+    settled(s)
+    check(task_named(s, "Return the keys") is None, "and deleted")
+    s.wait_for("return !!document.querySelector('.without-project .empty-state')")
+    check(not s.execute("return !!document.querySelector('.nav-without-project .count')"),
+          "with none left, the sidebar counts none")
+
+
 NAV_VIEWS = ("return [...document.querySelectorAll('.nav-sublist a')]"
              ".map((link) => link.textContent.trim())")
 
@@ -266,7 +332,7 @@ def main():
         app = App(tessel, work, "home")
         try:
             ws = Workspace(app)
-            for test in (test_double_clicks, test_demonstration_data):
+            for test in (test_double_clicks, test_tasks_without_project, test_demonstration_data):
                 try:
                     test(app, ws)
                 except Exception as error:  # one failing test ends itself, not the others

@@ -1,6 +1,6 @@
 // The projects as the page holds them: listed once, then kept current by the page's own changes.
 // Every change goes through the write queue under the project's key.
-import { signal } from "@preact/signals";
+import { computed, signal } from "@preact/signals";
 import {
   clearProjectImage,
   createProject,
@@ -14,6 +14,8 @@ import {
 } from "../backend/commands";
 import { registerCache } from "./caches";
 import { attempt, confirm } from "./notices";
+import type { Route } from "./router";
+import { loadTasks, refreshTasks, tasks } from "./tasks";
 import { write } from "./writes";
 
 // The sections a project can show, in their fixed order.
@@ -36,6 +38,29 @@ export function shownSections(project: Pick<ProjectDto, "sections">): readonly s
 }
 
 export const projects = signal<ProjectDto[] | null>(null);
+
+// Whether a record names no project the page knows, once the projects are listed: deleting a
+// project leaves its tasks with none, and a task may name one that is gone.
+export function inNoProject(projectId: string): boolean {
+  const list = projects.value;
+  return list !== null && !list.some((project) => project.id === projectId);
+}
+
+// How many of the tasks the page holds belong to no project it knows; 0 until both are listed.
+export const tasksInNoProject = computed(() => {
+  const list = projects.value;
+  const held = tasks.value;
+  if (list === null || held === null) return 0;
+  const known = new Set(list.map((project) => project.id));
+  return held.reduce((count, task) => (known.has(task.projectId) ? count : count + 1), 0);
+});
+
+// Where a task is shown: its project's board, or the place of the tasks without a project.
+export function taskRoute(task: { id: string; projectId: string }): Route {
+  return inNoProject(task.projectId) || task.projectId === ""
+    ? { name: "withoutProject", item: task.id }
+    : { name: "project", id: task.projectId, section: "tasks", item: task.id };
+}
 let loading: Promise<void> | null = null;
 
 registerCache(() => {
@@ -152,6 +177,9 @@ export async function removeProject(id: string): Promise<boolean> {
   );
   if (!outcome.ok) return false;
   projects.value = (projects.value ?? []).filter((project) => project.id !== id);
+  // Its tasks stay, without a project, as the backend now holds them: the sidebar counts them.
+  if (tasks.value !== null) refreshTasks();
+  else void loadTasks();
   confirm(`Project “${name}” deleted`);
   return true;
 }

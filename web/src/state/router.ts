@@ -1,7 +1,9 @@
 // The page's places as hash routes ("#/project/<id>/tasks"), so that back and forward work and a
 // reload stays where it was. A project's view may name one of its records and a place in it
-// ("#/project/<id>/wiki/<page id>/<node id>"). Parsing and writing a route are pure; `route`
-// follows the address.
+// ("#/project/<id>/wiki/<page id>/<node id>"). Tasks that belong to no project the page knows (their
+// project was deleted) have a place of their own ("#/without-project/<task id>"), which is also
+// where a task's address with an empty project leads. Parsing and writing a route are pure;
+// `route` follows the address.
 import { signal } from "@preact/signals";
 
 export const settingsTabs = ["appearance", "data", "integrations", "backups", "demo", "erase"] as const;
@@ -12,6 +14,7 @@ export type Route =
   | { name: "overview" }
   | { name: "settings"; tab: SettingsTab }
   | { name: "project"; id: string; section: string; item?: string; anchor?: string }
+  | { name: "withoutProject"; item?: string; anchor?: string }
   | { name: "missing"; path: string };
 
 export function parseRoute(hash: string): Route {
@@ -24,6 +27,12 @@ export function parseRoute(hash: string): Route {
     const tab = (second ?? "appearance") as SettingsTab;
     if (settingsTabs.includes(tab)) return { name: "settings", tab };
   }
+  if (first === "without-project" && rest.length === 0 && second !== "" && third !== "") {
+    return itemRoute({ name: "withoutProject" }, second, third);
+  }
+  if (first === "project" && second === "" && third === "tasks" && rest.length >= 1 && rest.length <= 2 && !rest.includes("")) {
+    return itemRoute({ name: "withoutProject" }, rest[0], rest[1]);
+  }
   if (first === "project" && second && rest.length <= 2 && !rest.includes("")) {
     const [item, anchor] = rest;
     const found: Route = { name: "project", id: second, section: third ?? "home" };
@@ -32,6 +41,12 @@ export function parseRoute(hash: string): Route {
     return found;
   }
   return { name: "missing", path: "/" + path };
+}
+
+function itemRoute(route: Route & { name: "withoutProject" }, item?: string, anchor?: string): Route {
+  if (item !== undefined) route.item = item;
+  if (item !== undefined && anchor !== undefined) route.anchor = anchor;
+  return route;
 }
 
 function safeDecode(part: string): string {
@@ -55,6 +70,10 @@ export function routeHash(route: Route): string {
       while (parts.length > 1 && parts[parts.length - 1] === undefined) parts.pop();
       if (parts.length === 2 && route.section === "home") parts.pop();
       return `#/project/${parts.map((part) => encodeURIComponent(part ?? "")).join("/")}`;
+    }
+    case "withoutProject": {
+      const parts = route.item === undefined ? [] : [route.item, ...(route.anchor === undefined ? [] : [route.anchor])];
+      return ["#/without-project", ...parts.map((part) => encodeURIComponent(part))].join("/");
     }
     case "missing":
       return `#${route.path}`;

@@ -4,7 +4,7 @@
 import type { ComponentChildren } from "preact";
 import { signal } from "@preact/signals";
 import { errors } from "../state/notices";
-import { projects } from "../state/projects";
+import { projects, tasksInNoProject } from "../state/projects";
 import { route, routeHash, type Route } from "../state/router";
 import { saveState } from "../state/writes";
 import { ReminderBell } from "../views/reminders/ReminderLayer";
@@ -17,6 +17,7 @@ export const sidePane = signal<SidePane>(null);
 export const shortcutSheetOpen = signal(false);
 
 function isCurrent(target: Route): boolean {
+  if (target.name === "withoutProject") return route.value.name === "withoutProject";
   return routeHash(route.value) === routeHash(target);
 }
 
@@ -54,6 +55,12 @@ function Sidebar() {
       <div class="nav-group">
         <NavLink to={{ name: "overview" }}>Overview</NavLink>
         <NavLink to={{ name: "projects" }}>All projects</NavLink>
+        {(tasksInNoProject.value > 0 || current.name === "withoutProject") && (
+          <NavLink to={{ name: "withoutProject" }} class="nav-without-project">
+            <span class="nav-label">Tasks without a project</span>
+            {tasksInNoProject.value > 0 && <span class="count">{tasksInNoProject.value}</span>}
+          </NavLink>
+        )}
       </div>
       <div class="nav-group nav-projects">
         <h2 class="nav-heading" id="nav-projects-heading">

@@ -222,7 +222,8 @@ function DeleteProject({ project }: { project: ProjectDto }) {
               )}
               {kept !== 0 && (
                 <p>
-                  {kept === 1 ? "Its 1 task stays" : `Its ${kept ?? "tasks"} tasks stay`}, without a project.
+                  {kept === 1 ? "Its 1 task stays" : `Its ${kept ?? "tasks"} tasks stay`}, without a project: you find{" "}
+                  {kept === 1 ? "it" : "them"} under Tasks without a project, to file in another project, finish or delete.
                 </p>
               )}
             </>

@@ -427,6 +427,9 @@ export function TaskDetails(props: {
               });
             }}
           >
+            {!projectList.some((project) => project.id === task.projectId) && (
+              <option value={task.projectId}>No project</option>
+            )}
             {projectList.map((project) => (
               <option key={project.id} value={project.id}>
                 {project.name}

@@ -1,42 +1,52 @@
-// The project's "Tasks" view: its board and the details of a task. Registered here, in the page's
-// first script, with its style sheet; the board itself loads as a chunk of its own when first shown.
+// The project's "Tasks" view: its board and the details of a task; and the place of the tasks
+// without a project. Registered here, in the page's first script, with their style sheet; each
+// loads as a chunk of its own when first shown.
 import type { ComponentType } from "preact";
 import { useEffect, useState } from "preact/hooks";
 import { shortcuts } from "../../ui/ShortcutSheet";
 import { registerProjectView, type ProjectViewProps } from "../sections";
+import type { WithoutProjectProps } from "./WithoutProject";
 import "./board.css";
 
 // The route's item is the task whose details are open, its anchor a block of that task's content.
 export type BoardProps = ProjectViewProps;
 
-let loaded: ComponentType<BoardProps> | null = null;
-let loading: Promise<ComponentType<BoardProps>> | null = null;
-
-function loadBoard(): Promise<ComponentType<BoardProps>> {
-  loading ??= import("./BoardView").then(
-    (module) => (loaded = module.BoardView),
-    (error: unknown) => {
-      loading = null;
-      throw error;
-    },
-  );
-  return loading;
-}
-
-function TasksView(props: BoardProps) {
-  const [View, setView] = useState<ComponentType<BoardProps> | null>(() => loaded);
-  const [failed, setFailed] = useState<string | null>(null);
-  useEffect(() => {
-    if (View) return;
-    loadBoard().then(
-      (component) => setView(() => component),
-      (error: unknown) => setFailed(String(error)),
+// A view of the board's chunks, loaded the first time it is shown.
+function lazyView<Props extends object>(load: () => Promise<ComponentType<Props>>): ComponentType<Props> {
+  let loaded: ComponentType<Props> | null = null;
+  let loading: Promise<ComponentType<Props>> | null = null;
+  const loadOnce = () => {
+    loading ??= load().then(
+      (component) => (loaded = component),
+      (error: unknown) => {
+        loading = null;
+        throw error;
+      },
     );
-  }, []);
-  if (failed) return <p class="empty-note">The board could not be loaded: {failed}</p>;
-  if (!View) return <p class="board-loading" aria-busy="true">Loading the board…</p>;
-  return <View {...props} />;
+    return loading;
+  };
+  return function LazyView(props: Props) {
+    const [View, setView] = useState<ComponentType<Props> | null>(() => loaded);
+    const [failed, setFailed] = useState<string | null>(null);
+    useEffect(() => {
+      if (View) return;
+      loadOnce().then(
+        (component) => setView(() => component),
+        (error: unknown) => setFailed(String(error)),
+      );
+    }, []);
+    if (failed) return <p class="empty-note">The board could not be loaded: {failed}</p>;
+    if (!View) return <p class="board-loading" aria-busy="true">Loading the board…</p>;
+    return <View {...props} />;
+  };
 }
+
+const TasksView = lazyView<BoardProps>(() => import("./BoardView").then((module) => module.BoardView));
+
+// The tasks that belong to no project, with the details of the one chosen.
+export const TasksWithoutProject = lazyView<WithoutProjectProps>(() =>
+  import("./WithoutProject").then((module) => module.WithoutProjectView),
+);
 
 registerProjectView({ key: "tasks", label: "Tasks", component: TasksView });
 

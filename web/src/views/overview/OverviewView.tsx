@@ -30,7 +30,7 @@ import {
   type Kind,
   type PriorityFilter,
 } from "../../state/overview";
-import { loadProjects, projectNamed, projects } from "../../state/projects";
+import { inNoProject, loadProjects, projectNamed, projects, taskRoute } from "../../state/projects";
 import { loadReminders, reminders } from "../../state/reminders";
 import { routeHash } from "../../state/router";
 import { canGoTo, goToReminder } from "../reminders/places";
@@ -179,6 +179,12 @@ function projectLabel(projectId: string | undefined, filters: Filters): string |
   return projectNamed(projectId)?.name ?? null;
 }
 
+// A task's project, or that it has none (its project was deleted).
+function taskProjectLabel(task: TaskDto, filters: Filters): string | null {
+  if (filters.projectFilter !== "") return null;
+  return projectNamed(task.projectId)?.name ?? (inNoProject(task.projectId) ? "No project" : null);
+}
+
 function Section(props: { id: string; title: string; count: number | null; extra?: preact.ComponentChildren; children: preact.ComponentChildren; wide?: boolean }) {
   return (
     <section class={`overview-section${props.wide ? " overview-wide" : ""}`} aria-labelledby={props.id}>
@@ -315,9 +321,9 @@ function TaskRows({ list, filters }: { list: TaskDto[]; filters: Filters }) {
             <ul class="overview-list" aria-label={`${label} tasks`}>
               {group.tasks.map((task) => (
                 <li key={task.id} class="overview-row">
-                  <a class="overview-link" href={routeHash({ name: "project", id: task.projectId, section: "tasks", item: task.id })}>
+                  <a class="overview-link" href={routeHash(taskRoute(task))}>
                     <span class="overview-name">{task.title || "(untitled)"}</span>
-                    {projectLabel(task.projectId, filters) && <span class="overview-meta">{projectLabel(task.projectId, filters)}</span>}
+                    {taskProjectLabel(task, filters) && <span class="overview-meta">{taskProjectLabel(task, filters)}</span>}
                   </a>
                 </li>
               ))}

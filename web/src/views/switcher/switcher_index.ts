@@ -156,9 +156,12 @@ async function readRecords(list: readonly ProjectDto[]): Promise<SwitcherEntry[]
     const detail = day ? (project ? `${project} · ${formatDay(day)}` : formatDay(day)) : project;
     return entry("deadline", deadline.id, deadline.name, detail, place(deadline.projectId, "deadlines", deadline.id));
   });
-  const taskEntries = tasks
-    .filter((task) => names.has(task.projectId))
-    .map((task) => entry("task", task.id, task.title, names.get(task.projectId) ?? "", place(task.projectId, "tasks", task.id)));
+  // A task of a deleted project is found where the tasks without a project are.
+  const taskEntries = tasks.map((task) =>
+    names.has(task.projectId)
+      ? entry("task", task.id, task.title, names.get(task.projectId) ?? "", place(task.projectId, "tasks", task.id))
+      : entry("task", task.id, task.title, "No project", { route: { name: "withoutProject", item: task.id } }),
+  );
   return [...perProject.flat(), ...deadlineEntries, ...taskEntries];
 }
 
