@@ -138,7 +138,8 @@ void restore_beside_info_zip(benchmark::State& state, bool with_safety) {
   }
   tessel::migration::backup::RestoreOptions options;
   options.backups_dir = (root / "safety").string();
-  if (with_safety) options.safety_clock = &clock;
+  options.clock = &clock;
+  options.safety_archive = with_safety;
   const std::string zip_part = with_safety ? "rm -f '" + (root / "zip.zip").string() + "' && cd '" +
                                                  data.string() + "' && zip -r -q -6 '" +
                                                  (root / "zip.zip").string() + "' . && "

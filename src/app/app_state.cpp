@@ -47,7 +47,6 @@ migration::Environment AppState::migration_environment() {
       .context = migration::Context{.data_dir = data_dir_,
                                     .settings_file = settings_.locations().settings_file,
                                     .file_system = file_system_.get(),
-                                    .claim = &folder_lock_,
                                     .leftovers = &leftovers_},
       .settings = settings_,
       .clock = *clock_,

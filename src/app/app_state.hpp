@@ -62,8 +62,8 @@ class AppState {
   // other command holds it shared (the dispatcher takes it), so none touches records meanwhile.
   std::shared_mutex& migration_lock() { return migration_lock_; }
 
-  // Takes over this process's claim on the data folder, which a restore then carries over to the
-  // folder it trades in. Start-up hands it over before any command runs.
+  // Takes over this process's claim on the data folder, held for the whole run (a restore replaces
+  // the folder's content, never the folder). Start-up hands it over before any command runs.
   void hold(DataFolderLock lock) { folder_lock_ = std::move(lock); }
   // The claim on the data folder (holding nothing until start-up hands one over).
   const DataFolderLock& folder_lock() const { return folder_lock_; }
@@ -74,8 +74,8 @@ class AppState {
   }
 
   // Returns what the migration run and the backup catalogue work with: the data folder in use,
-  // the settings, the clock, the ids, the migration lock, the claim on the folder and the removal
-  // of replaced folders of this state.
+  // the settings, the clock, the ids, the migration lock and the removal of replaced folders of
+  // this state.
   [[nodiscard]] migration::Environment migration_environment();
 
  private:

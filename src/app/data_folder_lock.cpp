@@ -60,52 +60,19 @@ std::expected<DataFolderLock, std::string> DataFolderLock::acquire(file::FileSys
 
 DataFolderLock::DataFolderLock(DataFolderLock&& other) noexcept
     : folder_(std::exchange(other.folder_, -1)),
-      incoming_(std::exchange(other.incoming_, -1)),
       path_(std::move(other.path_)),
       warning_(std::move(other.warning_)) {}
 
 DataFolderLock& DataFolderLock::operator=(DataFolderLock&& other) noexcept {
   if (this != &other) {
     close_held(folder_);
-    close_held(incoming_);
     folder_ = std::exchange(other.folder_, -1);
-    incoming_ = std::exchange(other.incoming_, -1);
     path_ = std::move(other.path_);
     warning_ = std::move(other.warning_);
   }
   return *this;
 }
 
-DataFolderLock::~DataFolderLock() {
-  close_held(folder_);
-  close_held(incoming_);
-}
-
-std::expected<void, std::string> DataFolderLock::claim_incoming(std::string_view path) {
-  close_held(incoming_);
-  if (!held()) return {};
-  const std::string incoming(path);
-  const int folder = open_folder(incoming, O_NOFOLLOW);
-  if (folder < 0) {
-    return std::unexpected(
-        fmt::format("{}: {}", incoming, file::OsError::from_code(errno).display()));
-  }
-  if (const int error = lock_exclusive(folder); error != 0) {
-    ::close(folder);
-    if (error == EWOULDBLOCK) return std::unexpected(in_use(incoming));
-    return std::unexpected(
-        fmt::format("{}: {}", incoming, file::OsError::from_code(error).display()));
-  }
-  incoming_ = folder;
-  return {};
-}
-
-void DataFolderLock::settle(bool traded) {
-  if (traded && incoming_ >= 0) {
-    close_held(folder_);
-    folder_ = std::exchange(incoming_, -1);
-  }
-  close_held(incoming_);
-}
+DataFolderLock::~DataFolderLock() { close_held(folder_); }
 
 }  // namespace tessel::state

@@ -2,8 +2,8 @@
 // folder at once (each would overwrite the other's acknowledged changes). The claim is an
 // exclusive flock(2) on the folder itself, held until the process ends: nothing is written into
 // the folder for it, so no lock file can reach a backup, a listing or a restore, and a lock left
-// by a process that died goes with it. A restore that trades a new folder into the data folder's
-// place carries the claim over to it (see migration::FolderClaim).
+// by a process that died goes with it. A restore replaces what the folder holds, never the folder
+// itself, so the claim holds through it.
 #pragma once
 
 #include <expected>
@@ -11,11 +11,10 @@
 #include <string_view>
 
 #include "tessel/file/file_system.hpp"
-#include "tessel/migration/folder_claim.hpp"
 
 namespace tessel::state {
 
-class DataFolderLock final : public migration::FolderClaim {
+class DataFolderLock {
  public:
   // Claims `data_dir`, creating it (and its parents, mode 0700) through `file_system` when
   // missing. Fails only when
@@ -31,14 +30,7 @@ class DataFolderLock final : public migration::FolderClaim {
   DataFolderLock(const DataFolderLock&) = delete;
   DataFolderLock& operator=(const DataFolderLock&) = delete;
   // Lets the folder go.
-  ~DataFolderLock() override;
-
-  // Claims the folder at `path` (never through a link) beside the one held; a lock that holds
-  // nothing claims nothing. Fails with "the data folder {path} is in use by another Tessel" or the
-  // system's reason.
-  [[nodiscard]] std::expected<void, std::string> claim_incoming(std::string_view path) override;
-  // Keeps the incoming folder and lets the old one go when `traded`, else lets the incoming go.
-  void settle(bool traded) override;
+  ~DataFolderLock();
 
   // Whether this process holds the folder.
   [[nodiscard]] bool held() const { return folder_ >= 0; }
@@ -49,7 +41,6 @@ class DataFolderLock final : public migration::FolderClaim {
 
  private:
   int folder_ = -1;
-  int incoming_ = -1;
   std::string path_;
   std::string warning_;
 };

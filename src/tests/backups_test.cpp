@@ -100,17 +100,11 @@ TEST_F(BackupCommandTest, CreateWritesAnArchiveOfTheDataFolderIntoTheBackupsFold
   EXPECT_EQ(unzip_entry(path, "tasks/t2.json"), "");
 }
 
-// What a restore could not bring back is passed over and named on standard error, and the
-// settings' kept copies and temporary files, which hold the tokens, are never archived.
-TEST_F(BackupCommandTest, CreatePassesOverWhatCannotBeRestoredAndArchivesNoSettingsCopy) {
-  write("tasks/bad\xFF.json", "{}");
+// The settings' kept copies and temporary files, which hold the tokens, are never archived.
+TEST_F(BackupCommandTest, CreateArchivesNoSettingsCopy) {
   write("settings.json.corrupt-1700000000000000000", R"({"atlassianToken": "secret"})");
   write(".settings-1-2-0.json", R"({"atlassianToken": "secret"})");
-  ::testing::internal::CaptureStderr();
   EXPECT_EQ(call("create_backup"), resolved(json_text(kArchive)));
-  const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find(data_dir_ + "/tasks/bad\xEF\xBF\xBD.json is not archived"), std::string::npos)
-      << said;
   std::vector<std::string> names;
   for (const auto& entry : migration::testing::directory_of(in_backups(kArchive))) {
     names.push_back(entry.name);
@@ -153,7 +147,41 @@ TEST_F(BackupCommandTest, ListsArchivesNewestFirstThenByName) {
                         {"size", std::filesystem::file_size(in_backups(name))},
                         {"createdAt", time}});
   }
+  // Those a restore would refuse say why.
+  expected[1]["unrestorable"] = std::string(kNoVersion);
+  expected[4]["unrestorable"] =
+      in_backups(".zip") + ": not a zip archive: no end of central directory";
   EXPECT_EQ(call("list_backups"), resolved(expected.dump()));
+}
+
+// Each archive a restore would refuse before changing anything is marked with the refusal's text
+// in the listing; the others carry no mark.
+TEST_F(BackupCommandTest, TheListingMarksWhatARestoreWouldRefuse) {
+  archive("good.zip", {{"tasks/t1.json", "{}"}, {"manifest.json", manifest_of_version(12)}});
+  archive("newer.zip", {{"manifest.json", manifest_of_version(99)}});
+  archive("escape.zip", {{"../x.json", "{}"}, {"manifest.json", manifest_of_version(13)}});
+  store::testing::write_file(in_backups("text.zip"), "not an archive at all");
+  const testing::Answer listed = call("list_backups");
+  ASSERT_TRUE(listed.resolved) << listed.text;
+  std::map<std::string, std::string> marks;
+  for (const auto& one : nlohmann::json::parse(listed.text)) {
+    marks[one["filename"]] = one.value("unrestorable", "");
+  }
+  EXPECT_EQ(marks, (std::map<std::string, std::string>{
+                       {"good.zip", ""},
+                       {"newer.zip",
+                        "This backup is from a newer Tessel: its manifest gives data version 99, "
+                        "and this Tessel reads data up to version 13. Nothing was changed."},
+                       {"escape.zip", in_backups("escape.zip") +
+                                          ": cannot restore the entry \"../x.json\": it has a . "
+                                          "or .. part"},
+                       {"text.zip", in_backups("text.zip") +
+                                        ": not a zip archive: no end of central directory"}}));
+  for (const auto& [name, mark] : marks) {
+    if (mark.empty()) continue;
+    EXPECT_EQ(call("restore_backup", nlohmann::json{{"filename", name}}.dump()), rejected(mark))
+        << name;
+  }
 }
 
 TEST_F(BackupCommandTest, RenameAppendsTheExtensionAndNeverReplacesAnArchive) {
@@ -432,7 +460,10 @@ TEST_F(BackupCommandTest, ARestoreWhoseVersionCannotBeRecordedSaysSo) {
   EXPECT_EQ(with_name("restore_backup", "other.zip"),
             rejected("restore succeeded but failed to persist dataVersion: replacing " +
                      locations_.settings_file + ": Input/output error (os error 5)"));
-  EXPECT_EQ(data_files(), (std::map<std::string, std::string>{{"tasks/t5.json", "{}"}}));
+  // The restore's journal stays, so that the next start records the version the data has.
+  auto files = data_files();
+  EXPECT_EQ(files.erase(".tessel-restore/journal"), 1u);
+  EXPECT_EQ(files, (std::map<std::string, std::string>{{"tasks/t5.json", "{}"}}));
   EXPECT_EQ(stored_version(), 13);
 }
 

@@ -220,6 +220,39 @@ TEST_F(MigrationCommandTest, AFailingStepIsRolledBackFromTheSafetyArchive) {
   EXPECT_TRUE(needs_migration());
 }
 
+// A run cut short whose safety archive cannot be read is never a dead end: running again once the
+// archive is back finishes the upgrade, and restoring any backup ends the cut run.
+TEST_F(MigrationCommandTest, ARunCutShortCanAlwaysBeFinishedOrEndedFromTheApp) {
+  write_settings(R"({"dataVersion": 12})");
+  write("tasks/t1.json", R"({"id": "t1", "createdAt": "2024-01-01T00:00:00Z"})");
+  const std::string archive = locations_.default_backups_dir() + "/before-migration-x.zip";
+  write(".tessel-migration", archive);
+  EXPECT_TRUE(needs_migration());
+  const std::string cut =
+      "an earlier migration was cut short and the data folder cannot be put back (" + archive +
+      ": No such file or directory (os error 2)) \u2014 backup preserved at " + archive;
+  EXPECT_EQ(run(), rejected(cut));
+  EXPECT_EQ(events().back(), event("migration:error", cut));
+
+  // Try again once the archive is there: the folder is put back from it, then migrated.
+  ASSERT_EQ(call("create_backup"), resolved(R"("backup-20240305-140709.zip")"));
+  std::filesystem::rename(locations_.default_backups_dir() + "/backup-20240305-140709.zip",
+                          archive);
+  EXPECT_EQ(run(), resolved("null"));
+  EXPECT_EQ(events().back(), done(13));
+  EXPECT_FALSE(exists(data_dir_ + "/.tessel-migration"));
+
+  // Or restore a backup: it replaces what the cut run left, and the cut run ends with it.
+  write(".tessel-migration", locations_.default_backups_dir() + "/gone.zip");
+  EXPECT_TRUE(needs_migration());
+  migration::testing::write_zip(
+      locations_.default_backups_dir() + "/other.zip",
+      {{"tasks/t5.json", "{}"}, {"manifest.json", R"({"dataVersion": 13})"}});
+  EXPECT_EQ(call("restore_backup", R"({"filename": "other.zip"})"), resolved("null"));
+  EXPECT_FALSE(exists(data_dir_ + "/.tessel-migration"));
+  EXPECT_FALSE(needs_migration());
+}
+
 TEST_F(MigrationCommandTest, AVersionThatCannotBeRecordedEndsWithAnError) {
   file::testing::FaultyFileSystem faulty;
   reopen_with_settings_on(faulty);

@@ -184,9 +184,10 @@ TEST(TypeDescriptions, RecordsOfTheSmallerModules) {
             "nodes (nodes): list<tessel::dto::content::NodeDto> optional:empty-list\n"
             "createdAt (created_at): string\nupdatedAt (updated_at): string\n"
             "links (links): list<tessel::dto::topics::TopicLinkDto> optional:empty-list\n");
-  EXPECT_EQ(fields_text(described(types, Record::BackupInfo).fields),
-            "filename (filename): string\nsize (size): number\n"
-            "createdAt (created_at): string\n");
+  EXPECT_EQ(
+      fields_text(described(types, Record::BackupInfo).fields),
+      "filename (filename): string\nsize (size): number\n"
+      "createdAt (created_at): string\nunrestorable (unrestorable): string optional:absent\n");
   EXPECT_EQ(fields_text(described(types, Record::CreateNodeRequest).fields),
             "type (node_type): string\nparentId (parent_id): string\n"
             "contextId (context_id): string\ncontextType (context_type): string\n"

@@ -54,14 +54,12 @@ std::string modified_text(const file::FileStatus& status) {
   return text.year_fits ? std::move(text.text) : "";
 }
 
-// Returns the creation time the archive's manifest gives, when it can be read and gives one.
-// Only a regular file is opened, and without waiting, so that a pipe cannot stall the listing.
-std::optional<std::string> archive_created_at(file::FileSystem& file_system,
-                                              const std::string& path) {
-  auto manifest = backup::read_manifest(file_system, path);
-  if (!manifest || !*manifest) return std::nullopt;
-  return backup::manifest_created_at(**manifest);
-}
+// What the listing learns of an archive from its content: when its manifest says it was made,
+// and why a restore would refuse it before changing anything.
+struct Examined {
+  std::optional<std::string> created_at{};
+  std::optional<std::string> unrestorable{};
+};
 
 // Returns the backups folder opened, or the system's error.
 std::expected<std::unique_ptr<file::Folder>, CatalogueError> open_backups(
@@ -93,6 +91,24 @@ struct Listed {
   BackupInfo info;
 };
 
+// Reads the archive's names and manifest as a restore first does. Only a regular file is opened,
+// and without waiting, so that a pipe cannot stall the listing.
+Examined examine(const Environment& environment, const std::string& path,
+                 const std::optional<std::string>& backups_folder) {
+  const Context& context = environment.context;
+  auto inspected = backup::inspect(*context.file_system, path);
+  if (!inspected) return Examined{.unrestorable = inspected.error().display()};
+  Examined examined;
+  if (inspected->manifest) examined.created_at = backup::manifest_created_at(*inspected->manifest);
+  if (auto refusal = version_refusal(inspected->manifest)) {
+    examined.unrestorable = refusal->display();
+  } else if (auto checked = backup::check_tree(context, path, inspected->names, backups_folder);
+             !checked) {
+    examined.unrestorable = checked.error().display();
+  }
+  return examined;
+}
+
 }  // namespace
 
 std::expected<std::string, CatalogueError> backups_dir(const Environment& environment) {
@@ -110,8 +126,7 @@ std::expected<std::string, CatalogueError> resolve(std::string_view folder,
 std::expected<std::vector<BackupInfo>, CatalogueError> list(const Environment& environment) {
   auto folder = backups_dir(environment);
   if (!folder) return std::unexpected(std::move(folder).error());
-  file::FileSystem& file_system = *environment.context.file_system;
-  auto opened = file_system.open_folder(*folder, file::Links::kFollow);
+  auto opened = environment.context.file_system->open_folder(*folder, file::Links::kFollow);
   if (!opened) {
     if (opened.error().is_not_found()) return std::vector<BackupInfo>();
     return std::unexpected(CatalogueError::file(opened.error()));
@@ -119,18 +134,21 @@ std::expected<std::vector<BackupInfo>, CatalogueError> list(const Environment& e
   auto entries = (*opened)->list();
   if (!entries) return std::unexpected(CatalogueError::file(entries.error()));
 
+  const std::optional<std::string> backups_folder =
+      backup::backups_inside(environment.context, *folder);
   std::vector<Listed> listed;
   for (const file::FolderEntry& entry : *entries) {
     const std::string& name = entry.name;
     if (filepath::ext(name) != kArchiveExtension) continue;
     auto status = (*opened)->status(name);
     if (!status || status->type == file::FileType::kFolder) continue;
-    const std::string path = filepath::join({*folder, name});
-    std::string created = archive_created_at(file_system, path).value_or(modified_text(*status));
+    Examined examined = examine(environment, filepath::join({*folder, name}), backups_folder);
+    std::string created = std::move(examined.created_at).value_or(modified_text(*status));
     const GoTime key = GoTime::parse_rfc3339(created).value_or(GoTime{});
     listed.push_back(Listed{key, BackupInfo{.filename = base::utf8::replace_invalid_sequences(name),
                                             .size = status->size,
-                                            .created_at = std::move(created)}});
+                                            .created_at = std::move(created),
+                                            .unrestorable = std::move(examined.unrestorable)}});
   }
 
   std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
@@ -202,8 +220,8 @@ std::expected<void, CatalogueError> rename(const Environment& environment,
   return {};
 }
 
-std::expected<void, CatalogueError> restore(const Environment& environment,
-                                            std::string_view filename) {
+std::expected<std::optional<std::string>, CatalogueError> restore(const Environment& environment,
+                                                                  std::string_view filename) {
   auto folder = backups_dir(environment);
   if (!folder) return std::unexpected(std::move(folder).error());
   auto path = resolve(*folder, filename);
@@ -220,13 +238,13 @@ std::expected<void, CatalogueError> restore(const Environment& environment,
   auto config = load_settings(environment);
   if (!config) return std::unexpected(std::move(config).error());
   const backup::RestoreOptions options{.backups_dir = config->backups_dir,
-                                       .safety_clock = &environment.clock,
+                                       .clock = &environment.clock,
+                                       .safety_archive = true,
                                        .safety_data_version = config->data_version,
                                        .version = version,
                                        .record_version = version_recorder(environment.settings)};
-  if (auto restored = backup::restore(environment.context, *path, options); !restored) {
-    return std::unexpected(CatalogueError::migration(std::move(restored).error()));
-  }
+  auto restored = backup::restore(environment.context, *path, options);
+  if (!restored) return std::unexpected(CatalogueError::migration(std::move(restored).error()));
   if (auto recorded = environment.settings.update(
           [&](settings::Config& stored) { stored.data_version = version; });
       !recorded) {
@@ -236,7 +254,8 @@ std::expected<void, CatalogueError> restore(const Environment& environment,
   if (auto finished = backup::finish_restore(environment.context); !finished) {
     return std::unexpected(CatalogueError::migration(std::move(finished).error()));
   }
-  return {};
+  if (!restored->kept_aside) return std::nullopt;
+  return base::utf8::replace_invalid_sequences(*restored->kept_aside);
 }
 
 }  // namespace tessel::migration::catalogue

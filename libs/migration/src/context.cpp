@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "tessel/migration/backup.hpp"
+
 namespace tessel::migration {
 namespace {
 
@@ -67,6 +69,21 @@ bool Context::is_settings_file(std::string_view relative) const {
     if (!equal_ignoring_ascii_case(parent[i], data[i])) return false;
   }
   return equal_ignoring_ascii_case(split.name, name);
+}
+
+bool is_work_name(std::string_view name) {
+  if (name == kRestoreFolder || name == kMigrationMark) return true;
+  if (!name.starts_with(kReplacedPrefix) || name.size() == kReplacedPrefix.size()) return false;
+  for (const char c : name.substr(kReplacedPrefix.size())) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+bool Context::keeps_in_place(std::string_view name) const {
+  if (name == backup::kKeptFolder || name == kLostAndFound) return true;
+  if (is_work_name(name)) return name != kMigrationMark;
+  return is_settings_file_or_copy(name);
 }
 
 bool Context::is_settings_file_or_copy(std::string_view relative) const {

@@ -5,30 +5,45 @@
 #include <cstdio>
 #include <utility>
 
-#include "data_folder.hpp"
+#include "tessel/file/atomic_write.hpp"
+#include "tessel/file/folder.hpp"
 #include "tessel/file/remove_tree.hpp"
+#include "tessel/gocompat/filepath.hpp"
 #include "tessel/store/paths.hpp"
 
 namespace tessel::migration::backup {
 namespace {
 
-std::string leftover_prefix(std::string_view data_name) {
-  return fmt::format(".{}.replaced-", data_name);
+// Removes every entry of the folder at `path` whose name `is_leftover` accepts; a folder that
+// cannot be opened has none to remove.
+template <typename Test>
+std::expected<void, Error> remove_in(file::FileSystem& file_system, const std::string& path,
+                                     const Test& is_leftover) {
+  auto folder = file_system.open_folder(path, file::Links::kFollow);
+  if (!folder) return {};
+  auto entries = (*folder)->list();
+  if (!entries) return std::unexpected(Error::io(path, entries.error()));
+  std::expected<void, Error> result;
+  for (const file::FolderEntry& entry : *entries) {
+    if (!is_leftover(entry.name)) continue;
+    if (auto removed = file::remove_tree_in(**folder, entry.name); !removed && result) {
+      result = std::unexpected(Error::io(removed.error().path, removed.error().source));
+    }
+  }
+  return result;
 }
 
 }  // namespace
 
+std::string replaced_name(int number) { return fmt::format("{}{}", kReplacedPrefix, number); }
+
 bool is_leftover_name(std::string_view data_name, std::string_view name) {
-  const std::string prefix = leftover_prefix(data_name);
+  const std::string prefix = fmt::format(".{}.replaced-", data_name);
   if (!name.starts_with(prefix) || name.size() == prefix.size()) return false;
   for (const char c : name.substr(prefix.size())) {
     if (c < '0' || c > '9') return false;
   }
   return true;
-}
-
-std::string leftover_name(std::string_view data_name, int number) {
-  return leftover_prefix(data_name) + std::to_string(number);
 }
 
 LeftoverRemoval::~LeftoverRemoval() {
@@ -65,7 +80,8 @@ void LeftoverRemoval::run() {
     lock.unlock();
     if (auto removed = file::remove_tree(file_system_, path); !removed) {
       fmt::print(stderr, "restore: the replaced folder {} is left for the next start: {}: {}\n",
-                 path, removed.error().path, removed.error().source.display());
+                 store::display_path(path), store::display_path(removed.error().path),
+                 removed.error().source.display());
     }
     lock.lock();
     removing_ = false;
@@ -74,24 +90,17 @@ void LeftoverRemoval::run() {
 }
 
 std::expected<void, Error> remove_leftovers(const Context& context) {
-  auto staging = staging_of(context);
-  if (!staging) return std::unexpected(std::move(staging).error());
-  auto parent = context.file_system->open_folder(staging->parent, file::Links::kFollow);
-  if (!parent) {
-    if (parent.error().is_not_found()) return {};
-    return std::unexpected(Error::io(staging->parent, parent.error()));
-  }
-  auto entries = (*parent)->list();
-  if (!entries) return std::unexpected(Error::io(staging->parent, entries.error()));
-  std::expected<void, Error> result;
-  for (const file::FolderEntry& entry : *entries) {
-    if (!is_leftover_name(staging->data_name, entry.name)) continue;
-    const std::string path = store::fs::append_name(staging->parent, entry.name);
-    if (auto removed = file::remove_tree(*context.file_system, path); !removed && result) {
-      result = std::unexpected(Error::io(removed.error().path, removed.error().source));
-    }
-  }
-  return result;
+  file::FileSystem& file_system = *context.file_system;
+  auto inside = remove_in(file_system, context.data_dir, [](std::string_view name) {
+    return name.starts_with(kReplacedPrefix) && is_work_name(name);
+  });
+  std::string data = gocompat::filepath::clean(context.data_dir);
+  if (auto canonical = file_system.canonical_path(data)) data = std::move(*canonical);
+  const std::string data_name(gocompat::filepath::base(data));
+  auto beside = remove_in(file_system, file::parent_folder(data),
+                          [&](std::string_view name) { return is_leftover_name(data_name, name); });
+  if (!inside) return inside;
+  return beside;
 }
 
 }  // namespace tessel::migration::backup

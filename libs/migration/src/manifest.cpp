@@ -109,12 +109,20 @@ std::expected<std::optional<Manifest>, Error> manifest_of(OpenedArchive& archive
   return std::move(*decoded);
 }
 
+std::expected<Inspected, Error> inspect(file::FileSystem& file_system,
+                                        std::string_view archive_path) {
+  TESSEL_TRY(auto file, archive::open_file(file_system, archive_path));
+  Inspected inspected;
+  TESSEL_TRY(inspected.names, archive::entry_names_of(*file, archive_path));
+  TESSEL_TRY(OpenedArchive opened, open_archive(std::move(file), archive_path, inspected.names));
+  TESSEL_TRY(inspected.manifest, manifest_of(opened, archive_path));
+  return inspected;
+}
+
 std::expected<std::optional<Manifest>, Error> read_manifest(file::FileSystem& file_system,
                                                             std::string_view archive_path) {
-  TESSEL_TRY(auto file, archive::open_file(file_system, archive_path));
-  TESSEL_TRY(const std::vector<std::string> names, archive::entry_names_of(*file, archive_path));
-  TESSEL_TRY(OpenedArchive opened, open_archive(std::move(file), archive_path, names));
-  return manifest_of(opened, archive_path);
+  TESSEL_TRY(Inspected inspected, inspect(file_system, archive_path));
+  return std::move(inspected.manifest);
 }
 
 }  // namespace tessel::migration::backup

@@ -5,16 +5,16 @@
 #include <cerrno>
 #include <unordered_map>
 
-#include "data_folder.hpp"
+#include "folder_trade.hpp"
 #include "opened_archive.hpp"
 #include "tessel/base/debug_quote.hpp"
 #include "tessel/base/expected.hpp"
 #include "tessel/base/utf8.hpp"
+#include "tessel/file/atomic_write.hpp"
 #include "tessel/gocompat/filepath.hpp"
-#include "tessel/gocompat/strings.hpp"
 #include "tessel/migration/archive.hpp"
-#include "tessel/store/error.hpp"
 #include "tessel/store/paths.hpp"
+#include "walk.hpp"
 
 namespace tessel::migration::backup {
 namespace {
@@ -22,14 +22,15 @@ namespace {
 using gocompat::PathRule;
 
 constexpr PathRule kRule = PathRule::Unix;
+// The longest name of one file or folder that file systems take.
+constexpr std::size_t kLongestPart = 255;
+// The most names a restore tries for its kept-aside folder.
+constexpr int kNameAttempts = 1000;
 
 Error refused(std::string_view archive_path, std::string_view name, std::string_view reason) {
   return Error::archive(archive_path, fmt::format("cannot restore the entry {}: {}",
                                                   base::debug_quote(name), reason));
 }
-
-// The longest name of one file or folder that file systems take.
-constexpr std::size_t kLongestPart = 255;
 
 // Returns whether `name` is `folder` or lies inside it, or is a folder on the way to it.
 bool meets(std::string_view name, std::string_view folder) {
@@ -70,6 +71,9 @@ std::optional<std::string> refusal_of(const Context& context, std::string_view n
   if (name == kKeptFolder) return std::string("it would replace the folder a restore keeps");
   if (kRule.name_key(parts.front()) == kRule.name_key(kKeptFolder)) {
     return "it would reach the folder a restore keeps";
+  }
+  if (is_work_name(parts.front()) || parts.front() == kLostAndFound) {
+    return "it would reach what the data folder keeps for itself";
   }
   std::size_t prefix_length = 0;
   for (std::size_t j = 0; j + 1 < parts.size(); ++j) {
@@ -126,19 +130,57 @@ std::expected<void, Error> unpack(const Context& context, OpenedArchive& archive
   return {};
 }
 
-// Returns the backups folder's path relative to the data folder when it lies inside it.
-std::optional<std::string> backups_inside(const Context& context, const Staging& staging,
-                                          std::string_view backups_dir) {
+// Makes a new kept-aside folder: in the backups folder when that lies on the data folder's file
+// system (so that entries move there in one rename), else in the data folder's "_backup".
+std::expected<std::string, Error> make_kept_aside(const Context& context,
+                                                  const RestoreOptions& options) {
+  file::FileSystem& file_system = *context.file_system;
+  auto data = file_system.status(context.data_dir, file::Links::kFollow);
+  if (!data) return std::unexpected(Error::io(context.data_dir, data.error()));
+  std::string folder = store::fs::append_name(context.data_dir, kKeptFolder);
+  if (!options.backups_dir.empty()) {
+    if (auto made = file::make_dir(file_system, options.backups_dir); !made) {
+      return std::unexpected(Error::io(options.backups_dir, made.error()));
+    }
+    auto backups = file_system.status(options.backups_dir, file::Links::kFollow);
+    if (!backups) return std::unexpected(Error::io(options.backups_dir, backups.error()));
+    if (backups->device == data->device) folder = options.backups_dir;
+  }
+  if (auto made = file::make_dir(file_system, folder); !made) {
+    return std::unexpected(Error::io(folder, made.error()));
+  }
+  std::string stem(kKeptAsidePrefix);
+  if (options.clock != nullptr) {
+    stem = archive_name(options.clock->now(), kKeptAsidePrefix);
+    stem.resize(stem.size() - 4);  // ".zip"
+  }
+  for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
+    const std::string path =
+        store::fs::append_name(folder, attempt == 1 ? stem : fmt::format("{}-{}", stem, attempt));
+    auto made = file_system.make_folder(path, 0700);
+    if (made) {
+      if (auto synced = file_system.sync_folder(folder); !synced) {
+        return std::unexpected(Error::io(folder, synced.error()));
+      }
+      return path;
+    }
+    if (made.error().code() != EEXIST) return std::unexpected(Error::io(path, made.error()));
+  }
+  return std::unexpected(Error::io(folder, file::OsError::from_code(EEXIST)));
+}
+
+}  // namespace
+
+std::optional<std::string> backups_inside(const Context& context, std::string_view backups_dir) {
   if (backups_dir.empty()) return std::nullopt;
+  auto data = context.file_system->canonical_path(context.data_dir);
   auto backups = context.file_system->canonical_path(backups_dir);
-  if (!backups) return std::nullopt;
-  std::string prefix = staging.data_dir;
+  if (!data || !backups) return std::nullopt;
+  std::string prefix = *data;
   if (!prefix.ends_with('/')) prefix += '/';
   if (!backups->starts_with(prefix) || backups->size() == prefix.size()) return std::nullopt;
   return backups->substr(prefix.size());
 }
-
-}  // namespace
 
 std::expected<void, Error> check_tree(const Context& context, std::string_view archive_path,
                                       const std::vector<std::string>& names,
@@ -158,13 +200,10 @@ std::expected<void, Error> check_tree(const Context& context, std::string_view a
   return {};
 }
 
-std::expected<std::optional<Manifest>, Error> restore(const Context& context,
-                                                      std::string_view archive_path,
-                                                      const RestoreOptions& options) {
+std::expected<Restored, Error> restore(const Context& context, std::string_view archive_path,
+                                       const RestoreOptions& options) {
   TESSEL_TRY_VOID(recover(context, options.record_version));
-  TESSEL_TRY(const Staging staging, staging_of(context));
-  const std::optional<std::string> backups_folder =
-      backups_inside(context, staging, options.backups_dir);
+  const std::optional<std::string> backups_folder = backups_inside(context, options.backups_dir);
 
   TESSEL_TRY(auto file, archive::open_file(*context.file_system, archive_path));
   TESSEL_TRY(const std::vector<std::string> names, archive::entry_names_of(*file, archive_path));
@@ -177,27 +216,41 @@ std::expected<std::optional<Manifest>, Error> restore(const Context& context,
                                   "restore accepts",
                                   unpacked, options.size_limit)));
   }
-  TESSEL_TRY(std::optional<Manifest> manifest, manifest_of(archive, archive_path));
+  Restored restored;
+  TESSEL_TRY(restored.manifest, manifest_of(archive, archive_path));
 
-  std::optional<std::string> safety;
-  if (options.safety_clock != nullptr) {
-    const Manifest safety_manifest =
-        backup::manifest(options.safety_clock->now(), options.safety_data_version);
-    TESSEL_TRY(safety, backup(context, options.backups_dir, safety_manifest, *options.safety_clock,
-                              options.safety_prefix));
+  // What the data folder holds that no archive can take is noted, to be moved aside rather than
+  // removed with the old content.
+  const WalkRules rules{.unarchivable = Unarchivable::kNote, .backups_folder = backups_folder};
+  std::vector<LeftOut> left_out;
+  if (options.safety_archive && options.clock != nullptr) {
+    const Manifest safety_manifest = manifest(options.clock->now(), options.safety_data_version);
+    TESSEL_TRY(Written written, write_backup(context, options.backups_dir, safety_manifest,
+                                             *options.clock, options.safety_prefix, rules));
+    restored.safety_archive = std::move(written.path);
+    left_out = std::move(written.left_out);
+  } else {
+    TESSEL_TRY(left_out, walk_data_folder(context, archive_path, nullptr, rules));
+  }
+  const auto kept_in_safety = [&](Error error) {
+    if (restored.safety_archive) return std::move(error).kept_in(*restored.safety_archive);
+    return error;
+  };
+
+  Journal journal{.version = options.version, .backups_folder = backups_folder};
+  if (!left_out.empty()) {
+    auto kept_aside = make_kept_aside(context, options);
+    if (!kept_aside) return std::unexpected(kept_in_safety(std::move(kept_aside).error()));
+    journal.kept_aside = restored.kept_aside = std::move(*kept_aside);
+    for (LeftOut& entry : left_out) journal.left_out.push_back(std::move(entry.relative));
   }
   // Each entry's content is checked (size and checksum) as it is unpacked into the staging
   // folder, so a damaged archive is refused before the data folder changes.
-  const Journal journal{.version = options.version, .kept_backups = backups_folder};
-  FolderSwap swap(context, staging);
-  auto swapped = swap.run(journal, [&](file::Folder& folder) {
+  auto traded = trade_in(context, journal, [&](file::Folder& folder) {
     return unpack(context, archive, archive_path, folder);
   });
-  if (!swapped) {
-    if (safety) return std::unexpected(std::move(swapped).error().kept_in(*safety));
-    return std::unexpected(std::move(swapped).error());
-  }
-  return manifest;
+  if (!traded) return std::unexpected(kept_in_safety(std::move(traded).error()));
+  return restored;
 }
 
 std::expected<void, Error> recover_interrupted(const Context& context,

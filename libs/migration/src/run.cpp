@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <limits>
 
-#include "data_folder.hpp"
 #include "tessel/base/utf8.hpp"
 #include "tessel/file/atomic_write.hpp"
 #include "tessel/migration/admit.hpp"
@@ -12,6 +12,7 @@
 #include "tessel/migration/folder_gate.hpp"
 #include "tessel/migration/restore.hpp"
 #include "tessel/migration/runner.hpp"
+#include "tessel/store/paths.hpp"
 
 namespace tessel::migration {
 namespace {
@@ -46,13 +47,19 @@ std::string refusal_text(const RunError& error) {
 // The largest mark of a migration read: it holds one path.
 constexpr std::size_t kLargestMark = 64 * 1024;
 
-// The mark of a migration under way: written, naming the safety archive, before the first step
-// changes the folder, and removed once the run has ended (recorded or rolled back), so that a run
-// killed part way is found by the next one.
+std::string mark_path(const Context& context) {
+  return store::fs::append_name(context.data_dir, kMigrationMark);
+}
+
+// The mark of a migration under way, in the data folder: written, naming the safety archive,
+// before the first step changes the folder, and removed once the run has ended (recorded or
+// rolled back), so that a run killed part way is found by the next one. A restore moves it out
+// with the rest of the folder it replaces, so a backup restored over a cut run ends it too.
 std::expected<void, Error> mark_migration(const Context& context, const std::string& archive) {
-  auto staging = backup::staging_of(context);
-  if (!staging) return std::unexpected(staging.error());
-  if (auto written = file::write_atomic(*context.file_system, staging->migration_path(), archive);
+  if (auto made = file::make_dir(*context.file_system, context.data_dir); !made) {
+    return std::unexpected(Error::io(context.data_dir, made.error()));
+  }
+  if (auto written = file::write_atomic(*context.file_system, mark_path(context), archive);
       !written) {
     return std::unexpected(Error::io(written.error().path, written.error().source));
   }
@@ -60,15 +67,14 @@ std::expected<void, Error> mark_migration(const Context& context, const std::str
 }
 
 std::expected<void, Error> unmark_migration(const Context& context) {
-  auto staging = backup::staging_of(context);
-  if (!staging) return std::unexpected(staging.error());
   file::FileSystem& file_system = *context.file_system;
-  if (auto removed = file_system.remove_file(staging->migration_path());
-      !removed && !removed.error().is_not_found()) {
-    return std::unexpected(Error::io(staging->migration_path(), removed.error()));
+  const std::string mark = mark_path(context);
+  if (auto removed = file_system.remove_file(mark); !removed) {
+    if (removed.error().is_not_found()) return {};
+    return std::unexpected(Error::io(mark, removed.error()));
   }
-  if (auto synced = file_system.sync_folder(staging->parent); !synced) {
-    return std::unexpected(Error::io(staging->parent, synced.error()));
+  if (auto synced = file_system.sync_folder(context.data_dir); !synced) {
+    return std::unexpected(Error::io(context.data_dir, synced.error()));
   }
   return {};
 }
@@ -78,13 +84,11 @@ std::expected<void, Error> unmark_migration(const Context& context) {
 std::expected<void, CatalogueError> undo_cut_migration(const Environment& environment,
                                                        const std::string& backups_dir) {
   const Context& context = environment.context;
-  auto staging = backup::staging_of(context);
-  if (!staging) return std::unexpected(CatalogueError::migration(staging.error()));
-  auto archive = context.file_system->read_file(staging->migration_path(), kLargestMark);
+  auto archive = context.file_system->read_file(mark_path(context), kLargestMark);
   if (!archive) {
-    if (archive.error().is_not_found()) return {};
+    if (archive.error().is_not_found() || archive.error().code() == ENOTDIR) return {};
     return std::unexpected(
-        CatalogueError::migration(Error::io(staging->migration_path(), archive.error())));
+        CatalogueError::migration(Error::io(mark_path(context), archive.error())));
   }
   fmt::print(stderr,
              "migration: an earlier run was cut short; putting the data folder back from {}\n",
@@ -100,11 +104,15 @@ std::expected<void, CatalogueError> undo_cut_migration(const Environment& enviro
       *manifest ? backup::manifest_version(**manifest) : std::nullopt;
   if (!version) return cannot(CatalogueError(CatalogueError::NoSafetyVersion{}));
   const backup::RestoreOptions own_archive{.backups_dir = backups_dir,
+                                           .clock = &environment.clock,
                                            .version = version,
                                            .record_version = version_recorder(environment.settings),
                                            .size_limit = std::numeric_limits<std::uint64_t>::max()};
-  if (auto restored = backup::restore(context, *archive, own_archive); !restored) {
-    return cannot(CatalogueError::migration(std::move(restored).error()));
+  auto restored = backup::restore(context, *archive, own_archive);
+  if (!restored) return cannot(CatalogueError::migration(std::move(restored).error()));
+  if (restored->kept_aside) {
+    fmt::print(stderr, "migration: what no archive holds was moved to {}\n",
+               base::utf8::replace_invalid_sequences(*restored->kept_aside));
   }
   if (auto recorded = record_data_version(environment.settings, *version); !recorded) {
     return cannot(std::move(recorded).error());
@@ -158,8 +166,10 @@ std::expected<void, CatalogueError> migrate(const Environment& environment, std:
   // The archive was written moments ago by this run, so no limit meant for archives from
   // elsewhere may keep the folder from being put back.
   const backup::RestoreOptions own_archive{.backups_dir = backups_dir,
+                                           .clock = &environment.clock,
                                            .size_limit = std::numeric_limits<std::uint64_t>::max()};
-  if (auto restored = backup::restore(context, *archive, own_archive); !restored) {
+  auto restored = backup::restore(context, *archive, own_archive);
+  if (!restored) {
     return fail(send, CatalogueError(CatalogueError::RollbackFailed{std::move(reached).error(),
                                                                     std::move(restored).error()})
                           .preserved_at(*archive));
@@ -168,8 +178,13 @@ std::expected<void, CatalogueError> migrate(const Environment& environment, std:
     return fail(send,
                 CatalogueError::migration(std::move(unmarked).error()).preserved_at(*archive));
   }
-  send(RunEvent{RunEvent::RolledBack{fmt::format(
-      "migration failed: {} \u2014 data restored from backup at {}", step_failure, archive_text)}});
+  std::string text = fmt::format("migration failed: {} \u2014 data restored from backup at {}",
+                                 step_failure, archive_text);
+  if (restored->kept_aside) {
+    text += fmt::format("; what no backup holds was moved to {}",
+                        base::utf8::replace_invalid_sequences(*restored->kept_aside));
+  }
+  send(RunEvent{RunEvent::RolledBack{std::move(text)}});
   return {};
 }
 
@@ -177,11 +192,9 @@ std::expected<void, CatalogueError> migrate(const Environment& environment, std:
 
 bool needs_migration(const Environment& environment) {
   // A run cut short must be run again, whatever version it recorded.
-  if (auto staging = backup::staging_of(environment.context)) {
-    if (environment.context.file_system->status(staging->migration_path(),
-                                                file::Links::kDoNotFollow)) {
-      return true;
-    }
+  if (environment.context.file_system->status(mark_path(environment.context),
+                                              file::Links::kDoNotFollow)) {
+    return true;
   }
   auto config = environment.settings.load();
   if (!config) return true;

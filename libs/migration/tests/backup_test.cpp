@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
@@ -122,40 +123,79 @@ TEST_F(BackupTest, AFolderHoldingOnlyTheSettingsFileGivesOnlyTheManifest) {
   EXPECT_EQ(names_in(*empty), std::vector<std::string>{"manifest.json"});
 }
 
-// What a restore could not bring back, or what is no file of the data folder's own, is passed
-// over and named on standard error: a name that is not UTF-8, links to a file and to a folder
-// (never followed, so nothing from outside is archived), a pipe (which would block a read), and
-// a path deeper than a restore accepts, reached without exhausting the stack.
-TEST_F(BackupTest, PassesOverWhatARestoreCouldNotBringBackAndNamesIt) {
-  write_file(data_ / "p1/wiki/bad\xff.json", "{}");
-  write_file(root_ / "outside/file.txt", "outside");
-  ASSERT_EQ(::symlink((root_ / "outside/file.txt").c_str(), (data_ / "link.txt").c_str()), 0);
-  ASSERT_EQ(::symlink((root_ / "outside").c_str(), (data_ / "zz").c_str()), 0);
-  ASSERT_EQ(::mkfifo((data_ / "pipe.json").c_str(), 0600), 0);
-  std::string deep = data_ / "deep";
-  for (int level = 0; level < 200; ++level) deep += "/d";
-  std::filesystem::create_directories(deep);
-  write_file(deep + "/bottom.json", "{}");
-  write_file(data_ / "deep/d/kept.json", "{}");
-
-  ::testing::internal::CaptureStderr();
+// A link to a file inside the data folder is archived with that file's content under the link's
+// name, from any depth.
+TEST_F(BackupTest, ALinkToAFileInsideIsArchivedWithItsContent) {
+  ASSERT_EQ(::symlink("../p1/project.json", (data_ / "tasks/link.json").c_str()), 0);
+  ASSERT_EQ(::symlink("p1/wiki/w1.json", (data_ / "top.json").c_str()), 0);
   const auto archive = run(root_ / "backups");
-  const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(archive.has_value()) << archive.error().display();
-  EXPECT_EQ(names_in(*archive),
-            (std::vector<std::string>{".hidden", "deep/d/kept.json", "p1/project.json",
-                                      "p1/wiki/w1.json", "tasks/t1.json", "manifest.json"}));
   EXPECT_EQ(unzip_test(*archive), 0);
-  for (const std::string& line :
-       {"backup: " + data_ / "p1/wiki/bad\xEF\xBF\xBD.json" +
-            " is not archived: a name that is not UTF-8 cannot be restored\n",
-        "backup: " + data_ / "link.txt" + " is not archived: a symbolic link is never followed\n",
-        "backup: " + data_ / "zz" + " is not archived: a symbolic link is never followed\n",
-        "backup: " + data_ / "pipe.json" +
-            " is not archived: only regular files and folders are archived\n"}) {
-    EXPECT_NE(said.find(line), std::string::npos) << line << said;
+  EXPECT_EQ(unzip_entry(*archive, "tasks/link.json"), R"({"id": "p1"})");
+  EXPECT_EQ(unzip_entry(*archive, "top.json"), R"({"id": "w1"})");
+}
+
+// What no archive can hold fails the backup with a text that names the entry and says why, and
+// leaves no archive behind: never a success that left something out.
+TEST_F(BackupTest, WhatNoArchiveCanHoldFailsTheBackupNamingIt) {
+  write_file(root_ / "outside/file.txt", "outside");
+  std::string deep = "deep";
+  for (int level = 0; level < 126; ++level) deep += "/d";  // 127 folders: the deepest kept
+  const struct {
+    std::string relative;
+    std::function<void(const std::string&)> make;
+    std::string shown;
+    std::string reason;
+  } cases[] = {
+      {"p1/wiki/bad\xff.json", [](const std::string& path) { write_file(path, "{}"); },
+       "p1/wiki/bad\xEF\xBF\xBD.json", "a file name that is not UTF-8 cannot be archived"},
+      {"bad\xfe", [](const std::string& path) { make_folder(path + "/inner"); }, "bad\xEF\xBF\xBD",
+       "a file name that is not UTF-8 cannot be archived"},
+      {"link.txt",
+       [&](const std::string& path) {
+         ASSERT_EQ(::symlink((root_ / "outside/file.txt").c_str(), path.c_str()), 0);
+       },
+       "link.txt", "a symbolic link that leads outside the data folder cannot be archived"},
+      // As the stores read them: an absolute link leaves the folder even when it leads back.
+      {"abs.json",
+       [&](const std::string& path) {
+         ASSERT_EQ(::symlink((data_ / "p1/project.json").c_str(), path.c_str()), 0);
+       },
+       "abs.json", "a symbolic link that leads outside the data folder cannot be archived"},
+      {"tasks/up.json",
+       [](const std::string& path) { ASSERT_EQ(::symlink("../../x.json", path.c_str()), 0); },
+       "tasks/up.json", "a symbolic link that leads outside the data folder cannot be archived"},
+      {"zz", [](const std::string& path) { ASSERT_EQ(::symlink("p1", path.c_str()), 0); }, "zz",
+       "a symbolic link to a folder cannot be archived"},
+      {"gone.json",
+       [](const std::string& path) { ASSERT_EQ(::symlink("missing.json", path.c_str()), 0); },
+       "gone.json", "a symbolic link that leads nowhere cannot be archived"},
+      {"tokens.json",
+       [](const std::string& path) { ASSERT_EQ(::symlink("settings.json", path.c_str()), 0); },
+       "tokens.json",
+       "a symbolic link to the settings file cannot be archived, as backups never hold the "
+       "settings"},
+      {"pipe.json", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       "pipe.json", "a pipe, socket or device cannot be archived"},
+      {deep + "/d", [](const std::string& path) { write_file(path + "/bottom.json", "{}"); },
+       deep + "/d", "it lies deeper than 127 folders, more than a restore accepts"},
+  };
+  for (const auto& one : cases) {
+    const std::string path = data_ / one.relative;
+    one.make(path);
+    const auto archive = run(root_ / "backups");
+    ASSERT_FALSE(archive.has_value()) << one.shown;
+    EXPECT_TRUE(archive.error().is<Error::Invalid>()) << one.shown;
+    EXPECT_EQ(archive.error().display(), data_ / one.shown + ": " + one.reason);
+    EXPECT_FALSE(exists(root_ / "backups/backup-20260311-091502.zip")) << one.shown;
+    EXPECT_EQ(folder_names(root_ / "backups"), std::vector<std::string>{}) << one.shown;
+    std::filesystem::remove_all(path);
   }
-  EXPECT_NE(said.find("is not archived: it lies deeper than 127 folders"), std::string::npos);
+  // A deep path that stays within the limits is archived.
+  write_file(data_ / deep + "/kept.json", "{}");
+  const auto archive = run(root_ / "backups");
+  ASSERT_TRUE(archive.has_value()) << archive.error().display();
+  EXPECT_EQ(unzip_entry(*archive, deep + "/kept.json"), "{}");
 }
 
 TEST_F(BackupTest, LeavesOutTheSettingsKeptCopiesAndTemporaryFiles) {

@@ -65,10 +65,6 @@ class KillTest : public ::testing::Test {
   void reset(const std::map<std::string, std::string>& files) {
     std::filesystem::remove_all(locations_.dir);
     std::filesystem::remove_all(locations_.default_backups_dir());
-    for (const std::string_view name :
-         {".hearthdesk.restoring", ".hearthdesk.restore-journal", ".hearthdesk.migrating"}) {
-      std::filesystem::remove_all(home_ / "Library/Application Support/" + std::string(name));
-    }
     for (const auto& [name, content] : files) write_file(data_dir_ + "/" + name, content);
   }
 
@@ -119,7 +115,8 @@ TEST_F(KillTest, ARestoreKilledAnywhereLeavesTheOldFolderOrTheNew) {
     killed += kill_after(delay, [&] {
       backup::RestoreOptions options;
       options.backups_dir = locations_.default_backups_dir();
-      options.safety_clock = clock_.get();
+      options.clock = clock_.get();
+      options.safety_archive = true;
       options.version = 13;
       (void)backup::restore(environment().context, archive, options);
     });

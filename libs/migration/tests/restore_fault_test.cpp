@@ -33,6 +33,13 @@ std::map<std::string, std::string> tree_of(const std::string& folder) {
   return tree;
 }
 
+// The tree of the data folder without the work folder a restore cut short leaves for recovery.
+std::map<std::string, std::string> content_of(const std::string& folder) {
+  auto tree = tree_of(folder);
+  std::erase_if(tree, [](const auto& entry) { return entry.first.starts_with(".tessel-restore"); });
+  return tree;
+}
+
 std::vector<std::string> names_in(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -93,7 +100,8 @@ class RestoreFaultTest : public ::testing::Test {
   RestoreOptions options() {
     RestoreOptions options;
     options.backups_dir = root_ / "backups";
-    options.safety_clock = &clock_;
+    options.clock = &clock_;
+    options.safety_archive = true;
     options.safety_data_version = 13;
     options.version = 12;
     options.record_version = [this](std::int64_t version) -> std::expected<void, std::string> {
@@ -104,7 +112,7 @@ class RestoreFaultTest : public ::testing::Test {
   }
 
   // Runs a restore as the catalogue does: the version is recorded once it succeeded.
-  std::expected<std::optional<Manifest>, Error> restore_on(file::FileSystem& file_system) {
+  std::expected<Restored, Error> restore_on(file::FileSystem& file_system) {
     const Context context{data_, data_ + "/settings.json", &file_system};
     auto restored = restore(context, archive_, options());
     if (restored) {
@@ -186,7 +194,7 @@ TEST_F(RestoreFaultTest, AFailureAtAnyStepLeavesTheOldFolderOrTheNewOne) {
       const bool in_backups = restored.error().path().starts_with(root_ / "backups");
       if (std::filesystem::exists(safety) && !in_backups) {
         EXPECT_TRUE(text.ends_with("; the data folder as it was before is kept in " + safety) ||
-                    tree_of(data_) == new_tree_)
+                    content_of(data_) == new_tree_)
             << context << ": " << text;
       }
     }

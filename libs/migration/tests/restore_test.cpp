@@ -3,6 +3,7 @@
 // data folder, whatever the archive's names or the links found in the folder.
 #include "tessel/migration/restore.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "data_folder.hpp"
+#include "folder_trade.hpp"
 #include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/clock/clock.hpp"
@@ -117,7 +118,8 @@ TEST_F(RestoreTest, ARoundTripGivesTheFilesBackByteForByte) {
 
   const auto restored = restore(context_, *made);
   ASSERT_TRUE(restored.has_value()) << restored.error().display();
-  EXPECT_EQ(*restored, std::optional<Manifest>(manifest(kNoon, 13)));
+  EXPECT_EQ(restored->manifest, std::optional<Manifest>(manifest(kNoon, 13)));
+  EXPECT_EQ(restored->kept_aside, std::nullopt);
 
   auto expected = original;
   expected["settings.json"] = "the settings, changed since";
@@ -126,7 +128,6 @@ TEST_F(RestoreTest, ARoundTripGivesTheFilesBackByteForByte) {
   EXPECT_EQ(tree_of(data_.path()), expected);
   EXPECT_EQ(mode_of(data_ / "p1/wiki/w1.json"), 0600u);
   EXPECT_EQ(mode_of(data_ / "p1/wiki"), 0700u);
-  EXPECT_EQ(tree_of(root_.path()).count(".data.restoring"), 0u);
 }
 
 TEST_F(RestoreTest, RefusesNamesThatCouldLeaveOrHarmTheDataFolder) {
@@ -145,6 +146,18 @@ TEST_F(RestoreTest, RefusesNamesThatCouldLeaveOrHarmTheDataFolder) {
       {{{"", "1"}}, R"("")", "it is absolute, a folder, or has an empty part"},
       {{{"_backup", "1"}}, R"("_backup")", "it would replace the folder a restore keeps"},
       {{{"_backup/x.zip", "1"}}, R"("_backup/x.zip")", "it would reach the folder a restore keeps"},
+      {{{".tessel-restore/journal", "1"}},
+       R"(".tessel-restore/journal")",
+       "it would reach what the data folder keeps for itself"},
+      {{{".tessel-migration", "1"}},
+       R"(".tessel-migration")",
+       "it would reach what the data folder keeps for itself"},
+      {{{".tessel-replaced-2/x", "1"}},
+       R"(".tessel-replaced-2/x")",
+       "it would reach what the data folder keeps for itself"},
+      {{{"lost+found/x", "1"}},
+       R"("lost+found/x")",
+       "it would reach what the data folder keeps for itself"},
       {{{"settings.json/x", "1"}},
        R"("settings.json/x")",
        "it would put a folder where the settings file is"},
@@ -210,7 +223,7 @@ TEST_F(RestoreTest, SkipsTheManifestAndTheSettingsFileAndWritesEverythingElse) {
                        {"manifest.json", R"({"dataVersion": 5})"}});
   const auto restored = restore(context_, archive_);
   ASSERT_TRUE(restored.has_value()) << restored.error().display();
-  EXPECT_EQ(manifest_version(**restored), 5);
+  EXPECT_EQ(manifest_version(*restored->manifest), 5);
   EXPECT_EQ(tree_of(data_.path()),
             (std::map<std::string, std::string>{{"_backup", "<dir>"},
                                                 {"_backup/old.zip", "an older safety archive"},
@@ -226,19 +239,23 @@ TEST_F(RestoreTest, SkipsTheManifestAndTheSettingsFileAndWritesEverythingElse) {
                                                 {"x/_backup/y", "deep kept name"}}));
 }
 
-// The settings' kept copies move into the restored folder with the settings file; a temporary
-// file that a save cut short left behind (no save runs while the folders are traded) goes with
-// the old folder.
-TEST_F(RestoreTest, CarriesTheSettingsKeptCopiesButNotATemporaryLeftByASaveCutShort) {
+// The settings file, its kept copies and a temporary file a save left stay where they are: the
+// restore never moves them.
+TEST_F(RestoreTest, TheSettingsFileAndItsCopiesStayInPlace) {
   write_file(data_ / "settings.json.corrupt-5", "an old kept copy");
   write_file(data_ / ".settings-12-34-0.json", "a save cut short");
+  struct stat before {};
+  ASSERT_EQ(::stat((data_ / "settings.json").c_str(), &before), 0);
   write_zip(archive_, {{"tasks/t2.json", "restored"}, {"manifest.json", "{}"}});
   ASSERT_TRUE(restore(context_, archive_).has_value());
   const auto tree = tree_of(data_.path());
   EXPECT_EQ(tree.at("settings.json"), "the settings");
   EXPECT_EQ(tree.at("settings.json.corrupt-5"), "an old kept copy");
-  EXPECT_EQ(tree.count(".settings-12-34-0.json"), 0u);
+  EXPECT_EQ(tree.at(".settings-12-34-0.json"), "a save cut short");
   EXPECT_EQ(tree.at("tasks/t2.json"), "restored");
+  struct stat after {};
+  ASSERT_EQ(::stat((data_ / "settings.json").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 // A restored folder is complete: the folders the stores open with are there, whether or not
@@ -291,10 +308,11 @@ TEST_F(RestoreTest, ASafetyArchiveComesFirstAndIsNamedWhenTheRestoreFailsPartWay
   const Context context{data_.path(), data_ / "settings.json", &faulty};
   faulty.inject({.step = file::testing::Step::kAppend,
                  .code = ENOSPC,
-                 .path = root_ / ".data.restoring/b.json"});
+                 .path = data_ / ".tessel-restore/new/b.json"});
   RestoreOptions options;
   options.backups_dir = root_ / "backups";
-  options.safety_clock = &clock_;
+  options.clock = &clock_;
+  options.safety_archive = true;
   options.safety_data_version = 12;
   const auto failed = restore(context, archive_, options);
   ASSERT_FALSE(failed.has_value());
@@ -305,65 +323,32 @@ TEST_F(RestoreTest, ASafetyArchiveComesFirstAndIsNamedWhenTheRestoreFailsPartWay
   EXPECT_EQ(tree_of(data_.path()), original);
   EXPECT_EQ(read_manifest(file::posix_file_system(), safety).value(),
             std::optional<Manifest>(manifest(kNoon, 12)));
-  EXPECT_EQ(tree_of(root_.path()).count(".data.restoring"), 0u);
 }
 
-// A claim on the data folder that notes what a restore asks of it, and refuses when told to.
-class NotingClaim final : public FolderClaim {
- public:
-  explicit NotingClaim(std::string data_dir, bool refuse)
-      : data_dir_(std::move(data_dir)), refuse_(refuse) {}
-
-  std::expected<void, std::string> claim_incoming(std::string_view path) override {
-    notes.push_back("claim " + read_file_or_missing(std::string(path) + "/a.json") + ", data " +
-                    read_file_or_missing(data_dir_ + "/tasks/t1.json"));
-    if (refuse_) return std::unexpected("held elsewhere");
-    return {};
-  }
-  void settle(bool traded) override {
-    notes.push_back(std::string(traded ? "traded" : "not traded") + ", data " +
-                    read_file_or_missing(data_dir_ + "/a.json"));
-  }
-
-  std::vector<std::string> notes;
-
- private:
-  std::string data_dir_;
-  bool refuse_;
-};
-
-// The new folder is claimed when it is complete and the old one still in place, and the claim
-// settles once the trade is made; a refused claim leaves the data folder as it was.
-TEST_F(RestoreTest, TheClaimOnTheDataFolderPassesToTheNewFolderAtTheTrade) {
+// The data folder itself is never moved or replaced, so the process's claim on it (a lock on the
+// folder) holds through a restore.
+TEST_F(RestoreTest, TheDataFolderItselfStaysInPlace) {
+  struct stat before {};
+  ASSERT_EQ(::stat(data_.path().c_str(), &before), 0);
   write_zip(archive_, {{"a.json", "a"}});
-  NotingClaim claim(data_.path(), false);
-  Context claimed = context_;
-  claimed.claim = &claim;
-  ASSERT_TRUE(restore(claimed, archive_).has_value());
-  EXPECT_EQ(claim.notes,
-            (std::vector<std::string>{"claim a, data {\"id\": \"t1\"}", "traded, data a"}));
-
-  write_zip(archive_, {{"a.json", "b"}});
-  const auto before = tree_of(data_.path());
-  NotingClaim refusing(data_.path(), true);
-  claimed.claim = &refusing;
-  const auto refused = restore(claimed, archive_);
-  ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().display(), root_ / ".data.restoring" + ": held elsewhere");
-  EXPECT_EQ(tree_of(data_.path()), before);
-  EXPECT_EQ(tree_of(root_.path()).count(".data.restoring"), 0u);
+  ASSERT_TRUE(restore(context_, archive_).has_value());
+  struct stat after {};
+  ASSERT_EQ(::stat(data_.path().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(read_file_or_missing(data_ / "a.json"), "a");
 }
 
-// Given a leftover removal, the replaced folder is set aside under a free name of its own and
-// removed after the restore returns; leftovers a killed run left are removed at the next start,
-// and nothing else beside the data folder is.
+// Given a leftover removal, the replaced content is set aside under a free name of its own in the
+// data folder and removed after the restore returns; leftovers a killed run left, in the data
+// folder or (from earlier versions) beside it, are removed at the next start, however deep, and
+// nothing else is.
 TEST_F(RestoreTest, TheReplacedFolderIsRemovedAfterTheRestoreAndLeftoversAtTheNextStart) {
   const std::map<std::string, std::string> unrelated = {{".data.replaced-", "not a leftover"},
                                                         {".data.replaced-1x", "not a leftover"},
                                                         {".other.replaced-1", "not a leftover"},
                                                         {"data.replaced-1", "not a leftover"}};
   for (const auto& [name, content] : unrelated) write_file(root_ / name, content);
-  write_file(root_ / ".data.replaced-1/tasks/old.json", "left by a killed run");
+  write_file(data_ / ".tessel-replaced-1/tasks/old.json", "left by a killed run");
   write_zip(archive_, {{"a.json", "a"}});
 
   LeftoverRemoval leftovers(file::posix_file_system());
@@ -372,12 +357,28 @@ TEST_F(RestoreTest, TheReplacedFolderIsRemovedAfterTheRestoreAndLeftoversAtTheNe
   ASSERT_TRUE(restore(removing, archive_).has_value());
   leftovers.wait();
   EXPECT_EQ(read_file_or_missing(data_ / "a.json"), "a");
-  EXPECT_TRUE(exists(root_ / ".data.replaced-1/tasks/old.json"));
-  EXPECT_FALSE(exists(root_ / ".data.replaced-2"));
-  EXPECT_FALSE(exists(root_ / ".data.restoring"));
+  EXPECT_TRUE(exists(data_ / ".tessel-replaced-1/tasks/old.json"));
+  EXPECT_FALSE(exists(data_ / ".tessel-replaced-2"));
+  EXPECT_FALSE(exists(data_ / ".tessel-restore"));
 
+  // A leftover whose paths run past 9,000 bytes, as an earlier version's could, made by handles.
+  ASSERT_EQ(::mkdir((root_ / ".data.replaced-3").c_str(), 0700), 0);
+  int folder = ::open((root_ / ".data.replaced-3").c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 0; level < 300 && folder >= 0; ++level) {
+    ASSERT_EQ(::mkdirat(folder, std::string(30, 'd').c_str(), 0700), 0);
+    const int next = ::openat(folder, std::string(30, 'd').c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(folder);
+    folder = next;
+  }
+  ::close(folder);
+
+  write_file(data_ / ".tessel-replaced-", "not a leftover");
+  write_file(data_ / ".tessel-replaced-2x", "not a leftover");
   ASSERT_TRUE(remove_leftovers(context_).has_value());
-  EXPECT_FALSE(exists(root_ / ".data.replaced-1"));
+  EXPECT_EQ(read_file_or_missing(data_ / ".tessel-replaced-"), "not a leftover");
+  EXPECT_EQ(read_file_or_missing(data_ / ".tessel-replaced-2x"), "not a leftover");
+  EXPECT_FALSE(exists(data_ / ".tessel-replaced-1"));
+  EXPECT_FALSE(exists(root_ / ".data.replaced-3"));
   for (const auto& [name, content] : unrelated) {
     EXPECT_EQ(read_file_or_missing(root_ / name), content) << name;
   }
@@ -388,7 +389,8 @@ TEST_F(RestoreTest, ACheckedArchiveMakesNoSafetyArchiveWhenRefused) {
   write_zip(archive_, {{"../x", "1"}});
   RestoreOptions options;
   options.backups_dir = root_ / "backups";
-  options.safety_clock = &clock_;
+  options.clock = &clock_;
+  options.safety_archive = true;
   ASSERT_FALSE(restore(context_, archive_, options).has_value());
   EXPECT_FALSE(exists(root_ / "backups"));
 }
@@ -398,7 +400,8 @@ TEST_F(RestoreTest, ABackupsFolderInsideTheDataFolderSurvives) {
   write_file(data_ / "own/backups/backup-20250101-000000.zip", "an earlier backup");
   RestoreOptions options;
   options.backups_dir = data_ / "own/backups";
-  options.safety_clock = &clock_;
+  options.clock = &clock_;
+  options.safety_archive = true;
   write_zip(archive_, {{"own/backups/x.zip", "1"}});
   EXPECT_EQ(restore(context_, archive_, options).error().display(),
             refusal(R"("own/backups/x.zip")", "it would reach the backups folder"));

@@ -57,11 +57,11 @@ TEST_F(RunTest, ARollbackThatFailsKeepsTheArchiveAndRejects) {
   write("tasks/a.json", R"({"id": "a"})");
   write("tasks/z.json", "{");
   file::testing::FaultyFileSystem faulty;
-  // The restore makes sure of the data folder before it writes the first file: neither making it
-  // nor finding it there succeeds.
-  for (const auto step : {file::testing::Step::kMakeFolder, file::testing::Step::kStatus}) {
-    faulty.inject({.step = step, .code = EIO, .path = data_dir_, .every = true});
-  }
+  // The restore cannot make its work folder in the data folder.
+  faulty.inject({.step = file::testing::Step::kMakeFolder,
+                 .code = EIO,
+                 .path = data_dir_ + "/.tessel-restore",
+                 .every = true});
   file_system_ = &faulty;
   std::vector<RunEvent::Variant> sent;
   const auto outcome =
@@ -71,7 +71,8 @@ TEST_F(RunTest, ARollbackThatFailsKeepsTheArchiveAndRejects) {
                               "): " + data_dir_ +
                               "/tasks/z.json: invalid JSON at byte 1: expected a string key";
   const std::string text = "migration failed (" + failure + ") and rollback failed (" + data_dir_ +
-                           ": Input/output error (os error 5)) \u2014 backup preserved at " +
+                           "/.tessel-restore: Input/output error (os error 5)) \u2014 backup "
+                           "preserved at " +
                            safety_archive();
   ASSERT_FALSE(outcome.has_value());
   EXPECT_TRUE(outcome.error().is<CatalogueError::RollbackFailed>());
@@ -84,7 +85,7 @@ TEST_F(RunTest, ARollbackThatFailsKeepsTheArchiveAndRejects) {
   EXPECT_EQ(testing::unzip_entry(safety_archive(), "tasks/a.json"), R"({"id": "a"})");
 }
 
-// A run killed part way leaves its mark beside the data folder; the next run first puts the
+// A run killed part way leaves its mark in the data folder; the next run first puts the
 // folder back from the mark's safety archive, with the version it had, so no step runs twice and
 // the folder ends as an uninterrupted run leaves it.
 TEST_F(RunTest, ARunCutShortIsPutBackBeforeTheNextRunSoNoStepRunsTwice) {
@@ -104,7 +105,7 @@ TEST_F(RunTest, ARunCutShortIsPutBackBeforeTheNextRunSoNoStepRunsTwice) {
   const auto archive = backup::backup(environment().context, locations_.default_backups_dir(),
                                       backup::manifest(clock_->now(), 10), *clock_);
   ASSERT_TRUE(archive.has_value());
-  write_file(home_ / "Library/Application Support/.hearthdesk.migrating", *archive);
+  write_file(data_dir_ + "/.tessel-migration", *archive);
   write("tasks/a.json", R"({"id": "a", "priority": "none", "half": "done"})");
   write("settings.json", R"({"dataVersion": 13})");
 
@@ -114,8 +115,7 @@ TEST_F(RunTest, ARunCutShortIsPutBackBeforeTheNextRunSoNoStepRunsTwice) {
   ASSERT_TRUE(outcome.has_value()) << outcome.error().display();
   EXPECT_NE(said.find("an earlier run was cut short"), std::string::npos) << said;
   EXPECT_EQ(testing::files_of(data_dir_), uninterrupted);
-  EXPECT_FALSE(
-      std::filesystem::exists(home_ / "Library/Application Support/.hearthdesk.migrating"));
+  EXPECT_FALSE(std::filesystem::exists(data_dir_ + "/.tessel-migration"));
 }
 
 // The files of each step are written without a sync each; the version is recorded only once they

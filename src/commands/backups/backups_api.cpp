@@ -14,9 +14,12 @@ std::expected<std::vector<dto::data::BackupInfoDto>, CommandError> list(state::A
   std::vector<dto::data::BackupInfoDto> infos;
   infos.reserve(listed->size());
   for (catalogue::BackupInfo& one : *listed) {
+    std::optional<dto::Text> unrestorable;
+    if (one.unrestorable) unrestorable = dto::Text(std::move(*one.unrestorable));
     infos.push_back(dto::data::BackupInfoDto{.filename = std::move(one.filename),
                                              .size = one.size,
-                                             .created_at = std::move(one.created_at)});
+                                             .created_at = std::move(one.created_at),
+                                             .unrestorable = std::move(unrestorable)});
   }
   return infos;
 }
@@ -34,8 +37,12 @@ std::expected<void, CommandError> rename(state::AppState& state, std::string old
   return catalogue::rename(state.migration_environment(), old_filename, new_filename);
 }
 
-std::expected<void, CommandError> restore(state::AppState& state, std::string filename) {
-  return catalogue::restore(state.migration_environment(), filename);
+std::expected<std::optional<dto::Text>, CommandError> restore(state::AppState& state,
+                                                              std::string filename) {
+  auto kept_aside = catalogue::restore(state.migration_environment(), filename);
+  if (!kept_aside) return std::unexpected(std::move(kept_aside).error());
+  if (!*kept_aside) return std::nullopt;
+  return dto::Text(std::move(**kept_aside));
 }
 
 std::expected<void, CommandError> save_backups_dir(state::AppState& state, std::string path) {

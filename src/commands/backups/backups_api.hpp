@@ -3,12 +3,14 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app_state.hpp"
 #include "command/command_error.hpp"
 #include "tessel/dto/data.hpp"
+#include "tessel/dto/page_values.hpp"
 
 namespace tessel::backups_api {
 
@@ -30,8 +32,9 @@ namespace tessel::backups_api {
                                                        std::string new_filename);
 
 // Replaces the data folder's content with the archive `filename` and records its data version.
-[[nodiscard]] std::expected<void, CommandError> restore(state::AppState& state,
-                                                        std::string filename);
+// Returns the folder where what the safety archive could not hold was moved, when anything was.
+[[nodiscard]] std::expected<std::optional<dto::Text>, CommandError> restore(state::AppState& state,
+                                                                            std::string filename);
 
 // Records `path` as the folder where backups go.
 [[nodiscard]] std::expected<void, CommandError> save_backups_dir(state::AppState& state,

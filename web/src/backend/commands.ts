@@ -48,6 +48,7 @@ export interface BackupInfoDto {
   filename: string;
   size: number;
   createdAt: string;
+  unrestorable?: string;
 }
 
 /** Mirrors ChecklistItem. */
@@ -414,7 +415,7 @@ export function renameBackup(args: { oldFilename: string; newFilename: string })
   return call("rename_backup", args);
 }
 
-export function restoreBackup(args: { filename: string }): Promise<null> {
+export function restoreBackup(args: { filename: string }): Promise<string | null> {
   return call("restore_backup", args);
 }
 

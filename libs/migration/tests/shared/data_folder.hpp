@@ -6,7 +6,8 @@
 
 namespace tessel::migration::testing {
 
-// Every file under `folder` by relative path with its content; folders and links left out.
+// Every file under `folder` by relative path with its content; folders, links and the folders a
+// restore replaced (still being removed) left out.
 std::map<std::string, std::string> files_of(const std::string& folder);
 
 }  // namespace tessel::migration::testing

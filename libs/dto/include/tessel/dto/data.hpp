@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,12 +18,16 @@ struct BackupInfoDto {
   Text filename;
   std::uint64_t size = 0;  // bytes
   Text created_at;         // already formatted by the listing; may be empty
+  // Why a restore of the archive would be refused; absent (and left out) when it would not.
+  std::optional<Text> unrestorable{};
 
   static constexpr auto json_fields() {
     using gocompat::json::field;
-    return gocompat::json::record_fields(field("filename", &BackupInfoDto::filename),
-                                         field("size", &BackupInfoDto::size),
-                                         field("createdAt", &BackupInfoDto::created_at));
+    using enum gocompat::json::WriteRule;
+    return gocompat::json::record_fields(
+        field("filename", &BackupInfoDto::filename), field("size", &BackupInfoDto::size),
+        field("createdAt", &BackupInfoDto::created_at),
+        field("unrestorable", &BackupInfoDto::unrestorable, kOmitWhenAbsent));
   }
 };
 

@@ -1,12 +1,14 @@
-// Zip backups of the data folder. A backup is one archive holding every regular file of the data
-// folder and, last, "manifest.json", which records the data version of those files and when the
-// archive was made. It never holds the backups folder (wherever it lies), a folder named
-// "_backup", the settings file, the settings' kept copies or temporary files, nor anything a
-// restore would refuse: the walk takes regular files and folders only, never follows a symbolic
-// link, and names on standard error each entry it passes over. The same writer makes the user's
-// backups and the safety archives a migration or a restore keeps in the backups folder. Archives
-// are read in two independent ways, our own central-directory reader and the zip library, and
-// only an archive on which both agree is trusted.
+// Zip backups of the data folder. A backup is one archive holding every file of the data folder
+// and, last, "manifest.json", which records the data version of those files and when the archive
+// was made. It never holds the backups folder (wherever it lies), a folder named "_backup", what
+// stays in place through a restore (the settings file with its kept copies and temporary files,
+// the app's own work), nor anything a restore would refuse; a symbolic link to a file inside the
+// data folder is archived with that file's content. What no archive can hold (see walk.hpp) fails
+// the backup with a text that names the entry and why, so that the person can move it away: a
+// backup never succeeds having left something out. The same writer makes the user's backups and
+// the safety archives a migration or a restore keeps in the backups folder. Archives are read in
+// two independent ways, our own central-directory reader and the zip library, and only an archive
+// on which both agree is trusted.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tessel/clock/clock.hpp"
 #include "tessel/gocompat/json/any.hpp"
@@ -57,6 +60,18 @@ std::string archive_name(const time::GoTime& time, std::string_view prefix = kBa
 
 // Returns the manifest {"createdAt": time in RFC 3339 without fraction, "dataVersion": version}.
 Manifest manifest(const time::GoTime& created_at, std::int64_t data_version);
+
+// An archive's entry names, on which both listings agree, and its manifest (none when it has
+// none, or its manifest is the JSON null).
+struct Inspected {
+  std::vector<std::string> names;
+  std::optional<Manifest> manifest;
+};
+
+// Checks the archive at `archive_path` (both listings must agree) and returns its names and
+// manifest.
+[[nodiscard]] std::expected<Inspected, Error> inspect(file::FileSystem& file_system,
+                                                      std::string_view archive_path);
 
 // Checks the archive at `archive_path` (both listings must agree) and returns its manifest, or
 // none when it has none (or its manifest is the JSON null).

@@ -4,11 +4,12 @@
 // ".zip", so no call reaches beyond the backups folder; neither a rename nor a new archive ever
 // replaces another archive, and a restore waits for any running migration and first keeps the data
 // folder as it stands in an archive of its own ("before-restore-...zip") in the backups folder,
-// where the listing shows it.
+// where the listing shows it. The listing marks each archive that a restore would refuse.
 #pragma once
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ struct BackupInfo {
   std::uint64_t size = 0;
   // When it was made, as its manifest gives it, else its modification time in RFC 3339; may be "".
   std::string created_at;
+  // Why a restore of it would be refused before anything changes (it is no archive, the zip
+  // library and our own reading disagree, its manifest gives no data version this build can
+  // restore, or a name in it is refused); none when it passes those checks.
+  std::optional<std::string> unrestorable{};
   bool operator==(const BackupInfo&) const = default;
 };
 
@@ -60,10 +65,12 @@ struct BackupInfo {
 
 // Replaces the data folder's content with the archive `filename` after checking its manifest, and
 // records the archive's data version in the settings. Holds the migration lock throughout the
-// change, and keeps the folder as it was in an archive in the backups folder first. Refuses, with
-// nothing changed, an archive whose manifest gives no data version, or one that is not a whole
-// number, below zero, or newer than this build's.
-[[nodiscard]] std::expected<void, CatalogueError> restore(const Environment& environment,
-                                                          std::string_view filename);
+// change, and keeps the folder as it was in an archive in the backups folder first; what that
+// archive cannot hold is moved into a kept-aside folder, whose path it returns (none when nothing
+// was). Refuses, with nothing changed, an archive whose manifest gives no data version, or one
+// that is not a whole number, below zero, or newer than this build's. A migration cut short ends
+// with the restore, which replaces what it left.
+[[nodiscard]] std::expected<std::optional<std::string>, CatalogueError> restore(
+    const Environment& environment, std::string_view filename);
 
 }  // namespace tessel::migration::catalogue

@@ -1,10 +1,11 @@
-// The folders a restore traded out of the data folder's place. Once the new folder is in, the old
-// one is of no further use (what it held is what the restore replaced, and the restore's safety
-// archive keeps it), yet removing thousands of files takes longer than the restore itself. So a
-// restore given a LeftoverRemoval moves the old folder aside under a name of its own beside the
-// data folder (".{data folder's name}.replaced-N") and answers; the removal takes it away on a
-// thread of its own. A folder still there when the process ends is removed at the next start
-// (remove_leftovers), before the stores open.
+// The folders a restore replaced. Once the new content is in, the old one is of no further use
+// (the restore's safety archive holds it, and what no archive holds was moved aside), yet removing
+// thousands of files takes longer than the restore itself. So a restore given a LeftoverRemoval
+// moves the old folder to a name of its own in the data folder (".tessel-replaced-N", which
+// backups, restores and listings pass over) and answers; the removal takes it away on a thread of
+// its own, through folder handles, so that any tree the app could write goes however deep it is. A
+// folder still there when the process ends is removed at the next start (remove_leftovers), before
+// the stores open, with those that earlier versions set aside beside the data folder.
 #pragma once
 
 #include <condition_variable>
@@ -21,12 +22,12 @@
 
 namespace tessel::migration::backup {
 
-// Returns whether `name` is the name a restore gives a folder it set aside beside the data folder
-// named `data_name`: ".{data_name}.replaced-" and a number.
-[[nodiscard]] bool is_leftover_name(std::string_view data_name, std::string_view name);
+// Returns the name of the `number`th replaced folder in the data folder: ".tessel-replaced-N".
+[[nodiscard]] std::string replaced_name(int number);
 
-// Returns the name of the `number`th leftover beside the data folder named `data_name`.
-[[nodiscard]] std::string leftover_name(std::string_view data_name, int number);
+// Returns whether `name` is the name earlier versions gave a replaced folder beside the data
+// folder named `data_name`: ".{data_name}.replaced-" and a number.
+[[nodiscard]] bool is_leftover_name(std::string_view data_name, std::string_view name);
 
 class LeftoverRemoval {
  public:
@@ -54,8 +55,8 @@ class LeftoverRemoval {
   std::thread thread_;  // started by the first removal handed over
 };
 
-// Removes every leftover folder beside the context's data folder; returns the first failure,
-// after trying them all. Nothing else beside or in the data folder is touched.
+// Removes every replaced folder in the context's data folder and beside it; returns the first
+// failure, after trying them all. Nothing else in or beside the data folder is touched.
 [[nodiscard]] std::expected<void, Error> remove_leftovers(const Context& context);
 
 }  // namespace tessel::migration::backup

@@ -1,13 +1,20 @@
 // Restoring the data folder from a backup archive, all or nothing. A restore refuses before it
 // changes anything: it lists the entry names with our own central-directory reader, checks every
-// name (no way out of the data folder, nothing a backup could not archive again: UTF-8 names, at
-// most 4096 bytes and 128 parts, no part longer than 255 bytes), requires the zip library to list
-// the same entries, and refuses an archive that would unpack to more than a set total. It then
-// unpacks into a staging folder beside the data folder, checking each entry's size and checksum,
-// makes it complete and durable, and trades it with the data folder in one rename
-// (data_folder.hpp); a failure or a kill at any moment leaves the old folder or the new one, whole.
-// The "_backup" folder, a backups folder inside the data folder and the settings file with its
-// kept copies carry over from the folder as it was.
+// name (no way out of the data folder, nothing that would land on what the folder keeps in place,
+// nothing a backup could not archive again: UTF-8 names, at most 4096 bytes and 128 parts, no part
+// longer than 255 bytes), requires the zip library to list the same entries, and refuses an
+// archive that would unpack to more than a set total. It then keeps the folder as it stands in a
+// safety archive when asked, unpacks the archive into a staging folder inside the data folder,
+// checking each entry's size and checksum, makes it durable and trades it in (folder_trade.hpp); a
+// failure or a kill at any moment leaves the old content or the new one, whole. What stays in
+// place (the "_backup" folder, the settings file with its kept copies, the app's own work) stays,
+// and a backups folder inside the data folder carries over.
+//
+// Nothing in the data folder is removed unless an archive holds it: what the safety archive
+// cannot hold (see walk.hpp), and every nested "_backup" folder, is moved into a kept-aside folder
+// in the backups folder (or in "_backup" when the backups folder lies on another file system),
+// which the restore names. A restore without a safety archive (a migration's rollback, whose
+// archive was made moments before) moves the same entries aside.
 //
 // Nothing it writes can land outside the data folder: every folder and file is opened relative
 // to a handle of the staging folder without following symbolic links, files are created 0600 and
@@ -32,27 +39,42 @@ namespace tessel::migration::backup {
 // The most an archive may unpack to, all entries together: 16 GiB. Far above any data folder of
 // records and attachments, it keeps a small crafted archive from filling the disk.
 inline constexpr std::uint64_t kRestoreSizeLimit = std::uint64_t{16} << 30;
+// How the names of kept-aside folders begin.
+inline constexpr std::string_view kKeptAsidePrefix = "kept-aside";
 
 // Records a data version in the settings, or returns the text of the failure.
 using VersionRecorder = std::function<std::expected<void, std::string>(std::int64_t)>;
 
 struct RestoreOptions {
-  // The backups folder: where the safety archive goes, and, when it lies inside the data folder,
-  // a folder that the new data folder keeps and that no entry may reach.
+  // The backups folder: where the safety archive and the kept-aside folder go, and, when it lies
+  // inside the data folder, a folder that the new data folder keeps and that no entry may reach.
   std::string backups_dir{};
-  // When set, the data folder as it stands is first archived into the backups folder (named with
-  // `safety_prefix`, with a manifest of `safety_data_version` and this clock's time), after the
+  // Names the safety archive and the kept-aside folder; without one a kept-aside folder is
+  // named "kept-aside".
+  const clock::Clock* clock = nullptr;
+  // When set (with a clock), the data folder as it stands is first archived into the backups
+  // folder (named with `safety_prefix`, with a manifest of `safety_data_version`), after the
   // archive passed every check; a failure after that names the safety archive.
-  const clock::Clock* safety_clock = nullptr;
+  bool safety_archive = false;
   std::int64_t safety_data_version = 0;
   std::string_view safety_prefix = kBeforeRestorePrefix;
-  // The version the caller records once the restore is done (then calling finish()); kept in the
-  // journal so that recovery records it when the restore was cut short.
+  // The version the caller records once the restore is done (then calling finish_restore); kept
+  // in the journal so that recovery records it when the restore was cut short.
   std::optional<std::int64_t> version{};
   // Records the version of a restore found interrupted (see recover_interrupted).
   VersionRecorder record_version{};
   // The most the archive may unpack to.
   std::uint64_t size_limit = kRestoreSizeLimit;
+};
+
+// What a restore did.
+struct Restored {
+  // The archive's manifest; none when it has none.
+  std::optional<Manifest> manifest;
+  // The safety archive, when one was made.
+  std::optional<std::string> safety_archive;
+  // The folder where what no archive holds was moved, when anything was.
+  std::optional<std::string> kept_aside;
 };
 
 // Checks the entry names of the archive at `archive_path` (for errors) before anything else:
@@ -62,16 +84,20 @@ struct RestoreOptions {
     const Context& context, std::string_view archive_path, const std::vector<std::string>& names,
     const std::optional<std::string>& backups_folder = std::nullopt);
 
-// Replaces the content of the context's data folder with the archive's files and returns the
-// archive's manifest (none when it has none). An interrupted restore found first is finished or
-// rolled back (recover_interrupted). With `options.version` set, the caller records that version
-// and then calls finish_restore.
-[[nodiscard]] std::expected<std::optional<Manifest>, Error> restore(
-    const Context& context, std::string_view archive_path, const RestoreOptions& options = {});
+// Returns the backups folder's path relative to the context's data folder when it lies inside it.
+[[nodiscard]] std::optional<std::string> backups_inside(const Context& context,
+                                                        std::string_view backups_dir);
 
-// Finds a restore cut short (by a kill or a power cut) and rolls it back when the new folder was
-// not yet traded in, or finishes it, recording its version with `record_version`. Start-up runs it
-// before the stores open; every restore and migration runs it first.
+// Replaces the content of the context's data folder with the archive's files. An interrupted
+// restore found first is finished or rolled back (recover_interrupted). With `options.version`
+// set, the caller records that version and then calls finish_restore.
+[[nodiscard]] std::expected<Restored, Error> restore(const Context& context,
+                                                     std::string_view archive_path,
+                                                     const RestoreOptions& options = {});
+
+// Finds a restore cut short (by a kill or a power cut) and rolls it back when its trade had not
+// begun moving the new entries in, or finishes it, recording its version with `record_version`.
+// Start-up runs it before the stores open; every restore and migration runs it first.
 [[nodiscard]] std::expected<void, Error> recover_interrupted(const Context& context,
                                                              const VersionRecorder& record_version);
 

@@ -1,11 +1,13 @@
 // The migration run: whether the data folder must be brought forward to the current data version,
 // and the run that does it. A run holds the migration lock throughout, keeps the folder in a
-// safety archive in the backups folder, marks itself as under way beside the data folder, runs the
-// pending steps, records the version reached, and puts the folder back from the archive when a
-// step fails; it reports every stage as an event, in order, before it returns. A run finds first
-// a restore or a run that was cut short, finishes or rolls back the restore, and puts the folder
-// back from the cut run's safety archive, so no step is ever applied twice. A run whose outcome
-// cannot be recorded in the settings ends as an error, never as done.
+// safety archive in the backups folder (a folder holding what no archive can hold stops the run
+// there, with nothing changed and the entry named), marks itself as under way in the data folder,
+// runs the pending steps, records the version reached, and puts the folder back from the archive
+// when a step fails; it reports every stage as an event, in order, before it returns. A run finds
+// first a restore or a run that was cut short, finishes or rolls back the restore, and puts the
+// folder back from the cut run's safety archive, so no step is ever applied twice; when that
+// cannot be done, running again, or restoring any backup (which ends the cut run), is the way on.
+// A run whose outcome cannot be recorded in the settings ends as an error, never as done.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,54 @@
+// The journal of a restore under way: a small file in the restore's work folder inside the data
+// folder that says how far the trade of the folder's entries came, so that a restore cut short at
+// any moment is undone or finished by whatever finds it next (start-up, a restore, a migration).
+// It is written atomically and durably at each change of phase, and holds what finishing needs:
+// the version to record, the backups folder to carry over, and what to move aside and where.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessel/migration/context.hpp"
+#include "tessel/migration/error.hpp"
+
+namespace tessel::migration::backup {
+
+struct Journal {
+  enum class Phase {
+    kStaging,    // the new content is being written aside: undone when cut short
+    kMovingOut,  // the data folder's entries are moving into the old folder: undone
+    kMovingIn,   // the new entries are moving in: finished
+  };
+  Phase phase = Phase::kStaging;
+  // The version the caller records once the restore is done; none for a migration's rollback.
+  std::optional<std::int64_t> version{};
+  // The backups folder's path relative to the data folder, when it lies inside it.
+  std::optional<std::string> backups_folder{};
+  // The folder where what no archive holds is moved, and those entries' paths relative to the
+  // data folder.
+  std::optional<std::string> kept_aside{};
+  std::vector<std::string> left_out{};
+
+  bool operator==(const Journal&) const = default;
+};
+
+// Returns the path of the journal of the context's data folder.
+[[nodiscard]] std::string journal_path(const Context& context);
+
+// Returns the journal's bytes, and the journal those bytes hold (none when they are not one).
+[[nodiscard]] std::string encode_journal(const Journal& journal);
+[[nodiscard]] std::optional<Journal> decode_journal(std::string_view bytes);
+
+// Writes the journal atomically and durably (its folder must exist).
+[[nodiscard]] std::expected<void, Error> write_journal(const Context& context,
+                                                       const Journal& journal);
+
+// Returns the journal of a restore under way, none when there is none, or an error for a journal
+// that cannot be read.
+[[nodiscard]] std::expected<std::optional<Journal>, Error> read_journal(const Context& context);
+
+}  // namespace tessel::migration::backup
