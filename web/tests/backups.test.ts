@@ -2,7 +2,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { effect } from "@preact/signals";
 import { FakeBackend } from "./fake_backend";
-import { restoreFrom } from "../src/state/backups";
+import { keptAside, restoreFrom } from "../src/state/backups";
 import { confirmations, dismissConfirmation } from "../src/state/notices";
 import { checkGate, gate, type GateState } from "../src/state/upgrade";
 
@@ -39,4 +39,33 @@ test("a restore of a current folder keeps the workspace open and reads the lists
 test("a restore of an older folder closes the workspace for the upgrade screen", async () => {
   const { shown } = await restoreWith(9);
   assert.deepEqual(shown, ["open", "older"]);
+});
+
+test("a restore that moved entries aside names their folder until it is dismissed", async () => {
+  const kept = "/backups/kept-aside-20240305-140709";
+  new FakeBackend()
+    .on("needs_migration", () => false)
+    .on("get_info", () => ({ config: { dataVersion: 13, backupsDir: "/backups" } }))
+    .on("restore_backup", () => kept)
+    .on("list_backups", () => []);
+  keptAside.value = null;
+  const texts: string[] = [];
+  const stop = effect(() => void texts.push(...confirmations.value.map((notice) => notice.text)));
+  assert.ok(await restoreFrom("backup-1.zip"));
+  stop();
+  for (const notice of confirmations.value) dismissConfirmation(notice.id);
+  assert.equal(keptAside.value, kept);
+  assert.ok(
+    texts.includes(`Data restored from backup-1.zip; what its safety backup could not hold was moved to ${kept}`),
+    texts.join(" | "),
+  );
+  keptAside.value = null;
+});
+
+test("a restore makes one write: the backend keeps the safety archive itself", async () => {
+  const { names } = await restoreWith(13);
+  assert.deepEqual(
+    names.filter((name) => name === "create_backup" || name === "restore_backup"),
+    ["restore_backup"],
+  );
 });

@@ -1,7 +1,14 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { FakeBackend, rejected } from "./fake_backend";
-import { checkGate, gate, upgrade } from "../src/state/upgrade";
+import {
+  checkGate,
+  gate,
+  restoreSafetyArchive,
+  safetyArchiveOf,
+  upgrade,
+  type GateState,
+} from "../src/state/upgrade";
 import { write } from "../src/state/writes";
 
 const reads = ["needs_migration", "get_info", "list_projects", "list_tasks", "list_reminders", "list_statuses", "list_all_task_groups"];
@@ -93,4 +100,67 @@ test("an empty folder opens at once and is stamped just before the first write",
   );
   const writes = backend.names().filter((name) => !reads.includes(name));
   assert.deepEqual(writes, ["run_migration", "create_project", "create_project"]);
+});
+
+test("a failed run names its safety archive, whether it was saved by this run or an earlier one", () => {
+  assert.equal(
+    safetyArchiveOf([
+      { name: "migration:start" },
+      { name: "migration:backed-up", payload: "/b/before-migration-1.zip" },
+      { name: "migration:rolled-back", payload: "migration failed: x — data restored from backup at /b/before-migration-1.zip" },
+    ]),
+    "/b/before-migration-1.zip",
+  );
+  assert.equal(
+    safetyArchiveOf([
+      { name: "migration:start" },
+      {
+        name: "migration:error",
+        payload: "an earlier migration was cut short and the data folder cannot be put back (y) — backup preserved at /b/cut.zip",
+      },
+    ]),
+    "/b/cut.zip",
+  );
+  assert.equal(safetyArchiveOf([{ name: "migration:start" }, { name: "migration:error", payload: "no archive" }]), null);
+});
+
+test("a run that failed can be run again, and succeeds once its cause is mended", async () => {
+  let mended = false;
+  const backend = folder(10, [{ id: "p" }]).on("run_migration", (_, emit) => {
+    emit({ name: "migration:start" });
+    emit({ name: "migration:backed-up", payload: "/b/before-migration-1.zip" });
+    if (!mended) {
+      emit({ name: "migration:rolled-back", payload: "migration failed: bad file — data restored from backup at /b/before-migration-1.zip" });
+      return null;
+    }
+    emit({ name: "migration:done", payload: 13 });
+    return null;
+  });
+  const outcome = (): string | null => {
+    const state: GateState = gate.value;
+    return state.kind === "finished" ? state.outcome : null;
+  };
+  await checkGate();
+  await upgrade();
+  assert.equal(outcome(), "rolled-back");
+  mended = true;
+  await upgrade();
+  assert.equal(outcome(), "done");
+  assert.equal(backend.names().filter((name) => name === "run_migration").length, 2);
+});
+
+test("the safety archive a failed run names can be restored from the upgrade screen", async () => {
+  let version = 12;
+  const backend = folder(12, [{ id: "p" }])
+    .on("restore_backup", (args) => {
+      assert.deepEqual(args, { filename: "cut.zip" });
+      version = 13;
+      return null;
+    })
+    .on("needs_migration", () => version < 13);
+  await checkGate();
+  assert.ok(await restoreSafetyArchive("/b/cut.zip"));
+  assert.deepEqual(gate.value, { kind: "open" });
+  const restore = backend.names().indexOf("restore_backup");
+  assert.equal(backend.names()[restore + 1], "needs_migration");
 });

@@ -1,6 +1,8 @@
 // The backups in the backups folder, and what can be done with them. Backup changes run one after
 // the other; a restore drops every list the page holds and runs the start-up gate again, since the
-// restored folder may be from an older version.
+// restored folder may be from an older version. The backend keeps the data as it stood before a
+// restore in a before-restore backup of its own, and moves what that backup cannot hold into a
+// kept-aside folder, which the page names until the person has seen it.
 import { signal } from "@preact/signals";
 import {
   createBackup,
@@ -19,6 +21,8 @@ import { write } from "./writes";
 export const backups = signal<BackupInfoDto[] | null>(null);
 // What is running now, shown as progress: "Creating a backup…", "Restoring …".
 export const backupActivity = signal<string | null>(null);
+// The folder where the last restore moved what its safety backup could not hold, if it moved any.
+export const keptAside = signal<string | null>(null);
 
 registerCache(() => {
   backups.value = null;
@@ -81,8 +85,13 @@ export async function restoreFrom(filename: string): Promise<boolean> {
   });
   if (!outcome.ok) return false;
   dropAllCaches();
+  if (outcome.value) keptAside.value = outcome.value;
   await Promise.all([loadBackups(), loadSettings()]);
-  confirm(`Data restored from ${filename}`);
+  confirm(
+    outcome.value
+      ? `Data restored from ${filename}; what its safety backup could not hold was moved to ${outcome.value}`
+      : `Data restored from ${filename}`,
+  );
   return true;
 }
 

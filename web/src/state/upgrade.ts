@@ -2,7 +2,9 @@
 // brought forward. An older folder gets the upgrade screen and nothing changes until the person
 // asks; a folder that holds nothing yet opens at once and is stamped with the current version just
 // before the first write. The gate runs again after a restore, leaving what is shown in place while
-// it asks: only a folder that needs the upgrade closes the workspace.
+// it asks: only a folder that needs the upgrade closes the workspace. A run that failed, or found a
+// run cut short that it could not put back, is never a dead end: it can be tried again, and the
+// safety backup it names can be restored from here (a restore ends a run that was cut short).
 import { signal } from "@preact/signals";
 import {
   getInfo,
@@ -12,11 +14,14 @@ import {
   listStatuses,
   listTasks,
   needsMigration,
+  restoreBackup,
   runMigration,
   type MigrationEventDto,
 } from "../backend/commands";
 import { rejectionText } from "../backend/invoke";
-import { setBeforeFirstWrite } from "./writes";
+import { dropAllCaches } from "./caches";
+import { confirm } from "./notices";
+import { setBeforeFirstWrite, write } from "./writes";
 
 export type GateState =
   | { kind: "checking" }
@@ -129,4 +134,38 @@ export async function upgrade(): Promise<void> {
 
 export function enterWorkspace(): void {
   gate.value = { kind: "open" };
+}
+
+// The text that ends a run's error when an archive still holds the data.
+const preservedAt = " \u2014 backup preserved at ";
+
+// Returns the safety archive a finished run names: where its error says the data is kept, or else
+// where it saved the folder before its steps.
+export function safetyArchiveOf(events: MigrationEventDto[]): string | null {
+  for (const event of [...events].reverse()) {
+    if (event.name === "migration:error") {
+      const at = event.payload.lastIndexOf(preservedAt);
+      if (at >= 0) return event.payload.slice(at + preservedAt.length);
+    }
+    if (event.name === "migration:backed-up") return event.payload;
+  }
+  return null;
+}
+
+// Restores the safety archive at `path` (an archive of the backups folder, named by its file
+// name) and asks the gate again: the folder is then as it was before the run.
+export async function restoreSafetyArchive(path: string): Promise<boolean> {
+  const filename = path.slice(path.lastIndexOf("/") + 1);
+  const restored = await write("backups", "Couldn't restore the safety backup", () =>
+    restoreBackup({ filename }),
+  );
+  if (!restored.ok) return false;
+  dropAllCaches();
+  await checkGate();
+  confirm(
+    restored.value
+      ? `Data restored from ${filename}; what its safety backup could not hold was moved to ${restored.value}`
+      : `Data restored from ${filename}`,
+  );
+  return true;
 }

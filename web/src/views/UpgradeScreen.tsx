@@ -1,8 +1,17 @@
 // The screen an older data folder opens on: what is about to happen, the one button that starts
 // it, and each step of the run as it arrives. Refusals and failures are shown as the backend wrote
-// them; the workspace stays closed then, while the settings (backups above all) stay reachable.
+// them; the workspace stays closed then, while the way on stays in reach: trying again, restoring
+// the safety backup the run names, and the settings (backups above all).
+import { useSignal } from "@preact/signals";
 import type { MigrationEventDto } from "../backend/commands";
-import { enterWorkspace, gate, upgrade, type GateState } from "../state/upgrade";
+import {
+  enterWorkspace,
+  gate,
+  restoreSafetyArchive,
+  safetyArchiveOf,
+  upgrade,
+  type GateState,
+} from "../state/upgrade";
 import { routeHash } from "../state/router";
 import { useEffect, useRef } from "preact/hooks";
 
@@ -60,7 +69,9 @@ function headline(state: GateState): { title: string; text: string } {
       case "error":
         return {
           title: "The upgrade failed",
-          text: "Nothing can be edited until the data is upgraded. The backups in the settings may help.",
+          text:
+            "Nothing can be edited until the data is upgraded. Try again once the cause is mended, or " +
+            "restore the safety backup to have the folder as it was before the upgrade.",
         };
     }
   }
@@ -71,6 +82,19 @@ export function UpgradeScreen() {
   const state = gate.value;
   const { title, text } = headline(state);
   const events = state.kind === "running" || state.kind === "finished" ? state.events : [];
+  const restoring = useSignal(false);
+  const failed = state.kind === "finished" && (state.outcome === "error" || state.outcome === "rolled-back");
+  const safety = state.kind === "finished" && state.outcome === "error" ? safetyArchiveOf(events) : null;
+  const safetyName = safety?.slice(safety.lastIndexOf("/") + 1) ?? "";
+  const restoreSafety = async () => {
+    if (!safety) return;
+    restoring.value = true;
+    try {
+      await restoreSafetyArchive(safety);
+    } finally {
+      restoring.value = false;
+    }
+  };
   const primary = useRef<HTMLButtonElement>(null);
   const log = useRef<HTMLOListElement>(null);
   useEffect(() => primary.current?.focus(), [state.kind]);
@@ -104,6 +128,28 @@ export function UpgradeScreen() {
           {state.kind === "finished" && state.outcome === "done" && (
             <button ref={primary} type="button" class="button-primary" onClick={enterWorkspace}>
               Continue
+            </button>
+          )}
+          {failed && (
+            <button
+              ref={primary}
+              type="button"
+              class="button-primary"
+              disabled={restoring.value}
+              onClick={() => void upgrade()}
+            >
+              Try again
+            </button>
+          )}
+          {safety && (
+            <button
+              type="button"
+              class="button-quiet"
+              disabled={restoring.value}
+              aria-label={`Restore the safety backup ${safetyName}`}
+              onClick={() => void restoreSafety()}
+            >
+              Restore the safety backup
             </button>
           )}
           {state.kind !== "running" && !(state.kind === "finished" && state.outcome === "done") && (

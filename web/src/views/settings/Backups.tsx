@@ -1,5 +1,7 @@
 // The backups folder, making a backup, and the backups in it: renamed, restored or deleted, each
-// change asked for once more where it cannot be taken back.
+// change asked for once more where it cannot be taken back. A backup that cannot be restored says
+// why before anyone tries, and the folder where a restore moved what no backup could hold stays
+// named until it is dismissed.
 import { useSignal } from "@preact/signals";
 import { useEffect, useRef } from "preact/hooks";
 import { pickBackupsFolder, revealFolder, saveBackupsDir, type BackupInfoDto } from "../../backend/commands";
@@ -8,6 +10,7 @@ import {
   backups,
   formatCreated,
   formatSize,
+  keptAside,
   loadBackups,
   makeBackup,
   removeBackup,
@@ -55,7 +58,9 @@ function RenameCell({ backup, onDone }: { backup: BackupInfoDto; onDone: () => v
 }
 
 function RestoreDialog({ backup, onClose }: { backup: BackupInfoDto; onClose: () => void }) {
-  const backUpFirst = useSignal(true);
+  // The backend always keeps the data as it stands in a before-restore backup first; another,
+  // ordinary backup of the same data is only made when asked for.
+  const backUpFirst = useSignal(false);
   const busy = backupActivity.value !== null;
   const restore = async () => {
     if (backUpFirst.value && !(await makeBackup())) return;
@@ -79,17 +84,21 @@ function RestoreDialog({ backup, onClose }: { backup: BackupInfoDto; onClose: ()
     >
       <p>
         The data folder's records are replaced by what this backup holds, made{" "}
-        {formatCreated(backup.createdAt)}. Changes made since then are lost unless you keep a backup of
-        them.
+        {formatCreated(backup.createdAt)}. Tessel first keeps the data as it stands now in a
+        before-restore backup in the backups folder, so the changes made since can be restored later.
       </p>
       <label class="check-row">
         <input
           type="checkbox"
           checked={backUpFirst.value}
+          aria-describedby="restore-extra-backup-note"
           onChange={(event) => (backUpFirst.value = event.currentTarget.checked)}
         />
         Back up the current data first
       </label>
+      <p id="restore-extra-backup-note" class="empty-note">
+        Makes an ordinary backup as well, beside the before-restore one.
+      </p>
       {busy && <Progress text={backupActivity.value ?? ""} />}
     </Dialog>
   );
@@ -142,8 +151,33 @@ export function Backups() {
   };
   const list = backups.value;
   const activity = backupActivity.value;
+  const aside = keptAside.value;
   return (
     <>
+      {aside && (
+        <section class="panel" aria-labelledby="kept-aside-heading">
+          <h2 id="kept-aside-heading" class="panel-title">
+            Kept aside by the last restore
+          </h2>
+          <p>
+            What the safety backup could not hold (such as a file whose name is not UTF-8, a link or a pipe)
+            was moved here rather than removed:
+          </p>
+          <div class="path-row">
+            <code class="path-text">{aside}</code>
+            <button
+              type="button"
+              class="button-quiet"
+              onClick={() => void attempt("Couldn't show the folder", () => revealFolder({ path: aside }))}
+            >
+              Show kept-aside folder
+            </button>
+            <button type="button" class="button-quiet" onClick={() => (keptAside.value = null)}>
+              Dismiss
+            </button>
+          </div>
+        </section>
+      )}
       <section class="panel" aria-labelledby="backups-folder-heading">
         <h2 id="backups-folder-heading" class="panel-title">
           Backups folder
@@ -191,13 +225,18 @@ export function Backups() {
               </tr>
             </thead>
             <tbody>
-              {list.map((backup) => (
+              {list.map((backup, index) => (
                 <tr key={backup.filename}>
                   <td>
                     {renaming.value === backup.filename ? (
                       <RenameCell backup={backup} onDone={() => (renaming.value = null)} />
                     ) : (
                       <span class="backup-name">{backup.filename}</span>
+                    )}
+                    {backup.unrestorable !== undefined && (
+                      <p id={`backup-unrestorable-${index}`} class="danger-text">
+                        Can't be restored: {backup.unrestorable}
+                      </p>
                     )}
                   </td>
                   <td>{formatCreated(backup.createdAt)}</td>
@@ -215,6 +254,10 @@ export function Backups() {
                       type="button"
                       class="button-quiet"
                       aria-label={`Restore ${backup.filename}`}
+                      disabled={backup.unrestorable !== undefined}
+                      {...(backup.unrestorable !== undefined
+                        ? { "aria-describedby": `backup-unrestorable-${index}` }
+                        : {})}
                       onClick={() => (asking.value = { kind: "restore", backup })}
                     >
                       Restore
