@@ -14,6 +14,8 @@ file(GLOB_RECURSE page_sources CONFIGURE_DEPENDS
   ${page_source}/src/*.ts ${page_source}/src/*.tsx ${page_source}/src/*.css ${page_source}/src/*.html)
 file(GLOB page_tests CONFIGURE_DEPENDS ${page_source}/tests/*.ts)
 file(GLOB page_tools CONFIGURE_DEPENDS ${page_source}/tools/*.mjs)
+# The case table the page's tests share with the backend's.
+set(page_shared_rules ${CMAKE_SOURCE_DIR}/libs/service/tests/data/shared_rules.json)
 
 add_custom_command(
   OUTPUT ${page_build}/npm-ci.stamp
@@ -45,7 +47,7 @@ add_custom_command(
   COMMAND ${TESSEL_NODE} ${page_modules}/typescript/bin/tsc -p ${page_build}/tsconfig.json
   COMMAND ${CMAKE_COMMAND} -E touch ${page_build}/tsc.stamp
   DEPENDS ${page_build}/npm-ci.stamp ${page_source}/tsconfig.json ${page_sources} ${page_tests}
-          ${page_tools}
+          ${page_tools} ${page_shared_rules}
   COMMENT "Checking the page's types (tsc)"
   VERBATIM)
 
@@ -63,7 +65,7 @@ add_custom_command(
   COMMAND ${TESSEL_NODE} ${page_source}/tools/build_tests.mjs --node-modules ${page_modules}
           --out ${page_build}/tests
   COMMAND ${CMAKE_COMMAND} -E touch ${page_build}/tests.stamp
-  DEPENDS ${page_build}/tsc.stamp ${page_sources} ${page_tests}
+  DEPENDS ${page_build}/tsc.stamp ${page_sources} ${page_tests} ${page_shared_rules}
           ${page_source}/tools/build_tests.mjs
   COMMENT "Bundling the page's unit tests"
   VERBATIM)

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { addDays, addMonths, isDay, monthWeeks } from "../src/state/calendar";
+import { addDays, addMonths, isDay, monthWeeks } from "../src/state/time_and_order";
 
 test("a day is a date that exists, written as the backend reads one", () => {
   const cases: [string, boolean][] = [

@@ -1,6 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { dayOf, daysBetween, daysLeftText, today } from "../src/state/days";
+import { daysLeftText } from "../src/state/formats";
+import { dayOf, daysBetween, today } from "../src/state/time_and_order";
 
 test("a stored date shows the day it names in its own offset, never shifted", () => {
   const cases: [string, string | null][] = [

@@ -2,7 +2,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { FakeBackend } from "./fake_backend";
 import type { MeetingNoteDto } from "../src/backend/commands";
-import { formatDay } from "../src/state/days";
+import { formatDay } from "../src/state/formats";
 import { addMeeting, changeMeeting, meetingDay, meetings, sortMeetings } from "../src/state/meetings";
 
 function note(id: string, day: string, nodes?: MeetingNoteDto["nodes"]): MeetingNoteDto {

@@ -1,7 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { dayOf } from "../src/state/days";
-import { instantOf, isDay, localMidnightIso, localMomentIso, localParts, offsetText } from "../src/state/moments";
+import { dayOf, instantMillis, isDay, localMidnightText, localMomentText, localParts, offsetText } from "../src/state/time_and_order";
 
 // Each case runs in its own time zone; Node reads TZ afresh when it changes.
 function inZone<T>(zone: string, work: () => T): T {
@@ -28,21 +27,21 @@ test("a day is sent as its local midnight with the local offset, and reads back 
     ["America/Santiago", "2024-09-08", "2024-09-08T01:00:00-03:00"],
   ];
   for (const [zone, day, sent] of cases) {
-    const text = inZone(zone, () => localMidnightIso(day));
+    const text = inZone(zone, () => localMidnightText(day));
     assert.equal(text, sent, `${day} in ${zone}`);
     assert.equal(dayOf(text!), day, `${day} in ${zone} reads back as the same day`);
   }
 });
 
 test("a time is sent in whole seconds with the local offset, and names the instant meant", () => {
-  const text = inZone("America/Bogota", () => localMomentIso("2025-03-01", "09:30"));
+  const text = inZone("America/Bogota", () => localMomentText("2025-03-01", "09:30"));
   assert.equal(text, "2025-03-01T09:30:00-05:00");
-  assert.equal(instantOf(text!), Date.UTC(2025, 2, 1, 14, 30));
+  assert.equal(instantMillis(text!), Date.UTC(2025, 2, 1, 14, 30));
   assert.deepEqual(inZone("America/Bogota", () => localParts(text!)), { day: "2025-03-01", time: "09:30" });
   assert.deepEqual(inZone("Asia/Kolkata", () => localParts(text!)), { day: "2025-03-01", time: "20:00" });
-  assert.equal(inZone("UTC", () => localMomentIso("2025-03-01", "23:59:59")), "2025-03-01T23:59:59Z");
+  assert.equal(inZone("UTC", () => localMomentText("2025-03-01", "23:59:59")), "2025-03-01T23:59:59Z");
   for (const [day, time] of [["2025-02-29", "09:00"], ["2025-03-01", "24:00"], ["2025-03-01", "9:00"], ["", "09:00"]]) {
-    assert.equal(localMomentIso(day!, time!), null, `${day} ${time}`);
+    assert.equal(localMomentText(day!, time!), null, `${day} ${time}`);
   }
 });
 
@@ -56,9 +55,9 @@ test("stored times are read as the instants they name, whatever their offset or 
     ["2024-05-01T09:00:00", null],
     ["soon", null],
   ];
-  for (const [text, instant] of cases) assert.equal(instantOf(text), instant, text);
+  for (const [text, instant] of cases) assert.equal(instantMillis(text), instant, text);
   // The zero time, which a stored record may hold, is the year 1, not 1901.
-  assert.equal(new Date(instantOf("0001-01-01T00:00:00Z")!).toISOString(), "0001-01-01T00:00:00.000Z");
+  assert.equal(new Date(instantMillis("0001-01-01T00:00:00Z")!).toISOString(), "0001-01-01T00:00:00.000Z");
 });
 
 test("offsets and days are written and checked as the backend reads them", () => {
@@ -74,5 +73,5 @@ test("offsets and days are written and checked as the backend reads them", () =>
     ["0004-02-29", true],
   ];
   for (const [day, valid] of days) assert.equal(isDay(day), valid, day);
-  assert.equal(inZone("UTC", () => localMidnightIso("0004-02-29")), "0004-02-29T00:00:00Z");
+  assert.equal(inZone("UTC", () => localMidnightText("0004-02-29")), "0004-02-29T00:00:00Z");
 });

@@ -2,7 +2,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { FakeBackend } from "./fake_backend";
 import type { ActorDto } from "../src/backend/commands";
-import { compareBytes } from "../src/state/record_order";
+import { compareText } from "../src/state/time_and_order";
 import { addPerson, attributeMap, attributeRows, people, savePerson, sortPeople } from "../src/state/people";
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -21,7 +21,7 @@ test("texts order byte by byte in UTF-8, as the backend lists them", () => {
     ["\u{1F600}", "\uFFFD", 1], // a code point past U+FFFF comes after U+FFFD, unlike UTF-16 order
     ["\uFFFD", "\u{1F600}", -1],
   ];
-  for (const [a, b, sign] of cases) assert.equal(Math.sign(compareBytes(a, b)), sign, `${a} against ${b}`);
+  for (const [a, b, sign] of cases) assert.equal(Math.sign(compareText(a, b)), sign, `${a} against ${b}`);
   const sorted = sortPeople([actor("3", "ada"), actor("2", "Bo"), actor("9", "Ada"), actor("1", "Ada")]);
   assert.deepEqual(sorted.map((entry) => `${entry.name}/${entry.id}`), ["Ada/1", "Ada/9", "Bo/2", "ada/3"]);
 });

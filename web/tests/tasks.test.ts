@@ -3,7 +3,9 @@ import assert from "node:assert/strict";
 import type { TaskDto } from "../src/backend/commands";
 import { FakeBackend, rejected } from "./fake_backend";
 import { clearErrorList, errors } from "../src/state/notices";
-import { compareTasks, planMove } from "../src/state/task_positions";
+import { planMove } from "../src/state/task_positions";
+import { compareTasks } from "../src/state/time_and_order";
+import { moveCase } from "./shared_rules";
 import { loadTasks, predictEdits, tasks } from "../src/state/tasks";
 import { moveCard } from "../src/state/tasks_actions";
 import { undoLatest } from "../src/state/tasks_undo";
@@ -26,9 +28,11 @@ function stored(id: string, position: number, more: Partial<TaskDto> = {}): Task
   };
 }
 
-// A backend holding tasks, moving them with the same arithmetic and answering the status commands.
-// Moves take a turn of the event loop, and the most moves seen in flight at once are counted.
-function backendWith(list: TaskDto[]) {
+// A backend holding tasks and answering the status commands. It moves tasks as the shared case
+// table says the real backend does, and fails on a move the table does not hold; given "planned",
+// it moves them by the page's own arithmetic instead, which the table vouches for. Moves take a
+// turn of the event loop, and the most moves seen in flight at once are counted.
+function backendWith(list: TaskDto[], moving: "table" | "planned" = "table") {
   const held = new Map(list.map((task) => [task.id, { ...task }]));
   const ordered = () => [...held.values()].sort(compareTasks);
   const moves = { inFlight: 0, most: 0 };
@@ -38,9 +42,18 @@ function backendWith(list: TaskDto[]) {
       moves.most = Math.max(moves.most, ++moves.inFlight);
       await settle();
       moves.inFlight--;
-      const plan = planMove(ordered(), String(args.id), String(args.afterId), String(args.beforeId));
-      if (plan.kind === "missing") rejected("not found");
-      if (plan.kind === "moved") for (const [id, position] of plan.positions) held.get(id)!.position = position;
+      const move = { id: String(args.id), afterId: String(args.afterId), beforeId: String(args.beforeId) };
+      if (moving === "planned") {
+        const plan = planMove(ordered(), move.id, move.afterId, move.beforeId);
+        if (plan.kind === "missing") rejected("not found");
+        if (plan.kind === "moved") for (const [id, position] of plan.positions) held.get(id)!.position = position;
+        return null;
+      }
+      const row = moveCase(ordered(), move);
+      if (!row) throw new Error(`case not in the table: ${JSON.stringify({ tasks: ordered(), move })}`);
+      if (row.outcome === "missing") rejected("not found");
+      if (row.outcome === "no-room") rejected("move: no room between the neighbours even after renumbering");
+      for (const [id, position] of Object.entries(row.positions ?? {})) held.get(id)!.position = position;
       return null;
     })
     .on("set_task_builtin_status", (args) => {
@@ -58,10 +71,10 @@ function backendWith(list: TaskDto[]) {
   return { backend, held, ordered, moves };
 }
 
-async function start(list: TaskDto[]) {
+async function start(list: TaskDto[], moving: "table" | "planned" = "table") {
   dropAllCaches();
   clearErrorList();
-  const made = backendWith(list);
+  const made = backendWith(list, moving);
   await loadTasks();
   return made;
 }
@@ -126,6 +139,7 @@ test("a predicted move puts the task where sorting every task by the new positio
 test("twenty quick moves reach the backend one after the other and leave both in one order", async () => {
   const { ordered, moves: counted } = await start(
     ["a", "b", "c", "d", "e"].map((id, index) => stored(id, (index + 1) * 1024)),
+    "planned",
   );
   const moves: Promise<boolean>[] = [];
   for (let round = 0; round < 20; round++) {

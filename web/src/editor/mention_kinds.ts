@@ -4,7 +4,8 @@
 // views may register refined versions of any kind (see registry.ts).
 import type { MentionKind } from "./catalogue";
 import { registerMentionKind, type MentionItem } from "./registry";
-import { dayOf, formatDay } from "../state/days";
+import { dayOf } from "../state/time_and_order";
+import { formatDay } from "../state/formats";
 import { nameMatches, records } from "../state/mentions";
 import { projects } from "../state/projects";
 import { navigate } from "../state/router";

@@ -17,6 +17,7 @@ import { attempt, confirm } from "./notices";
 import { loadSettings } from "./settings";
 import { checkGate } from "./upgrade";
 import { write } from "./writes";
+import { formatDateTime } from "./formats";
 
 export const backups = signal<BackupInfoDto[] | null>(null);
 // What is running now, shown as progress: "Creating a backup…", "Restoring …".
@@ -107,10 +108,6 @@ export function formatSize(bytes: number): string {
   return `${value < 10 ? value.toFixed(1) : Math.round(value)} ${units[unit]}`;
 }
 
-const dateFormat = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "short" });
-
 export function formatCreated(createdAt: string): string {
-  if (createdAt === "") return "Unknown date";
-  const time = new Date(createdAt);
-  return Number.isNaN(time.getTime()) ? createdAt : dateFormat.format(time);
+  return createdAt === "" ? "Unknown date" : formatDateTime(createdAt);
 }

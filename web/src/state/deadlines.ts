@@ -18,8 +18,7 @@ import {
 } from "../backend/commands";
 import { rejectionText } from "../backend/invoke";
 import { registerCache } from "./caches";
-import { dayOf } from "./days";
-import { instantOf, localMidnightIso } from "./moments";
+import { dayOf, localMidnightText, sortByMoment } from "./time_and_order";
 import { attempt, confirm, reportError } from "./notices";
 import { projectNamed, projects } from "./projects";
 import { write } from "./writes";
@@ -41,9 +40,7 @@ registerCache(() => {
 
 // Orders deadlines as the backend lists them: by the instant of the date, then by id.
 export function sortDeadlines(list: readonly DeadlineDto[]): DeadlineDto[] {
-  const keyed = list.map((deadline) => ({ deadline, at: instantOf(deadline.date) ?? 0 }));
-  keyed.sort((a, b) => a.at - b.at || (a.deadline.id < b.deadline.id ? -1 : a.deadline.id > b.deadline.id ? 1 : 0));
-  return keyed.map((entry) => entry.deadline);
+  return sortByMoment(list, (deadline) => deadline.date);
 }
 
 export async function loadProjectDeadlines(projectId: string): Promise<void> {
@@ -82,7 +79,7 @@ export interface DeadlineFields {
 }
 
 export async function addDeadline(projectId: string, fields: DeadlineFields): Promise<DeadlineDto | undefined> {
-  const dateIso = localMidnightIso(fields.day);
+  const dateIso = localMidnightText(fields.day);
   if (dateIso === null) {
     reportError("Couldn't create the deadline", `${fields.day} is not a calendar day`);
     return undefined;
@@ -98,7 +95,7 @@ export async function addDeadline(projectId: string, fields: DeadlineFields): Pr
 
 // Changes the name, day and description. A day left as it was keeps its stored time and offset.
 export async function editDeadline(deadline: DeadlineDto, fields: DeadlineFields): Promise<boolean> {
-  const dateIso = dayOf(deadline.date) === fields.day ? deadline.date : localMidnightIso(fields.day);
+  const dateIso = dayOf(deadline.date) === fields.day ? deadline.date : localMidnightText(fields.day);
   if (dateIso === null) {
     reportError("Couldn't change the deadline", `${fields.day} is not a calendar day`);
     return false;

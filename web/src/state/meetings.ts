@@ -10,11 +10,10 @@ import {
   updateMeeting,
   type MeetingNoteDto,
 } from "../backend/commands";
-import { dayOf } from "./days";
+import { dayOf, sortByMoment } from "./time_and_order";
+import { recordLists, replaced } from "./record_lists";
 import { forgetRecords } from "./mentions";
 import { attempt, confirm } from "./notices";
-import { recordLists } from "./record_lists";
-import { compareBytes, instantOf, replaced } from "./record_order";
 import { write } from "./writes";
 
 export const meetings = recordLists<MeetingNoteDto>();
@@ -24,14 +23,9 @@ export function meetingDay(meeting: Pick<MeetingNoteDto, "date">): string {
   return dayOf(meeting.date) ?? meeting.date;
 }
 
-// A date that is no time sorts last.
-function instant(text: string): number {
-  const time = instantOf(text);
-  return Number.isNaN(time) ? Number.NEGATIVE_INFINITY : time;
-}
-
+// Newest first, as the backend lists them; a date that is no time sorts last.
 export function sortMeetings(list: readonly MeetingNoteDto[]): MeetingNoteDto[] {
-  return [...list].sort((a, b) => instant(b.date) - instant(a.date) || compareBytes(a.id, b.id));
+  return sortByMoment(list, (meeting) => meeting.date, true);
 }
 
 // A list entry carries no content, as the backend's listing does not.

@@ -18,8 +18,7 @@ import {
   type TopicDto,
 } from "../backend/commands";
 import { registerCache } from "./caches";
-import { dayOf, daysBetween, today } from "./days";
-import { instantOf } from "./moments";
+import { compareTimes, dayOf, daysBetween, instantMillis, today } from "./time_and_order";
 import { attempt } from "./notices";
 import { tabOf } from "./topics";
 import { write } from "./writes";
@@ -80,7 +79,7 @@ export function dueDeadlines(list: readonly DeadlineDto[], filters: Filters, cur
     if (daysLeft <= windowDays) due.push({ deadline, day, daysLeft });
   }
   return due.sort(
-    (a, b) => a.daysLeft - b.daysLeft || (instantOf(a.deadline.date) ?? 0) - (instantOf(b.deadline.date) ?? 0),
+    (a, b) => a.daysLeft - b.daysLeft || compareTimes(a.deadline.date, b.deadline.date),
   );
 }
 
@@ -92,7 +91,7 @@ export function dueReminders(list: readonly ReminderDto[], filters: Filters, now
   for (const reminder of list) {
     if (reminder.dismissed) continue;
     if (filters.projectFilter !== "" && reminder.projectId !== filters.projectFilter) continue;
-    const at = instantOf(reminder.triggerAt);
+    const at = instantMillis(reminder.triggerAt);
     if (at === null || daysBetween(currentDay, today(new Date(at))) > windowDays) continue;
     keyed.push({ reminder, at });
   }

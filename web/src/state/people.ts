@@ -11,8 +11,8 @@ import {
 } from "../backend/commands";
 import { forgetRecords } from "./mentions";
 import { attempt, confirm } from "./notices";
-import { recordLists } from "./record_lists";
-import { compareBytes, replaced, sortedBy } from "./record_order";
+import { recordLists, replaced } from "./record_lists";
+import { compareText, sortByKey } from "./time_and_order";
 import { write } from "./writes";
 
 export const people = recordLists<ActorDto>();
@@ -22,7 +22,7 @@ export function personName(actor: Pick<ActorDto, "name" | "lastName">): string {
 }
 
 export function sortPeople(list: readonly ActorDto[]): ActorDto[] {
-  return sortedBy(list, (actor) => actor.name);
+  return sortByKey(list, (actor) => actor.name);
 }
 
 export async function loadPeople(projectId: string): Promise<void> {
@@ -84,7 +84,7 @@ export interface AttributeRow {
 // Rows stand in the order of their keys, byte by byte: a map's entries have no order of their own,
 // and the backend does not keep one between reads.
 export function attributeRows(attributes: ActorDto["attributes"] | null | undefined): AttributeRow[] {
-  const entries = Object.entries(attributes ?? {}).sort(([a], [b]) => compareBytes(a, b));
+  const entries = Object.entries(attributes ?? {}).sort(([a], [b]) => compareText(a, b));
   return entries.map(([key, value]) =>
     typeof value === "string" ? { key, text: value, original: value } : { key, text: JSON.stringify(value) ?? "null", original: value },
   );

@@ -16,6 +16,7 @@ import { registerCache } from "./caches";
 import { attempt, confirm } from "./notices";
 import type { Route } from "./router";
 import { loadTasks, refreshTasks, tasks } from "./tasks";
+import { trimWhiteSpace } from "./time_and_order";
 import { write } from "./writes";
 
 // The sections a project can show, in their fixed order.
@@ -109,9 +110,9 @@ export async function renameProjectTo(id: string, name: string, offerUndo = true
     renameProject({ id, name }),
   );
   if (!outcome.ok) return false;
-  change(id, (project) => ({ ...project, name: name.trim() }));
-  if (offerUndo && before && before.name !== name.trim()) {
-    confirm(`Project renamed to “${name.trim()}”`, () => renameProjectTo(id, before.name, false));
+  change(id, (project) => ({ ...project, name: trimWhiteSpace(name) }));
+  if (offerUndo && before && before.name !== trimWhiteSpace(name)) {
+    confirm(`Project renamed to “${trimWhiteSpace(name)}”`, () => renameProjectTo(id, before.name, false));
   }
   return true;
 }

@@ -37,3 +37,9 @@ export function recordLists<T>(): RecordLists<T> {
     forget: (owner) => store(owner, undefined),
   };
 }
+
+// Puts `item` into the list in place of the entry with its id, or adds it.
+export function replaced<T extends { id: string }>(list: readonly T[], item: T): T[] {
+  const index = list.findIndex((entry) => entry.id === item.id);
+  return index < 0 ? [...list, item] : list.map((entry, at) => (at === index ? item : entry));
+}

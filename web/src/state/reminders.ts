@@ -14,7 +14,7 @@ import {
   type ReminderDto,
 } from "../backend/commands";
 import { registerCache } from "./caches";
-import { instantOf } from "./moments";
+import { instantMillis, sortByMoment } from "./time_and_order";
 import { announce, attempt, confirm } from "./notices";
 import { write } from "./writes";
 
@@ -39,7 +39,7 @@ registerCache(() => {
 });
 
 export function isDue(reminder: ReminderDto, now: number): boolean {
-  const at = instantOf(reminder.triggerAt);
+  const at = instantMillis(reminder.triggerAt);
   return !reminder.dismissed && at !== null && at <= now;
 }
 
@@ -52,20 +52,20 @@ export const dueCount = computed(
 // due and overdue before upcoming, each by time; then the dismissed ones, latest first.
 export function panelOrder(list: readonly ReminderDto[], projectId: string, now: number) {
   const chosen = list.filter((reminder) => projectId === "" || reminder.projectId === projectId);
-  const at = (reminder: ReminderDto) => instantOf(reminder.triggerAt) ?? 0;
-  const byTime = (a: ReminderDto, b: ReminderDto) => at(a) - at(b) || (a.id < b.id ? -1 : 1);
+  const at = (reminder: ReminderDto) => instantMillis(reminder.triggerAt) ?? 0;
+  const triggerAt = (reminder: ReminderDto) => reminder.triggerAt;
   const open = chosen.filter((reminder) => !reminder.dismissed);
   return {
-    due: open.filter((reminder) => at(reminder) <= now).sort(byTime),
-    upcoming: open.filter((reminder) => at(reminder) > now).sort(byTime),
-    dismissed: chosen.filter((reminder) => reminder.dismissed).sort((a, b) => byTime(b, a)),
+    due: sortByMoment(open.filter((reminder) => at(reminder) <= now), triggerAt),
+    upcoming: sortByMoment(open.filter((reminder) => at(reminder) > now), triggerAt),
+    dismissed: sortByMoment(chosen.filter((reminder) => reminder.dismissed), triggerAt).reverse(),
   };
 }
 
 // The reminders whose time lies after `since` and at or before `until`, not dismissed.
 export function passedBetween(list: readonly ReminderDto[], since: number, until: number): ReminderDto[] {
   return list.filter((reminder) => {
-    const at = instantOf(reminder.triggerAt);
+    const at = instantMillis(reminder.triggerAt);
     return !reminder.dismissed && at !== null && at > since && at <= until;
   });
 }
@@ -126,7 +126,7 @@ function schedule(): void {
   const now = clock.now();
   let next = now + longestWait;
   for (const reminder of reminders.value ?? []) {
-    const at = instantOf(reminder.triggerAt);
+    const at = instantMillis(reminder.triggerAt);
     if (!reminder.dismissed && at !== null && at > watchedUntil.value && at < next) next = at;
   }
   cancelWait = clock.wait(Math.max(0, next - now), look);

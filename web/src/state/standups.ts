@@ -4,7 +4,7 @@
 import { signal } from "@preact/signals";
 import { createStandup, deleteStandup, listStandups, type StandupDto } from "../backend/commands";
 import { registerCache } from "./caches";
-import { formatDay } from "./days";
+import { formatDay } from "./formats";
 import { attempt, confirm } from "./notices";
 import { write } from "./writes";
 

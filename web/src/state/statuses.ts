@@ -4,9 +4,8 @@ import { signal } from "@preact/signals";
 import { createStatus, deleteStatus, listStatuses, renameStatus, type StatusDto } from "../backend/commands";
 import { registerCache } from "./caches";
 import { attempt } from "./notices";
-import { compareCodePoints } from "./task_positions";
+import { byNameThenId, trimWhiteSpace } from "./time_and_order";
 import { changeTask, clearReference } from "./tasks";
-import { trimWhiteSpace } from "./tasks_edits";
 import { offerUndo } from "./tasks_undo";
 import { write } from "./writes";
 
@@ -25,11 +24,6 @@ export function loadStatuses(): Promise<void> {
     else loading = null;
   })();
   return loading;
-}
-
-// The backend's order of named records: by name, then by id, both by code point.
-export function byNameThenId(a: { name: string; id: string }, b: { name: string; id: string }): number {
-  return compareCodePoints(a.name, b.name) || compareCodePoints(a.id, b.id);
 }
 
 function put(status: StatusDto): void {

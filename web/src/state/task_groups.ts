@@ -10,9 +10,8 @@ import {
 } from "../backend/commands";
 import { registerCache } from "./caches";
 import { attempt } from "./notices";
-import { byNameThenId } from "./statuses";
 import { changeTask, clearReference } from "./tasks";
-import { trimWhiteSpace } from "./tasks_edits";
+import { byNameThenId, trimWhiteSpace } from "./time_and_order";
 import { offerUndo } from "./tasks_undo";
 import { write } from "./writes";
 

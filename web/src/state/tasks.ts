@@ -11,8 +11,10 @@ import { createTask, deleteTask, listTasks, setTaskProject, type TaskDto } from 
 import { registerCache } from "./caches";
 import { markOnce } from "./marks";
 import { attempt } from "./notices";
-import { compareTasks, planMove } from "./task_positions";
-import { localTimeText, predict, send, type TaskEdit } from "./tasks_edits";
+import { compareTasks } from "./time_and_order";
+import { planMove } from "./task_positions";
+import { predict, send, type TaskEdit } from "./tasks_edits";
+import { localTimeText } from "./time_and_order";
 import { write } from "./writes";
 
 const taskWrites = "tasks";

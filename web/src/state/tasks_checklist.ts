@@ -11,7 +11,7 @@ import {
   type TaskDto,
 } from "../backend/commands";
 import { refreshTasks, replaceTask, taskNamed, writeTask } from "./tasks";
-import { trimWhiteSpace } from "./tasks_edits";
+import { trimWhiteSpace } from "./time_and_order";
 import { offerUndo } from "./tasks_undo";
 
 function items(id: string): ChecklistItemDto[] {

@@ -17,8 +17,7 @@ import {
   updateTaskTitle,
   type TaskDto,
 } from "../backend/commands";
-import { dayOf } from "./days";
-import { instantOf } from "./task_positions";
+import { dayOf, trimWhiteSpace } from "./time_and_order";
 import type { BuiltinStatus, ColumnKey } from "./tasks_board";
 
 export type TaskEdit =
@@ -34,25 +33,6 @@ export type TaskEdit =
   | { kind: "add-blocker"; blockerId: string }
   | { kind: "remove-blocker"; blockerId: string }
   | { kind: "move"; afterId: string; beforeId: string }; // positions: see task_positions.ts
-
-// Trims the white space the backend trims (Unicode's White_Space) from both ends.
-export function trimWhiteSpace(text: string): string {
-  return text.replace(/^[\t-\r \u0085\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000]+/, "")
-    .replace(/[\t-\r \u0085\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000]+$/, "");
-}
-
-const pad = (value: number) => String(Math.trunc(Math.abs(value))).padStart(2, "0");
-
-// A moment as the page sends it: the local calendar and clock, whole seconds, the local offset
-// ("2024-05-01T10:00:00+02:00"; "Z" where the offset is zero, as the backend writes it).
-export function localTimeText(moment: Date): string {
-  const offset = -moment.getTimezoneOffset();
-  const zone = offset === 0 ? "Z" : `${offset < 0 ? "-" : "+"}${pad(offset / 60)}:${pad(offset % 60)}`;
-  return (
-    `${String(moment.getFullYear()).padStart(4, "0")}-${pad(moment.getMonth() + 1)}-${pad(moment.getDate())}` +
-    `T${pad(moment.getHours())}:${pad(moment.getMinutes())}:${pad(moment.getSeconds())}${zone}`
-  );
-}
 
 function without<K extends keyof TaskDto>(task: TaskDto, ...keys: K[]): TaskDto {
   const copy = { ...task };
@@ -154,25 +134,4 @@ export function restoreProgressEdits(before: TaskDto): TaskEdit[] {
   if (before.doneAt !== undefined) edits.push({ kind: "done", at: before.doneAt });
   if (before.statusId) edits.push({ kind: "status", statusId: before.statusId });
   return edits;
-}
-
-// A stored time as a `datetime-local` field shows it: the same instant on the local clock, to the
-// second ("2024-05-01T10:00:05"); "" for none or a text that is no time.
-export function localFieldText(stored: string | undefined): string {
-  if (!stored) return "";
-  const [seconds] = instantOf(stored);
-  if (seconds === 0 && !stored.startsWith("1970-01-01")) return "";
-  return localTimeText(new Date(seconds * 1000)).slice(0, 19);
-}
-
-// What a `datetime-local` field holds ("2024-05-01T10:00" or with seconds), as the page sends it:
-// the local offset and whole seconds. "" stays "" (no time); a text that is no time gives null.
-export function fieldTimeText(field: string): string | null {
-  if (field === "") return "";
-  const match = /^(\d{4,})-(\d\d)-(\d\d)T(\d\d):(\d\d)(?::(\d\d)(?:\.\d+)?)?$/.exec(field);
-  if (!match) return null;
-  const [, year, month, day, hour, minute, second] = match.map(Number) as number[];
-  const moment = new Date(year!, month! - 1, day!, hour!, minute!, second || 0);
-  moment.setFullYear(year!);
-  return Number.isNaN(moment.getTime()) ? null : localTimeText(moment);
 }

@@ -14,8 +14,8 @@ import {
   type ThreadDto,
 } from "../backend/commands";
 import { attempt, confirm } from "./notices";
-import { recordLists } from "./record_lists";
-import { replaced } from "./record_order";
+import { recordLists, replaced } from "./record_lists";
+import { trimWhiteSpace } from "./time_and_order";
 import { write } from "./writes";
 
 export const threads = recordLists<ThreadDto>(); // by topic id
@@ -26,7 +26,7 @@ export type NameCheck = { ok: true; name: string } | { ok: false; problem: strin
 // A thread's name as it is sent: trimmed, and never empty (the backend takes any name for a new
 // thread, but refuses an empty one when renaming).
 export function threadName(text: string): NameCheck {
-  const name = text.trim();
+  const name = trimWhiteSpace(text);
   return name === "" ? { ok: false, problem: "A thread needs a name." } : { ok: true, name };
 }
 

@@ -21,8 +21,7 @@ import {
 import { registerCache } from "./caches";
 import { forgetRecords } from "./mentions";
 import { attempt, confirm } from "./notices";
-import { recordLists } from "./record_lists";
-import { replaced } from "./record_order";
+import { recordLists, replaced } from "./record_lists";
 import type { Route } from "./router";
 import { write } from "./writes";
 

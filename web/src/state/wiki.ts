@@ -14,6 +14,7 @@ import {
 import { registerCache } from "./caches";
 import { forgetRecords } from "./mentions";
 import { attempt, confirm } from "./notices";
+import { trimWhiteSpace } from "./time_and_order";
 import { write } from "./writes";
 
 // The pages of each project whose wiki has been shown, as listed.
@@ -108,8 +109,8 @@ export async function renamePage(page: WikiPageDto, title: string, offerUndo = t
   if (!outcome.ok) return false;
   forgetRecords("wiki");
   await loadWikiPages(page.projectId);
-  if (offerUndo && page.title !== title.trim()) {
-    confirm(`Page renamed to “${title.trim()}”`, () => void renamePage({ ...page, title: title.trim() }, page.title, false));
+  if (offerUndo && page.title !== trimWhiteSpace(title)) {
+    confirm(`Page renamed to “${trimWhiteSpace(title)}”`, () => void renamePage({ ...page, title: trimWhiteSpace(title) }, page.title, false));
   }
   return true;
 }

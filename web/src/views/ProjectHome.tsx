@@ -3,7 +3,8 @@
 import { useSignal } from "@preact/signals";
 import { useEffect } from "preact/hooks";
 import { listDeadlines, type DeadlineDto, type ProjectDto } from "../backend/commands";
-import { dayOf, daysBetween, daysLeftText, formatDay, today } from "../state/days";
+import { dayOf, daysBetween, today } from "../state/time_and_order";
+import { daysLeftText, formatDay } from "../state/formats";
 import { attempt } from "../state/notices";
 import { countProjectContents, type ContentCount } from "../state/project_contents";
 import {

@@ -8,7 +8,7 @@ import type { EditorView, NodeView } from "prosemirror-view";
 import { mentionKind, type MentionContext } from "../registry";
 import { rawSummary } from "../schema";
 import { attachmentDataUrl, revealAttachment } from "../../state/attachments";
-import { formatDay } from "../../state/days";
+import { formatDay } from "../../state/formats";
 import {
   forgetPreview,
   linkPreview,

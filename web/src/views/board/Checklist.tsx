@@ -3,7 +3,7 @@
 import { useEffect, useState } from "preact/hooks";
 import type { ChecklistItemDto, TaskDto } from "../../backend/commands";
 import { addItem, deleteItem, moveItem, renameItem, tickItem } from "../../state/tasks_checklist";
-import { trimWhiteSpace } from "../../state/tasks_edits";
+import { trimWhiteSpace } from "../../state/time_and_order";
 import { useSubmission } from "../../ui/submission";
 import { SubmitButton } from "../../ui/SubmitButton";
 

@@ -5,7 +5,7 @@ import { useState } from "preact/hooks";
 import type { ProjectDto } from "../../backend/commands";
 import { addStatus, removeStatus, renameStatusTo, statuses } from "../../state/statuses";
 import { addTaskGroup, groupsOf, removeTaskGroup, renameTaskGroupTo } from "../../state/task_groups";
-import { trimWhiteSpace } from "../../state/tasks_edits";
+import { trimWhiteSpace } from "../../state/time_and_order";
 import { Dialog } from "../../ui/Dialog";
 import { useSubmission } from "../../ui/submission";
 import { SubmitButton } from "../../ui/SubmitButton";

@@ -12,14 +12,8 @@ import { tasksById } from "../../state/tasks";
 import { changeField, changeProject } from "../../state/tasks_actions";
 import { columnOf, columnsFor, priorities, priorityLabels, type ColumnKey, type Priority } from "../../state/tasks_board";
 import { deadlinesOf } from "../../state/tasks_deadlines";
-import {
-  columnEdit,
-  fieldTimeText,
-  localFieldText,
-  localTimeText,
-  restoreProgressEdits,
-  trimWhiteSpace,
-} from "../../state/tasks_edits";
+import { columnEdit, restoreProgressEdits } from "../../state/tasks_edits";
+import { fieldTimeText, localFieldText, localTimeText, trimWhiteSpace } from "../../state/time_and_order";
 import { reportError } from "../../state/notices";
 import { useSubmission } from "../../ui/submission";
 import { Checklist } from "./Checklist";

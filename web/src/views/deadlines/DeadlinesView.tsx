@@ -4,7 +4,8 @@
 import { useSignal, type Signal } from "@preact/signals";
 import { useEffect, useRef } from "preact/hooks";
 import type { DeadlineDto } from "../../backend/commands";
-import { dayOf, daysBetween, daysLeftText, formatDay, today } from "../../state/days";
+import { dayOf, daysBetween, today, isDay } from "../../state/time_and_order";
+import { daysLeftText, formatDay } from "../../state/formats";
 import {
   addDeadline,
   deadlineUsage,
@@ -15,7 +16,6 @@ import {
   removeDeadline,
   type DeadlineUsage,
 } from "../../state/deadlines";
-import { isDay } from "../../state/moments";
 import { contextRoute } from "../../state/places";
 import { navigate, routeHash } from "../../state/router";
 import { ConfirmDialog } from "../../ui/ConfirmDialog";

@@ -7,7 +7,8 @@ import { useEffect, useState } from "preact/hooks";
 import { rejectionText } from "../../backend/invoke";
 import { mentionKind } from "../../editor/registry";
 import { attachmentDataUrl, revealAttachment } from "../../state/attachments";
-import { dayOf, formatDay } from "../../state/days";
+import { dayOf } from "../../state/time_and_order";
+import { formatDay } from "../../state/formats";
 import { openExternal, openMarkdown } from "../../state/links";
 import { messageBody } from "../../state/threads";
 

@@ -10,7 +10,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "preac
 import type { ActorDto, MessageDto, ThreadDto, TopicDto } from "../../backend/commands";
 import { RichTextEditor, type RichTextHandle } from "../../editor/RichTextEditor";
 import { loadPeople, people, personName } from "../../state/people";
-import { instantOf } from "../../state/record_order";
+import { formatDateTime } from "../../state/formats";
 import { navigate, routeHash } from "../../state/router";
 import {
   countMessages,
@@ -29,14 +29,6 @@ import { useSubmission } from "../../ui/submission";
 import { MessageBody } from "./MessageBody";
 import { SubmitButton } from "../../ui/SubmitButton";
 
-const timeFormat = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "short" });
-
-// When a message was written, in the local time zone; the stored text when it is no time.
-function messageTime(createdAt: string): string {
-  const time = instantOf(createdAt);
-  return Number.isNaN(time) ? createdAt : timeFormat.format(time);
-}
-
 interface MessageProps {
   message: MessageDto;
   projectId: string;
@@ -52,7 +44,7 @@ class Message extends Component<MessageProps> {
 
   override render({ message, projectId, onDelete }: MessageProps) {
     const author = message.author ?? "";
-    const when = messageTime(message.createdAt);
+    const when = formatDateTime(message.createdAt);
     return (
       <li class="message" data-id={message.id}>
         <div class="message-head">
@@ -384,7 +376,7 @@ export function ThreadView({ topic, thread }: { topic: TopicDto; thread: ThreadD
           onClose={() => (removing.value = null)}
         >
           <p>
-            The message from {doomed.author || "no author"}, {messageTime(doomed.createdAt)}, is removed, with the files only it
+            The message from {doomed.author || "no author"}, {formatDateTime(doomed.createdAt)}, is removed, with the files only it
             embeds.
           </p>
         </ConfirmDialog>

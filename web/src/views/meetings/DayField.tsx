@@ -4,8 +4,8 @@
 // months, Enter takes the day, Escape closes it.
 import { useSignal } from "@preact/signals";
 import { useEffect, useRef } from "preact/hooks";
-import { addDays, addMonths, isDay, monthOf, monthWeeks } from "../../state/calendar";
-import { formatDay, today } from "../../state/days";
+import { addDays, addMonths, isDay, monthOf, monthWeeks, today } from "../../state/time_and_order";
+import { formatDay } from "../../state/formats";
 
 const monthFormat = new Intl.DateTimeFormat(undefined, { month: "long", year: "numeric", timeZone: "UTC" });
 const weekdayFormat = new Intl.DateTimeFormat(undefined, { weekday: "short", timeZone: "UTC" });

@@ -3,10 +3,10 @@
 import { useSignal } from "@preact/signals";
 import { useEffect } from "preact/hooks";
 import type { DueWindowsDto, ReminderDto, TaskDto, TopicDto } from "../../backend/commands";
-import { daysLeftText, formatDay, today } from "../../state/days";
+import { daysLeftText, formatDay, formatMoment } from "../../state/formats";
+import { today, instantMillis } from "../../state/time_and_order";
 import { allDeadlines, loadAllDeadlines } from "../../state/deadlines";
 import { markOnce } from "../../state/marks";
-import { formatMoment, instantOf } from "../../state/moments";
 import {
   changeFilters,
   changeWindows,
@@ -253,7 +253,7 @@ function ReminderRows({ list, filters, now }: { list: ReminderDto[]; filters: Fi
     <>
     <ul class="overview-list" aria-label="Reminders due">
       {rows.map((reminder) => {
-        const overdue = (instantOf(reminder.triggerAt) ?? 0) <= now;
+        const overdue = (instantMillis(reminder.triggerAt) ?? 0) <= now;
         const meta = [projectLabel(reminder.projectId, filters), formatMoment(reminder.triggerAt)].filter(Boolean).join(" · ");
         return (
           <li key={reminder.id} class="overview-row">

@@ -2,8 +2,7 @@
 // read into the text the backend takes (whole seconds with the local offset).
 import { useSignal, type Signal } from "@preact/signals";
 import { useRef } from "preact/hooks";
-import { today } from "../../state/days";
-import { localMomentIso, localParts } from "../../state/moments";
+import { today, localMomentText, localParts } from "../../state/time_and_order";
 
 export interface ReminderDraft {
   message: Signal<string>;
@@ -27,7 +26,7 @@ export function useReminderDraft(message = "", triggerAt?: string): ReminderDraf
 
 // The time the draft names, or null with the fields left as they are when it names none.
 export function draftMoment(draft: ReminderDraft): string | null {
-  return localMomentIso(draft.day.value, draft.time.value);
+  return localMomentText(draft.day.value, draft.time.value);
 }
 
 let nextFieldsId = 1;

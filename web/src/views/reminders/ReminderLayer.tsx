@@ -4,7 +4,7 @@
 import { signal } from "@preact/signals";
 import { useEffect } from "preact/hooks";
 import { registerBlockAction, type BlockActionContext } from "../../editor/registry";
-import { formatMoment } from "../../state/moments";
+import { formatMoment } from "../../state/formats";
 import { addReminder, closeRaised, dueCount, raised, setDismissed, startReminderWatch } from "../../state/reminders";
 import type { ReminderDto } from "../../backend/commands";
 import { FormDialog } from "../../ui/FormDialog";

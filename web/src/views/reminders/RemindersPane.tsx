@@ -5,7 +5,8 @@
 import { useSignal } from "@preact/signals";
 import { useEffect } from "preact/hooks";
 import type { ReminderDto } from "../../backend/commands";
-import { formatMoment, localParts } from "../../state/moments";
+import { formatMoment } from "../../state/formats";
+import { localParts } from "../../state/time_and_order";
 import { projectNamed, projects } from "../../state/projects";
 import {
   addReminder,

@@ -13,7 +13,8 @@ import {
   type ProjectDto,
 } from "../../backend/commands";
 import { registerCache } from "../../state/caches";
-import { dayOf, formatDay } from "../../state/days";
+import { dayOf } from "../../state/time_and_order";
+import { formatDay } from "../../state/formats";
 import { onDeadlinesChanged } from "../../state/deadlines";
 import { loadProjects, projects } from "../../state/projects";
 import { settingsTabs, type Route } from "../../state/router";

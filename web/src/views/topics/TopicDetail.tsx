@@ -6,7 +6,8 @@ import { useEffect } from "preact/hooks";
 import type { TopicDto } from "../../backend/commands";
 import { ContentTree } from "../../editor/ContentTree";
 import { SavedRichText } from "../../editor/SavedRichText";
-import { dayOf, formatDay } from "../../state/days";
+import { dayOf } from "../../state/time_and_order";
+import { formatDay } from "../../state/formats";
 import { navigate, routeHash } from "../../state/router";
 import { startThread, threadName, threads } from "../../state/threads";
 import {

@@ -4,7 +4,8 @@
 import { useSignal } from "@preact/signals";
 import { useEffect, useRef } from "preact/hooks";
 import type { TopicDto, TopicLinkDto } from "../../backend/commands";
-import { dayOf, formatDay } from "../../state/days";
+import { dayOf } from "../../state/time_and_order";
+import { formatDay } from "../../state/formats";
 import { meetingDay } from "../../state/meetings";
 import { records } from "../../state/mentions";
 import { attempt } from "../../state/notices";

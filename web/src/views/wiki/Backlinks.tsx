@@ -3,7 +3,7 @@
 import { useSignal } from "@preact/signals";
 import { useEffect } from "preact/hooks";
 import type { BacklinkDto, WikiPageDto } from "../../backend/commands";
-import { formatDay } from "../../state/days";
+import { formatDay } from "../../state/formats";
 import { backlinkRoute } from "../../state/places";
 import { routeHash } from "../../state/router";
 import { backlinksOf } from "../../state/wiki";
