@@ -3,7 +3,14 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { moveCase, rules } from "./shared_rules";
+import type { DeadlineDto, MeetingNoteDto, ReminderDto } from "../src/backend/commands";
+import { sortDeadlines } from "../src/state/deadlines";
+import { sortMeetings } from "../src/state/meetings";
+import { panelOrder } from "../src/state/reminders";
 import { planMove, spreadPositions } from "../src/state/task_positions";
+import { projects, renameProjectTo } from "../src/state/projects";
+import { threadName } from "../src/state/threads";
+import { FakeBackend } from "./fake_backend";
 import { compareTasks, compareText, dayOf, readInstant, trimWhiteSpace } from "../src/state/time_and_order";
 
 test("stored times read as the backend reads them", () => {
@@ -28,11 +35,36 @@ test("names are trimmed of Unicode white space and nothing else", () => {
   for (const row of rules.trim) assert.equal(trimWhiteSpace(row.text), row.trimmed, JSON.stringify(row.text));
 });
 
+test("renamed projects and named threads are trimmed as the backend trims them", async () => {
+  new FakeBackend().on("rename_project", () => null);
+  projects.value = [{ id: "p", name: "Old" } as (typeof projects.value & object)[number]];
+  for (const row of rules.trim.filter((row) => row.trimmed !== "")) {
+    assert.ok(await renameProjectTo("p", row.text, false));
+    assert.equal(projects.value[0]!.name, row.trimmed, JSON.stringify(row.text));
+    assert.deepEqual(threadName(row.text), { ok: true, name: row.trimmed }, JSON.stringify(row.text));
+  }
+});
+
 test("tasks list in the backend's order", () => {
   for (const row of rules.taskOrder) {
     for (const list of [row.tasks, [...row.tasks].reverse()]) {
       assert.deepEqual([...list].sort(compareTasks).map((task) => task.id), row.order, row.name);
     }
+  }
+});
+
+test("deadlines, reminders and meetings list by instant, then id, as the backend lists them", () => {
+  for (const row of rules.momentOrder) {
+    const ids = (list: readonly { id: string }[]) => list.map((record) => record.id);
+    const shuffled = [...row.records].reverse();
+    const deadlines = shuffled.map(({ id, at }) => ({ id, projectId: "p", date: at }) as unknown as DeadlineDto);
+    assert.deepEqual(ids(sortDeadlines(deadlines)), row.oldestFirst, `${row.name}: deadlines`);
+    const reminders = shuffled.map(
+      ({ id, at }) => ({ id, projectId: "p", triggerAt: at, dismissed: false }) as unknown as ReminderDto,
+    );
+    assert.deepEqual(ids(panelOrder(reminders, "", -Infinity).upcoming), row.oldestFirst, `${row.name}: reminders`);
+    const meetings = shuffled.map(({ id, at }) => ({ id, projectId: "p", date: at }) as unknown as MeetingNoteDto);
+    assert.deepEqual(ids(sortMeetings(meetings)), row.newestFirst, `${row.name}: meetings`);
   }
 });
 

@@ -18,6 +18,7 @@ export interface SharedRules {
   textOrder: string[][];
   trim: { text: string; trimmed: string }[];
   taskOrder: { name: string; tasks: Positioned[]; order: string[] }[];
+  momentOrder: { name: string; records: { id: string; at: string }[]; oldestFirst: string[]; newestFirst: string[] }[];
   moveLists: Record<string, Positioned[]>;
   moves: MoveCase[];
   renumber: { positions: number[]; spread: number[] }[];
