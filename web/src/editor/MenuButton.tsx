@@ -1,5 +1,5 @@
 // A button that opens a menu of actions, in groups: arrows move through the entries, Enter takes
-// one, Escape closes the menu and gives focus back to the button.
+// one, Escape closes the menu; either gives focus back to the button.
 import { useEffect, useRef, useState } from "preact/hooks";
 
 export interface MenuEntry {
@@ -86,7 +86,9 @@ export function MenuButton(props: { label: string; text: string; groups: MenuGro
                     class={`block-menu-item${entry.danger ? " danger-text" : ""}`}
                     disabled={entry.disabled}
                     onClick={() => {
-                      setOpen(false);
+                      // The focus goes back to the button first, so that a dialog the entry opens
+                      // gives it back there when it closes.
+                      close();
                       entry.run();
                     }}
                   >

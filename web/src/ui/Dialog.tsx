@@ -1,5 +1,8 @@
-// A modal dialog on the platform's own <dialog>: it keeps focus inside while open, closes on
-// Escape, is announced with its title, and gives focus back to where it came from when it closes.
+// A modal dialog on the platform's own <dialog>: it keeps focus inside while open, closes on the
+// first Escape, is announced with its title, and gives focus back to where it came from when it
+// closes. Escape is taken as it bubbles up to the dialog, before a field's own use of it (a search
+// field empties itself on Escape and keeps the key from the dialog); a control inside that uses
+// Escape itself (a menu, a suggestion list) marks the key as handled and the dialog stays.
 import type { ComponentChildren } from "preact";
 import { useEffect, useRef } from "preact/hooks";
 
@@ -15,14 +18,15 @@ export function Dialog(props: {
 }) {
   const element = useRef<HTMLDialogElement>(null);
   const titleId = useRef(`dialog-title-${nextDialogId++}`);
+  // Taken as the dialog is first drawn, while the control that opened it still has the focus.
+  const opener = useRef(document.activeElement instanceof HTMLElement ? document.activeElement : null);
   useEffect(() => {
     const dialog = element.current;
     if (!dialog) return;
-    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     if (!dialog.open) dialog.showModal();
     return () => {
       if (dialog.open) dialog.close();
-      opener?.focus();
+      opener.current?.focus();
     };
   }, []);
   return (
@@ -31,6 +35,11 @@ export function Dialog(props: {
       class={`dialog${props.tone === "danger" ? " dialog-danger" : ""}${props.wide ? " dialog-wide" : ""}`}
       aria-labelledby={titleId.current}
       onCancel={(event) => {
+        event.preventDefault();
+        props.onClose();
+      }}
+      onKeyDown={(event) => {
+        if (event.key !== "Escape" || event.defaultPrevented || event.isComposing) return;
         event.preventDefault();
         props.onClose();
       }}
