@@ -1,9 +1,10 @@
 // Keeps the attachment store's references in step with the attachments embedded in rich text. An
 // embed is a rich-text object of the form's embed type whose "attrs" holds a non-empty
 // "attachmentId". A record (context type and id) holds one reference per attachment it embeds,
-// however many of its nodes embed it; the attachment store drops an attachment with its last
-// reference, so a reference is added before content that embeds it is written and removed only
-// after the write that drops it succeeded, and only when no node of the record embeds it any more.
+// however many of its nodes embed it; the attachment store drops an attachment that no reference
+// names (at the next start), so a reference is added before content that embeds it is written and
+// removed only after the write that drops it succeeded, and only when no node of the record embeds
+// it any more.
 // A record that is deleted releases the references its content held once it is gone.
 //
 // Reconciler failures never fail the caller: each is written to standard error as one line.
