@@ -139,14 +139,13 @@ std::expected<void, AttachmentError> FileStore::for_each_meta(std::string_view p
                                                               Unreadable unreadable,
                                                               Visit&& visit) const {
   const std::string folder = folder_of(project_id);
-  auto entries = store::fs::read_dir(file_system_, folder);
-  if (!entries) {
-    if (entries.error().is_not_found()) return {};
-    return std::unexpected(AttachmentError::io(folder, entries.error()));
-  }
-  for (const store::fs::Entry& entry : *entries) {
-    if (entry.is_dir || !layout::is_meta_name(entry.name)) continue;
-    const std::string path = gocompat::filepath::join({folder, entry.name});
+  // Only regular files (or links to one inside the data folder) are metadata: a pipe, a folder or
+  // a link leading elsewhere so named is passed over, so that one bad entry hides no attachment.
+  auto files = store::fs::record_files(file_system_, folder);
+  if (!files) return std::unexpected(AttachmentError::io(folder, files.error()));
+  if (!*files) return {};
+  for (const std::string& path : **files) {
+    if (!layout::is_meta_name(path)) continue;
     auto bytes = file_system_.read_file(path, store::fs::kMaxRecordFileBytes);
     if (!bytes) {
       if (bytes.error().is_not_found()) continue;

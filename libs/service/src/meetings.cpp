@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "delete_releasing.hpp"
 #include "existing_project.hpp"
 #include "record_edit.hpp"
 #include "tessel/base/expected.hpp"
@@ -54,8 +55,14 @@ std::expected<void, ServiceError> MeetingService::update(std::string_view id,
 }
 
 std::expected<void, ServiceError> MeetingService::delete_(std::string_view id) const {
-  TESSEL_TRY_VOID(services_.repositories().meetings().delete_(id));
-  return {};
+  const store::MeetingRepository& meetings = services_.repositories().meetings();
+  return delete_releasing(
+      services_, domain::ContextType::kMeeting, id,
+      [&] {
+        auto note = meetings.get_by_id(id);
+        return note ? attachments::held_ids(note->nodes) : std::vector<std::string>{};
+      },
+      [&] { return meetings.delete_(id); });
 }
 
 }  // namespace tessel::service

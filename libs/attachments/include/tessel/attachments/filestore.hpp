@@ -85,7 +85,8 @@ class FileStore {
       std::string_view attachment_id, std::string_view project_id) const;
 
   // Returns the project's attachments, oldest first (ties by id); a project without attachments
-  // lists as empty. Metadata files that have gone or do not decode are left out.
+  // lists as empty. Metadata files that have gone or do not decode are left out, and so is what
+  // is not a regular file (a pipe, a folder, a link leading out of the data folder).
   [[nodiscard]] std::expected<std::vector<domain::Attachment>, AttachmentError> list_by_project(
       std::string_view project_id) const;
 

@@ -38,6 +38,15 @@ inline constexpr std::string_view kEditorEmbed = "attachmentEmbed";
 [[nodiscard]] std::vector<std::string> held_ids(const domain::NodeList& nodes);
 [[nodiscard]] std::vector<std::string> held_ids(std::span<const domain::Node> nodes);
 
+// Returns the ids embedded in the content of any of `nodes` and of the nodes below them, each
+// once, ascending: the attachments whose references the page records for a record whose content
+// the services do not reconcile (a topic's or a standup's).
+[[nodiscard]] std::vector<std::string> embedded_ids(const domain::NodeList& nodes);
+
+// Returns the ids embedded in a node-form document kept as JSON text (a topic's description),
+// each once, ascending; none when the text is not JSON.
+[[nodiscard]] std::vector<std::string> document_ids(std::string_view json_text);
+
 // Returns the ids embedded in a message body (editor-form JSON text), in document order with
 // repeats kept; none when the body is not JSON or its root is not an object.
 [[nodiscard]] std::vector<std::string> collect_message_attachment_ids(std::string_view body);
