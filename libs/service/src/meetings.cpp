@@ -32,7 +32,7 @@ std::expected<domain::MeetingNote, ServiceError> MeetingService::create(std::str
                                                                         std::string_view title,
                                                                         const GoTime& date) const {
   TESSEL_TRY(std::string trimmed, required_name(title, kEmptyTitle));
-  TESSEL_TRY_VOID(require_existing_project(services_.repositories(), project_id));
+  TESSEL_TRY(const ProjectHold hold, hold_existing_project(services_, project_id));
   domain::MeetingNote note;
   note.project_id = std::string(project_id);
   note.title = std::move(trimmed);

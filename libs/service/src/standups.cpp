@@ -40,7 +40,7 @@ std::expected<domain::Standup, ServiceError> StandupService::create(std::string_
   if (auto allowed = domain::check_standup_day(day, today); !allowed) {
     return std::unexpected(ServiceError::invalid(allowed.error().text()));
   }
-  TESSEL_TRY_VOID(require_existing_project(services_.repositories(), project_id));
+  TESSEL_TRY(const ProjectHold hold, hold_existing_project(services_, project_id));
   domain::Standup standup;
   standup.project_id = std::string(project_id);
   standup.day = day;

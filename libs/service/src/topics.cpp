@@ -37,7 +37,7 @@ std::expected<domain::Topic, ServiceError> TopicService::get_by_id(std::string_v
 std::expected<domain::Topic, ServiceError> TopicService::create(
     std::string_view project_id, std::string_view name, std::string_view description) const {
   TESSEL_TRY(std::string trimmed, required_name(name, kEmptyTopicName));
-  TESSEL_TRY_VOID(require_existing_project(services_.repositories(), project_id));
+  TESSEL_TRY(const ProjectHold hold, hold_existing_project(services_, project_id));
   domain::Topic topic;
   topic.id = services_.ids().new_id();
   topic.project_id = std::string(project_id);
