@@ -33,6 +33,10 @@ std::expected<std::unique_ptr<AppState>, std::string> AppState::open(
   std::shared_ptr<store::Stores> stores = std::move(*opened);
   auto files = attachments::FileStore::open(data_dir, clock, ids, *file_system);
   if (!files) return std::unexpected(message(std::move(files).error()));
+  // Attachments whose last reference went in an earlier run and that no reference named since.
+  for (attachments::AttachmentError& failure : (*files)->remove_released()) {
+    fmt::print(stderr, "attachments: {}\n", message(std::move(failure)));
+  }
   service::Services services = service::Services(stores, *file_system, clock, ids)
                                    .with_attachments(std::make_shared<AttachmentLinks>(*files));
   if (!previews) previews = std::make_shared<const atlassian::CurlClient>();

@@ -30,8 +30,10 @@ namespace tessel::state {
 class AppState {
  public:
   // Opens the record stores on `data_dir` (creating it and the global record folders when
-  // missing), then the attachment store, then the services with the attachment store as their
-  // reconciler; fails with the text of the store that cannot be opened. Reads no record. Every
+  // missing), then the attachment store, removing the attachments that an earlier run released
+  // (attachments::FileStore::remove_released, each failure a line on standard error), then the
+  // services with the attachment store as their reconciler; fails with the text of the store that
+  // cannot be opened. Reads no record. Every
   // file the state reaches goes through `file_system` (start-up gives the one confined beneath
   // the data folder). Link previews go through `previews`, or through libcurl with the standard
   // bounds when it is null.

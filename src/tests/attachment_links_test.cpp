@@ -11,7 +11,7 @@
 namespace tessel::state {
 namespace {
 
-TEST(AttachmentLinks, CountsUsesUnderTheContextWordAndDropsTheLastOne) {
+TEST(AttachmentLinks, CountsUsesUnderTheContextWord) {
   test_support::TempFolder data;
   auto files =
       attachments::FileStore::open(
@@ -31,7 +31,7 @@ TEST(AttachmentLinks, CountsUsesUnderTheContextWordAndDropsTheLastOne) {
 
   EXPECT_EQ(links.remove_reference(saved.id, domain::ContextType::kProject, "p1"), 1u);
   EXPECT_EQ(links.remove_reference(saved.id, domain::ContextType::kStandup, "s1"), 0u);
-  EXPECT_TRUE(files->list_by_project("p1").value().empty());
+  EXPECT_EQ(files->list_references(saved.id).value().size(), 0u);
 }
 
 TEST(AttachmentLinks, AFailureCarriesTheStoresText) {

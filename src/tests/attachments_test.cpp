@@ -1,6 +1,6 @@
 // The attachment commands through the dispatcher against a real data folder: content stored once
-// per project, the data URL and path of a stored file, references counted with the attachment
-// gone with its last one, exact ids, and the size limit of what is stored.
+// per project, the data URL and path of a stored file, references counted (an attachment outlives
+// its last one while the app runs), exact ids, and the size limit of what is stored.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -92,7 +92,7 @@ TEST_F(AttachmentCommands, DataArgumentMustBeAnArrayOfBytes) {
   EXPECT_EQ(call("list_attachments", R"({"projectId": "p1"})"), resolved("[]"));
 }
 
-TEST_F(AttachmentCommands, ReferencesAreCountedAndTheLastOneTakesTheAttachment) {
+TEST_F(AttachmentCommands, ReferencesAreCounted) {
   ASSERT_TRUE(upload_abc("p1", "a.txt", "text/plain").resolved);
   const std::string id = sequential_id(1);
   const std::string count = R"({"attachmentId": ")" + id + "\"}";
@@ -110,11 +110,8 @@ TEST_F(AttachmentCommands, ReferencesAreCountedAndTheLastOneTakesTheAttachment) 
   EXPECT_EQ(call("remove_attachment_reference", reference(id, "task", "never")), resolved("2"));
   EXPECT_EQ(call("remove_attachment_reference", reference(id, "wiki", "w1")), resolved("1"));
   EXPECT_EQ(call("remove_attachment_reference", reference(id, "Custom kind", "c1")), resolved("0"));
-  EXPECT_EQ(call("get_attachment_path", attachment(id)),
-            rejected("attachment \"" + id + "\" not found in project \"p1\""));
-  EXPECT_EQ(call("list_attachments", R"({"projectId": "p1"})"), resolved("[]"));
-  EXPECT_EQ(call("count_attachment_references", count),
-            rejected("attachment \"" + id + "\" not found in any project"));
+  EXPECT_TRUE(call("get_attachment_path", attachment(id)).resolved);
+  EXPECT_EQ(call("count_attachment_references", count), resolved("0"));
 }
 
 TEST_F(AttachmentCommands, AnAttachmentIsFoundByItsExactIdOnly) {

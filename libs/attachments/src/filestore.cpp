@@ -95,10 +95,7 @@ std::expected<Attachment, AttachmentError> FileStore::save(std::string_view proj
   TESSEL_TRY_VOID(require_project(project_id));
   std::string digest = sha256_hex(content);
   std::lock_guard guard(lock_);
-  if (std::optional<Attachment> same = find_by_hash(project_id, digest)) {
-    claimed_.emplace(project_id, same->id);
-    return std::move(*same);
-  }
+  if (std::optional<Attachment> same = find_by_hash(project_id, digest)) return std::move(*same);
 
   const std::string extension = layout::extension_of(filename);
   std::string id = ids_->new_id();
@@ -122,7 +119,6 @@ std::expected<Attachment, AttachmentError> FileStore::save(std::string_view proj
     (void)file_system_.remove_file(content_path);
     return std::unexpected(std::move(written).error());
   }
-  claimed_.emplace(project_id, meta.id);
   return meta;
 }
 
@@ -143,14 +139,13 @@ std::expected<void, AttachmentError> FileStore::for_each_meta(std::string_view p
                                                               Unreadable unreadable,
                                                               Visit&& visit) const {
   const std::string folder = folder_of(project_id);
-  auto entries = store::fs::read_dir(file_system_, folder);
-  if (!entries) {
-    if (entries.error().is_not_found()) return {};
-    return std::unexpected(AttachmentError::io(folder, entries.error()));
-  }
-  for (const store::fs::Entry& entry : *entries) {
-    if (entry.is_dir || !layout::is_meta_name(entry.name)) continue;
-    const std::string path = gocompat::filepath::join({folder, entry.name});
+  // Only regular files (or links to one inside the data folder) are metadata: a pipe, a folder or
+  // a link leading elsewhere so named is passed over, so that one bad entry hides no attachment.
+  auto files = store::fs::record_files(file_system_, folder);
+  if (!files) return std::unexpected(AttachmentError::io(folder, files.error()));
+  if (!*files) return {};
+  for (const std::string& path : **files) {
+    if (!layout::is_meta_name(path)) continue;
     auto bytes = file_system_.read_file(path, store::fs::kMaxRecordFileBytes);
     if (!bytes) {
       if (bytes.error().is_not_found()) continue;
@@ -251,6 +246,22 @@ std::expected<void, AttachmentError> FileStore::remove(std::string_view attachme
 
 std::expected<void, AttachmentError> FileStore::remove_unlocked(std::string_view attachment_id,
                                                                 std::string_view project_id) {
+  TESSEL_TRY_VOID(remove_files_unlocked(attachment_id, project_id));
+  auto references = load_refs(project_id);
+  if (!references) {
+    // A reference file that does not decode fails every reference operation until it is
+    // repaired; the attachment itself is gone, so there is nothing left to do here.
+    if (references.error().is<AttachmentError::Decode>()) return {};
+    return std::unexpected(std::move(references).error());
+  }
+  const auto member = references->find(attachment_id);
+  if (member == references->end()) return {};
+  references->erase(member);
+  return save_refs(project_id, *references);
+}
+
+std::expected<void, AttachmentError> FileStore::remove_files_unlocked(
+    std::string_view attachment_id, std::string_view project_id) {
   auto found = find_meta_for_id(project_id, attachment_id);
   if (!found) {
     if (found.error().is<AttachmentError::NotFound>()) return {};
@@ -267,18 +278,44 @@ std::expected<void, AttachmentError> FileStore::remove_unlocked(std::string_view
   if (auto synced = file_system_.sync_folder(folder); !synced) {
     return std::unexpected(AttachmentError::io(folder, synced.error()));
   }
-  claimed_.erase(std::pair(std::string(project_id), std::string(attachment_id)));
-  auto references = load_refs(project_id);
-  if (!references) {
-    // A reference file that does not decode fails every reference operation until it is
-    // repaired; the attachment itself is gone, so there is nothing left to do here.
-    if (references.error().is<AttachmentError::Decode>()) return {};
-    return std::unexpected(std::move(references).error());
+  return {};
+}
+
+std::vector<AttachmentError> FileStore::remove_released() {
+  std::lock_guard guard(lock_);
+  std::vector<AttachmentError> failures;
+  auto entries = store::fs::read_dir(file_system_, root_);
+  if (!entries) {
+    failures.push_back(AttachmentError::read_root(entries.error()));
+    return failures;
   }
-  const auto member = references->find(attachment_id);
-  if (member == references->end()) return {};
-  references->erase(member);
-  return save_refs(project_id, *references);
+  for (const store::fs::Entry& entry : *entries) {
+    if (!entry.is_dir || !is_safe_id(entry.name)) continue;
+    auto references = load_refs(entry.name);
+    if (!references) {
+      failures.push_back(std::move(references).error());
+      continue;
+    }
+    bool changed = false;
+    for (auto member = references->begin(); member != references->end();) {
+      if (!member->second.empty()) {
+        ++member;
+        continue;
+      }
+      if (auto removed = remove_files_unlocked(member->first, entry.name); !removed) {
+        failures.push_back(std::move(removed).error());
+        ++member;
+        continue;
+      }
+      member = references->erase(member);
+      changed = true;
+    }
+    if (!changed) continue;
+    if (auto saved = save_refs(entry.name, *references); !saved) {
+      failures.push_back(std::move(saved).error());
+    }
+  }
+  return failures;
 }
 
 }  // namespace tessel::attachments

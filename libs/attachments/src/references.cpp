@@ -55,15 +55,14 @@ std::expected<void, AttachmentError> FileStore::add_reference(std::string_view a
   TESSEL_TRY(const std::string project_id, find_project_for_attachment(attachment_id));
   TESSEL_TRY(References references, load_refs(project_id));
   std::vector<AttachmentReference>& list = references[std::string(attachment_id)];
-  if (!std::ranges::any_of(list, [&](const AttachmentReference& reference) {
+  if (std::ranges::any_of(list, [&](const AttachmentReference& reference) {
         return same_pair(reference, context_type, context_id);
       })) {
-    list.push_back(AttachmentReference{std::string(attachment_id), std::string(context_type),
-                                       std::string(context_id)});
-    TESSEL_TRY_VOID(save_refs(project_id, references));
+    return {};
   }
-  claimed_.erase(std::pair(project_id, std::string(attachment_id)));
-  return {};
+  list.push_back(AttachmentReference{std::string(attachment_id), std::string(context_type),
+                                     std::string(context_id)});
+  return save_refs(project_id, references);
 }
 
 std::expected<std::size_t, AttachmentError> FileStore::remove_reference(
@@ -77,15 +76,10 @@ std::expected<std::size_t, AttachmentError> FileStore::remove_reference(
       std::erase_if(member->second, [&](const AttachmentReference& reference) {
         return same_pair(reference, context_type, context_id);
       });
-  const std::size_t remaining = member->second.size();
-  if (removed == 0) return remaining;
-  if (remaining == 0) references.erase(member);
+  if (removed == 0) return member->second.size();
+  // An emptied list stays as the member: it marks the attachment for removal at the next start.
   TESSEL_TRY_VOID(save_refs(project_id, references));
-  if (remaining > 0 || claimed_.contains(std::pair(project_id, std::string(attachment_id)))) {
-    return remaining;
-  }
-  TESSEL_TRY_VOID(remove_unlocked(attachment_id, project_id));
-  return 0;
+  return member->second.size();
 }
 
 std::expected<std::size_t, AttachmentError> FileStore::reference_count(

@@ -111,11 +111,18 @@ TEST_F(FileStoreFaultTest, RemovalReportsAFileThatCannotBeRemoved) {
             content_path() + ": Permission denied (os error 13)");
   EXPECT_TRUE(store_->get_path(kId1, "p1").has_value());
 
+  // An attachment released in an earlier run that cannot be removed at the start stays marked,
+  // so the next start tries again.
   ASSERT_TRUE(store_->add_reference(kId1, "task", "t1"));
+  ASSERT_TRUE(store_->remove_reference(kId1, "task", "t1"));
+  const std::string marked = read_file_or_missing(folder() + "/refs.json");
   disk_.inject(
       Fault{.step = Step::kRemoveFile, .code = EIO, .path = content_path() + ".meta.json"});
-  EXPECT_EQ(store_->remove_reference(kId1, "task", "t1").error().display(),
-            content_path() + ".meta.json: Input/output error (os error 5)");
+  const std::vector<AttachmentError> failures = store_->remove_released();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].display(), content_path() + ".meta.json: Input/output error (os error 5)");
+  EXPECT_EQ(read_file_or_missing(folder() + "/refs.json"), marked);
+  EXPECT_EQ(store_->remove_released(), std::vector<AttachmentError>{});
   EXPECT_EQ(read_file_or_missing(folder() + "/refs.json"), "{}");
 }
 

@@ -232,19 +232,34 @@ TEST_F(FileStoreTest, ADamagedMetadataFileIsLeftOutButNamedWhenLookedUp) {
   EXPECT_EQ(save("p1", "again.txt", "hello").id, good.id);
 }
 
-// A metadata file that cannot be read (here a pipe, named to come first) is passed over and named,
-// so the same bytes uploaded again still find their attachment.
-TEST_F(FileStoreTest, AnUnreadableMetadataFileDoesNotStopTheSearchForTheSameBytes) {
+// An entry named like metadata that is not a regular file (here a pipe, named to come first) is no
+// metadata file: it is passed over, so the same bytes uploaded again still find their attachment.
+TEST_F(FileStoreTest, AnEntryThatIsNotAFileDoesNotStopTheSearchForTheSameBytes) {
   const Attachment stored = save("p1", "a.txt", "hello");
-  const std::string pipe = folder("p1") + "/0.meta.json";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((folder("p1") + "/0.meta.json").c_str(), 0600), 0);
 
-  ::testing::internal::CaptureStderr();
-  const Attachment again = save("p1", "again.txt", "hello");
-  const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(again.id, stored.id);
-  EXPECT_EQ(said, "attachments: passed over a metadata file that cannot be read: " + pipe +
-                      ": not a regular file\n");
+  EXPECT_EQ(save("p1", "again.txt", "hello").id, stored.id);
+}
+
+// What only a planted or broken entry can be: a pipe, a folder, or a link that leads out of the
+// data folder (which the app's file system refuses to follow), each named like metadata.
+TEST_F(FileStoreTest, AnEntryThatIsNotARegularFileIsPassedOverByTheList) {
+  TempFolder outside;
+  write_file(outside / "elsewhere.meta.json", R"({"id": "elsewhere", "filename": "x"})");
+  const std::unique_ptr<file::FileSystem> data_files =
+      file::posix_file_system_beneath(temp_ / "data");
+  const auto confined =
+      FileStore::open(temp_ / "data", clock_, std::make_shared<ids::SequentialIds>(), *data_files)
+          .value();
+  const Attachment saved = save("p1", "kept.txt", "kept");
+  ASSERT_EQ(::mkfifo((folder("p1") + "/pipe.meta.json").c_str(), 0600), 0);
+  make_folder(folder("p1") + "/folder.meta.json");
+  std::filesystem::create_symlink(outside / "elsewhere.meta.json",
+                                  folder("p1") + "/outside.meta.json");
+
+  const auto listed = confined->list_by_project("p1");
+  ASSERT_TRUE(listed.has_value()) << listed.error().display();
+  EXPECT_EQ(*listed, std::vector<Attachment>{saved});
 }
 
 TEST_F(FileStoreTest, ListsOldestFirstAndEqualTimesById) {

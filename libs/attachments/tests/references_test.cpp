@@ -87,16 +87,45 @@ TEST_F(ReferencesTest, AddsEachPairOnceInTheOrderAdded) {
   EXPECT_EQ(listed(other_), (std::vector<AttachmentReference>{{other_, "meeting", "m1"}}));
 }
 
-TEST_F(ReferencesTest, RemovingTheLastReferenceRemovesTheAttachment) {
+// The page saves each block on its own, so a picture moved from one block (or record) to another
+// loses its last reference a moment before it gains the next: while the app runs, an attachment
+// whose last reference goes stays, and the next reference keeps it.
+TEST_F(ReferencesTest, AnAttachmentStaysWhileRunningAfterItsLastReferenceGoes) {
   ASSERT_TRUE(store_->add_reference(first_, "task", "t1"));
   ASSERT_TRUE(store_->add_reference(first_, "wiki", "w1"));
   EXPECT_EQ(store_->remove_reference(first_, "task", "t1").value(), 1u);
-  EXPECT_TRUE(stored(first_, "p1"));
   EXPECT_EQ(store_->remove_reference(first_, "wiki", "w1").value(), 0u);
 
+  EXPECT_TRUE(stored(first_, "p1"));
+  EXPECT_EQ(store_->reference_count(first_).value(), 0u);
+  EXPECT_EQ(read_file_or_missing(refs("p1")), "{\n  \"" + first_ + "\": []\n}");
+  ASSERT_TRUE(store_->add_reference(first_, "wiki", "w2"));
+  EXPECT_EQ(listed(first_), (std::vector<AttachmentReference>{{first_, "wiki", "w2"}}));
+}
+
+// What a later start removes: the attachments whose last reference went and that no reference
+// names since. Attachments never referenced (an upload whose content was not saved yet, one
+// embedded where no reference is recorded) and those referenced again stay.
+TEST_F(ReferencesTest, TheNextStartRemovesWhatNoReferenceNamesAnyMore) {
+  const std::string third = store_->save("p1", "d.png", "image/png", "third").value().id;
+  for (const std::string& id : {first_, second_, other_}) {
+    ASSERT_TRUE(store_->add_reference(id, "wiki", "w1"));
+    ASSERT_TRUE(store_->remove_reference(id, "wiki", "w1"));
+  }
+  ASSERT_TRUE(store_->add_reference(second_, "task", "t1"));
+
+  const auto next_start =
+      FileStore::open(temp_ / "data", std::make_shared<clock::FixedClock>(time::GoTime{}),
+                      std::make_shared<ids::SequentialIds>(), file::posix_file_system())
+          .value();
+  EXPECT_EQ(next_start->remove_released(), std::vector<AttachmentError>{});
   EXPECT_FALSE(stored(first_, "p1"));
   EXPECT_FALSE(exists(temp_ / ("data/p1/attachments/" + first_ + ".png")));
-  EXPECT_EQ(read_file_or_missing(refs("p1")), "{}");
+  EXPECT_FALSE(stored(other_, "p2"));
+  EXPECT_TRUE(stored(second_, "p1"));
+  EXPECT_TRUE(stored(third, "p1"));
+  EXPECT_EQ(listed(second_), (std::vector<AttachmentReference>{{second_, "task", "t1"}}));
+  EXPECT_EQ(read_file_or_missing(refs("p2")), "{}");
   for (const auto& failed : {store_->add_reference(first_, "task", "t1").error(),
                              store_->remove_reference(first_, "task", "t1").error(),
                              store_->reference_count(first_).error()}) {
@@ -104,30 +133,28 @@ TEST_F(ReferencesTest, RemovingTheLastReferenceRemovesTheAttachment) {
   }
 }
 
-// Content can embed an attachment whose reference could not be recorded; removing a pair that was
-// never recorded must not take that attachment away.
-TEST_F(ReferencesTest, AnAttachmentGoesOnlyWithTheLastOfItsRecordedReferences) {
-  ASSERT_TRUE(store_->add_reference(first_, "wiki", "w1"));
-  for (const std::string& unrecorded : {std::string("{}"), R"({")" + first_ + R"(": []})"}) {
-    write_file(refs("p1"), unrecorded);
-    EXPECT_EQ(store_->remove_reference(first_, "wiki", "w1").value(), 0u);
-    EXPECT_TRUE(stored(first_, "p1")) << unrecorded;
-    EXPECT_EQ(read_file_or_missing(refs("p1")), unrecorded);
+TEST_F(ReferencesTest, ADamagedReferenceFileKeepsItsProjectsAttachmentsAtTheNextStart) {
+  for (const std::string& id : {first_, other_}) {
+    ASSERT_TRUE(store_->add_reference(id, "wiki", "w1"));
+    ASSERT_TRUE(store_->remove_reference(id, "wiki", "w1"));
   }
+  write_file(refs("p1"), "[1]");
+  const std::vector<AttachmentError> failures = store_->remove_released();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].display(), refs("p1") + ": cannot read array into map");
+  EXPECT_TRUE(stored(first_, "p1"));
+  EXPECT_FALSE(stored(other_, "p2"));
 }
 
-// The page uploads first and saves the content that embeds the upload later. An upload of bytes
-// that are already stored answers the stored attachment, which the other records that use it
-// may release in between.
-TEST_F(ReferencesTest, AnUploadedAttachmentStaysUntilTheContentThatEmbedsItIsSaved) {
-  ASSERT_TRUE(store_->add_reference(first_, "wiki", "old page"));
-  ASSERT_EQ(store_->save("p1", "again.png", "image/png", "first").value().id, first_);
-  EXPECT_EQ(store_->remove_reference(first_, "wiki", "old page").value(), 0u);
+// Content can embed an attachment whose reference could not be recorded; removing a pair that was
+// never recorded must not mark that attachment for removal.
+TEST_F(ReferencesTest, RemovingAPairThatWasNeverRecordedChangesNothing) {
+  ASSERT_TRUE(store_->add_reference(first_, "wiki", "w1"));
+  write_file(refs("p1"), "{}");
+  EXPECT_EQ(store_->remove_reference(first_, "wiki", "w1").value(), 0u);
+  EXPECT_EQ(read_file_or_missing(refs("p1")), "{}");
+  EXPECT_EQ(store_->remove_released(), std::vector<AttachmentError>{});
   EXPECT_TRUE(stored(first_, "p1"));
-
-  ASSERT_TRUE(store_->add_reference(first_, "wiki", "new page"));
-  EXPECT_EQ(store_->remove_reference(first_, "wiki", "new page").value(), 0u);
-  EXPECT_FALSE(stored(first_, "p1"));
 }
 
 TEST_F(ReferencesTest, RemovingAPairThatIsNotThereKeepsTheOthers) {

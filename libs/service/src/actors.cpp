@@ -26,7 +26,7 @@ std::expected<domain::Actor, ServiceError> ActorService::create(std::string_view
                                                                 std::string_view name,
                                                                 std::string_view last_name) const {
   TESSEL_TRY(std::string trimmed, required_name(name, kEmptyName));
-  TESSEL_TRY_VOID(require_existing_project(services_.repositories(), project_id));
+  TESSEL_TRY(const ProjectHold hold, hold_existing_project(services_, project_id));
   domain::Actor actor;
   actor.project_id = std::string(project_id);
   actor.name = std::move(trimmed);

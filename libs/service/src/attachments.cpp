@@ -105,6 +105,21 @@ std::vector<std::string> held_ids(std::span<const domain::Node> nodes) {
   return {ids.begin(), ids.end()};
 }
 
+std::vector<std::string> embedded_ids(const domain::NodeList& nodes) {
+  std::set<std::string> ids;
+  for_each_node(nodes, [&](const domain::Node& node) { embeds_of_content(node.content, ids); });
+  return {ids.begin(), ids.end()};
+}
+
+std::vector<std::string> document_ids(std::string_view json_text) {
+  std::set<std::string> ids;
+  const auto document = gocompat::json::from_slice<GoAny>(json_text);
+  if (!document) return {};
+  for_each_embed(&*document, rich_text::kNodeChildren, kNodeEmbed,
+                 [&](std::string_view id) { ids.emplace(id); });
+  return {ids.begin(), ids.end()};
+}
+
 std::vector<std::string> collect_message_attachment_ids(std::string_view body) {
   std::vector<std::string> ids;
   const auto document = gocompat::json::from_slice<GoAny>(body);

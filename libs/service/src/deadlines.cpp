@@ -36,7 +36,7 @@ std::expected<domain::Deadline, ServiceError> DeadlineService::create(
     std::string_view project_id, std::string_view name, std::string_view date_text,
     std::string_view description) const {
   TESSEL_TRY(const GoTime date, read_date(date_text));
-  TESSEL_TRY_VOID(require_existing_project(services_.repositories(), project_id));
+  TESSEL_TRY(const ProjectHold hold, hold_existing_project(services_, project_id));
   domain::Deadline deadline;
   deadline.project_id = std::string(project_id);
   deadline.name = std::string(name);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "delete_releasing.hpp"
 #include "existing_project.hpp"
 #include "record_edit.hpp"
 #include "tessel/base/expected.hpp"
@@ -31,7 +32,7 @@ std::expected<domain::MeetingNote, ServiceError> MeetingService::create(std::str
                                                                         std::string_view title,
                                                                         const GoTime& date) const {
   TESSEL_TRY(std::string trimmed, required_name(title, kEmptyTitle));
-  TESSEL_TRY_VOID(require_existing_project(services_.repositories(), project_id));
+  TESSEL_TRY(const ProjectHold hold, hold_existing_project(services_, project_id));
   domain::MeetingNote note;
   note.project_id = std::string(project_id);
   note.title = std::move(trimmed);
@@ -54,8 +55,14 @@ std::expected<void, ServiceError> MeetingService::update(std::string_view id,
 }
 
 std::expected<void, ServiceError> MeetingService::delete_(std::string_view id) const {
-  TESSEL_TRY_VOID(services_.repositories().meetings().delete_(id));
-  return {};
+  const store::MeetingRepository& meetings = services_.repositories().meetings();
+  return delete_releasing(
+      services_, domain::ContextType::kMeeting, id,
+      [&] {
+        auto note = meetings.get_by_id(id);
+        return note ? attachments::held_ids(note->nodes) : std::vector<std::string>{};
+      },
+      [&] { return meetings.delete_(id); });
 }
 
 }  // namespace tessel::service

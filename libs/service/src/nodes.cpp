@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "existing_project.hpp"
 #include "position_after.hpp"
 #include "tessel/base/expected.hpp"
 #include "tessel/gocompat/json/nesting.hpp"
@@ -101,6 +102,7 @@ std::vector<Node> assemble_tree(WorkingList nodes) {
 std::expected<void, ServiceError> NodeService::ensure_context(std::string_view context_id,
                                                               ContextType context,
                                                               std::string_view project_id) const {
+  const ProjectHold hold(services_);
   const auto guard = services_.lock_record(context.word(), context_id);
   return contexts::ensure(services_.repositories(), context_id, context, project_id);
 }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+#include <shared_mutex>
 #include <utility>
 
 #include "record_edit.hpp"
@@ -115,6 +117,8 @@ std::expected<void, ServiceError> ProjectService::clear_image(std::string_view i
 
 std::expected<void, ServiceError> ProjectService::delete_(std::string_view id) const {
   const store::Repositories& repositories = services_.repositories();
+  // No record is created under the project while it goes (creates hold the lock shared).
+  const std::unique_lock deletion(services_.projects_lock());
   // A wrong id must change no task. A project whose record is damaged still exists and may go.
   if (auto project = repositories.projects().get_by_id(id);
       !project && !project.error().is<store::StoreError::Decode>()) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "delete_releasing.hpp"
 #include "existing_project.hpp"
 #include "tessel/base/expected.hpp"
 
@@ -39,7 +40,7 @@ std::expected<domain::Standup, ServiceError> StandupService::create(std::string_
   if (auto allowed = domain::check_standup_day(day, today); !allowed) {
     return std::unexpected(ServiceError::invalid(allowed.error().text()));
   }
-  TESSEL_TRY_VOID(require_existing_project(services_.repositories(), project_id));
+  TESSEL_TRY(const ProjectHold hold, hold_existing_project(services_, project_id));
   domain::Standup standup;
   standup.project_id = std::string(project_id);
   standup.day = day;
@@ -49,8 +50,15 @@ std::expected<domain::Standup, ServiceError> StandupService::create(std::string_
 }
 
 std::expected<void, ServiceError> StandupService::delete_(std::string_view id) const {
-  TESSEL_TRY_VOID(services_.repositories().standups().delete_(id));
-  return {};
+  const store::StandupRepository& standups = services_.repositories().standups();
+  // The page records the references of a standup's content itself, for every node.
+  return delete_releasing(
+      services_, domain::ContextType::kStandup, id,
+      [&] {
+        auto standup = standups.get_by_id(id);
+        return standup ? attachments::embedded_ids(standup->nodes) : std::vector<std::string>{};
+      },
+      [&] { return standups.delete_(id); });
 }
 
 }  // namespace tessel::service

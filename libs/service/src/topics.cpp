@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <utility>
 
+#include "delete_releasing.hpp"
 #include "existing_project.hpp"
 #include "record_edit.hpp"
 #include "tessel/base/expected.hpp"
@@ -35,7 +37,7 @@ std::expected<domain::Topic, ServiceError> TopicService::get_by_id(std::string_v
 std::expected<domain::Topic, ServiceError> TopicService::create(
     std::string_view project_id, std::string_view name, std::string_view description) const {
   TESSEL_TRY(std::string trimmed, required_name(name, kEmptyTopicName));
-  TESSEL_TRY_VOID(require_existing_project(services_.repositories(), project_id));
+  TESSEL_TRY(const ProjectHold hold, hold_existing_project(services_, project_id));
   domain::Topic topic;
   topic.id = services_.ids().new_id();
   topic.project_id = std::string(project_id);
@@ -135,8 +137,23 @@ std::expected<void, ServiceError> TopicService::delete_(std::string_view id) con
       if (failure == nullptr || !failure->error.is<store::StoreError::NotFound>()) return deleted;
     }
   }
-  TESSEL_TRY_VOID(services_.repositories().topics().delete_(id));
-  return {};
+  const store::TopicRepository& topics = services_.repositories().topics();
+  // The page records the references of a topic's description and content itself, for every node.
+  return delete_releasing(
+      services_, domain::ContextType::kTopic, id,
+      [&] {
+        auto topic = topics.get_by_id(id);
+        if (!topic) return std::vector<std::string>{};
+        std::vector<std::string> held = attachments::embedded_ids(topic->nodes);
+        if (const auto description = topic->description_nodes.bytes()) {
+          std::vector<std::string> described = attachments::document_ids(*description);
+          held.insert(held.end(), described.begin(), described.end());
+          std::ranges::sort(held);
+          held.erase(std::unique(held.begin(), held.end()), held.end());
+        }
+        return held;
+      },
+      [&] { return topics.delete_(id); });
 }
 
 }  // namespace tessel::service

@@ -45,7 +45,7 @@ std::expected<domain::WikiPage, ServiceError> WikiService::create(
     std::string_view project_id, const std::optional<std::string>& parent_page_id,
     std::string_view title) const {
   TESSEL_TRY(std::string trimmed, required_name(title, kEmptyTitle));
-  TESSEL_TRY_VOID(require_existing_project(services_.repositories(), project_id));
+  TESSEL_TRY(const ProjectHold hold, hold_existing_project(services_, project_id));
   TESSEL_TRY(const std::vector<domain::WikiPage> pages, list_by_project(project_id));
   std::int64_t position = 0;
   for (const domain::WikiPage& sibling : pages) {

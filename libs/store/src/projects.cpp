@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "tessel/base/expected.hpp"
+#include "tessel/file/atomic_write.hpp"
 #include "tessel/file/change_watch.hpp"
 #include "tessel/file/durable_remove.hpp"
 #include "tessel/file/remove_tree.hpp"
@@ -31,12 +32,16 @@ std::string project_file(std::string_view project_folder) {
 
 // Removes `folder` with everything in it when it holds project.json, and returns whether it did.
 // project.json goes last, so a removal that fails part-way leaves a project that is still listed
-// and can be deleted again, never a folder that no longer counts as one.
+// and can be deleted again, never a folder that no longer counts as one. Should the last step
+// fail after project.json went (something else wrote into the folder meanwhile), project.json
+// is written back as it was.
 std::expected<bool, StoreError> remove_project(file::FileSystem& file_system,
                                                const std::string& folder) {
   TESSEL_TRY(const bool is_project, fs::is_project_dir(file_system, folder));
   if (!is_project) return false;
   const auto as_store_error = [](file::FileError error) { return StoreError(std::move(error)); };
+  const std::string marker = fs::append_name(folder, kProjectFile);
+  const auto marker_bytes = file_system.read_file(marker, fs::kMaxRecordFileBytes);
   const auto own_status = file_system.status(folder, file::Links::kDoNotFollow);
   if (own_status && own_status->type == file::FileType::kFolder) {
     auto entries = fs::read_dir(file_system, folder);
@@ -50,6 +55,10 @@ std::expected<bool, StoreError> remove_project(file::FileSystem& file_system,
     }
   }
   if (auto removed = file::remove_tree(file_system, folder); !removed) {
+    const auto left = file_system.status(marker, file::Links::kDoNotFollow);
+    if (marker_bytes && !left && left.error().is_not_found()) {
+      (void)file::write_atomic(file_system, marker, *marker_bytes);
+    }
     return std::unexpected(as_store_error(std::move(removed).error()));
   }
   if (auto synced = file::sync_parent(file_system, folder); !synced) {

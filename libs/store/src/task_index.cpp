@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "tessel/store/kind_orders.hpp"
+#include "tessel/store/records.hpp"
 
 namespace tessel::store {
 namespace {
@@ -29,6 +30,8 @@ bool TaskIndex::Before::operator()(const File* a, const File* b) const {
   if (order::task_before(*b->task, *a->task)) return false;
   return a->name < b->name;
 }
+
+void TaskIndex::pass_over(const StoreError& failure) { records::detail::pass_over(failure); }
 
 std::expected<void, StoreError> TaskIndex::refresh(file::FileSystem& file_system,
                                                    const std::string& folder,

@@ -46,6 +46,21 @@ class TaskIndex {
     return use(std::as_const(*this));
   }
 
+  // The same for the uses that must not fail over another task's damage: a task file that cannot
+  // be read is passed over (named on standard error) and `use` is given the others; only a folder
+  // that cannot be listed fails.
+  template <typename Use>
+  [[nodiscard]] auto use_readable(file::FileSystem& file_system, const std::string& folder,
+                                  const RecordCache<domain::Task>& cache, Use use)
+      -> std::expected<std::invoke_result_t<Use&, const TaskIndex&>, StoreError> {
+    const std::lock_guard lock(mutex_);
+    if (auto refreshed = refresh(file_system, folder, cache); !refreshed) {
+      if (failures_.empty()) return std::unexpected(std::move(refreshed).error());
+      for (const auto& [name, failure] : failures_) pass_over(failure);
+    }
+    return use(std::as_const(*this));
+  }
+
   // Hands `visit` every task as held, in the task order (position, creation time, id, then file
   // name).
   template <typename Visit>
@@ -74,6 +89,9 @@ class TaskIndex {
   struct Before {
     bool operator()(const File* a, const File* b) const;
   };
+
+  // Names a task file that a use passed over on standard error.
+  static void pass_over(const StoreError& failure);
 
   [[nodiscard]] std::expected<void, StoreError> refresh(file::FileSystem& file_system,
                                                         const std::string& folder,

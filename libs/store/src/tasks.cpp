@@ -87,6 +87,11 @@ auto Tasks::with_index(Use use) const {
   return index_->use_current(*file_system_, folder_, cache_, std::move(use));
 }
 
+template <typename Use>
+auto Tasks::with_readable_index(Use use) const {
+  return index_->use_readable(*file_system_, folder_, cache_, std::move(use));
+}
+
 std::expected<std::string, StoreError> Tasks::path(std::string_view id) const {
   return fs::record_path(folder_, id, fs::IdUse::kLookup);
 }
@@ -158,9 +163,21 @@ std::expected<std::vector<TaskPosition>, StoreError> Tasks::list_positions() con
 std::expected<std::vector<domain::Task>, StoreError> Tasks::list_blocked_by(
     std::string_view blocker_id) const {
   const auto guard = lock_.read();
-  return with_index([&](const TaskIndex& index) {
+  return with_readable_index([&](const TaskIndex& index) {
     std::vector<domain::Task> tasks;
     for (const auto& task : index.blocked_by(blocker_id)) tasks.push_back(*task);
+    return tasks;
+  });
+}
+
+std::expected<std::vector<domain::Task>, StoreError> Tasks::list_readable_where(
+    const std::function<bool(const domain::Task&)>& keep) const {
+  const auto guard = lock_.read();
+  return with_readable_index([&](const TaskIndex& index) {
+    std::vector<domain::Task> tasks;
+    index.each_in_order([&](const HeldTask& task) {
+      if (keep(*task)) tasks.push_back(*task);
+    });
     return tasks;
   });
 }

@@ -215,17 +215,29 @@ TEST_F(TasksTest, HiddenFilesAndFoldersAreIgnoredByListsAndSurvivePurge) {
   EXPECT_TRUE(exists(folder_ + "/sub.json/inside.json"));
 }
 
-TEST_F(TasksTest, ADamagedTaskFileFailsListsAndCreatesButNotSingleTaskOperations) {
+TEST_F(TasksTest, ADamagedTaskFileFailsStrictListsAndCreatesButNotSingleTaskOperations) {
   put(task("a"));
   write_file(folder_ + "/b.json", "{\"id\": ");
   const std::string damaged = folder_ + "/b.json: ";
   for (const auto& failure :
        {tasks_.list_all().error(), tasks_.list_held().error(), tasks_.list_by_project("p").error(),
-        tasks_.list_blocked_by("a").error(), tasks_.move_neighbours("a", "", "a").error(),
-        tasks_.create(task("c")).error()}) {
+        tasks_.move_neighbours("a", "", "a").error(), tasks_.create(task("c")).error()}) {
     EXPECT_TRUE(failure.is<StoreError::Decode>());
     EXPECT_TRUE(failure.display().starts_with(damaged)) << failure.display();
   }
+  // The clean-ups after a delete list leniently: the readable tasks, the damaged one named.
+  ::testing::internal::CaptureStderr();
+  const auto blocked = tasks_.list_blocked_by("z");
+  const auto readable = tasks_.list_readable_where([](const domain::Task&) { return true; });
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "store: passed over a record file that cannot be read: " + damaged +
+                "invalid JSON at byte 7: expected a value\n"
+                "store: passed over a record file that cannot be read: " +
+                damaged + "invalid JSON at byte 7: expected a value\n");
+  ASSERT_TRUE(blocked.has_value() && readable.has_value());
+  EXPECT_TRUE(blocked->empty());
+  ASSERT_EQ(readable->size(), 1U);
+  EXPECT_EQ(readable->front().id, "a");
   EXPECT_FALSE(exists(folder_ + "/c.json"));
   EXPECT_TRUE(tasks_.get_by_id("a"));
   EXPECT_TRUE(tasks_.update(task("a")));

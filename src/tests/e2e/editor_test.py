@@ -273,10 +273,13 @@ def test_attachments_and_links(app):
     press(s, "backspace")
     wait_for_tree(s, page, lambda nodes: "attachment-embed" not in json.dumps(nodes))
     deadline = time.monotonic() + 10
-    while invoke(s, "list_attachments", {"projectId": app.project}) and time.monotonic() < deadline:
+    while (invoke(s, "count_attachment_references", {"attachmentId": attachment}) and
+           time.monotonic() < deadline):
         time.sleep(0.1)
-    check(invoke(s, "list_attachments", {"projectId": app.project}) == [],
-          "deleting the image and saving drops the reference and the attachment")
+    # The file itself stays until the next start, in case the picture is pasted elsewhere.
+    check(invoke(s, "count_attachment_references", {"attachmentId": attachment}) == 0 and
+          len(invoke(s, "list_attachments", {"projectId": app.project})) == 1,
+          "deleting the image and saving drops the reference")
 
     editor = focus_editor(s)
     s.execute(PASTE, element(editor), "text", "https://korvanel.atlassian.net/browse/RID-42", "")

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "delete_releasing.hpp"
 #include "tessel/base/expected.hpp"
 #include "tessel/service/deadlines.hpp"
 #include "tessel/service/names.hpp"
@@ -173,8 +174,9 @@ std::expected<void, ServiceError> TaskService::detach_from_project(
 std::expected<void, ServiceError> TaskService::clear_reference(
     std::optional<std::string> domain::Task::*field, std::string_view id) const {
   const auto names_it = [&](const domain::Task& task) { return task.*field == id; };
+  // The record named is already deleted: one damaged task file must not fail the clean-up.
   TESSEL_TRY(const std::vector<domain::Task> tasks,
-             services_.repositories().tasks().list_where(names_it));
+             services_.repositories().tasks().list_readable_where(names_it));
   return edit_each(tasks, names_it,
                    [&](domain::Task& task) -> std::expected<Outcome, ServiceError> {
                      if (task.*field != id) return Outcome::kUnchanged;
@@ -200,7 +202,13 @@ std::expected<void, ServiceError> TaskService::clear_deadline_reference(
 
 std::expected<void, ServiceError> TaskService::delete_(std::string_view id) const {
   const store::TaskRepository& repository = services_.repositories().tasks();
-  TESSEL_TRY_VOID(repository.delete_(id));
+  TESSEL_TRY_VOID(delete_releasing(
+      services_, domain::ContextType::kTask, id,
+      [&] {
+        auto task = repository.get_by_id(id);
+        return task ? attachments::held_ids(task->nodes) : std::vector<std::string>{};
+      },
+      [&] { return repository.delete_(id); }));
   const auto names_it = [&](const domain::Task& task) {
     return std::find(task.depends_on.begin(), task.depends_on.end(), id) != task.depends_on.end();
   };

@@ -18,6 +18,7 @@ import {
   readMarkdown,
   renderMarkdown,
 } from "../../state/links";
+import { getAttachmentPath } from "../../backend/commands";
 import { rejectionText } from "../../backend/invoke";
 
 type GetPos = () => number | undefined;
@@ -139,6 +140,18 @@ function isImage(mimeType: unknown): boolean {
   return typeof mimeType === "string" && /^image\/(png|jpe?g|gif|webp|bmp|avif)$/i.test(mimeType);
 }
 
+// Content keeps the embed of an attachment that is no longer stored (it is the person's text);
+// such an embed shows its file name marked as missing, with the backend's reason as its title.
+function showMissing(dom: HTMLElement, filename: string, error: unknown): void {
+  const reason = rejectionText(error);
+  const missing = /not found/.test(reason);
+  dom.classList.add("attachment-missing");
+  dom.replaceChildren(element("span", "attachment-chip-name", `${filename} (${missing ? "missing" : "can't be shown"})`));
+  dom.title = missing ? `This file is no longer stored: ${reason}` : reason;
+  dom.setAttribute("role", "img");
+  dom.setAttribute("aria-label", `${missing ? "Missing file" : "File that can't be shown"}: ${filename}`);
+}
+
 class AttachmentView implements NodeView {
   dom: HTMLElement;
 
@@ -155,16 +168,14 @@ class AttachmentView implements NodeView {
         (url) => {
           image.src = url;
         },
-        (error: unknown) => {
-          this.dom.classList.add("attachment-missing");
-          this.dom.replaceChildren(element("span", "attachment-chip-name", `${filename} (${rejectionText(error)})`));
-        },
+        (error: unknown) => showMissing(this.dom, filename, error),
       );
     } else {
       this.dom = element("span", "attachment-chip");
       this.dom.append(element("span", "attachment-chip-icon"), element("span", "attachment-chip-name", filename));
       this.dom.title = "Show the file in its folder";
       activate(this.dom, `File ${filename}: show in its folder`, () => void revealAttachment(context.projectId, id));
+      getAttachmentPath({ id, projectId: context.projectId }).catch((error: unknown) => showMissing(this.dom, filename, error));
     }
     this.dom.contentEditable = "false";
   }

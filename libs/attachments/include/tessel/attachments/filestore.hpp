@@ -1,8 +1,7 @@
 // FileStore keeps the files attached to projects: each file's bytes once per project (a second
 // upload of the same bytes into the project returns the first attachment), a metadata record
 // beside them, and the project's reference file, which records the records that use each
-// attachment; an attachment goes with the last of its recorded references. Layout under the data
-// folder:
+// attachment. Layout under the data folder:
 //
 //   <root>/<projectId>/attachments/<id><ext>             the bytes as uploaded (mode 0600)
 //   <root>/<projectId>/attachments/<id><ext>.meta.json   the Attachment record
@@ -11,13 +10,16 @@
 // where <ext> is the lower-cased extension of the uploaded file name. Project and attachment ids
 // must each be one safe path element; an attachment is found by its exact id only.
 //
-// An upload is answered before the content that embeds the attachment is saved, and an upload of
-// bytes already stored answers an attachment other records may be about to release. So each
-// attachment an upload answers is claimed until a reference to it is recorded: while claimed it
-// does not go with its last reference. Claims are the only thing the store keeps in memory; they
-// bridge the moment between an upload and the save of the content that embeds it, which lies in
-// one run. One mutex serialises the operations that change files or claims (save, remove and the
-// reference changes); reads take no lock. Any thread may call any operation.
+// An attachment does not go the moment its last reference does: the page saves each block of a
+// record on its own, so a picture moved from one block or record to another loses its reference
+// a moment before the next save records it again, and an upload is answered before the content
+// that embeds it is saved. The reference file keeps the attachment's emptied list instead, and
+// remove_released, called once at start, removes the attachments whose lists stayed empty. An
+// attachment that never had a reference (an upload whose content was never saved, or one that
+// content embeds where no reference is recorded) is never removed that way.
+//
+// One mutex serialises the operations that change files (save, remove, the reference changes and
+// remove_released); reads take no lock. Any thread may call any operation.
 #pragma once
 
 #include <cstddef>
@@ -26,10 +28,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "tessel/attachments/error.hpp"
@@ -67,9 +67,9 @@ class FileStore {
   FileStore& operator=(const FileStore&) = delete;
 
   // Stores `content` in the project and returns its record; when the project already holds the
-  // same bytes, returns that attachment unchanged and writes nothing. Either way the attachment
-  // is claimed (see above). Refuses a project that does not exist with "not found". The content and
-  // its metadata are synced before this returns; on a failure neither is left behind.
+  // same bytes, returns that attachment unchanged and writes nothing. Refuses a project that does
+  // not exist with "not found". The content and its metadata are synced before this returns; on a
+  // failure neither is left behind.
   [[nodiscard]] std::expected<domain::Attachment, AttachmentError> save(std::string_view project_id,
                                                                         std::string_view filename,
                                                                         std::string_view mime_type,
@@ -85,7 +85,8 @@ class FileStore {
       std::string_view attachment_id, std::string_view project_id) const;
 
   // Returns the project's attachments, oldest first (ties by id); a project without attachments
-  // lists as empty. Metadata files that have gone or do not decode are left out.
+  // lists as empty. Metadata files that have gone or do not decode are left out, and so is what
+  // is not a regular file (a pipe, a folder, a link leading out of the data folder).
   [[nodiscard]] std::expected<std::vector<domain::Attachment>, AttachmentError> list_by_project(
       std::string_view project_id) const;
 
@@ -96,16 +97,15 @@ class FileStore {
   [[nodiscard]] std::expected<void, AttachmentError> remove(std::string_view attachment_id,
                                                             std::string_view project_id);
 
-  // Records that the context uses the attachment, once per (context type, context id) pair, and
-  // ends the attachment's claim.
+  // Records that the context uses the attachment, once per (context type, context id) pair.
   [[nodiscard]] std::expected<void, AttachmentError> add_reference(std::string_view attachment_id,
                                                                    std::string_view context_type,
                                                                    std::string_view context_id);
 
   // Drops every reference of the pair and returns how many references remain. When that removed
-  // the last recorded reference, the attachment is removed (as by remove) unless it is claimed.
-  // A pair that is not recorded changes nothing: an attachment without recorded references may
-  // still be embedded by content whose reference could not be recorded, and stays.
+  // the last one, the attachment stays, its emptied list marking it for remove_released. A pair
+  // that is not recorded changes nothing: an attachment without recorded references may still be
+  // embedded by content whose reference could not be recorded, and is not marked.
   [[nodiscard]] std::expected<std::size_t, AttachmentError> remove_reference(
       std::string_view attachment_id, std::string_view context_type, std::string_view context_id);
 
@@ -116,6 +116,12 @@ class FileStore {
   // Returns the attachment's references in the order they were added.
   [[nodiscard]] std::expected<std::vector<domain::AttachmentReference>, AttachmentError>
   list_references(std::string_view attachment_id) const;
+
+  // Removes every attachment whose reference list is recorded empty (its last reference went and
+  // none came since), with its member of the reference file. Meant for the start, before any
+  // command runs. A project whose reference file cannot be read keeps its attachments; returns
+  // each failure met, having gone on past it.
+  [[nodiscard]] std::vector<AttachmentError> remove_released();
 
   const std::string& root() const { return root_; }
 
@@ -157,6 +163,10 @@ class FileStore {
   // The body of remove, for callers that hold lock_.
   std::expected<void, AttachmentError> remove_unlocked(std::string_view attachment_id,
                                                        std::string_view project_id);
+  // Removes the attachment's content and metadata files and syncs their folder, leaving the
+  // reference file alone; an attachment that is not there is success. Callers hold lock_.
+  std::expected<void, AttachmentError> remove_files_unlocked(std::string_view attachment_id,
+                                                             std::string_view project_id);
   // Returns the project's references; none in a missing file or one holding null.
   std::expected<References, AttachmentError> load_refs(std::string_view project_id) const;
   // Replaces the project's reference file atomically. Callers hold lock_.
@@ -168,8 +178,6 @@ class FileStore {
   std::shared_ptr<ids::Ids> ids_;
   file::FileSystem& file_system_;
   std::mutex lock_;
-  // The claimed attachments as (project id, attachment id); guarded by lock_.
-  std::set<std::pair<std::string, std::string>, std::less<>> claimed_;
 };
 
 }  // namespace tessel::attachments

@@ -1,6 +1,7 @@
 // AttachmentReconciler, the services' view of the attachment store: the services report which
-// records start or stop using an attachment, and the attachment store counts the uses and drops
-// an attachment when its last use goes. Implementations are shared by every command thread at once.
+// records start or stop using an attachment, and the attachment store counts the uses; an
+// attachment whose last use went and that no use named again is dropped at the next start.
+// Implementations are shared by every command thread at once.
 #pragma once
 
 #include <cstddef>

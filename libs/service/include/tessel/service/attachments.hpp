@@ -1,9 +1,10 @@
 // Keeps the attachment store's references in step with the attachments embedded in rich text. An
 // embed is a rich-text object of the form's embed type whose "attrs" holds a non-empty
 // "attachmentId". A record (context type and id) holds one reference per attachment it embeds,
-// however many of its nodes embed it; the attachment store drops an attachment with its last
-// reference, so a reference is added before content that embeds it is written and removed only
-// after the write that drops it succeeded, and only when no node of the record embeds it any more.
+// however many of its nodes embed it; the attachment store drops an attachment that no reference
+// names (at the next start), so a reference is added before content that embeds it is written and
+// removed only after the write that drops it succeeded, and only when no node of the record embeds
+// it any more.
 // A record that is deleted releases the references its content held once it is gone.
 //
 // Reconciler failures never fail the caller: each is written to standard error as one line.
@@ -36,6 +37,15 @@ inline constexpr std::string_view kEditorEmbed = "attachmentEmbed";
 // changes are reconciled, each once, ascending: the attachments a record uses through them.
 [[nodiscard]] std::vector<std::string> held_ids(const domain::NodeList& nodes);
 [[nodiscard]] std::vector<std::string> held_ids(std::span<const domain::Node> nodes);
+
+// Returns the ids embedded in the content of any of `nodes` and of the nodes below them, each
+// once, ascending: the attachments whose references the page records for a record whose content
+// the services do not reconcile (a topic's or a standup's).
+[[nodiscard]] std::vector<std::string> embedded_ids(const domain::NodeList& nodes);
+
+// Returns the ids embedded in a node-form document kept as JSON text (a topic's description),
+// each once, ascending; none when the text is not JSON.
+[[nodiscard]] std::vector<std::string> document_ids(std::string_view json_text);
 
 // Returns the ids embedded in a message body (editor-form JSON text), in document order with
 // repeats kept; none when the body is not JSON or its root is not an object.

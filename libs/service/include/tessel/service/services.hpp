@@ -5,13 +5,15 @@
 // plain view made over it for one call.
 //
 // Locks, in the order they are taken (a thread never takes an earlier one while holding a later
-// one): the dependency lock (adding a task dependency), one record's key in `record_locks` (a
+// one): the projects' lock (shared by every create under a project, alone by a project's
+// deletion), the dependency lock (adding a task dependency), one record's key in `record_locks` (a
 // read-change-write of that record), the move lock (a task move), then a store's own lock, one
 // repository call at a time. A thread holds at most one record key at a time.
 #pragma once
 
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 
@@ -50,6 +52,9 @@ class Services {
   // Serialises additions of task dependencies, so that two of them cannot both pass the circle
   // check and close a circle together.
   std::mutex& dependency_lock() const { return locks_->dependency; }
+  // Held shared by a create under a project from the check that its project exists to its write,
+  // and alone by a project's deletion, so that no record is filed under a project as it goes.
+  std::shared_mutex& projects_lock() const { return locks_->projects; }
   // Returns a guard over the record of `kind` (a fixed word such as "task") and `id`: every
   // read-change-write of that record holds it, so no change made between a read and its write
   // is lost.
@@ -59,6 +64,7 @@ class Services {
 
  private:
   struct Locks {
+    std::shared_mutex projects;
     std::mutex move;
     std::mutex dependency;
     KeyedLock records;

@@ -142,9 +142,15 @@ class TaskRepository {
   // The tasks `keep` accepts, in the task order; strict listing.
   [[nodiscard]] virtual StoreResult<std::vector<domain::Task>> list_mentioning(
       const MentionFilter<domain::Task>& keep) const = 0;
-  // The tasks whose dependencies name `blocker_id`, in the task order; strict listing.
+  // The tasks whose dependencies name `blocker_id`, in the task order. Lenient: a task file that
+  // cannot be read is passed over and named on standard error, since this serves the clean-up
+  // after a delete, which one damaged task file must not fail once the delete is done.
   [[nodiscard]] virtual StoreResult<std::vector<domain::Task>> list_blocked_by(
       std::string_view blocker_id) const = 0;
+  // The tasks `keep` accepts, in the task order, leniently as list_blocked_by: for the clean-ups
+  // after a group, status or deadline is deleted.
+  [[nodiscard]] virtual StoreResult<std::vector<domain::Task>> list_readable_where(
+      const std::function<bool(const domain::Task&)>& keep) const = 0;
   // The id and position of every task, in the task order; strict listing.
   [[nodiscard]] virtual StoreResult<std::vector<TaskPosition>> list_positions() const = 0;
   // The neighbours of the task `moving_id` dropped right after `after_id` and right before

@@ -61,6 +61,8 @@ class Tasks final : private StoreBase, public TaskRepository {
       const MentionFilter<domain::Task>& keep) const override;
   [[nodiscard]] std::expected<std::vector<domain::Task>, StoreError> list_blocked_by(
       std::string_view blocker_id) const override;
+  [[nodiscard]] std::expected<std::vector<domain::Task>, StoreError> list_readable_where(
+      const std::function<bool(const domain::Task&)>& keep) const override;
   [[nodiscard]] std::expected<std::vector<TaskPosition>, StoreError> list_positions()
       const override;
   [[nodiscard]] std::expected<MoveNeighbours, StoreError> move_neighbours(
@@ -98,6 +100,9 @@ class Tasks final : private StoreBase, public TaskRepository {
   // meets; the caller holds the store's lock.
   template <typename Use>
   [[nodiscard]] auto with_index(Use use) const;
+  // The same, passing over the task files that cannot be read (named on standard error).
+  template <typename Use>
+  [[nodiscard]] auto with_readable_index(Use use) const;
   // Returns the stored task in `file`.
   [[nodiscard]] std::expected<domain::Task, StoreError> read(const std::string& file) const;
   // Writes `task` to `file` and drops what was held of it.
