@@ -317,7 +317,7 @@ int main(int argc, char** argv) {
   }
   static tessel::WorkerPool workers(tessel::WorkerPool::default_size());
   static tessel::WorkerPool network_workers(tessel::WorkerPool::network_size());
-  static tessel::shell::Application app(false);
+  static tessel::shell::Application app(tessel::shell::StartOptions{});
   static std::unique_ptr<tessel::state::AppState> state = std::move(startup->state);
   app_state = state.get();
   app.manage(*state);

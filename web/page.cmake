@@ -1,7 +1,8 @@
 # The page's build, included by src/CMakeLists.txt so that the asset table can depend on it:
 # npm ci into the build tree whenever the lock changes (the source tree never holds node_modules),
-# tsc over every source, the esbuild bundle with its size budgets, the unit tests' bundle, and the
-# command client generated from the backend's descriptions.
+# tsc over every source, the esbuild bundle with its size budgets, the unit tests' bundle, the
+# command client generated from the backend's descriptions and the demonstration documents
+# generated from the seeder.
 find_program(TESSEL_NODE node REQUIRED)
 find_program(TESSEL_NPM npm REQUIRED)
 
@@ -12,7 +13,7 @@ set(page_dist ${page_build}/dist)
 
 file(GLOB_RECURSE page_sources CONFIGURE_DEPENDS
   ${page_source}/src/*.ts ${page_source}/src/*.tsx ${page_source}/src/*.css ${page_source}/src/*.html)
-file(GLOB page_tests CONFIGURE_DEPENDS ${page_source}/tests/*.ts)
+file(GLOB_RECURSE page_tests CONFIGURE_DEPENDS ${page_source}/tests/*.ts)
 file(GLOB page_tools CONFIGURE_DEPENDS ${page_source}/tools/*.mjs)
 # The case table the page's tests share with the backend's.
 set(page_shared_rules ${CMAKE_SOURCE_DIR}/libs/service/tests/data/shared_rules.json)
@@ -81,6 +82,18 @@ add_custom_target(page_client
   COMMENT "Writing the page's command client from the command descriptions"
   VERBATIM)
 
+# The demonstration documents the page's rich-text tests read, written into the source tree from
+# what the seeder stores.
+add_executable(seed_documents ${CMAKE_CURRENT_SOURCE_DIR}/tools/seed_documents.cpp)
+target_link_libraries(seed_documents PRIVATE tessel_seeder tessel_store tessel_file tessel_time
+                                             tessel_clock tessel_ids tessel_gocompat)
+add_custom_target(page_demo_documents
+  COMMAND ${TESSEL_NODE} ${page_source}/tools/generate_demo_documents.mjs
+          --seed $<TARGET_FILE:seed_documents> --out ${page_source}/tests/data/demo_documents.ts
+  DEPENDS seed_documents
+  COMMENT "Writing the page's demonstration documents from the seeder"
+  VERBATIM)
+
 set(tessel_page_bundle_stamp ${page_build}/bundle.stamp)
 
 if(TESSEL_BUILD_TESTS)
@@ -88,8 +101,13 @@ if(TESSEL_BUILD_TESTS)
            COMMAND ${TESSEL_NODE} ${page_source}/tools/run_tests.mjs --folder ${page_build}/tests)
   set_tests_properties(page_unit PROPERTIES LABELS unit TIMEOUT 120)
   add_test(NAME page_client_fresh
-           COMMAND ${TESSEL_NODE} ${page_source}/tools/check_client.mjs
-                   --describe $<TARGET_FILE:describe_commands>
-                   --client ${page_source}/src/backend/commands.ts)
+           COMMAND ${TESSEL_NODE} ${page_source}/tools/check_generated.mjs
+                   --run $<TARGET_FILE:describe_commands> --generator client
+                   --file ${page_source}/src/backend/commands.ts)
   set_tests_properties(page_client_fresh PROPERTIES LABELS unit TIMEOUT 60)
+  add_test(NAME page_demo_documents_fresh
+           COMMAND ${TESSEL_NODE} ${page_source}/tools/check_generated.mjs
+                   --run $<TARGET_FILE:seed_documents> --generator demo-documents
+                   --file ${page_source}/tests/data/demo_documents.ts)
+  set_tests_properties(page_demo_documents_fresh PROPERTIES LABELS unit TIMEOUT 60)
 endif()

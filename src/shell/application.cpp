@@ -97,6 +97,7 @@ std::expected<void, std::string> Application::create_window(const config::Window
       .handler = handler_,
       .context = CommandContext{.state = state_, .app = &app_handle_, .page = nullptr},
       .automation = automation_,
+      .inspect = inspect_,
       .actions = G_ACTION_GROUP(instance_->actions()),
       .package = &context_.package,
   });

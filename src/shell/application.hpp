@@ -24,13 +24,19 @@ namespace tessel::shell {
 
 class Application;
 
+// How the process was started.
+struct StartOptions {
+  bool automation = false;  // WebDriver drives the window (--automation)
+  bool inspect = false;     // the window opens the page's inspector (--inspect, development builds)
+};
+
 // The set-up step: nothing, or the error text that stops the process.
 using SetupStep = std::move_only_function<std::expected<void, std::string>(Application*)>;
 
 class Application {
  public:
-  // `automation`: the app runs under WebDriver (started with --automation).
-  explicit Application(bool automation) : automation_(automation), app_handle_(pickers_) {}
+  explicit Application(const StartOptions& options)
+      : automation_(options.automation), inspect_(options.inspect), app_handle_(pickers_) {}
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
@@ -69,6 +75,7 @@ class Application {
   void show_window();
 
   bool automation_;
+  bool inspect_;
   std::unique_ptr<SingleInstance> instance_;
   GtkPickers pickers_;
   AppHandle app_handle_;

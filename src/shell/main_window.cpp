@@ -55,6 +55,10 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainW
                                              setup.automation ? TRUE : FALSE, nullptr));
   if (self->view_ == nullptr) return std::unexpected("the web view could not be created");
   g_object_ref_sink(self->view_);
+  if (setup.inspect) {
+    webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(self->view_), TRUE);
+    self->inspector_pending_ = true;
+  }
 
   self->link_ = std::make_shared<PageLink>(self->view_, std::move(answers_to_fetch));
   self->channel_ = std::make_unique<CommandChannel>(
@@ -167,9 +171,13 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
   }
 }
 
-void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  if (event != WEBKIT_LOAD_STARTED) return;
+void MainWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   auto& window = *static_cast<MainWindow*>(self);
+  if (event == WEBKIT_LOAD_FINISHED && window.inspector_pending_) {
+    window.inspector_pending_ = false;
+    webkit_web_inspector_show(webkit_web_view_get_inspector(view));
+  }
+  if (event != WEBKIT_LOAD_STARTED) return;
   window.link_->page_started();
   window.shell_->page_started();
 }

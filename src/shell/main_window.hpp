@@ -5,7 +5,9 @@
 // load. Closing the window (its close button, or Quit) first asks the page to store what it holds
 // unsaved and waits for its answer, for a few seconds at most: the window closes when the page says
 // it may, and stays open when a save failed. Under automation (WebDriver) the view is the one the
-// session drives, and the session's close request closes the window at once.
+// session drives, and the session's close request closes the window at once. With `inspect` (a
+// development build started with --inspect) the view offers Inspect Element and opens the page's
+// inspector once the page has loaded.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -31,6 +33,7 @@ struct MainWindowSetup {
   CommandHandler handler;
   CommandContext context;  // its page is filled in per call
   bool automation = false;
+  bool inspect = false;
   GActionGroup* actions = nullptr;  // the application's actions, which the menu acts on
   const config::PackageInfo* package = nullptr;
 };
@@ -80,6 +83,7 @@ class MainWindow {
   std::unique_ptr<ShellOperations> shell_;
   // Whether the page is being asked before the window closes, and the source that ends the wait.
   bool asking_page_ = false;
+  bool inspector_pending_ = false;  // the inspector opens when the first load finishes
   guint close_wait_ = 0;
 };
 

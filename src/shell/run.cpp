@@ -19,6 +19,13 @@ namespace {
 
 constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
 
+// Whether this build may open the page's inspector: development builds only.
+#ifdef TESSEL_DEV_TOOLS
+constexpr bool kDevTools = true;
+#else
+constexpr bool kDevTools = false;
+#endif
+
 struct ContextBuild {
   config::Context (*build)(config::AssetTable);
   config::AssetTable assets;
@@ -36,6 +43,22 @@ void* build_context(void* data) {
 }
 
 }  // namespace
+
+shell::StartOptions read_arguments(int argc, char** argv) {
+  shell::StartOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    if (argument == "--automation") options.automation = true;
+    if (argument == "--inspect") {
+      if (kDevTools) {
+        options.inspect = true;
+      } else {
+        fmt::print(stderr, "--inspect needs a development build\n");
+      }
+    }
+  }
+  return options;
+}
 
 config::Context build_context_on_own_thread(config::Context (*build)(config::AssetTable),
                                             config::AssetTable assets) {
@@ -68,11 +91,11 @@ std::expected<void, std::string> setup_window(shell::Application& app, config::R
   return app.create_window(*entry, colour);
 }
 
-std::expected<void, std::string> start(bool automation,
+std::expected<void, std::string> start(const shell::StartOptions& options,
                                        config::Context (*build)(config::AssetTable)) {
   // The application and the state (which holds the data folder's lock) live until the process exits
   // from the event loop.
-  static shell::Application app(automation);
+  static shell::Application app(options);
   // A start while another Tessel serves the same settings folder shows that one's window instead,
   // before anything here is loaded or written.
   if (app.hand_over_to_running(settings::Locations::from_env().dir)) return {};
@@ -104,11 +127,7 @@ namespace tessel {
 
 int main(int argc, char** argv, config::Context (*build)(config::AssetTable)) {
   shell::choose_rendering();
-  bool automation = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--automation") automation = true;
-  }
-  auto started = run::start(automation, build);
+  auto started = run::start(run::read_arguments(argc, argv), build);
   if (!started) {
     fmt::print(stderr, "Tessel could not start: {}\n", started.error());
     return 1;

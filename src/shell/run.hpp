@@ -10,6 +10,10 @@
 
 namespace tessel::run {
 
+// Reads the process arguments: "--automation", and "--inspect", which a build without development
+// tools refuses with "--inspect needs a development build" on standard error; the rest are ignored.
+[[nodiscard]] shell::StartOptions read_arguments(int argc, char** argv);
+
 // Builds the configuration on its own thread with an 8 MiB stack; a thread that cannot start or a
 // build that fails ends the process with status 101.
 config::Context build_context_on_own_thread(config::Context (*build)(config::AssetTable),
@@ -18,7 +22,7 @@ config::Context build_context_on_own_thread(config::Context (*build)(config::Ass
 // Runs start-up and then the window event loop; returns only when another Tessel already serves
 // this settings folder (it was asked to show its window: nothing to do) or when start-up fails,
 // with the text that "Tessel could not start: {}" shows.
-[[nodiscard]] std::expected<void, std::string> start(bool automation,
+[[nodiscard]] std::expected<void, std::string> start(const shell::StartOptions& options,
                                                      config::Context (*build)(config::AssetTable));
 
 // The set-up step: registers the command registry's typed events with `app`, then creates the
@@ -31,7 +35,8 @@ config::Context build_context_on_own_thread(config::Context (*build)(config::Ass
 namespace tessel {
 
 // The process entry: runs start-up; prints "Tessel could not start: {}" and returns 1 when it
-// fails. Arguments: "--automation" lets WebDriver drive the window.
+// fails. Arguments: "--automation" lets WebDriver drive the window; "--inspect" opens the page's
+// inspector in a development build, and a release build says it needs one and starts as usual.
 int main(int argc, char** argv, config::Context (*build)(config::AssetTable));
 
 }  // namespace tessel

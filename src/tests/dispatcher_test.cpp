@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -18,23 +20,33 @@ using testing::call;
 using testing::InlineRunner;
 using testing::rejected;
 
-TEST(CommandTable, HoldsEveryCommandOnceWithinTheNameLengths) {
+// Returns the command names of the stored descriptions (one line each, up to the first blank
+// line, the name before its "("), in the order the table registers them.
+std::vector<std::string> stored_command_names() {
+  std::ifstream file(std::filesystem::path(TESSEL_APP_TEST_DATA) / "command_descriptions.txt",
+                     std::ios::binary);
+  std::vector<std::string> names;
+  for (std::string line; std::getline(file, line) && !line.empty();) {
+    names.push_back(line.substr(0, line.find('(')));
+  }
+  return names;
+}
+
+TEST(CommandTable, HoldsTheStoredCommandsOnceInOrderWithinTheNameLengths) {
   const auto table = command_registry::command_table();
-  ASSERT_EQ(table.size(), 139u);
+  const std::vector<std::string> stored = stored_command_names();
+  ASSERT_FALSE(stored.empty()) << "the stored descriptions are missing";
+  std::vector<std::string> registered;
   std::set<std::string_view> names;
-  std::vector<int> per_length(64, 0);
   for (const auto& entry : table) {
+    registered.emplace_back(entry.name);
     EXPECT_TRUE(names.insert(entry.name).second) << entry.name;
-    EXPECT_GE(entry.name.size(), 8u) << entry.name;
-    EXPECT_LE(entry.name.size(), 28u) << entry.name;
+    EXPECT_GE(entry.name.size(), command_registry::kShortestName) << entry.name;
+    EXPECT_LE(entry.name.size(), command_registry::kLongestName) << entry.name;
     EXPECT_EQ(entry.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_"), std::string::npos);
-    ++per_length[entry.name.size()];
     EXPECT_EQ(command_registry::find_command(entry.name), &entry) << entry.name;
   }
-  EXPECT_EQ(per_length[13], 18);
-  EXPECT_EQ(table.front().name, "get_info");
-  EXPECT_EQ(table[55].name, "delete_project");
-  EXPECT_EQ(table.back().name, "purge_all_data");
+  EXPECT_EQ(registered, stored);
 }
 
 TEST(CommandTable, FindsOnlyExactNames) {

@@ -3,7 +3,9 @@
 No file outside the desktop layer (src/shell and its tests) includes GTK or WebKit; the command
 kernel (src/command) includes no command area, no registry, no shell and nothing of the
 application (src/app); a command area (src/commands/<area>) includes no other area, no registry and
-no shell; the registry includes no shell; below start-up nothing includes it.
+no shell; the registry includes no shell; below start-up nothing includes it. An area's
+<area>_commands.cpp holds its declaration tables only: what a command runs lives in <area>_api, so
+that file has no anonymous namespace of helpers.
 Usage: layering_test.py SRC_FOLDER
 """
 
@@ -13,6 +15,7 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.MULTILINE)
 DESKTOP = ("gtk/", "gdk/", "webkit2/", "webkit/", "jsc/")
+ANONYMOUS_NAMESPACE = re.compile(r"^\s*namespace\s*\{", re.MULTILINE)
 
 
 def refusals(source: pathlib.Path) -> list[str]:
@@ -22,7 +25,12 @@ def refusals(source: pathlib.Path) -> list[str]:
             continue
         relative = path.relative_to(source).as_posix()
         parts = relative.split("/")
-        for header in INCLUDE.findall(path.read_text(encoding="utf-8")):
+        text = path.read_text(encoding="utf-8")
+        if (parts[0] == "commands" and parts[-1].endswith("_commands.cpp")
+                and ANONYMOUS_NAMESPACE.search(text)):
+            found.append(f"{relative} defines functions of its own: move them into "
+                         f"{parts[1]}_api and keep only the declaration tables here")
+        for header in INCLUDE.findall(text):
             in_shell = parts[0] == "shell" or parts[:2] == ["tests", "shell"] or parts[:2] == [
                 "tests", "e2e"]
             if header.startswith(DESKTOP) and not in_shell:

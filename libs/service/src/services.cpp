@@ -5,8 +5,8 @@
 namespace tessel::service {
 
 Services::Services(std::shared_ptr<const store::Repositories> repositories,
-                   file::FileSystem& file_system,
-                   std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids)
+                   file::FileSystem& file_system, std::shared_ptr<clock::Clock> clock,
+                   std::shared_ptr<ids::Ids> ids)
     : repositories_(std::move(repositories)),
       file_system_(&file_system),
       clock_(std::move(clock)),

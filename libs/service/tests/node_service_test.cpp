@@ -82,9 +82,8 @@ class NodeServiceTest : public ::testing::Test {
   testing::Workspace workspace{faulty};
   std::shared_ptr<testing::RecordingReconciler> reconciler =
       std::make_shared<testing::RecordingReconciler>();
-  Services services =
-      Services(workspace.repositories, faulty, workspace.clock, workspace.ids)
-          .with_attachments(reconciler);
+  Services services = Services(workspace.repositories, faulty, workspace.clock, workspace.ids)
+                          .with_attachments(reconciler);
 };
 
 TEST_F(NodeServiceTest, CreateChecksTypeRootAndChildRulesBeforeWriting) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "command/api_outcome.hpp"
+#include "command/pickers.hpp"
 #include "tessel/file/file_system.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/service/media_type.hpp"
@@ -57,6 +58,17 @@ std::expected<AttachmentDto, CommandError> upload_file(state::AppState& state,
   const std::string filename(gocompat::filepath::base(text));
   const std::string mime_type = service::media_type::media_type(gocompat::filepath::ext(text));
   return save(state, project_id, filename, mime_type, *content);
+}
+
+std::expected<std::optional<AttachmentDto>, CommandError> pick_and_upload(AppHandle& app,
+                                                                          state::AppState& state,
+                                                                          std::string project_id) {
+  auto path = commands::pick_file_titled(app, "Choose file to attach", std::nullopt);
+  if (!path) return std::unexpected(std::move(path).error());
+  if (!*path) return std::nullopt;
+  auto attachment = upload_file(state, std::move(project_id), std::move(**path));
+  if (!attachment) return std::unexpected(std::move(attachment).error());
+  return std::move(*attachment);
 }
 
 std::expected<std::string, CommandError> get_data_url(state::AppState& state, std::string id,

@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/app_state.hpp"
 #include "command/command_error.hpp"
+#include "command/native_pickers.hpp"
 #include "tessel/attachments/filestore.hpp"
 #include "tessel/dto/attachments.hpp"
 
@@ -39,6 +41,11 @@ inline constexpr std::string_view kTooLarge = "attachment is too large (max 100 
 [[nodiscard]] std::expected<AttachmentDto, CommandError> upload_file(state::AppState& state,
                                                                      std::string project_id,
                                                                      std::string path);
+
+// Asks for one file with the title "Choose file to attach" and no filter, and stores it as
+// upload_file does; none when the person cancels.
+[[nodiscard]] std::expected<std::optional<AttachmentDto>, CommandError> pick_and_upload(
+    AppHandle& app, state::AppState& state, std::string project_id);
 
 // Returns "data:{media type};base64,{content}" of the project's attachment.
 [[nodiscard]] std::expected<std::string, CommandError> get_data_url(state::AppState& state,

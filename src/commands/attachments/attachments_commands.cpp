@@ -1,35 +1,16 @@
 #include "commands/attachments/attachments_commands.hpp"
 
-#include <expected>
-#include <optional>
 #include <span>
-#include <string>
-#include <utility>
 
-#include "command/command_error.hpp"
-#include "command/pickers.hpp"
 #include "commands/attachments/attachments_api.hpp"
 
 namespace tessel::commands::attachments {
-namespace {
-
-std::expected<std::optional<dto::attachments::AttachmentDto>, CommandError> pick_and_upload(
-    AppHandle& app, state::AppState& state, std::string project_id) {
-  auto path = commands::pick_file_titled(app, "Choose file to attach", std::nullopt);
-  if (!path) return std::unexpected(std::move(path).error());
-  if (!*path) return std::nullopt;
-  auto attachment = attachments_api::upload_file(state, std::move(project_id), std::move(**path));
-  if (!attachment) return std::unexpected(std::move(attachment).error());
-  return std::move(*attachment);
-}
-
-}  // namespace
 
 std::span<const CommandDeclaration> commands() {
   static constexpr CommandDeclaration kCommands[] = {
       command<&attachments_api::upload>("upload_attachment",
                                         {"projectId", "filename", "mimeType", "data"}),
-      command<&pick_and_upload>("pick_and_upload_attachment", {"projectId"})
+      command<&attachments_api::pick_and_upload>("pick_and_upload_attachment", {"projectId"})
           .documented(
               " A native file picker with the earlier generation's title and no filter; the chosen "
               "file is\n"

@@ -1,12 +1,26 @@
 #include "commands/backups/backups_api.hpp"
 
+#include <utility>
+
 #include "command/command_error.hpp"
+#include "command/pickers.hpp"
 #include "tessel/migration/catalogue.hpp"
 #include "tessel/settings/config.hpp"
 
 namespace tessel::backups_api {
 
 namespace catalogue = migration::catalogue;
+
+namespace {
+
+// Returns the outcome with its text written as the page writes texts.
+template <typename Error>
+std::expected<dto::Text, CommandError> as_text(std::expected<std::string, Error> outcome) {
+  if (!outcome) return std::unexpected(CommandError(std::move(outcome).error()));
+  return dto::Text(std::move(*outcome));
+}
+
+}  // namespace
 
 std::expected<std::vector<dto::data::BackupInfoDto>, CommandError> list(state::AppState& state) {
   auto listed = catalogue::list(state.migration_environment());
@@ -24,8 +38,8 @@ std::expected<std::vector<dto::data::BackupInfoDto>, CommandError> list(state::A
   return infos;
 }
 
-std::expected<std::string, CommandError> create(state::AppState& state) {
-  return catalogue::create(state.migration_environment());
+std::expected<dto::Text, CommandError> create(state::AppState& state) {
+  return as_text(catalogue::create(state.migration_environment()));
 }
 
 std::expected<void, CommandError> delete_backup(state::AppState& state, std::string filename) {
@@ -43,6 +57,10 @@ std::expected<std::optional<dto::Text>, CommandError> restore(state::AppState& s
   if (!kept_aside) return std::unexpected(std::move(kept_aside).error());
   if (!*kept_aside) return std::nullopt;
   return dto::Text(std::move(**kept_aside));
+}
+
+std::expected<dto::Text, CommandError> pick_backups_folder(AppHandle& app) {
+  return as_text(commands::pick_folder_titled(app, "Select backups folder"));
 }
 
 std::expected<void, CommandError> save_backups_dir(state::AppState& state, std::string path) {

@@ -9,6 +9,7 @@
 
 #include "app/app_state.hpp"
 #include "command/command_error.hpp"
+#include "command/native_pickers.hpp"
 #include "tessel/dto/data.hpp"
 #include "tessel/dto/page_values.hpp"
 
@@ -19,7 +20,7 @@ namespace tessel::backups_api {
     state::AppState& state);
 
 // Writes a new archive of the data folder into the backups folder and returns its file name.
-[[nodiscard]] std::expected<std::string, CommandError> create(state::AppState& state);
+[[nodiscard]] std::expected<dto::Text, CommandError> create(state::AppState& state);
 
 // Removes the archive `filename` of the backups folder.
 [[nodiscard]] std::expected<void, CommandError> delete_backup(state::AppState& state,
@@ -35,6 +36,10 @@ namespace tessel::backups_api {
 // Returns the folder where what the safety archive could not hold was moved, when anything was.
 [[nodiscard]] std::expected<std::optional<dto::Text>, CommandError> restore(state::AppState& state,
                                                                             std::string filename);
+
+// Asks for one folder with the title "Select backups folder"; the empty text when the person
+// cancels.
+[[nodiscard]] std::expected<dto::Text, CommandError> pick_backups_folder(AppHandle& app);
 
 // Records `path` as the folder where backups go.
 [[nodiscard]] std::expected<void, CommandError> save_backups_dir(state::AppState& state,

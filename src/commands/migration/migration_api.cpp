@@ -50,4 +50,11 @@ std::expected<void, CommandError> run(state::AppState& state, const EventSender&
                                   [&send](const RunEvent& event) { send(transfer_record(event)); });
 }
 
+std::expected<void, CommandError> run_migration(
+    state::AppState& state, EventChannel<dto::data::MigrationEventDto> on_event) {
+  return run(state, [&on_event](const dto::data::MigrationEventDto& event) {
+    static_cast<void>(on_event.send(event));
+  });
+}
+
 }  // namespace tessel::migration_api

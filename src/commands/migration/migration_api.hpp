@@ -8,6 +8,7 @@
 
 #include "app/app_state.hpp"
 #include "command/command_error.hpp"
+#include "command/event_channel.hpp"
 #include "tessel/dto/data.hpp"
 
 namespace tessel::migration_api {
@@ -23,5 +24,10 @@ using EventSender = std::function<void(const dto::data::MigrationEventDto&)>;
 // succeed.
 [[nodiscard]] std::expected<void, CommandError> run(state::AppState& state,
                                                     const EventSender& send);
+
+// Runs a migration as run() does, every event going over `on_event` so that each reaches the call
+// that asked for it; a send that fails because the page is gone leaves the run to finish.
+[[nodiscard]] std::expected<void, CommandError> run_migration(
+    state::AppState& state, EventChannel<dto::data::MigrationEventDto> on_event);
 
 }  // namespace tessel::migration_api

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "command/api_outcome.hpp"
+#include "command/pickers.hpp"
 #include "tessel/domain/closed.hpp"
 #include "tessel/gocompat/quote.hpp"
 #include "tessel/service/projects.hpp"
@@ -60,6 +61,18 @@ std::expected<void, CommandError> clear_image(state::AppState& state, std::strin
 
 std::expected<void, CommandError> delete_(state::AppState& state, std::string id) {
   return service::ProjectService(state.services()).delete_(id);
+}
+
+std::expected<std::optional<ProjectDto>, CommandError> pick_and_set_image(AppHandle& app,
+                                                                          state::AppState& state,
+                                                                          std::string id) {
+  static const FileFilter kImages{"Images", {"png", "jpg", "jpeg", "gif", "webp", "svg"}};
+  auto path = commands::pick_file_titled(app, "Choose project image", kImages);
+  if (!path) return std::unexpected(std::move(path).error());
+  if (!*path) return std::nullopt;
+  auto project = set_image_from_file(state, std::move(id), commands::path_text(**path));
+  if (!project) return std::unexpected(std::move(project).error());
+  return std::move(*project);
 }
 
 }  // namespace tessel::projects_api

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app_state.hpp"
 #include "command/command_error.hpp"
+#include "command/native_pickers.hpp"
 #include "tessel/dto/content.hpp"
 
 namespace tessel::projects_api {
@@ -37,6 +39,11 @@ using dto::content::ProjectDto;
 [[nodiscard]] std::expected<ProjectDto, CommandError> set_image_from_file(state::AppState& state,
                                                                           std::string id,
                                                                           std::string path);
+
+// Asks for one image (title "Choose project image"; png, jpg, jpeg, gif, webp or svg) and sets
+// it as set_image_from_file does; none when the person cancels.
+[[nodiscard]] std::expected<std::optional<ProjectDto>, CommandError> pick_and_set_image(
+    AppHandle& app, state::AppState& state, std::string id);
 
 // Returns every project.
 [[nodiscard]] std::expected<std::vector<dto::content::ProjectDto>, CommandError> list(

@@ -1,38 +1,17 @@
 #include "commands/projects/projects_commands.hpp"
 
-#include <expected>
-#include <optional>
 #include <span>
-#include <string>
-#include <utility>
 
-#include "command/command_error.hpp"
-#include "command/pickers.hpp"
 #include "commands/projects/projects_api.hpp"
 
 namespace tessel::commands::projects {
-namespace {
-
-std::expected<std::optional<dto::content::ProjectDto>, CommandError> pick_and_set_image(
-    AppHandle& app, state::AppState& state, std::string id) {
-  static const FileFilter kImages{"Images", {"png", "jpg", "jpeg", "gif", "webp", "svg"}};
-  auto path = commands::pick_file_titled(app, "Choose project image", kImages);
-  if (!path) return std::unexpected(std::move(path).error());
-  if (!*path) return std::nullopt;
-  auto project =
-      projects_api::set_image_from_file(state, std::move(id), commands::path_text(**path));
-  if (!project) return std::unexpected(std::move(project).error());
-  return std::move(*project);
-}
-
-}  // namespace
 
 std::span<const CommandDeclaration> commands() {
   static constexpr CommandDeclaration kCommands[] = {
       command<&projects_api::list>("list_projects", {}),
       command<&projects_api::create>("create_project", {"name"}),
       command<&projects_api::rename>("rename_project", {"id", "name"}),
-      command<&pick_and_set_image>("pick_and_set_project_image", {"id"})
+      command<&projects_api::pick_and_set_image>("pick_and_set_project_image", {"id"})
           .documented(" A native file picker for the project's image, with the earlier "
                       "generation's title and\n"
                       " filter; null when cancelled, as the earlier generation answered."),

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "command/api_outcome.hpp"
+#include "command/pickers.hpp"
 #include "tessel/settings/overview.hpp"
 #include "tessel/settings/theme.hpp"
 #include "tessel/store/error.hpp"
@@ -142,6 +143,10 @@ std::expected<void, CommandError> set_theme(const state::AppState& state, std::s
   auto theme = settings::ThemeWords::parse_or_refuse(name);
   if (!theme) return std::unexpected(std::move(theme).error());
   return update(state, [&](Config& config) { config.theme = std::string(theme->word()); });
+}
+
+std::expected<std::string, CommandError> pick_folder(AppHandle& app) {
+  return commands::pick_folder_titled(app, "Select data directory");
 }
 
 }  // namespace tessel::settings_api

@@ -11,6 +11,7 @@
 
 #include "app/app_state.hpp"
 #include "command/command_error.hpp"
+#include "command/native_pickers.hpp"
 #include "tessel/dto/settings.hpp"
 
 namespace tessel::settings_api {
@@ -32,6 +33,10 @@ using dto::settings::SettingsInfoDto;
                                                                       std::string email,
                                                                       std::string jira_token,
                                                                       std::string confluence_token);
+
+// Asks for one folder with the title "Select data directory"; the empty text when the person
+// cancels.
+[[nodiscard]] std::expected<std::string, CommandError> pick_folder(AppHandle& app);
 
 // Returns the overview filters; a filter word that is unset or outside its set reads as "all".
 [[nodiscard]] std::expected<OverviewFiltersDto, CommandError> get_overview_filters(

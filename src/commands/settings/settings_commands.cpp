@@ -1,23 +1,10 @@
 #include "commands/settings/settings_commands.hpp"
 
-#include <expected>
-#include <optional>
 #include <span>
-#include <string>
-#include <utility>
 
-#include "command/command_error.hpp"
-#include "command/pickers.hpp"
 #include "commands/settings/settings_api.hpp"
 
 namespace tessel::commands::settings {
-namespace {
-
-std::expected<std::string, CommandError> pick_folder(AppHandle& app) {
-  return commands::pick_folder_titled(app, "Select data directory");
-}
-
-}  // namespace
 
 std::span<const CommandDeclaration> commands() {
   static constexpr CommandDeclaration kCommands[] = {
@@ -26,7 +13,7 @@ std::span<const CommandDeclaration> commands() {
       command<&settings_api::save_atlassian_config>("save_atlassian_config",
                                                     {"email", "jiraToken", "confluenceToken"})
           .without_records(),
-      command<&pick_folder>("pick_folder", {})
+      command<&settings_api::pick_folder>("pick_folder", {})
           .without_records()
           .documented(" A native folder picker; answers the empty text when the user cancels, as "
                       "the earlier\n"

@@ -101,7 +101,7 @@ gboolean check_menu(gpointer) {
 
 int main() {
   static tessel::WorkerPool workers(2);
-  static tessel::shell::Application app(false);
+  static tessel::shell::Application app(tessel::shell::StartOptions{});
   application = &app;
   app.set_command_handler([](tessel::CommandRequest request) { request.reject("none here"); });
   app.set_setup([](tessel::shell::Application* running) -> std::expected<void, std::string> {

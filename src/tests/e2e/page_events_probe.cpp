@@ -66,7 +66,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 
 int main() {
   static tessel::WorkerPool workers(4);
-  static tessel::shell::Application app(false);
+  static tessel::shell::Application app(tessel::shell::StartOptions{});
   app.set_command_handler([](tessel::CommandRequest request) {
     if (request.name() != "send_events") return request.reject("unknown");
     workers.spawn([request = std::move(request)]() mutable { send_events(std::move(request)); });

@@ -1,12 +1,12 @@
 // The window's own background colours, set through the shell's built-in operations whenever the
-// theme changes, so that the window behind the page matches it. Until the shell offers these
-// operations they reject; that rejection is expected and only logged here.
+// theme changes, so that the window behind the page matches it. The shell answers both operations;
+// a rejection means the colour or the window is amiss, so it is logged and the page goes on.
 import { call } from "./invoke";
 
 export async function setWindowBackground(color: string): Promise<void> {
   const settle = (operation: string) =>
     call(`shell|${operation}`, { color }).catch((error: unknown) => {
-      console.debug(`shell|${operation} is not available`, error);
+      console.warn(`shell|${operation} failed`, error);
     });
   await Promise.all([
     settle("set_window_background_color"),
