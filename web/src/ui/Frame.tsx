@@ -1,11 +1,13 @@
 // The frame around every view: the sidebar (all projects, each project with its views, settings),
-// the top bar with the view's title, the side pane, and the status line with the saving state and
-// the list of problems.
+// which a person may hide, the top bar with the view's title, the side pane, and the status line
+// with the saving state and the list of problems. Below a width the side pane lies over the view
+// instead of taking its width (app.css).
 import type { ComponentChildren } from "preact";
 import { signal } from "@preact/signals";
 import { errors } from "../state/notices";
 import { projects, tasksInNoProject } from "../state/projects";
 import { route, routeHash, type Route } from "../state/router";
+import { sidebarShown, toggleSidebar } from "../state/sidebar";
 import { saveState } from "../state/writes";
 import { ReminderBell } from "../views/reminders/ReminderLayer";
 import { RemindersPane } from "../views/reminders/RemindersPane";
@@ -47,7 +49,7 @@ function Sidebar() {
   const current = route.value;
   const list = projects.value ?? [];
   return (
-    <nav class="sidebar" aria-label="Main">
+    <nav class="sidebar" id="sidebar" aria-label="Main" hidden={!sidebarShown.value}>
       <div class="brand">
         <span class="brand-mark" aria-hidden="true" />
         Tessel
@@ -99,6 +101,26 @@ function Sidebar() {
   );
 }
 
+function SidebarToggle() {
+  const shown = sidebarShown.value;
+  return (
+    <button
+      type="button"
+      class="icon-button sidebar-toggle"
+      aria-label={shown ? "Hide the sidebar" : "Show the sidebar"}
+      title={shown ? "Hide the sidebar" : "Show the sidebar"}
+      aria-expanded={shown}
+      aria-controls="sidebar"
+      onClick={toggleSidebar}
+    >
+      <svg class="sidebar-toggle-icon" viewBox="0 0 20 20" aria-hidden="true">
+        <rect x="2.5" y="3.5" width="15" height="13" rx="2.5" />
+        <line x1="7.5" y1="3.5" x2="7.5" y2="16.5" />
+      </svg>
+    </button>
+  );
+}
+
 const saveTexts = {
   idle: "",
   saving: "Saving…",
@@ -138,9 +160,10 @@ function StatusLine() {
 
 export function Frame(props: { title: string; actions?: ComponentChildren; children: ComponentChildren }) {
   return (
-    <div class={`frame${sidePane.value ? " with-side-pane" : ""}`}>
+    <div class={`frame${sidePane.value ? " with-side-pane" : ""}${sidebarShown.value ? "" : " without-sidebar"}`}>
       <Sidebar />
       <header class="top-bar">
+        <SidebarToggle />
         <h1 class="view-title">{props.title}</h1>
         <div class="top-actions">{props.actions}</div>
         <ReminderBell />

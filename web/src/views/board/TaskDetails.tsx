@@ -70,9 +70,30 @@ function RecordChoice(props: {
   );
 }
 
+// A title shows whole, on as many lines as it takes at the pane's width.
+function fitHeight(element: HTMLTextAreaElement | null): void {
+  if (!element) return;
+  element.style.height = "auto";
+  element.style.height = `${element.scrollHeight + element.offsetHeight - element.clientHeight}px`;
+}
+
 function TitleField({ task }: { task: TaskDto }) {
   const [draft, setDraft] = useState(task.title);
   useEffect(() => setDraft(task.title), [task.title]);
+  const box = useRef<HTMLTextAreaElement>(null);
+  useLayoutEffect(() => fitHeight(box.current), [draft]);
+  useEffect(() => {
+    const element = box.current;
+    if (!element) return;
+    let width = element.clientWidth;
+    const watcher = new ResizeObserver(() => {
+      if (element.clientWidth === width) return;
+      width = element.clientWidth;
+      fitHeight(element);
+    });
+    watcher.observe(element);
+    return () => watcher.disconnect();
+  }, []);
   const save = async () => {
     if (trimWhiteSpace(draft) === task.title) return;
     const ok = await changeField(task.id, {
@@ -85,6 +106,7 @@ function TitleField({ task }: { task: TaskDto }) {
   };
   return (
     <textarea
+      ref={box}
       class="text-input detail-title"
       aria-label="Title"
       rows={1}
