@@ -1,32 +1,23 @@
-// The page: the start-up gate first, then the workspace in its frame, one view per route.
+// The page: the start-up gate first, then the workspace in its frame, one view per route, the views
+// coming from the view table.
 import { useEffect } from "preact/hooks";
+import { Frame } from "./frame/Frame";
 import { markOnce } from "./state/marks";
 import { loadProjects, projectNamed, projects } from "./state/projects";
 import { route } from "./state/router";
 import { gate } from "./state/upgrade";
-import { Frame } from "./ui/Frame";
 import { Notices } from "./ui/Notices";
-import { ShortcutSheet } from "./ui/ShortcutSheet";
-import { ProjectHome } from "./views/ProjectHome";
-import { ProjectsView } from "./views/ProjectsView";
-import { projectView, registerProjectView } from "./views/sections";
-import { SettingsView, settingsTitle } from "./views/settings/SettingsView";
-import { UpgradeScreen } from "./views/UpgradeScreen";
-import { WikiView } from "./views/wiki/WikiView";
-import { DeadlinesView } from "./views/deadlines/DeadlinesView";
-import { OverviewView } from "./views/overview/OverviewView";
-import { ReminderLayer } from "./views/reminders/ReminderLayer";
-import { StandupsView } from "./views/standups/StandupsView";
-import { QuickSwitcher } from "./views/switcher/QuickSwitcher";
-import "./editor/mention_kinds";
-import "./editor/shortcuts";
-import { TasksWithoutProject } from "./views/board";
-import "./views/discussions/register";
-
-registerProjectView({ key: "home", label: "Home", component: ProjectHome });
-registerProjectView({ key: "wiki", label: "Wiki", component: WikiView });
-registerProjectView({ key: "deadlines", label: "Deadlines", component: DeadlinesView });
-registerProjectView({ key: "standups", label: "Standups", component: StandupsView });
+import { ShortcutSheet } from "./frame/ShortcutSheet";
+import {
+  layers,
+  OverviewView,
+  ProjectsView,
+  projectView,
+  SettingsView,
+  settingsTitle,
+  TasksWithoutProject,
+  UpgradeScreen,
+} from "./view_table";
 
 function Missing({ text }: { text: string }) {
   return (
@@ -60,7 +51,11 @@ function Workspace() {
   useEffect(() => markOnce("tessel:interactive"), []);
   switch (current.name) {
     case "projects":
-      return <ProjectsView />;
+      return (
+        <Frame title="All projects">
+          <ProjectsView />
+        </Frame>
+      );
     case "overview":
       return (
         <Frame title="Overview">
@@ -133,8 +128,7 @@ export function App() {
   return (
     <>
       {gate.value.kind === "checking" ? <EmptyNotePlaceholder /> : open ? <Workspace /> : <Gated />}
-      {open && <ReminderLayer />}
-      {open && <QuickSwitcher />}
+      {open && layers.map((Layer, index) => <Layer key={index} />)}
       <Notices />
       <ShortcutSheet />
     </>

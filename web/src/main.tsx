@@ -6,7 +6,7 @@ import { answerCloseRequests } from "./state/leaving";
 import { startRouting } from "./state/router";
 import { loadTheme } from "./state/theme";
 import { checkGate } from "./state/upgrade";
-import { installShortcuts } from "./ui/ShortcutSheet";
+import { installShortcuts } from "./frame/ShortcutSheet";
 import "./style/app.css";
 
 async function start(): Promise<void> {

@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import type { TaskDto } from "../src/backend/commands";
-import { buildBoard, columnOf, noFilter, openBlockers, visibleNeighbours } from "../src/state/tasks_board";
+import { buildBoard, columnOf, noFilter, openBlockers, visibleNeighbours } from "../src/state/tasks/board";
 
 let made = 0;
 function task(title: string, more: Partial<TaskDto> = {}): TaskDto {

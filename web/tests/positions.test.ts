@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { planMove, positionBetween, positionStep } from "../src/state/task_positions";
+import { planMove, positionBetween, positionStep } from "../src/state/tasks/positions";
 import { compareTasks } from "../src/state/time_and_order";
 
 const at = (id: string, position: number, createdAt = "2024-01-01T00:00:00Z") => ({ id, position, createdAt });

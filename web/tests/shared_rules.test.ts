@@ -7,7 +7,7 @@ import type { DeadlineDto, MeetingNoteDto, ReminderDto } from "../src/backend/co
 import { sortDeadlines } from "../src/state/deadlines";
 import { sortMeetings } from "../src/state/meetings";
 import { panelOrder } from "../src/state/reminders";
-import { planMove, spreadPositions } from "../src/state/task_positions";
+import { planMove, spreadPositions } from "../src/state/tasks/positions";
 import { projects, renameProjectTo } from "../src/state/projects";
 import { threadName } from "../src/state/threads";
 import { FakeBackend } from "./fake_backend";

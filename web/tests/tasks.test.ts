@@ -3,15 +3,15 @@ import assert from "node:assert/strict";
 import type { TaskDto } from "../src/backend/commands";
 import { FakeBackend, rejected } from "./fake_backend";
 import { clearErrorList, errors } from "../src/state/notices";
-import { planMove } from "../src/state/task_positions";
+import { planMove } from "../src/state/tasks/positions";
 import { compareTasks } from "../src/state/time_and_order";
 import { moveCase } from "./shared_rules";
-import { loadTasks, predictEdits, tasks } from "../src/state/tasks";
-import { moveCard } from "../src/state/tasks_actions";
-import { undoLatest } from "../src/state/tasks_undo";
-import { removeStatus, statuses } from "../src/state/statuses";
+import { loadTasks, predictEdits, tasks } from "../src/state/tasks/tasks";
+import { moveCard } from "../src/state/tasks/actions";
+import { undoLatest } from "../src/state/tasks/undo";
+import { removeStatus, statuses } from "../src/state/tasks/statuses";
 import { dropAllCaches } from "../src/state/caches";
-import { changeField } from "../src/state/tasks_actions";
+import { changeField } from "../src/state/tasks/actions";
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 

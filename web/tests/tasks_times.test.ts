@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import type { TaskDto } from "../src/backend/commands";
-import { predict } from "../src/state/tasks_edits";
+import { predict } from "../src/state/tasks/edits";
 import { fieldTimeText, localFieldText, localTimeText } from "../src/state/time_and_order";
 
 // A zone with a half-hour offset shows any slip between the local clock and the sent text.

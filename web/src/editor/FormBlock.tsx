@@ -5,7 +5,7 @@ import { useRef, useState } from "preact/hooks";
 import type { ContentDto, NodeDto } from "../backend/commands";
 import type { ContentContext } from "../state/content";
 import { scheduleSave } from "../state/content_saves";
-import { formTypes } from "./catalogue";
+import { formTypes } from "../state/content_nodes";
 
 function textOf(value: unknown): string {
   return typeof value === "string" ? value : value === undefined || value === null ? "" : String(value);

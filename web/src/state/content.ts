@@ -15,7 +15,7 @@ import {
   type NodeDto,
 } from "../backend/commands";
 import { rejectionText } from "../backend/invoke";
-import { blockType, contentGroupType, hasBlock, isContentGroup, richTextPrefix } from "../editor/catalogue";
+import { blockType, contentGroupType, hasBlock, isContentGroup, richTextPrefix } from "./content_nodes";
 import { reportError } from "./notices";
 import { write } from "./writes";
 

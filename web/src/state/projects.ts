@@ -15,7 +15,7 @@ import {
 import { registerCache } from "./caches";
 import { attempt, confirm } from "./notices";
 import type { Route } from "./router";
-import { loadTasks, refreshTasks, tasks } from "./tasks";
+import { loadTasks, refreshTasks, tasks } from "./tasks/tasks";
 import { trimWhiteSpace } from "./time_and_order";
 import { write } from "./writes";
 
@@ -34,6 +34,14 @@ export const sectionLabels: Record<SectionWord, string> = {
 
 // The section words a project shows, as stored; a project that holds no selection (null, as the
 // demonstration data is stored) shows every section, while an empty selection shows none.
+// What a project's view is given: the project, and from the route the record it shows ("item")
+// and a place in that record ("anchor"), when the address names them.
+export interface ProjectViewProps {
+  project: ProjectDto;
+  item?: string;
+  anchor?: string;
+}
+
 export function shownSections(project: Pick<ProjectDto, "sections">): readonly string[] {
   return project.sections ?? sectionWords;
 }

@@ -5,7 +5,6 @@ import { useEffect } from "preact/hooks";
 import { markOnce } from "../state/marks";
 import { addProject, projects, sectionLabels, shownSections, type SectionWord } from "../state/projects";
 import { routeHash } from "../state/router";
-import { Frame } from "../ui/Frame";
 import { useSubmission } from "../ui/submission";
 import { SubmitButton } from "../ui/SubmitButton";
 
@@ -20,7 +19,7 @@ export function ProjectsView() {
     () => (name.value = ""),
   );
   return (
-    <Frame title="All projects">
+    <>
       <section class="panel" aria-labelledby="create-heading">
         <h2 id="create-heading" class="panel-title">
           New project
@@ -77,6 +76,6 @@ export function ProjectsView() {
           </>
         )}
       </section>
-    </Frame>
+    </>
   );
 }

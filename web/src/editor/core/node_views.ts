@@ -16,8 +16,8 @@ import {
   openExternal,
   openMarkdown,
   readMarkdown,
-  renderMarkdown,
 } from "../../state/links";
+import { renderMarkdown } from "../markdown_loader";
 import { getAttachmentPath } from "../../backend/commands";
 import { rejectionText } from "../../backend/invoke";
 

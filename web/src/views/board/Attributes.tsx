@@ -2,8 +2,8 @@
 // that was not text when it came keeps its kind when it still reads as JSON, and a new value is text.
 import { useEffect, useState } from "preact/hooks";
 import type { TaskDto } from "../../backend/commands";
-import { attributeRows, attributesOf, type AttributeRow } from "../../state/tasks_attributes";
-import { changeField } from "../../state/tasks_actions";
+import { attributeRows, attributesOf, type AttributeRow } from "../../state/tasks/attributes";
+import { changeField } from "../../state/tasks/actions";
 
 export function Attributes({ task }: { task: TaskDto }) {
   const stored = task.attributes ?? {};

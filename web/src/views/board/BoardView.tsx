@@ -9,12 +9,13 @@ import type { DeadlineDto, ProjectDto, TaskDto } from "../../backend/commands";
 import { dayOf, daysBetween, today } from "../../state/time_and_order";
 import { daysLeftText, formatDay } from "../../state/formats";
 import { markOnce } from "../../state/marks";
+import type { ProjectViewProps } from "../../state/projects";
 import { navigate } from "../../state/router";
 import { announce } from "../../state/notices";
-import { loadStatuses, statuses } from "../../state/statuses";
-import { groupsOf, loadTaskGroups, taskGroups } from "../../state/task_groups";
-import { deleteTaskNamed, loadTasks, tasks, tasksById } from "../../state/tasks";
-import { addCard, moveCard } from "../../state/tasks_actions";
+import { loadStatuses, statuses } from "../../state/tasks/statuses";
+import { groupsOf, loadTaskGroups, taskGroups } from "../../state/tasks/groups";
+import { deleteTaskNamed, loadTasks, tasks, tasksById } from "../../state/tasks/tasks";
+import { addCard, moveCard } from "../../state/tasks/actions";
 import {
   buildBoard,
   checklistProgress,
@@ -29,11 +30,10 @@ import {
   type BoardFilter,
   type Place,
   type Priority,
-} from "../../state/tasks_board";
-import { deadlinesOf, loadDeadlines } from "../../state/tasks_deadlines";
-import { undoLatest } from "../../state/tasks_undo";
+} from "../../state/tasks/board";
+import { deadlinesOf, loadDeadlines } from "../../state/tasks/deadlines";
+import { undoLatest } from "../../state/tasks/undo";
 import { Dialog } from "../../ui/Dialog";
-import type { BoardProps } from ".";
 import { ManageGroups, ManageStatuses } from "./ManageLists";
 import { CardSizes } from "./card_sizes";
 import { bandOf, cardWindow, sameCardsDrawn, type Band, type WindowPart } from "./card_window";
@@ -108,7 +108,7 @@ function useBand(scroller: { current: HTMLElement | null }, ready: boolean): Ban
   return band;
 }
 
-export function BoardView({ project, item, anchor }: BoardProps) {
+export function BoardView({ project, item, anchor }: ProjectViewProps) {
   const [filter, setFilter] = useState<BoardFilter>(noFilter);
   const [rowsByGroup, setRowsByGroup] = useState(false);
   const [activeId, setActiveId] = useState<string | null>(null);

@@ -2,7 +2,7 @@
 // field, or the buttons), delete with Undo, and add at the foot.
 import { useEffect, useState } from "preact/hooks";
 import type { ChecklistItemDto, TaskDto } from "../../backend/commands";
-import { addItem, deleteItem, moveItem, renameItem, tickItem } from "../../state/tasks_checklist";
+import { addItem, deleteItem, moveItem, renameItem, tickItem } from "../../state/tasks/checklist";
 import { trimWhiteSpace } from "../../state/time_and_order";
 import { useSubmission } from "../../ui/submission";
 import { SubmitButton } from "../../ui/SubmitButton";

@@ -3,8 +3,8 @@
 // added at the foot, and deleting one says what happens to its tasks.
 import { useState } from "preact/hooks";
 import type { ProjectDto } from "../../backend/commands";
-import { addStatus, removeStatus, renameStatusTo, statuses } from "../../state/statuses";
-import { addTaskGroup, groupsOf, removeTaskGroup, renameTaskGroupTo } from "../../state/task_groups";
+import { addStatus, removeStatus, renameStatusTo, statuses } from "../../state/tasks/statuses";
+import { addTaskGroup, groupsOf, removeTaskGroup, renameTaskGroupTo } from "../../state/tasks/groups";
 import { trimWhiteSpace } from "../../state/time_and_order";
 import { Dialog } from "../../ui/Dialog";
 import { useSubmission } from "../../ui/submission";

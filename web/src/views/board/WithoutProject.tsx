@@ -7,10 +7,10 @@ import type { TaskDto } from "../../backend/commands";
 import { announce } from "../../state/notices";
 import { inNoProject, projects, taskRoute } from "../../state/projects";
 import { navigate, routeHash } from "../../state/router";
-import { loadStatuses, statuses } from "../../state/statuses";
-import { loadTaskGroups } from "../../state/task_groups";
-import { deleteTaskNamed, loadTasks, tasks } from "../../state/tasks";
-import { columnOf, columnsFor } from "../../state/tasks_board";
+import { loadStatuses, statuses } from "../../state/tasks/statuses";
+import { loadTaskGroups } from "../../state/tasks/groups";
+import { deleteTaskNamed, loadTasks, tasks } from "../../state/tasks/tasks";
+import { columnOf, columnsFor } from "../../state/tasks/board";
 import { ConfirmDialog } from "../../ui/ConfirmDialog";
 import { TaskDetails } from "./TaskDetails";
 

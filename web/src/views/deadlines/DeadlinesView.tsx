@@ -20,7 +20,7 @@ import { contextRoute } from "../../state/places";
 import { navigate, routeHash } from "../../state/router";
 import { ConfirmDialog } from "../../ui/ConfirmDialog";
 import { useSubmission } from "../../ui/submission";
-import type { ProjectViewProps } from "../sections";
+import type { ProjectViewProps } from "../../state/projects";
 import "./deadlines.css";
 import { SubmitButton } from "../../ui/SubmitButton";
 

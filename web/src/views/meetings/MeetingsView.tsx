@@ -11,8 +11,8 @@ import { addMeeting, changeMeeting, loadMeetings, meetingDay, meetings, removeMe
 import { navigate, routeHash } from "../../state/router";
 import { FormDialog } from "../../ui/FormDialog";
 import { RecordHeaderForm } from "../../ui/RecordHeaderForm";
-import { RecordPane } from "../discussions/RecordPane";
-import type { ProjectViewProps } from "../sections";
+import { RecordPane } from "../../ui/RecordPane";
+import type { ProjectViewProps } from "../../state/projects";
 import { DayField } from "./DayField";
 
 function dayText(meeting: MeetingNoteDto): string {

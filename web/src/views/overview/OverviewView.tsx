@@ -33,8 +33,8 @@ import {
 import { inNoProject, loadProjects, projectNamed, projects, taskRoute } from "../../state/projects";
 import { loadReminders, reminders } from "../../state/reminders";
 import { routeHash } from "../../state/router";
-import { canGoTo, goToReminder } from "../reminders/places";
-import { sidePane } from "../../ui/Frame";
+import { canGoTo, goToReminder } from "../../state/reminder_places";
+import { sidePane } from "../../state/panes";
 import "./overview.css";
 
 const kindLabels: Record<Kind, string> = {

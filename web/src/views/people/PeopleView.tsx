@@ -9,8 +9,8 @@ import { navigate, routeHash } from "../../state/router";
 import { FormDialog } from "../../ui/FormDialog";
 import { useSubmission } from "../../ui/submission";
 import { DeleteRecord } from "../../ui/RecordHeaderForm";
-import { RecordPane } from "../discussions/RecordPane";
-import type { ProjectViewProps } from "../sections";
+import { RecordPane } from "../../ui/RecordPane";
+import type { ProjectViewProps } from "../../state/projects";
 import { SubmitButton } from "../../ui/SubmitButton";
 
 function NewPersonDialog(props: { projectId: string; onClose: () => void }) {

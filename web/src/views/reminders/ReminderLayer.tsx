@@ -8,8 +8,8 @@ import { formatMoment } from "../../state/formats";
 import { addReminder, closeRaised, dueCount, raised, setDismissed, startReminderWatch } from "../../state/reminders";
 import type { ReminderDto } from "../../backend/commands";
 import { FormDialog } from "../../ui/FormDialog";
-import { sidePane } from "../../ui/Frame";
-import { canGoTo, goToReminder, reminderPlaceName } from "./places";
+import { sidePane } from "../../state/panes";
+import { canGoTo, goToReminder, reminderPlaceName } from "../../state/reminder_places";
 import { ReminderFields, draftMoment, useReminderDraft } from "./ReminderFields";
 import "./reminders.css";
 

@@ -24,7 +24,7 @@ import {
 } from "../../state/reminders";
 import { ConfirmDialog } from "../../ui/ConfirmDialog";
 import { useSubmission } from "../../ui/submission";
-import { canGoTo, goToReminder, reminderPlaceName } from "./places";
+import { canGoTo, goToReminder, reminderPlaceName } from "../../state/reminder_places";
 import { ReminderFields, draftMoment, useReminderDraft } from "./ReminderFields";
 import { SubmitButton } from "../../ui/SubmitButton";
 

@@ -10,7 +10,7 @@ import { navigate, routeHash } from "../../state/router";
 import { addStandup, loadStandups, projectStandups, removeStandup, standupOrder } from "../../state/standups";
 import { ConfirmDialog } from "../../ui/ConfirmDialog";
 import { useSubmission } from "../../ui/submission";
-import type { ProjectViewProps } from "../sections";
+import type { ProjectViewProps } from "../../state/projects";
 import "./standups.css";
 import { SubmitButton } from "../../ui/SubmitButton";
 

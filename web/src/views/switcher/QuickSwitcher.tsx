@@ -3,8 +3,7 @@
 import { signal, useSignal } from "@preact/signals";
 import { useEffect, useLayoutEffect, useMemo, useRef } from "preact/hooks";
 import { navigate } from "../../state/router";
-import { sidePane, shortcutSheetOpen } from "../../ui/Frame";
-import { shortcuts } from "../../ui/ShortcutSheet";
+import { sidePane, shortcutSheetOpen, type Shortcut } from "../../state/panes";
 import { Matcher, matchedPositions, fold } from "./fuzzy";
 import { indexState, kindLabels, refreshIndex, switcherEntries, type SwitcherEntry } from "./switcher_index";
 import "./switcher.css";
@@ -13,7 +12,9 @@ export const switcherOpen = signal(false);
 
 const shownAtMost = 50;
 
-shortcuts.push({ keys: "Ctrl+K  Ctrl+P", what: "Find a project, page, task or action" });
+export const switcherShortcuts: readonly Shortcut[] = [
+  { keys: "Ctrl+K  Ctrl+P", what: "Find a project, page, task or action" },
+];
 
 // Opens the switcher on Ctrl+K or Ctrl+P, unless something on the page (the editor's link key on
 // selected text) has taken the key already.

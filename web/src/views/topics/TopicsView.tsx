@@ -6,9 +6,9 @@ import { useEffect, useRef } from "preact/hooks";
 import { routeHash } from "../../state/router";
 import { loadThreads, threads } from "../../state/threads";
 import { loadTopics, tabOf, topics, topicsIn, type TopicTab } from "../../state/topics";
-import { RecordPane } from "../discussions/RecordPane";
-import { ThreadView } from "../discussions/ThreadView";
-import type { ProjectViewProps } from "../sections";
+import { RecordPane } from "../../ui/RecordPane";
+import { ThreadView } from "./ThreadView";
+import type { ProjectViewProps } from "../../state/projects";
 import { NewTopicDialog, TopicDetail } from "./TopicDetail";
 
 const tabLabels: Record<TopicTab, string> = { open: "Open", closed: "Closed" };

@@ -1,9 +1,9 @@
 // Where a reminder was set, as the panel names it and as Go to opens it: the page and block of
 // its context, in its project.
-import type { ReminderDto } from "../../backend/commands";
-import { contextRoute } from "../../state/places";
-import { projectNamed } from "../../state/projects";
-import { navigate } from "../../state/router";
+import type { ReminderDto } from "../backend/commands";
+import { contextRoute } from "./places";
+import { projectNamed } from "./projects";
+import { navigate } from "./router";
 
 const contextNouns: Record<string, string> = {
   wiki: "a wiki page",

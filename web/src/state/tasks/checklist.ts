@@ -9,10 +9,10 @@ import {
   setChecklistItemDone,
   type ChecklistItemDto,
   type TaskDto,
-} from "../backend/commands";
+} from "../../backend/commands";
 import { refreshTasks, replaceTask, taskNamed, writeTask } from "./tasks";
-import { trimWhiteSpace } from "./time_and_order";
-import { offerUndo } from "./tasks_undo";
+import { trimWhiteSpace } from "../time_and_order";
+import { offerUndo } from "./undo";
 
 function items(id: string): ChecklistItemDto[] {
   return taskNamed(id)?.checklist ?? [];

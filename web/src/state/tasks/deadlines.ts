@@ -1,9 +1,9 @@
 // The deadlines a project's tasks can be tied to, listed per project for the board's cards, its
 // filter and the deadline picker of a task's details.
 import { signal } from "@preact/signals";
-import { listDeadlines, type DeadlineDto } from "../backend/commands";
-import { registerCache } from "./caches";
-import { attempt } from "./notices";
+import { listDeadlines, type DeadlineDto } from "../../backend/commands";
+import { registerCache } from "../caches";
+import { attempt } from "../notices";
 
 export const deadlinesByProject = signal<ReadonlyMap<string, DeadlineDto[]>>(new Map());
 const loading = new Map<string, Promise<void>>();

@@ -7,13 +7,13 @@ import {
   listAllTaskGroups,
   renameTaskGroup,
   type TaskGroupDto,
-} from "../backend/commands";
-import { registerCache } from "./caches";
-import { attempt } from "./notices";
+} from "../../backend/commands";
+import { registerCache } from "../caches";
+import { attempt } from "../notices";
 import { changeTask, clearReference } from "./tasks";
-import { byNameThenId, trimWhiteSpace } from "./time_and_order";
-import { offerUndo } from "./tasks_undo";
-import { write } from "./writes";
+import { byNameThenId, trimWhiteSpace } from "../time_and_order";
+import { offerUndo } from "./undo";
+import { write } from "../writes";
 
 export const taskGroups = signal<TaskGroupDto[] | null>(null);
 let loading: Promise<void> | null = null;

@@ -7,15 +7,15 @@
 // through several commands, a move that spread every task out), it lists the tasks again once no
 // task write is under way.
 import { signal, computed } from "@preact/signals";
-import { createTask, deleteTask, listTasks, setTaskProject, type TaskDto } from "../backend/commands";
-import { registerCache } from "./caches";
-import { markOnce } from "./marks";
-import { attempt } from "./notices";
-import { compareTasks } from "./time_and_order";
-import { planMove } from "./task_positions";
-import { predict, send, type TaskEdit } from "./tasks_edits";
-import { localTimeText } from "./time_and_order";
-import { write } from "./writes";
+import { createTask, deleteTask, listTasks, setTaskProject, type TaskDto } from "../../backend/commands";
+import { registerCache } from "../caches";
+import { markOnce } from "../marks";
+import { attempt } from "../notices";
+import { compareTasks } from "../time_and_order";
+import { planMove } from "./positions";
+import { predict, send, type TaskEdit } from "./edits";
+import { localTimeText } from "../time_and_order";
+import { write } from "../writes";
 
 const taskWrites = "tasks";
 

@@ -3,20 +3,16 @@
 // with the saving state and the list of problems. Below a width the side pane lies over the view
 // instead of taking its width (app.css).
 import type { ComponentChildren } from "preact";
-import { signal } from "@preact/signals";
 import { errors } from "../state/notices";
+import { sidePane, shortcutSheetOpen } from "../state/panes";
 import { projects, tasksInNoProject } from "../state/projects";
 import { route, routeHash, type Route } from "../state/router";
 import { sidebarShown, toggleSidebar } from "../state/sidebar";
 import { saveState } from "../state/writes";
 import { ReminderBell } from "../views/reminders/ReminderLayer";
 import { RemindersPane } from "../views/reminders/RemindersPane";
-import { projectViewsOf } from "../views/sections";
-import { ProblemList } from "./ProblemList";
-
-export type SidePane = "problems" | "reminders" | null;
-export const sidePane = signal<SidePane>(null);
-export const shortcutSheetOpen = signal(false);
+import { ProblemList } from "../ui/ProblemList";
+import { projectViewsOf } from "../view_table";
 
 function isCurrent(target: Route): boolean {
   if (target.name === "withoutProject") return route.value.name === "withoutProject";

@@ -1,13 +1,13 @@
 // What a person does to tasks on the board and in a task's details, each as one change with its
 // confirmation and, where it can be reversed, its Undo (the inverse commands): moving a card to
 // another column or place, adding a task at the top of a column, and editing one field.
-import type { TaskDto } from "../backend/commands";
-import { confirm } from "./notices";
-import { neighboursOf } from "./task_positions";
+import type { TaskDto } from "../../backend/commands";
+import { confirm } from "../notices";
+import { neighboursOf } from "./positions";
 import { changeTask, createTaskIn, moveTaskToProject, tasks, taskNamed } from "./tasks";
-import type { ColumnKey } from "./tasks_board";
-import { columnEdit, restoreProgressEdits, type TaskEdit } from "./tasks_edits";
-import { offerUndo } from "./tasks_undo";
+import type { ColumnKey } from "./board";
+import { columnEdit, restoreProgressEdits, type TaskEdit } from "./edits";
+import { offerUndo } from "./undo";
 
 const quoted = (title: string) => `“${title}”`;
 

@@ -4,7 +4,7 @@
 // task goes halfway between its neighbours, or 1024 past the end; and when two neighbours are too
 // close for a halfway point, every task is first spread 1024 apart past the last one. The cases are
 // checked against the backend's in libs/service/tests/data/shared_rules.json.
-import type { Positioned } from "./time_and_order";
+import type { Positioned } from "../time_and_order";
 
 export const positionStep = 1024;
 const smallestGap = 0.000001;

@@ -1,7 +1,7 @@
 // Undo for the board's changes: each reversible change is confirmed with an Undo button and kept on
 // a stack, so Ctrl+Z takes back the latest one still open. Undoing sends the inverse commands; an
 // entry is used once, from either place. An undo that gives false was refused (and said so).
-import { announce, confirm, dismissConfirmation } from "./notices";
+import { announce, confirm, dismissConfirmation } from "../notices";
 
 interface Entry {
   text: string;

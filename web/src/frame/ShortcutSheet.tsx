@@ -1,9 +1,10 @@
 // The keyboard shortcuts, on "?", and the keys that work everywhere.
 import { navigate } from "../state/router";
-import { Dialog } from "./Dialog";
-import { shortcutSheetOpen, sidePane } from "./Frame";
+import { shortcutSheetOpen, sidePane, type Shortcut } from "../state/panes";
+import { Dialog } from "../ui/Dialog";
+import { viewShortcuts } from "../view_table";
 
-export const shortcuts: { keys: string; what: string }[] = [
+const pageShortcuts: readonly Shortcut[] = [
   { keys: "?", what: "Show this list" },
   { keys: "Ctrl+,", what: "Open the settings" },
   { keys: "Ctrl+Shift+P", what: "Go to all projects" },
@@ -11,6 +12,8 @@ export const shortcuts: { keys: string; what: string }[] = [
   { keys: "Escape", what: "Close a dialog or the side pane" },
   { keys: "Tab  Shift+Tab", what: "Move between controls" },
 ];
+
+const shortcuts: readonly Shortcut[] = [...pageShortcuts, ...viewShortcuts];
 
 function typingIn(target: EventTarget | null): boolean {
   return (

@@ -2,7 +2,7 @@
 // custom status, Done), its rows (one per group when asked for), the filters, and the cards of
 // each cell in the global task order. Pure: the view renders what this gives, and a move asks it
 // for the visible neighbours of the place where a card is dropped.
-import type { StatusDto, TaskDto, TaskGroupDto } from "../backend/commands";
+import type { StatusDto, TaskDto, TaskGroupDto } from "../../backend/commands";
 
 export type BuiltinStatus = "todo" | "doing" | "done";
 

@@ -16,9 +16,9 @@ import {
   setTaskStatus,
   updateTaskTitle,
   type TaskDto,
-} from "../backend/commands";
-import { dayOf, trimWhiteSpace } from "./time_and_order";
-import type { BuiltinStatus, ColumnKey } from "./tasks_board";
+} from "../../backend/commands";
+import { dayOf, trimWhiteSpace } from "../time_and_order";
+import type { BuiltinStatus, ColumnKey } from "./board";
 
 export type TaskEdit =
   | { kind: "builtin"; status: BuiltinStatus }

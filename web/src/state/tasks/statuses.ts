@@ -1,13 +1,13 @@
 // The custom task statuses, shared by every project, in the backend's order (by name, then id).
 // Deleting one takes it off every task, which then shows in its built-in column again.
 import { signal } from "@preact/signals";
-import { createStatus, deleteStatus, listStatuses, renameStatus, type StatusDto } from "../backend/commands";
-import { registerCache } from "./caches";
-import { attempt } from "./notices";
-import { byNameThenId, trimWhiteSpace } from "./time_and_order";
+import { createStatus, deleteStatus, listStatuses, renameStatus, type StatusDto } from "../../backend/commands";
+import { registerCache } from "../caches";
+import { attempt } from "../notices";
+import { byNameThenId, trimWhiteSpace } from "../time_and_order";
 import { changeTask, clearReference } from "./tasks";
-import { offerUndo } from "./tasks_undo";
-import { write } from "./writes";
+import { offerUndo } from "./undo";
+import { write } from "../writes";
 
 export const statuses = signal<StatusDto[] | null>(null);
 let loading: Promise<void> | null = null;
