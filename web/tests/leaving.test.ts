@@ -4,6 +4,7 @@ import { FakeBackend } from "./fake_backend";
 import { scheduleDocumentSave } from "../src/state/content_saves";
 import { readyToClose } from "../src/state/leaving";
 import { clearErrorList, openErrors } from "../src/state/notices";
+import { writeKey } from "../src/state/write_keys";
 import { write } from "../src/state/writes";
 
 const later = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -12,7 +13,7 @@ const later = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 function documentSave(key: string, stored: string[], failing: { now: boolean }) {
   return {
     key,
-    recordKey: `record:${key}`,
+    writeKey: writeKey({ kind: "wiki", projectId: key }),
     action: "Couldn't save the changes",
     delayMs: 60_000,
     send: async (value: string) => {
@@ -29,7 +30,7 @@ test("closing sends what waits for its pause and every save it leads to, then le
   const failing = { now: false };
   scheduleDocumentSave(documentSave("a", stored, failing), () => "typed just now");
   // A write under way whose end starts another save, as a record's content is made before its text.
-  void write("record:b", "Couldn't add the content", async () => {
+  void write(writeKey({ kind: "wiki", projectId: "b" }), "Couldn't add the content", async () => {
     await later(10);
   }).then(() => scheduleDocumentSave({ ...documentSave("b", stored, failing), delayMs: 0 }, () => "first words"));
   assert.equal(await readyToClose(), true);
@@ -48,7 +49,7 @@ test("a save that fails keeps the window open and says so; asking again with not
 
   // Once something was stored after the refusal, a failure keeps the window open again.
   scheduleDocumentSave(documentSave("c", stored, failing), () => "still failing");
-  await write("record:d", "Couldn't save", async () => undefined);
+  await write(writeKey({ kind: "wiki", projectId: "d" }), "Couldn't save", async () => undefined);
   assert.equal(await readyToClose(), false);
   failing.now = false;
   assert.equal(await readyToClose(), true, "mended, the failed save is sent again and stored");

@@ -10,6 +10,7 @@ import {
   type GateState,
 } from "../src/state/upgrade";
 import { write } from "../src/state/writes";
+import { writeKey } from "../src/state/write_keys";
 
 const reads = ["needs_migration", "get_info", "list_projects", "list_tasks", "list_reminders", "list_statuses", "list_all_task_groups"];
 
@@ -92,10 +93,10 @@ test("an empty folder opens at once and is stamped just before the first write",
   assert.deepEqual(gate.value, { kind: "open" });
   assert.ok(!backend.names().includes("run_migration"), "opening the page runs nothing");
   backend.on("create_project", () => ({ id: "new" }));
-  await write("projects", "Couldn't create the project", () =>
+  await write(writeKey({ kind: "projects" }), "Couldn't create the project", () =>
     window.tessel.invoke("create_project", { name: "A" }),
   );
-  await write("projects", "Couldn't create the project", () =>
+  await write(writeKey({ kind: "projects" }), "Couldn't create the project", () =>
     window.tessel.invoke("create_project", { name: "B" }),
   );
   const writes = backend.names().filter((name) => !reads.includes(name));

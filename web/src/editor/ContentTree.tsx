@@ -10,7 +10,6 @@ import type { ContentDto, NodeDefinitionDto, NodeDto } from "../backend/commands
 import {
   addNode,
   addNodeAfter,
-  contextKey,
   insertableTypes,
   loadTree,
   nodeDefinitions,
@@ -357,7 +356,7 @@ export function ContentTree(props: ContentTreeProps) {
     void reload();
     void attempt("Couldn't read the kinds of block", nodeDefinitions).then((list) => list && setDefinitions(list));
     return () => void flushSaves(context);
-  }, [contextKey(context)]);
+  }, [context.contextType, context.contextId]);
 
   useEffect(() => {
     if (!outcome || !props.anchor || shown.current) return;

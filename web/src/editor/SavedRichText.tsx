@@ -6,11 +6,12 @@
 import { useEffect, useRef } from "preact/hooks";
 import { syncAttachmentReferences } from "../state/attachments";
 import { documentSaveState, flushDocumentSaves, flushWhenLeaving, retryDocumentSave, scheduleDocumentSave } from "../state/content_saves";
+import type { WriteKey } from "../state/write_keys";
 import { RichTextEditor, type RichTextEditorProps } from "./RichTextEditor";
 
 export interface SavedRichTextProps extends Omit<RichTextEditorProps, "onChange"> {
-  saveKey: string; // the document: "topic-description:<topic id>"
-  recordKey: string; // the write-queue key of the record: "topic:<topic id>"
+  saveKey: string; // the document, from documentKey
+  writeKey: WriteKey; // the write-queue key of the file that holds it
   action: string; // "Couldn't save the description"
   save: (value: unknown) => Promise<unknown>;
   references?: { contextType: string; contextId: string };
@@ -22,14 +23,14 @@ export function SavedRichText(props: SavedRichTextProps) {
   const saved = useRef<unknown>(props.value);
   useEffect(() => {
     flushWhenLeaving();
-    return () => void flushDocumentSaves(latest.current.recordKey);
+    return () => void flushDocumentSaves(latest.current.writeKey);
   }, []);
   const onChange = (read: () => unknown) => {
     const current = latest.current;
     scheduleDocumentSave(
       {
         key: current.saveKey,
-        recordKey: current.recordKey,
+        writeKey: current.writeKey,
         action: current.action,
         send: (value) => latest.current.save(value),
         onSaved: async (value) => {
@@ -43,7 +44,7 @@ export function SavedRichText(props: SavedRichTextProps) {
       read,
     );
   };
-  const { saveKey, recordKey, action, save, references, ...editor } = props;
+  const { saveKey, writeKey: _, action, save, references, ...editor } = props;
   const failed = documentSaveState(saveKey).value === "failed";
   return (
     <div class="saved-rich-text">

@@ -17,6 +17,7 @@ import {
 import { registerCache } from "./caches";
 import { attempt, reportError } from "./notices";
 import { write } from "./writes";
+import { writeKey } from "./write_keys";
 
 const dataUrls = new Map<string, Promise<string>>();
 registerCache(() => dataUrls.clear());
@@ -25,7 +26,7 @@ registerCache(() => dataUrls.clear());
 // refusal is reported).
 export async function uploadFile(projectId: string, file: Blob, filename: string): Promise<AttachmentDto | undefined> {
   const data = Array.from(new Uint8Array(await file.arrayBuffer()));
-  const outcome = await write(`attachments:${projectId}`, `Couldn't attach ${filename}`, () =>
+  const outcome = await write(writeKey({ kind: "attachments", projectId }), `Couldn't attach ${filename}`, () =>
     uploadAttachment({ projectId, filename, mimeType: file.type, data }),
   );
   return outcome.ok ? outcome.value : undefined;

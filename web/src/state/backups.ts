@@ -18,6 +18,7 @@ import { loadSettings } from "./settings";
 import { checkGate } from "./upgrade";
 import { write } from "./writes";
 import { formatDateTime } from "./formats";
+import { writeKey } from "./write_keys";
 
 export const backups = signal<BackupInfoDto[] | null>(null);
 // What is running now, shown as progress: "Creating a backup…", "Restoring …".
@@ -45,7 +46,7 @@ async function during<T>(activity: string, work: () => Promise<T>): Promise<T> {
 
 export async function makeBackup(): Promise<string | undefined> {
   const outcome = await during("Creating a backup…", () =>
-    write("backups", "Couldn't create a backup", () => createBackup()),
+    write(writeKey({ kind: "backups" }), "Couldn't create a backup", () => createBackup()),
   );
   if (!outcome.ok) return undefined;
   confirm(`Backup saved as ${outcome.value}`);
@@ -54,7 +55,7 @@ export async function makeBackup(): Promise<string | undefined> {
 }
 
 export async function renameBackupTo(oldFilename: string, newFilename: string, offerUndo = true) {
-  const outcome = await write("backups", "Couldn't rename the backup", () =>
+  const outcome = await write(writeKey({ kind: "backups" }), "Couldn't rename the backup", () =>
     renameBackup({ oldFilename, newFilename }),
   );
   if (!outcome.ok) return false;
@@ -67,7 +68,7 @@ export async function renameBackupTo(oldFilename: string, newFilename: string, o
 }
 
 export async function removeBackup(filename: string): Promise<boolean> {
-  const outcome = await write("backups", "Couldn't delete the backup", () =>
+  const outcome = await write(writeKey({ kind: "backups" }), "Couldn't delete the backup", () =>
     deleteBackup({ filename }),
   );
   if (!outcome.ok) return false;
@@ -80,7 +81,7 @@ export async function restoreFrom(filename: string): Promise<boolean> {
   // The gate answers before any list is read again, so that nothing reads the restored records
   // until they are known to be current; what the workspace shows stays meanwhile.
   const outcome = await during(`Restoring ${filename}…`, async () => {
-    const restored = await write("backups", "Couldn't restore the backup", () => restoreBackup({ filename }));
+    const restored = await write(writeKey({ kind: "data-folder" }), "Couldn't restore the backup", () => restoreBackup({ filename }));
     if (restored.ok) await checkGate();
     return restored;
   });

@@ -1,6 +1,6 @@
 // The content tree of a record (its context): reading it, the node types and their rules, and the
 // changes the page makes to it. Every change to one context goes through the write queue under the
-// context's key, one after the other, because the backend reads a context's whole node list and
+// key of the file that holds it (contentWriteKey), one after the other, because the backend reads a context's whole node list and
 // writes it back for each change: two changes side by side could lose one of them.
 import {
   createNode,
@@ -17,16 +17,13 @@ import {
 import { rejectionText } from "../backend/invoke";
 import { blockType, contentGroupType, hasBlock, isContentGroup, richTextPrefix } from "./content_nodes";
 import { reportError } from "./notices";
+import { contentWriteKey } from "./write_keys";
 import { write } from "./writes";
 
 export interface ContentContext {
   contextId: string;
   contextType: string; // "wiki", "meeting", "task", "project", "topic" or "standup"
   projectId: string;
-}
-
-export function contextKey(context: ContentContext): string {
-  return `content:${context.contextType}:${context.contextId}`;
 }
 
 // ---- Node types and their rules ----
@@ -100,7 +97,7 @@ export async function loadTree(context: ContentContext): Promise<TreeOutcome> {
 // ---- Changes ----
 
 function change<T>(context: ContentContext, action: string, work: () => Promise<T>) {
-  return write(contextKey(context), action, work);
+  return write(contentWriteKey(context), action, work);
 }
 
 // Starts a context's content when the person first writes: makes sure a wiki page or meeting note

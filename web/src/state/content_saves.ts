@@ -4,20 +4,33 @@
 // it settles the value as it is then follows. The value is produced only when it is sent, so typing
 // costs no conversion. A failed save keeps everything written and waits for Retry (or for the view
 // to be left, which sends what is pending at once). Saves go through the write queue under the key
-// of the record that holds the document, so changes to one record stay in order.
+// of the file that holds the document, so changes to one file stay in order.
 import { signal, type ReadonlySignal, type Signal } from "@preact/signals";
 import { updateNodeContent, type ContentDto } from "../backend/commands";
-import { contextKey, type ContentContext } from "./content";
+import type { ContentContext } from "./content";
+import { contentWriteKey, writeKey, type WriteKey } from "./write_keys";
 import { write } from "./writes";
 
 export type SaveState = "saved" | "waiting" | "saving" | "failed";
 
 export const saveDelayMs = 400;
 
+// Which document a save is of: a content node of a context, or a topic's rich description.
+export type DocumentPlace =
+  | { contextType: string; contextId: string; nodeId: string }
+  | { topicDescription: string };
+
+// The one name of a document among the saves (not a write key: see write_keys.ts).
+export function documentKey(place: DocumentPlace): string {
+  return "nodeId" in place
+    ? `node:${place.contextType}:${place.contextId}/${place.nodeId}`
+    : `topic-description:${place.topicDescription}`;
+}
+
 // How one document is saved.
 export interface DocumentSave<T> {
-  key: string; // the document: "node:content:wiki:<id>/<node id>", "topic-description:<id>"
-  recordKey: string; // the write-queue key of the record that holds it: "content:wiki:<id>"
+  key: string; // the document, from documentKey
+  writeKey: WriteKey; // the write-queue key of the file that holds it
   action: string; // what a failure says was being done: "Couldn't save the description"
   send(value: T): Promise<unknown>;
   // Runs after each save that reached the backend, with the value it sent, before the next.
@@ -41,7 +54,7 @@ function entryFor(key: string): Entry {
   let entry = entries.get(key);
   if (!entry) {
     entry = {
-      save: { key, recordKey: key, action: "", send: async () => undefined },
+      save: { key, writeKey: writeKey({ kind: "data-folder" }), action: "", send: async () => undefined },
       pending: null,
       sending: false,
       failed: false,
@@ -68,7 +81,7 @@ async function send(entry: Entry): Promise<void> {
   entry.sending = true;
   entry.state.value = "saving";
   const { save } = entry;
-  const outcome = await write(save.recordKey, save.action, () => save.send(value));
+  const outcome = await write(save.writeKey, save.action, () => save.send(value));
   entry.sending = false;
   if (!outcome.ok) {
     entry.failed = true;
@@ -110,12 +123,12 @@ export function documentSaveState(key: string): ReadonlySignal<SaveState> {
   return entryFor(key).state;
 }
 
-// Sends at once whatever the documents of one record (or of every record) hold unsent, failed
-// saves included, and resolves when each has settled.
-export function flushDocumentSaves(recordKey?: string): Promise<void> {
+// Sends at once whatever the documents stored under one key (or every document) hold unsent,
+// failed saves included, and resolves when each has settled.
+export function flushDocumentSaves(key?: WriteKey): Promise<void> {
   const waits: Promise<void>[] = [];
   for (const entry of entries.values()) {
-    if (recordKey !== undefined && entry.save.recordKey !== recordKey) continue;
+    if (key !== undefined && entry.save.writeKey !== key) continue;
     if (!entry.pending && !entry.sending) continue;
     entry.failed = false;
     waits.push(new Promise<void>((resolve) => entry.idle.push(resolve)));
@@ -153,7 +166,7 @@ export function discardDocumentSaves(keys: string[]): void {
 // ---- Content nodes ----
 
 function nodeKey(context: ContentContext, nodeId: string): string {
-  return `node:${contextKey(context)}/${nodeId}`;
+  return documentKey({ contextType: context.contextType, contextId: context.contextId, nodeId });
 }
 
 export interface SaveOptions {
@@ -165,7 +178,7 @@ export interface SaveOptions {
 export function scheduleSave(context: ContentContext, nodeId: string, produce: () => ContentDto | null, options: SaveOptions = {}): void {
   const save: DocumentSave<ContentDto | null> = {
     key: nodeKey(context, nodeId),
-    recordKey: contextKey(context),
+    writeKey: contentWriteKey(context),
     action: "Couldn't save the changes",
     send: (content) => updateNodeContent({ contextId: context.contextId, contextType: context.contextType, id: nodeId, content }),
   };
@@ -182,8 +195,10 @@ export function saveStateOf(context: ContentContext, nodeId: string): ReadonlySi
   return documentSaveState(nodeKey(context, nodeId));
 }
 
+// Sends what the documents in the context's file hold unsent (those of its sibling records too,
+// which share the key), or every document's.
 export function flushSaves(context?: ContentContext): Promise<void> {
-  return flushDocumentSaves(context ? contextKey(context) : undefined);
+  return flushDocumentSaves(context ? contentWriteKey(context) : undefined);
 }
 
 export function discardSaves(context: ContentContext, nodeIds: string[]): void {

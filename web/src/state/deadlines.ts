@@ -22,6 +22,7 @@ import { dayOf, localMidnightText, sortByMoment } from "./time_and_order";
 import { attempt, confirm, reportError } from "./notices";
 import { projectNamed, projects } from "./projects";
 import { write } from "./writes";
+import { writeKey, type WriteKey } from "./write_keys";
 
 export const projectDeadlines = signal<ReadonlyMap<string, DeadlineDto[]>>(new Map());
 export const allDeadlines = signal<DeadlineDto[] | null>(null);
@@ -33,9 +34,13 @@ export function onDeadlinesChanged(listener: () => void): void {
   listeners.add(listener);
 }
 
+// Listings of a project's deadlines under way, so that views asking at once share one.
+const loading = new Map<string, Promise<void>>();
+
 registerCache(() => {
   projectDeadlines.value = new Map();
   allDeadlines.value = null;
+  loading.clear();
 });
 
 // Orders deadlines as the backend lists them: by the instant of the date, then by id.
@@ -43,12 +48,32 @@ export function sortDeadlines(list: readonly DeadlineDto[]): DeadlineDto[] {
   return sortByMoment(list, (deadline) => deadline.date);
 }
 
-export async function loadProjectDeadlines(projectId: string): Promise<void> {
-  const listed = await attempt("Couldn't list the project's deadlines", () => listDeadlines({ projectId }));
-  if (!listed) return;
-  const next = new Map(projectDeadlines.value);
-  next.set(projectId, listed);
-  projectDeadlines.value = next;
+// Lists the project's deadlines anew (a view shows them as stored when it opens).
+export function loadProjectDeadlines(projectId: string): Promise<void> {
+  let pending = loading.get(projectId);
+  if (!pending) {
+    pending = (async () => {
+      const listed = await attempt("Couldn't list the project's deadlines", () => listDeadlines({ projectId }));
+      loading.delete(projectId);
+      if (!listed) return;
+      const next = new Map(projectDeadlines.value);
+      next.set(projectId, listed);
+      projectDeadlines.value = next;
+    })();
+    loading.set(projectId, pending);
+  }
+  return pending;
+}
+
+// The project's deadlines as held, or undefined while they have not been listed.
+export function deadlinesOf(projectId: string): DeadlineDto[] | undefined {
+  return projectDeadlines.value.get(projectId);
+}
+
+// Lists the project's deadlines when they are not held yet; `again` lists them anew.
+export function loadDeadlines(projectId: string, again = false): Promise<void> {
+  if (!again && projectDeadlines.value.has(projectId)) return Promise.resolve();
+  return loadProjectDeadlines(projectId);
 }
 
 export async function loadAllDeadlines(): Promise<DeadlineDto[] | undefined> {
@@ -84,7 +109,7 @@ export async function addDeadline(projectId: string, fields: DeadlineFields): Pr
     reportError("Couldn't create the deadline", `${fields.day} is not a calendar day`);
     return undefined;
   }
-  const outcome = await write(`deadlines:${projectId}`, "Couldn't create the deadline", () =>
+  const outcome = await write(writeKey({ kind: "deadlines", projectId }), "Couldn't create the deadline", () =>
     createDeadline({ projectId, name: fields.name, dateIso, description: fields.description }),
   );
   if (!outcome.ok) return undefined;
@@ -100,7 +125,7 @@ export async function editDeadline(deadline: DeadlineDto, fields: DeadlineFields
     reportError("Couldn't change the deadline", `${fields.day} is not a calendar day`);
     return false;
   }
-  const outcome = await write(`deadline:${deadline.id}`, "Couldn't change the deadline", () =>
+  const outcome = await write(writeKey({ kind: "deadlines", projectId: deadline.projectId }), "Couldn't change the deadline", () =>
     updateDeadline({ id: deadline.id, name: fields.name, dateIso, description: fields.description }),
   );
   if (!outcome.ok) return false;
@@ -110,7 +135,7 @@ export async function editDeadline(deadline: DeadlineDto, fields: DeadlineFields
 
 export async function markDeadlineDone(deadline: DeadlineDto, done: boolean, offerUndo = true): Promise<void> {
   const outcome = await write(
-    `deadline:${deadline.id}`,
+    writeKey({ kind: "deadlines", projectId: deadline.projectId }),
     done ? "Couldn't mark the deadline done" : "Couldn't mark the deadline not done",
     () => setDeadlineDone({ id: deadline.id, done }),
   );
@@ -146,10 +171,19 @@ export async function deadlineUsage(deadline: DeadlineDto): Promise<DeadlineUsag
   };
 }
 
+// Deleting a deadline rewrites its tasks and the project that shows it as its main deadline too.
+function deadlineDeletionKeys(deadline: DeadlineDto): WriteKey[] {
+  return [
+    writeKey({ kind: "deadlines", projectId: deadline.projectId }),
+    writeKey({ kind: "tasks" }),
+    writeKey({ kind: "project", projectId: deadline.projectId }),
+  ];
+}
+
 // Deletes the deadline. The backend takes it off its tasks and off the project that shows it as
 // its main deadline; the page's copy of that project follows without asking again.
 export async function removeDeadline(deadline: DeadlineDto): Promise<boolean> {
-  const outcome = await write(`deadline:${deadline.id}`, "Couldn't delete the deadline", () =>
+  const outcome = await write(deadlineDeletionKeys(deadline), "Couldn't delete the deadline", () =>
     deleteDeadline({ id: deadline.id }),
   );
   if (!outcome.ok) return false;

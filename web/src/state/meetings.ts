@@ -15,6 +15,7 @@ import { recordLists, replaced } from "./record_lists";
 import { forgetRecords } from "./mentions";
 import { attempt, confirm } from "./notices";
 import { write } from "./writes";
+import { writeKey } from "./write_keys";
 
 export const meetings = recordLists<MeetingNoteDto>();
 
@@ -45,7 +46,7 @@ function forgetMentions(meeting: Pick<MeetingNoteDto, "id" | "projectId">): void
 }
 
 export async function addMeeting(projectId: string, title: string, day: string): Promise<MeetingNoteDto | undefined> {
-  const outcome = await write(`meetings:${projectId}`, "Couldn't create the meeting note", () =>
+  const outcome = await write(writeKey({ kind: "meetings", projectId }), "Couldn't create the meeting note", () =>
     createMeeting({ projectId, title, dateIso: day }),
   );
   if (!outcome.ok) return undefined;
@@ -56,7 +57,7 @@ export async function addMeeting(projectId: string, title: string, day: string):
 
 // Renames and re-dates a note; gives true when the backend took it.
 export async function changeMeeting(meeting: MeetingNoteDto, title: string, day: string): Promise<boolean> {
-  const outcome = await write(`meeting:${meeting.id}`, "Couldn't change the meeting note", async () => {
+  const outcome = await write(writeKey({ kind: "meetings", projectId: meeting.projectId }), "Couldn't change the meeting note", async () => {
     await updateMeeting({ id: meeting.id, title, dateIso: day });
     return getMeeting({ id: meeting.id });
   });
@@ -67,7 +68,7 @@ export async function changeMeeting(meeting: MeetingNoteDto, title: string, day:
 }
 
 export async function removeMeeting(meeting: MeetingNoteDto): Promise<boolean> {
-  const outcome = await write(`meeting:${meeting.id}`, "Couldn't delete the meeting note", () =>
+  const outcome = await write(writeKey({ kind: "meetings", projectId: meeting.projectId }), "Couldn't delete the meeting note", () =>
     deleteMeeting({ id: meeting.id }),
   );
   if (!outcome.ok) return false;

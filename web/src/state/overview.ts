@@ -22,6 +22,7 @@ import { compareTimes, dayOf, daysBetween, instantMillis, today } from "./time_a
 import { attempt } from "./notices";
 import { tabOf } from "./topics";
 import { write } from "./writes";
+import { writeKey } from "./write_keys";
 
 export const kinds = ["all", "deadlines", "reminders", "topics", "tasks"] as const;
 export type Kind = (typeof kinds)[number];
@@ -166,7 +167,7 @@ export async function loadOverviewRecords(projects: readonly ProjectDto[]): Prom
 export async function changeFilters(next: Filters): Promise<void> {
   const before = filters.value;
   filters.value = next;
-  const outcome = await write("settings:overview-filters", "Couldn't save the overview's filters", () =>
+  const outcome = await write(writeKey({ kind: "settings" }), "Couldn't save the overview's filters", () =>
     saveOverviewFilters(next),
   );
   if (!outcome.ok) filters.value = before;
@@ -175,7 +176,7 @@ export async function changeFilters(next: Filters): Promise<void> {
 export async function changeWindows(next: DueWindowsDto): Promise<boolean> {
   const before = windows.value;
   windows.value = next;
-  const outcome = await write("settings:due-windows", "Couldn't save the due windows", () => saveDueWindows(next));
+  const outcome = await write(writeKey({ kind: "settings" }), "Couldn't save the due windows", () => saveDueWindows(next));
   if (!outcome.ok) windows.value = before;
   return outcome.ok;
 }

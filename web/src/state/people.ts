@@ -14,6 +14,7 @@ import { attempt, confirm } from "./notices";
 import { recordLists, replaced } from "./record_lists";
 import { compareText, sortByKey } from "./time_and_order";
 import { write } from "./writes";
+import { writeKey } from "./write_keys";
 
 export const people = recordLists<ActorDto>();
 
@@ -36,7 +37,7 @@ function forgetMentions(actor: Pick<ActorDto, "id" | "projectId">): void {
 }
 
 export async function addPerson(projectId: string, name: string, lastName: string): Promise<ActorDto | undefined> {
-  const outcome = await write(`actors:${projectId}`, "Couldn't add the person", () =>
+  const outcome = await write(writeKey({ kind: "actors", projectId }), "Couldn't add the person", () =>
     createActor({ projectId, name, lastName }),
   );
   if (!outcome.ok) return undefined;
@@ -52,7 +53,7 @@ export async function savePerson(
   lastName: string,
   attributes: Record<string, unknown>,
 ): Promise<ActorDto | undefined> {
-  const outcome = await write(`actor:${actor.id}`, "Couldn't save the person", async () => {
+  const outcome = await write(writeKey({ kind: "actors", projectId: actor.projectId }), "Couldn't save the person", async () => {
     await updateActor({ id: actor.id, name, lastName, attributes });
     return getActor({ id: actor.id });
   });
@@ -63,7 +64,7 @@ export async function savePerson(
 }
 
 export async function removePerson(actor: ActorDto): Promise<boolean> {
-  const outcome = await write(`actor:${actor.id}`, "Couldn't delete the person", () => deleteActor({ id: actor.id }));
+  const outcome = await write(writeKey({ kind: "actors", projectId: actor.projectId }), "Couldn't delete the person", () => deleteActor({ id: actor.id }));
   if (!outcome.ok) return false;
   people.change(actor.projectId, (list) => list.filter((entry) => entry.id !== actor.id));
   forgetMentions(actor);

@@ -18,6 +18,7 @@ import type { Route } from "./router";
 import { loadTasks, refreshTasks, tasks } from "./tasks/tasks";
 import { trimWhiteSpace } from "./time_and_order";
 import { write } from "./writes";
+import { writeKey } from "./write_keys";
 
 // The sections a project can show, in their fixed order.
 export const sectionWords = ["wiki", "meetings", "topics", "actors", "deadlines", "standups"] as const;
@@ -104,7 +105,7 @@ function change(id: string, update: (project: ProjectDto) => ProjectDto): Projec
 }
 
 export async function addProject(name: string): Promise<ProjectDto | undefined> {
-  const outcome = await write("projects", "Couldn't create the project", () =>
+  const outcome = await write(writeKey({ kind: "projects" }), "Couldn't create the project", () =>
     createProject({ name }),
   );
   if (!outcome.ok) return undefined;
@@ -114,7 +115,7 @@ export async function addProject(name: string): Promise<ProjectDto | undefined> 
 
 export async function renameProjectTo(id: string, name: string, offerUndo = true): Promise<boolean> {
   const before = projectNamed(id);
-  const outcome = await write(`project:${id}`, "Couldn't rename the project", () =>
+  const outcome = await write(writeKey({ kind: "project", projectId: id }), "Couldn't rename the project", () =>
     renameProject({ id, name }),
   );
   if (!outcome.ok) return false;
@@ -127,7 +128,7 @@ export async function renameProjectTo(id: string, name: string, offerUndo = true
 
 export async function setSections(id: string, sections: string[], offerUndo = true) {
   const before = projectNamed(id);
-  const outcome = await write(`project:${id}`, "Couldn't change the project's sections", () =>
+  const outcome = await write(writeKey({ kind: "project", projectId: id }), "Couldn't change the project's sections", () =>
     setProjectSections({ id, sections }),
   );
   if (!outcome.ok) return;
@@ -139,7 +140,7 @@ export async function setSections(id: string, sections: string[], offerUndo = tr
 
 export async function setMainDeadline(id: string, deadlineId: string, offerUndo = true) {
   const before = projectNamed(id);
-  const outcome = await write(`project:${id}`, "Couldn't set the project's deadline", () =>
+  const outcome = await write(writeKey({ kind: "project", projectId: id }), "Couldn't set the project's deadline", () =>
     setProjectDeadline({ id, deadlineId }),
   );
   if (!outcome.ok) return;
@@ -155,7 +156,7 @@ export async function setMainDeadline(id: string, deadlineId: string, offerUndo 
 }
 
 export async function chooseImage(id: string) {
-  const outcome = await write(`project:${id}`, "Couldn't set the project's image", () =>
+  const outcome = await write(writeKey({ kind: "project", projectId: id }), "Couldn't set the project's image", () =>
     pickAndSetProjectImage({ id }),
   );
   if (outcome.ok && outcome.value) {
@@ -168,7 +169,7 @@ export async function chooseImage(id: string) {
 }
 
 export async function clearImage(id: string) {
-  const outcome = await write(`project:${id}`, "Couldn't remove the project's image", () =>
+  const outcome = await write(writeKey({ kind: "project", projectId: id }), "Couldn't remove the project's image", () =>
     clearProjectImage({ id }),
   );
   if (!outcome.ok) return;
@@ -181,7 +182,7 @@ export async function clearImage(id: string) {
 
 export async function removeProject(id: string): Promise<boolean> {
   const name = projectNamed(id)?.name ?? "";
-  const outcome = await write(`project:${id}`, "Couldn't delete the project", () =>
+  const outcome = await write(writeKey({ kind: "data-folder" }), "Couldn't delete the project", () =>
     deleteProject({ id }),
   );
   if (!outcome.ok) return false;

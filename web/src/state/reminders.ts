@@ -17,6 +17,7 @@ import { registerCache } from "./caches";
 import { instantMillis, sortByMoment } from "./time_and_order";
 import { announce, attempt, confirm } from "./notices";
 import { write } from "./writes";
+import { writeKey } from "./write_keys";
 
 export const reminders = signal<ReminderDto[] | null>(null);
 // The panel's project: "" for every project, null until read.
@@ -162,7 +163,7 @@ export async function loadPanelProject(): Promise<void> {
 export async function choosePanelProject(projectId: string): Promise<void> {
   const before = panelProject.value ?? "";
   panelProject.value = projectId;
-  const outcome = await write("settings:reminder-panel", "Couldn't save the reminder panel's project", () =>
+  const outcome = await write(writeKey({ kind: "settings" }), "Couldn't save the reminder panel's project", () =>
     saveReminderPanelProject({ projectId }),
   );
   if (!outcome.ok) panelProject.value = before;
@@ -197,7 +198,7 @@ export async function addReminder(
   message: string,
   triggerAtIso: string,
 ): Promise<ReminderDto | undefined> {
-  const outcome = await write("reminders", "Couldn't create the reminder", () =>
+  const outcome = await write(writeKey({ kind: "reminders" }), "Couldn't create the reminder", () =>
     createReminder({ ...place, message, triggerAtIso }),
   );
   if (!outcome.ok) return undefined;
@@ -207,7 +208,7 @@ export async function addReminder(
 }
 
 export async function editReminder(id: string, message: string, triggerAtIso: string): Promise<boolean> {
-  const outcome = await write(`reminder:${id}`, "Couldn't change the reminder", () =>
+  const outcome = await write(writeKey({ kind: "reminders" }), "Couldn't change the reminder", () =>
     updateReminder({ id, message, triggerAtIso }),
   );
   if (!outcome.ok) return false;
@@ -217,7 +218,7 @@ export async function editReminder(id: string, message: string, triggerAtIso: st
 
 export async function setDismissed(reminder: ReminderDto, dismissed: boolean, offerUndo = true): Promise<void> {
   const outcome = await write(
-    `reminder:${reminder.id}`,
+    writeKey({ kind: "reminders" }),
     dismissed ? "Couldn't dismiss the reminder" : "Couldn't bring the reminder back",
     () => (dismissed ? dismissReminder({ id: reminder.id }) : undismissReminder({ id: reminder.id })),
   );
@@ -233,7 +234,7 @@ export async function setDismissed(reminder: ReminderDto, dismissed: boolean, of
 }
 
 export async function removeReminder(reminder: ReminderDto): Promise<boolean> {
-  const outcome = await write(`reminder:${reminder.id}`, "Couldn't delete the reminder", () =>
+  const outcome = await write(writeKey({ kind: "reminders" }), "Couldn't delete the reminder", () =>
     deleteReminder({ id: reminder.id }),
   );
   if (!outcome.ok) return false;

@@ -7,6 +7,7 @@ import { registerCache } from "./caches";
 import { formatDay } from "./formats";
 import { attempt, confirm } from "./notices";
 import { write } from "./writes";
+import { writeKey } from "./write_keys";
 
 export const projectStandups = signal<ReadonlyMap<string, StandupDto[]>>(new Map());
 
@@ -33,7 +34,7 @@ export async function loadStandups(projectId: string): Promise<void> {
 }
 
 export async function addStandup(projectId: string, day: string): Promise<StandupDto | undefined> {
-  const outcome = await write(`standups:${projectId}`, "Couldn't create the standup", () =>
+  const outcome = await write(writeKey({ kind: "standups", projectId }), "Couldn't create the standup", () =>
     createStandup({ projectId, day }),
   );
   if (!outcome.ok) return undefined;
@@ -44,7 +45,7 @@ export async function addStandup(projectId: string, day: string): Promise<Standu
 }
 
 export async function removeStandup(standup: StandupDto): Promise<boolean> {
-  const outcome = await write(`standup:${standup.id}`, "Couldn't delete the standup", () =>
+  const outcome = await write(writeKey({ kind: "standups", projectId: standup.projectId }), "Couldn't delete the standup", () =>
     deleteStandup({ id: standup.id }),
   );
   if (!outcome.ok) return false;

@@ -5,6 +5,7 @@ import { getTheme, setTheme } from "../backend/commands";
 import { setWindowBackground } from "../backend/shell";
 import { confirm } from "./notices";
 import { write } from "./writes";
+import { writeKey } from "./write_keys";
 
 export const themes = [
   { name: "default", label: "Default", background: "#131315" },
@@ -38,7 +39,7 @@ export async function chooseTheme(name: ThemeName, offerUndo = true): Promise<vo
   const previous = theme.value ?? "default";
   if (previous === name) return;
   paint(name);
-  const outcome = await write("settings:theme", "Couldn't change the theme", () =>
+  const outcome = await write(writeKey({ kind: "settings" }), "Couldn't change the theme", () =>
     setTheme({ name }),
   );
   if (!outcome.ok) {

@@ -16,10 +16,27 @@ import {
 import { attempt, confirm } from "./notices";
 import { recordLists, replaced } from "./record_lists";
 import { trimWhiteSpace } from "./time_and_order";
+import { topicDetails, topics } from "./topics";
+import { writeKey, type WriteKey } from "./write_keys";
 import { write } from "./writes";
 
 export const threads = recordLists<ThreadDto>(); // by topic id
 export const messages = recordLists<MessageDto>(); // by thread id
+
+// A topic's threads and messages are stored in its project's topics folder, under its key. The
+// project is found from the topic the page holds; a topic it does not hold (which no view shows)
+// takes the exclusive key.
+function topicWriteKey(topicId: string): WriteKey {
+  const projectId =
+    topicDetails.value.get(topicId)?.projectId ??
+    [...topics.all.value.values()].flat().find((topic) => topic.id === topicId)?.projectId;
+  return writeKey(projectId === undefined ? { kind: "data-folder" } : { kind: "topics", projectId });
+}
+
+function threadWriteKey(threadId: string): WriteKey {
+  const thread = [...threads.all.value.values()].flat().find((entry) => entry.id === threadId);
+  return thread ? topicWriteKey(thread.topicId) : writeKey({ kind: "data-folder" });
+}
 
 export type NameCheck = { ok: true; name: string } | { ok: false; problem: string };
 
@@ -38,7 +55,7 @@ export async function loadThreads(topicId: string): Promise<void> {
 export async function startThread(topicId: string, text: string): Promise<ThreadDto | undefined> {
   const checked = threadName(text);
   if (!checked.ok) return undefined;
-  const outcome = await write(`threads:${topicId}`, "Couldn't start the thread", () => createThread({ topicId, name: checked.name }));
+  const outcome = await write(topicWriteKey(topicId), "Couldn't start the thread", () => createThread({ topicId, name: checked.name }));
   if (!outcome.ok) return undefined;
   threads.change(topicId, (list) => replaced(list, outcome.value));
   messages.set(outcome.value.id, []);
@@ -48,14 +65,14 @@ export async function startThread(topicId: string, text: string): Promise<Thread
 export async function renameThreadTo(thread: ThreadDto, text: string): Promise<boolean> {
   const checked = threadName(text);
   if (!checked.ok) return false;
-  const outcome = await write(`thread:${thread.id}`, "Couldn't rename the thread", () => renameThread({ id: thread.id, name: checked.name }));
+  const outcome = await write(topicWriteKey(thread.topicId), "Couldn't rename the thread", () => renameThread({ id: thread.id, name: checked.name }));
   if (!outcome.ok) return false;
   threads.change(thread.topicId, (list) => replaced(list, { ...thread, name: checked.name }));
   return true;
 }
 
 export async function removeThread(thread: ThreadDto): Promise<boolean> {
-  const outcome = await write(`thread:${thread.id}`, "Couldn't delete the thread", () => deleteThread({ id: thread.id }));
+  const outcome = await write(topicWriteKey(thread.topicId), "Couldn't delete the thread", () => deleteThread({ id: thread.id }));
   if (!outcome.ok) return false;
   threads.change(thread.topicId, (list) => list.filter((entry) => entry.id !== thread.id));
   messages.forget(thread.id);
@@ -100,7 +117,7 @@ export async function countMessages(threadId: string): Promise<number | null> {
 
 // Sends a message; the thread shows it once the backend has stored it. Gives whether it was.
 export async function sendMessage(threadId: string, body: string, author: string): Promise<boolean> {
-  const outcome = await write(`thread:${threadId}`, "Couldn't send the message", () => addMessage({ threadId, body, author }));
+  const outcome = await write(threadWriteKey(threadId), "Couldn't send the message", () => addMessage({ threadId, body, author }));
   if (!outcome.ok) return false;
   // The page benchmark measures from here until the message is painted.
   performance.mark("tessel:message-stored");
@@ -109,7 +126,7 @@ export async function sendMessage(threadId: string, body: string, author: string
 }
 
 export async function removeMessage(message: MessageDto): Promise<boolean> {
-  const outcome = await write(`thread:${message.threadId}`, "Couldn't delete the message", () => deleteMessage({ id: message.id }));
+  const outcome = await write(threadWriteKey(message.threadId), "Couldn't delete the message", () => deleteMessage({ id: message.id }));
   if (!outcome.ok) return false;
   messages.change(message.threadId, (list) => list.filter((entry) => entry.id !== message.id));
   confirm("Message deleted");

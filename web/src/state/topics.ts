@@ -24,6 +24,7 @@ import { attempt, confirm } from "./notices";
 import { recordLists, replaced } from "./record_lists";
 import type { Route } from "./router";
 import { write } from "./writes";
+import { writeKey } from "./write_keys";
 
 export const topics = recordLists<TopicDto>();
 
@@ -84,7 +85,7 @@ export async function loadTopic(id: string): Promise<TopicDto | undefined> {
 }
 
 export async function addTopic(projectId: string, name: string, description: string): Promise<TopicDto | undefined> {
-  const outcome = await write(`topics:${projectId}`, "Couldn't create the topic", () =>
+  const outcome = await write(writeKey({ kind: "topics", projectId }), "Couldn't create the topic", () =>
     createTopic({ projectId, name, description }),
   );
   if (!outcome.ok) return undefined;
@@ -95,7 +96,7 @@ export async function addTopic(projectId: string, name: string, description: str
 }
 
 export async function editTopic(topic: TopicDto, name: string, description: string): Promise<boolean> {
-  const outcome = await write(`topic:${topic.id}`, "Couldn't change the topic", () =>
+  const outcome = await write(writeKey({ kind: "topics", projectId: topic.projectId }), "Couldn't change the topic", () =>
     updateTopic({ id: topic.id, name, description }),
   );
   if (!outcome.ok) return false;
@@ -105,7 +106,7 @@ export async function editTopic(topic: TopicDto, name: string, description: stri
 }
 
 export async function closeWith(topic: TopicDto, resolution: string): Promise<boolean> {
-  const outcome = await write(`topic:${topic.id}`, "Couldn't close the topic", () => closeTopic({ id: topic.id, resolution }));
+  const outcome = await write(writeKey({ kind: "topics", projectId: topic.projectId }), "Couldn't close the topic", () => closeTopic({ id: topic.id, resolution }));
   if (!outcome.ok) return false;
   changeTopic(topic.projectId, topic.id, (entry) => ({ ...entry, state: "closed", resolution }));
   const before = topic.resolution;
@@ -116,7 +117,7 @@ export async function closeWith(topic: TopicDto, resolution: string): Promise<bo
 }
 
 export async function reopen(topic: TopicDto, announce = true): Promise<boolean> {
-  const outcome = await write(`topic:${topic.id}`, "Couldn't reopen the topic", () => reopenTopic({ id: topic.id }));
+  const outcome = await write(writeKey({ kind: "topics", projectId: topic.projectId }), "Couldn't reopen the topic", () => reopenTopic({ id: topic.id }));
   if (!outcome.ok) return false;
   changeTopic(topic.projectId, topic.id, (entry) => ({ ...entry, state: "open" }));
   if (announce) confirm(`Topic “${topic.name}” reopened`);
@@ -124,7 +125,7 @@ export async function reopen(topic: TopicDto, announce = true): Promise<boolean>
 }
 
 export async function changeResolution(topic: TopicDto, resolution: string): Promise<boolean> {
-  const outcome = await write(`topic:${topic.id}`, "Couldn't change the resolution", () =>
+  const outcome = await write(writeKey({ kind: "topics", projectId: topic.projectId }), "Couldn't change the resolution", () =>
     setTopicResolution({ id: topic.id, resolution }),
   );
   if (!outcome.ok) return false;
@@ -141,7 +142,7 @@ export async function saveDescription(topic: Pick<TopicDto, "id" | "projectId">,
 }
 
 export async function removeTopic(topic: TopicDto): Promise<boolean> {
-  const outcome = await write(`topic:${topic.id}`, "Couldn't delete the topic", () => deleteTopic({ id: topic.id }));
+  const outcome = await write(writeKey({ kind: "topics", projectId: topic.projectId }), "Couldn't delete the topic", () => deleteTopic({ id: topic.id }));
   if (!outcome.ok) return false;
   topics.change(topic.projectId, (list) => list.filter((entry) => entry.id !== topic.id));
   const next = new Map(topicDetails.value);
@@ -210,7 +211,7 @@ function changeLinks(topic: TopicDto, update: (links: TopicLinkDto[]) => TopicLi
 }
 
 export async function addLink(topic: TopicDto, candidate: LinkCandidate): Promise<boolean> {
-  const outcome = await write(`topic:${topic.id}`, "Couldn't add the link", () =>
+  const outcome = await write(writeKey({ kind: "topics", projectId: topic.projectId }), "Couldn't add the link", () =>
     addTopicLink({ topicId: topic.id, resourceId: candidate.id, resourceType: candidate.type, resourceTitle: candidate.title }),
   );
   if (!outcome.ok) return false;
@@ -219,7 +220,7 @@ export async function addLink(topic: TopicDto, candidate: LinkCandidate): Promis
 }
 
 export async function removeLink(topic: TopicDto, link: TopicLinkDto): Promise<boolean> {
-  const outcome = await write(`topic:${topic.id}`, "Couldn't remove the link", () =>
+  const outcome = await write(writeKey({ kind: "topics", projectId: topic.projectId }), "Couldn't remove the link", () =>
     removeTopicLink({ topicId: topic.id, linkId: link.id }),
   );
   if (!outcome.ok) return false;

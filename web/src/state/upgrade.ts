@@ -22,6 +22,7 @@ import { rejectionText } from "../backend/invoke";
 import { dropAllCaches } from "./caches";
 import { confirm } from "./notices";
 import { setBeforeFirstWrite, write } from "./writes";
+import { writeKey } from "./write_keys";
 
 export type GateState =
   | { kind: "checking" }
@@ -156,7 +157,7 @@ export function safetyArchiveOf(events: MigrationEventDto[]): string | null {
 // name) and asks the gate again: the folder is then as it was before the run.
 export async function restoreSafetyArchive(path: string): Promise<boolean> {
   const filename = path.slice(path.lastIndexOf("/") + 1);
-  const restored = await write("backups", "Couldn't restore the safety backup", () =>
+  const restored = await write(writeKey({ kind: "data-folder" }), "Couldn't restore the safety backup", () =>
     restoreBackup({ filename }),
   );
   if (!restored.ok) return false;

@@ -16,6 +16,7 @@ import { forgetRecords } from "./mentions";
 import { attempt, confirm } from "./notices";
 import { trimWhiteSpace } from "./time_and_order";
 import { write } from "./writes";
+import { writeKey } from "./write_keys";
 
 // The pages of each project whose wiki has been shown, as listed.
 export const wikiPages = signal<ReadonlyMap<string, WikiPageDto[]>>(new Map());
@@ -93,7 +94,7 @@ export function subpagesOf(pages: WikiPageDto[], id: string): WikiPageDto[] {
 }
 
 export async function addPage(projectId: string, parentPageId: string, title: string): Promise<WikiPageDto | undefined> {
-  const outcome = await write(`wiki:${projectId}`, "Couldn't create the page", () =>
+  const outcome = await write(writeKey({ kind: "wiki", projectId }), "Couldn't create the page", () =>
     createWikiPage({ projectId, parentPageId, title }),
   );
   if (!outcome.ok) return undefined;
@@ -103,7 +104,7 @@ export async function addPage(projectId: string, parentPageId: string, title: st
 }
 
 export async function renamePage(page: WikiPageDto, title: string, offerUndo = true): Promise<boolean> {
-  const outcome = await write(`wiki:${page.projectId}`, "Couldn't rename the page", () =>
+  const outcome = await write(writeKey({ kind: "wiki", projectId: page.projectId }), "Couldn't rename the page", () =>
     renameWikiPage({ id: page.id, title }),
   );
   if (!outcome.ok) return false;
@@ -116,7 +117,7 @@ export async function renamePage(page: WikiPageDto, title: string, offerUndo = t
 }
 
 export async function removePage(page: WikiPageDto): Promise<boolean> {
-  const outcome = await write(`wiki:${page.projectId}`, "Couldn't delete the page", () => deleteWikiPage({ id: page.id }));
+  const outcome = await write(writeKey({ kind: "wiki", projectId: page.projectId }), "Couldn't delete the page", () => deleteWikiPage({ id: page.id }));
   forgetRecords("wiki");
   await loadWikiPages(page.projectId);
   if (!outcome.ok) return false;

@@ -1,9 +1,11 @@
-// Writes go through here. Writes to one record (one key, such as "project:<id>") run one after the
-// other in the order they were asked for, so two changes to a record never reach the backend out
-// of order; writes to different records run side by side. The saving state of the status line
+// Writes go through here. Writes under one key (one stored file, see write_keys.ts) run one after
+// the other in the order they were asked for, so two changes to a file never reach the backend out
+// of order; writes under different keys run side by side, and a write under several keys waits
+// for each. The saving state of the status line
 // follows every write.
 import { signal, computed } from "@preact/signals";
 import { announce, reportError } from "./notices";
+import { dataFolderKey, type WriteKey } from "./write_keys";
 
 export type SaveState = "idle" | "saving" | "saved" | "failed";
 
@@ -39,38 +41,46 @@ function gate(): Promise<void> {
 }
 
 export class WriteQueue {
-  private readonly tails = new Map<string, Promise<unknown>>();
+  // The last write asked for under each key, settled or not yet; a key leaves when its last write
+  // has settled.
+  private readonly tails = new Map<WriteKey, Promise<unknown>>();
+  // The last exclusive write while it is under way: every later write waits for it.
+  private barrier: Promise<unknown> | null = null;
 
-  // Queues `work` behind every earlier write to `key`; resolves or rejects with its outcome.
-  run<T>(key: string, work: () => Promise<T>): Promise<T> {
-    const previous = this.tails.get(key) ?? Promise.resolve();
-    const next = previous.then(
-      () => work(),
-      () => work(),
-    );
+  // Queues `work` behind every earlier write to any of `keys` (behind every earlier write at all
+  // when one is the data folder's key); resolves or rejects with its outcome.
+  run<T>(keys: WriteKey | readonly WriteKey[], work: () => Promise<T>): Promise<T> {
+    const named = typeof keys === "string" ? [keys] : [...new Set(keys)];
+    const exclusive = named.includes(dataFolderKey);
+    const before = exclusive ? [...this.tails.values()] : named.flatMap((key) => this.tails.get(key) ?? []);
+    if (this.barrier && !before.includes(this.barrier)) before.push(this.barrier);
+    // Tails never reject: a refused write does not hold back the next.
+    const next = Promise.all(before).then(() => work());
     const tail = next.catch(() => undefined);
-    this.tails.set(key, tail);
+    for (const key of named) this.tails.set(key, tail);
+    if (exclusive) this.barrier = tail;
     void tail.then(() => {
-      if (this.tails.get(key) === tail) this.tails.delete(key);
+      for (const key of named) if (this.tails.get(key) === tail) this.tails.delete(key);
+      if (this.barrier === tail) this.barrier = null;
     });
     return next;
   }
 
   // Whether a write to `key` is queued or running.
-  busy(key: string): boolean {
+  busy(key: WriteKey): boolean {
     return this.tails.has(key);
   }
 }
 
 const queue = new WriteQueue();
 
-// Runs a write to the record `key` in its turn and reports it to the status line. A rejection is
-// reported as "{action}: {text}" and gives undefined.
-export async function write<T>(key: string, action: string, work: () => Promise<T>) {
+// Runs a write under `keys` in its turn and reports it to the status line. A rejection is reported
+// as "{action}: {text}" and gives { ok: false }.
+export async function write<T>(keys: WriteKey | readonly WriteKey[], action: string, work: () => Promise<T>) {
   pending.value++;
   try {
     await gate();
-    const result = await queue.run(key, work);
+    const result = await queue.run(keys, work);
     stored++;
     lastOutcome.value = "saved";
     return { ok: true as const, value: result };

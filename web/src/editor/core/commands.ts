@@ -8,6 +8,7 @@ import type { EditorView } from "prosemirror-view";
 import { pickAndUploadAttachment, pickMarkdownFile, type AttachmentDto } from "../../backend/commands";
 import { attempt } from "../../state/notices";
 import { write } from "../../state/writes";
+import { writeKey } from "../../state/write_keys";
 import type { MentionContext } from "../registry";
 import { schema } from "../schema";
 
@@ -112,7 +113,7 @@ export const slashCommands: SlashCommand[] = [
     run: (view, range, context) => {
       removeTyped(view, range);
       void (async () => {
-        const outcome = await write(`attachments:${context.projectId}`, "Couldn't attach the file", () =>
+        const outcome = await write(writeKey({ kind: "attachments", projectId: context.projectId }), "Couldn't attach the file", () =>
           pickAndUploadAttachment({ projectId: context.projectId }),
         );
         if (outcome.ok && outcome.value && !view.isDestroyed) insertAttachment(view, outcome.value);

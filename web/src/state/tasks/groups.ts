@@ -14,6 +14,7 @@ import { changeTask, clearReference } from "./tasks";
 import { byNameThenId, trimWhiteSpace } from "../time_and_order";
 import { offerUndo } from "./undo";
 import { write } from "../writes";
+import { writeKey } from "../write_keys";
 
 export const taskGroups = signal<TaskGroupDto[] | null>(null);
 let loading: Promise<void> | null = null;
@@ -41,7 +42,7 @@ function put(group: TaskGroupDto): void {
 }
 
 export async function addTaskGroup(projectId: string, name: string, offer = true): Promise<TaskGroupDto | undefined> {
-  const outcome = await write(`groups:${projectId}`, "Couldn't add the group", () =>
+  const outcome = await write(writeKey({ kind: "task-groups" }), "Couldn't add the group", () =>
     createTaskGroup({ projectId, name }),
   );
   if (!outcome.ok) return undefined;
@@ -53,7 +54,7 @@ export async function addTaskGroup(projectId: string, name: string, offer = true
 
 export async function renameTaskGroupTo(id: string, name: string, offer = true): Promise<boolean> {
   const before = taskGroups.value?.find((group) => group.id === id);
-  const outcome = await write(`group:${id}`, "Couldn't rename the group", () => renameTaskGroup({ id, name }));
+  const outcome = await write(writeKey({ kind: "task-groups" }), "Couldn't rename the group", () => renameTaskGroup({ id, name }));
   if (!outcome.ok) return false;
   if (before) put({ ...before, name: trimWhiteSpace(name) });
   if (offer && before && before.name !== trimWhiteSpace(name)) {
@@ -66,7 +67,7 @@ export async function renameTaskGroupTo(id: string, name: string, offer = true):
 // puts those tasks back in it.
 export async function removeTaskGroup(id: string, offer = true): Promise<boolean> {
   const before = taskGroups.value?.find((group) => group.id === id);
-  const outcome = await write(`group:${id}`, "Couldn't delete the group", () => deleteTaskGroup({ id }));
+  const outcome = await write([writeKey({ kind: "task-groups" }), writeKey({ kind: "tasks" })], "Couldn't delete the group", () => deleteTaskGroup({ id }));
   if (!outcome.ok) return false;
   taskGroups.value = (taskGroups.value ?? []).filter((group) => group.id !== id);
   const cleared = clearReference("groupId", id);

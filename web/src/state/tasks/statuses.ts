@@ -8,6 +8,7 @@ import { byNameThenId, trimWhiteSpace } from "../time_and_order";
 import { changeTask, clearReference } from "./tasks";
 import { offerUndo } from "./undo";
 import { write } from "../writes";
+import { writeKey } from "../write_keys";
 
 export const statuses = signal<StatusDto[] | null>(null);
 let loading: Promise<void> | null = null;
@@ -31,7 +32,7 @@ function put(status: StatusDto): void {
 }
 
 export async function addStatus(name: string, offer = true): Promise<StatusDto | undefined> {
-  const outcome = await write("statuses", "Couldn't add the status", () => createStatus({ name }));
+  const outcome = await write(writeKey({ kind: "statuses" }), "Couldn't add the status", () => createStatus({ name }));
   if (!outcome.ok) return undefined;
   const created = outcome.value;
   put(created);
@@ -41,7 +42,7 @@ export async function addStatus(name: string, offer = true): Promise<StatusDto |
 
 export async function renameStatusTo(id: string, name: string, offer = true): Promise<boolean> {
   const before = statuses.value?.find((status) => status.id === id);
-  const outcome = await write(`status:${id}`, "Couldn't rename the status", () => renameStatus({ id, name }));
+  const outcome = await write(writeKey({ kind: "statuses" }), "Couldn't rename the status", () => renameStatus({ id, name }));
   if (!outcome.ok) return false;
   if (before) put({ ...before, name: trimWhiteSpace(name) });
   if (offer && before && before.name !== trimWhiteSpace(name)) {
@@ -54,7 +55,7 @@ export async function renameStatusTo(id: string, name: string, offer = true): Pr
 // new id, the only kind the backend gives) and puts those tasks back in it.
 export async function removeStatus(id: string, offer = true): Promise<boolean> {
   const before = statuses.value?.find((status) => status.id === id);
-  const outcome = await write(`status:${id}`, "Couldn't delete the status", () => deleteStatus({ id }));
+  const outcome = await write([writeKey({ kind: "statuses" }), writeKey({ kind: "tasks" })], "Couldn't delete the status", () => deleteStatus({ id }));
   if (!outcome.ok) return false;
   statuses.value = (statuses.value ?? []).filter((status) => status.id !== id);
   const cleared = clearReference("statusId", id);

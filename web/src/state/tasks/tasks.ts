@@ -16,8 +16,9 @@ import { planMove } from "./positions";
 import { predict, send, type TaskEdit } from "./edits";
 import { localTimeText } from "../time_and_order";
 import { write } from "../writes";
+import { writeKey } from "../write_keys";
 
-const taskWrites = "tasks";
+const taskWrites = writeKey({ kind: "tasks" });
 
 export const tasks = signal<TaskDto[] | null>(null);
 

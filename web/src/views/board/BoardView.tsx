@@ -31,7 +31,7 @@ import {
   type Place,
   type Priority,
 } from "../../state/tasks/board";
-import { deadlinesOf, loadDeadlines } from "../../state/tasks/deadlines";
+import { deadlinesOf, loadDeadlines } from "../../state/deadlines";
 import { undoLatest } from "../../state/tasks/undo";
 import { Dialog } from "../../ui/Dialog";
 import { ManageGroups, ManageStatuses } from "./ManageLists";

@@ -11,7 +11,7 @@ import { groupsOf } from "../../state/tasks/groups";
 import { tasksById } from "../../state/tasks/tasks";
 import { changeField, changeProject } from "../../state/tasks/actions";
 import { columnOf, columnsFor, priorities, priorityLabels, type ColumnKey, type Priority } from "../../state/tasks/board";
-import { deadlinesOf } from "../../state/tasks/deadlines";
+import { deadlinesOf } from "../../state/deadlines";
 import { columnEdit, restoreProgressEdits } from "../../state/tasks/edits";
 import { fieldTimeText, localFieldText, localTimeText, trimWhiteSpace } from "../../state/time_and_order";
 import { reportError } from "../../state/notices";

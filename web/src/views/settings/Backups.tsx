@@ -20,6 +20,7 @@ import {
 import { attempt, confirm } from "../../state/notices";
 import { loadSettings, settingsInfo } from "../../state/settings";
 import { write } from "../../state/writes";
+import { writeKey } from "../../state/write_keys";
 import { ConfirmDialog } from "../../ui/ConfirmDialog";
 import { Dialog } from "../../ui/Dialog";
 
@@ -140,7 +141,7 @@ export function Backups() {
   const chooseFolder = async () => {
     const chosen = await attempt("Couldn't choose a folder", () => pickBackupsFolder());
     if (!chosen) return;
-    const outcome = await write("settings:backups", "Couldn't save the backups folder", () =>
+    const outcome = await write(writeKey({ kind: "settings" }), "Couldn't save the backups folder", () =>
       saveBackupsDir({ path: chosen }),
     );
     if (outcome.ok) {

@@ -5,6 +5,7 @@ import { pickFolder, revealFolder, saveConfig } from "../../backend/commands";
 import { attempt, confirm } from "../../state/notices";
 import { loadSettings, settingsInfo } from "../../state/settings";
 import { write } from "../../state/writes";
+import { writeKey } from "../../state/write_keys";
 
 function PathRow(props: { label: string; path: string; onShow?: () => void }) {
   return (
@@ -37,7 +38,7 @@ export function DataSettings() {
     const chosen = await attempt("Couldn't choose a folder", () => pickFolder());
     picking.value = false;
     if (!chosen) return;
-    const outcome = await write("settings:data", "Couldn't save the data folder", () =>
+    const outcome = await write(writeKey({ kind: "settings" }), "Couldn't save the data folder", () =>
       saveConfig({ jsonDataDir: chosen }),
     );
     if (outcome.ok) {
@@ -46,7 +47,7 @@ export function DataSettings() {
     }
   };
   const useDefault = async () => {
-    const outcome = await write("settings:data", "Couldn't save the data folder", () =>
+    const outcome = await write(writeKey({ kind: "settings" }), "Couldn't save the data folder", () =>
       saveConfig({ jsonDataDir: "" }),
     );
     if (outcome.ok) {

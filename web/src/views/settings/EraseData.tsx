@@ -7,6 +7,7 @@ import { confirm } from "../../state/notices";
 import { loadProjects } from "../../state/projects";
 import { navigate } from "../../state/router";
 import { write } from "../../state/writes";
+import { writeKey } from "../../state/write_keys";
 import { ConfirmDialog } from "../../ui/ConfirmDialog";
 
 export const eraseWord = "erase";
@@ -22,7 +23,7 @@ export function EraseData() {
   const erase = async () => {
     if (typed.value !== eraseWord) return false;
     if (backUpFirst.value && !(await makeBackup())) return false;
-    const outcome = await write("erase", "Couldn't erase the data", () => purgeAllData());
+    const outcome = await write(writeKey({ kind: "data-folder" }), "Couldn't erase the data", () => purgeAllData());
     dropAllCaches();
     await loadProjects();
     if (outcome.ok) {

@@ -9,6 +9,7 @@ import { attempt, confirm } from "../../state/notices";
 import { loadSettings, settingsInfo } from "../../state/settings";
 import { tokenToSend, type TokenChoice } from "../../state/tokens";
 import { write } from "../../state/writes";
+import { writeKey } from "../../state/write_keys";
 import { useSubmission } from "../../ui/submission";
 import { SubmitButton } from "../../ui/SubmitButton";
 
@@ -149,7 +150,7 @@ export function Integrations() {
   }, [info]);
   const { busy, submit: save } = useSubmission(async () => {
     if (!info) return false;
-    const outcome = await write("settings:atlassian", "Couldn't save the Atlassian settings", () =>
+    const outcome = await write(writeKey({ kind: "settings" }), "Couldn't save the Atlassian settings", () =>
       saveAtlassianConfig({
         email: email.value,
         jiraToken: tokenToSend(info.config.atlassianJiraToken, jira.value),

@@ -6,10 +6,12 @@ import { useEffect } from "preact/hooks";
 import type { TopicDto } from "../../backend/commands";
 import { ContentTree } from "../../editor/ContentTree";
 import { SavedRichText } from "../../editor/SavedRichText";
+import { documentKey } from "../../state/content_saves";
 import { dayOf } from "../../state/time_and_order";
 import { formatDay } from "../../state/formats";
 import { navigate, routeHash } from "../../state/router";
 import { startThread, threadName, threads } from "../../state/threads";
+import { writeKey } from "../../state/write_keys";
 import {
   addTopic,
   changeResolution,
@@ -198,8 +200,8 @@ function Description({ topic, detail }: { topic: TopicDto; detail: TopicDto }) {
         label={`Description of ${topic.name}`}
         placeholder="Describe what is being discussed: type / for blocks, @ for people, [[ for pages"
         class="topic-description"
-        saveKey={`topic-description:${topic.id}`}
-        recordKey={`topic:${topic.id}`}
+        saveKey={documentKey({ topicDescription: topic.id })}
+        writeKey={writeKey({ kind: "topics", projectId: topic.projectId })}
         action="Couldn't save the description"
         save={(nodes) => saveDescription(topic, nodes)}
         references={{ contextType: "topic", contextId: topic.id }}
