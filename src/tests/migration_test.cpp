@@ -253,6 +253,27 @@ TEST_F(MigrationCommandTest, ARunCutShortCanAlwaysBeFinishedOrEndedFromTheApp) {
   EXPECT_FALSE(needs_migration());
 }
 
+// A run that an earlier version left cut short marked itself beside the data folder: that mark is
+// taken over, so the folder is put back from its safety archive before the steps run again.
+TEST_F(MigrationCommandTest, ARunCutShortUnderTheEarlierMarkBesideTheFolderIsPutBackFirst) {
+  write_settings(R"({"dataVersion": 12})");
+  write("tasks/t1.json", R"({"id": "t1", "createdAt": "2024-01-01T00:00:00Z"})");
+  ASSERT_EQ(call("create_backup"), resolved(R"("backup-20240305-140709.zip")"));
+  const std::string archive = locations_.default_backups_dir() + "/backup-20240305-140709.zip";
+  write("tasks/half.json", "left by the run that was cut short");
+  const std::filesystem::path data(data_dir_);
+  const std::string earlier =
+      (data.parent_path() / ("." + data.filename().string() + ".migrating")).string();
+  store::testing::write_file(earlier, archive);
+
+  EXPECT_EQ(run(), resolved("null"));
+  EXPECT_EQ(events().back(), done(13));
+  EXPECT_FALSE(exists(data_dir_ + "/tasks/half.json"));
+  EXPECT_TRUE(exists(data_dir_ + "/tasks/t1.json"));
+  EXPECT_FALSE(exists(earlier));
+  EXPECT_FALSE(exists(data_dir_ + "/.tessel-migration"));
+}
+
 TEST_F(MigrationCommandTest, AVersionThatCannotBeRecordedEndsWithAnError) {
   file::testing::FaultyFileSystem faulty;
   reopen_with_settings_on(faulty);

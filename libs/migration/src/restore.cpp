@@ -26,6 +26,8 @@ constexpr PathRule kRule = PathRule::Unix;
 constexpr std::size_t kLongestPart = 255;
 // The most names a restore tries for its kept-aside folder.
 constexpr int kNameAttempts = 1000;
+// The largest mark of a migration read: it holds one path.
+constexpr std::size_t kLargestMark = 64 * 1024;
 
 Error refused(std::string_view archive_path, std::string_view name, std::string_view reason) {
   return Error::archive(archive_path, fmt::format("cannot restore the entry {}: {}",
@@ -169,6 +171,39 @@ std::expected<std::string, Error> make_kept_aside(const Context& context,
   return std::unexpected(Error::io(folder, file::OsError::from_code(EEXIST)));
 }
 
+// Takes over the mark of a migration under way that earlier versions kept beside the data folder
+// (".{name}.migrating", naming the run's safety archive), so that a run they left cut short is put
+// back from its archive as any other rather than having its steps applied a second time. The mark
+// moves into the data folder only when the old one can be removed; otherwise both stay as they
+// were.
+std::expected<void, Error> adopt_earlier_mark(const Context& context) {
+  file::FileSystem& file_system = *context.file_system;
+  auto data = file_system.canonical_path(context.data_dir);
+  if (!data) return {};
+  const std::string earlier = store::fs::append_name(
+      file::parent_folder(*data), fmt::format(".{}.migrating", gocompat::filepath::base(*data)));
+  auto archive = file_system.read_file(earlier, kLargestMark);
+  if (!archive) {
+    if (archive.error().is_not_found() || archive.error().code() == ENOTDIR) return {};
+    return std::unexpected(Error::io(earlier, archive.error()));
+  }
+  const std::string mark = store::fs::append_name(*data, kMigrationMark);
+  const bool marked = file_system.status(mark, file::Links::kDoNotFollow).has_value();
+  if (!marked) {
+    if (auto written = file::write_atomic(file_system, mark, *archive); !written) {
+      return std::unexpected(Error::io(written.error().path, written.error().source));
+    }
+  }
+  if (auto removed = file_system.remove_file(earlier); !removed) {
+    if (!marked) (void)file_system.remove_file(mark);
+    return std::unexpected(Error::io(earlier, removed.error()));
+  }
+  if (auto synced = file_system.sync_folder(file::parent_folder(*data)); !synced) {
+    return std::unexpected(Error::io(file::parent_folder(*data), synced.error()));
+  }
+  return {};
+}
+
 }  // namespace
 
 std::optional<std::string> backups_inside(const Context& context, std::string_view backups_dir) {
@@ -255,6 +290,7 @@ std::expected<Restored, Error> restore(const Context& context, std::string_view 
 
 std::expected<void, Error> recover_interrupted(const Context& context,
                                                const VersionRecorder& record_version) {
+  TESSEL_TRY_VOID(adopt_earlier_mark(context));
   return recover(context, record_version);
 }
 

@@ -97,7 +97,9 @@ struct Restored {
 
 // Finds a restore cut short (by a kill or a power cut) and rolls it back when its trade had not
 // begun moving the new entries in, or finishes it, recording its version with `record_version`.
-// Start-up runs it before the stores open; every restore and migration runs it first.
+// It also moves into the data folder the mark of a migration cut short that earlier versions kept
+// beside it, so the next run puts that folder back first. Start-up runs it before the stores open;
+// every migration runs it first.
 [[nodiscard]] std::expected<void, Error> recover_interrupted(const Context& context,
                                                              const VersionRecorder& record_version);
 
