@@ -4,8 +4,10 @@
 // archive, and restoring with the safety archive a restore keeps first, beside `zip -r` of the
 // folder followed by that unzip. Reported: the times and their ratios (ours / Info-ZIP's; below 1
 // is faster), each pair measured in the same iteration, with the load average (1 minute) at the
-// end of the run beside them. The removal of the replaced folder, which the application leaves
-// until the restore has answered, is timed apart (removal_after_ms) and kept out of both.
+// end of the run beside them. Each restore is also run with every sync left out, in the same
+// iteration, and its time set beside that (over_unsynced: what making the restore durable costs).
+// The removal of the replaced folder, which the application leaves until the restore has
+// answered, is timed apart (removal_after_ms) and kept out of all of them.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/unsynced_file_system.hpp"
 #include "tessel/clock/clock.hpp"
 #include "tessel/file/file_system.hpp"
 #include "tessel/migration/backup.hpp"
@@ -129,6 +132,9 @@ void restore_beside_info_zip(benchmark::State& state, bool with_safety) {
                                            .settings_file = std::nullopt,
                                            .file_system = &tessel::file::posix_file_system(),
                                            .leftovers = &leftovers};
+  tessel::bench::UnsyncedFileSystem unsynced(tessel::file::posix_file_system());
+  tessel::migration::Context unsynced_context = context;
+  unsynced_context.file_system = &unsynced;
   const tessel::clock::FixedClock clock(tessel::time::at(2026, 3, 11, 9, 0, 0, 0, 0));
   auto archive = tessel::migration::backup::backup(
       context, (root / "in").string(), tessel::migration::backup::manifest(clock.now(), 13), clock);
@@ -152,7 +158,14 @@ void restore_beside_info_zip(benchmark::State& state, bool with_safety) {
   double restore_seconds = 0;
   double removal_seconds = 0;
   double info_zip_seconds = 0;
+  double unsynced_seconds = 0;
   for (auto _ : state) {
+    const auto unsynced_started = Clock::now();
+    if (!tessel::migration::backup::restore(unsynced_context, *archive, options)) {
+      state.SkipWithError("the restore without syncs failed");
+    }
+    unsynced_seconds += std::chrono::duration<double>(Clock::now() - unsynced_started).count();
+    leftovers.wait();
     const auto started = Clock::now();
     auto restored = tessel::migration::backup::restore(context, *archive, options);
     const auto done = Clock::now();
@@ -170,7 +183,9 @@ void restore_beside_info_zip(benchmark::State& state, bool with_safety) {
   state.counters["restore_ms"] = 1000 * restore_seconds / state.iterations();
   state.counters["removal_after_ms"] = 1000 * removal_seconds / state.iterations();
   state.counters["info_zip_ms"] = 1000 * info_zip_seconds / state.iterations();
-  state.counters["ratio"] = restore_seconds / info_zip_seconds;
+  state.counters["unsynced_ms"] = 1000 * unsynced_seconds / state.iterations();
+  state.counters["over_clear_unzip"] = restore_seconds / info_zip_seconds;
+  state.counters["over_unsynced"] = restore_seconds / unsynced_seconds;
   state.counters["load"] = load_average();
   fs::remove_all(root);
 }
