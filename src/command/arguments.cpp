@@ -2,9 +2,23 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace tessel {
+
+bool is_many_lines_key(std::string_view key) {
+  static constexpr std::string_view kManyLines[] = {"body", "description", "message", "nodesJson",
+                                                    "resolution"};
+  return std::ranges::find(kManyLines, key) != std::end(kManyLines);
+}
+
+std::optional<std::string> one_line_refusal(std::size_t size) {
+  if (size <= kMostOneLineBytes) return std::nullopt;
+  return fmt::format("invalid length {}, expected a one-line text of at most {} bytes", size,
+                     kMostOneLineBytes);
+}
 
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
   return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);

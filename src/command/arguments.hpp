@@ -4,7 +4,9 @@
 //   "invalid args `{key}` for command `{name}`: {reason}"
 // around "command {name} missing required key {key}", "command {name} expected a value for key
 // {key} but the IPC call used a bytes payload", or the JSON reader's "invalid type: {found},
-// expected {wanted}" and "invalid value: {found}, expected {wanted}".
+// expected {wanted}" and "invalid value: {found}, expected {wanted}". A one-line text longer than
+// kMostOneLineBytes is refused with "invalid length {bytes}, expected a one-line text of at most
+// {bound} bytes".
 //
 // A type joins by specialising ArgumentReader with
 //     static std::expected<T, std::string> read(const nlohmann::json& value);  // reason on failure
@@ -12,11 +14,14 @@
 //     failing
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -62,6 +67,18 @@ struct ArgumentReader<std::vector<std::uint8_t>> {
 using dto::describe_unexpected;
 using dto::invalid_type;
 
+// The most bytes of a one-line text argument: a name, a title, a word, an id, a path or an
+// address. Far beyond what a person writes in one, it keeps a runaway paste from being stored,
+// listed and sent back whole at every later call.
+inline constexpr std::size_t kMostOneLineBytes = std::size_t{64} << 10;
+
+// Whether the argument under `key` is a text of many lines (a message, a description, a document
+// as JSON text), which the one-line bound leaves alone.
+[[nodiscard]] bool is_many_lines_key(std::string_view key);
+
+// Returns the reason a text of `size` bytes is refused as a one-line text, or none.
+[[nodiscard]] std::optional<std::string> one_line_refusal(std::size_t size);
+
 // Returns the full rejection text for parameter `key` of command `command` failing with `reason`.
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
 
@@ -96,6 +113,19 @@ std::expected<T, std::string> read_argument(
   }
   auto value = ArgumentReader<T>::read(*found.value);
   if (!value) return std::unexpected(invalid_args(key, command, value.error()));
+  if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::vector<std::string>>) {
+    if (!is_many_lines_key(key)) {
+      std::optional<std::string> refusal;
+      if constexpr (std::is_same_v<T, std::string>) {
+        refusal = one_line_refusal(value->size());
+      } else {
+        for (const std::string& text : *value) {
+          if ((refusal = one_line_refusal(text.size()))) break;
+        }
+      }
+      if (refusal) return std::unexpected(invalid_args(key, command, *refusal));
+    }
+  }
   return value;
 }
 
