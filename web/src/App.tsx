@@ -5,6 +5,7 @@ import { loadProjects, projectNamed, projects } from "./state/projects";
 import { route } from "./state/router";
 import { gate } from "./state/upgrade";
 import { Frame } from "./ui/Frame";
+import { LinkQuestionDialog } from "./ui/LinkQuestion";
 import { Notices } from "./ui/Notices";
 import { ShortcutSheet } from "./ui/ShortcutSheet";
 import { ProjectHome } from "./views/ProjectHome";
@@ -137,6 +138,7 @@ export function App() {
       {open && <QuickSwitcher />}
       <Notices />
       <ShortcutSheet />
+      <LinkQuestionDialog />
     </>
   );
 }
