@@ -36,10 +36,12 @@ std::string bytes_payload(std::string_view key, std::string_view command) {
                   command, key));
 }
 
-ArgumentLookup find_argument(
-    const std::variant<nlohmann::json, std::vector<std::uint8_t>>& arguments,
-    std::string_view key) {
-  const auto* json = std::get_if<nlohmann::json>(&arguments);
+ArgumentLookup find_argument(const CommandArguments& arguments, std::string_view key) {
+  const nlohmann::json* json = std::get_if<nlohmann::json>(&arguments);
+  if (const auto* with_bytes = std::get_if<ArgumentsWithBytes>(&arguments)) {
+    if (key == with_bytes->bytes_key) return {.attached = &with_bytes->bytes};
+    json = &with_bytes->json;
+  }
   if (json == nullptr) return {.value = nullptr, .bytes = true};
   if (!json->is_object()) return {};
   const auto found = json->find(key);

@@ -29,6 +29,20 @@
 
 namespace tessel {
 
+// JSON arguments one of whose members travels beside them as bytes: how the page sends a byte
+// array (an upload), which as a JSON array of numbers would cost many times its size to write,
+// carry and read.
+struct ArgumentsWithBytes {
+  nlohmann::json json;  // the other members, normally an object
+  std::string bytes_key;
+  std::vector<std::uint8_t> bytes;
+};
+
+// The arguments of a call: one JSON value (normally an object), a raw byte payload, or JSON
+// arguments with one member as bytes.
+using CommandArguments =
+    std::variant<nlohmann::json, std::vector<std::uint8_t>, ArgumentsWithBytes>;
+
 template <typename T>
 struct ArgumentReader;
 
@@ -89,21 +103,26 @@ std::string missing_key(std::string_view key, std::string_view command);
 std::string bytes_payload(std::string_view key, std::string_view command);
 
 // Finds `key` in `arguments`: the value, or null when the arguments are an object without it (or
-// not an object). `bytes` tells a raw payload apart.
+// not an object). `bytes` tells a raw payload apart; `attached` is the member sent as bytes.
 struct ArgumentLookup {
   const nlohmann::json* value = nullptr;
   bool bytes = false;
+  const std::vector<std::uint8_t>* attached = nullptr;
 };
-ArgumentLookup find_argument(
-    const std::variant<nlohmann::json, std::vector<std::uint8_t>>& arguments, std::string_view key);
+ArgumentLookup find_argument(const CommandArguments& arguments, std::string_view key);
 
-// Reads parameter `key` of command `command` as a T, or gives its rejection text.
+// Reads parameter `key` of command `command` as a T, or gives its rejection text. A member sent
+// as bytes reads as a list of bytes only.
 template <typename T>
-std::expected<T, std::string> read_argument(
-    const std::variant<nlohmann::json, std::vector<std::uint8_t>>& arguments,
-    std::string_view command, std::string_view key) {
+std::expected<T, std::string> read_argument(const CommandArguments& arguments,
+                                            std::string_view command, std::string_view key) {
   const ArgumentLookup found = find_argument(arguments, key);
-  if (found.bytes) return std::unexpected(bytes_payload(key, command));
+  if (found.attached != nullptr) {
+    if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) return *found.attached;
+  }
+  if (found.bytes || found.attached != nullptr) {
+    return std::unexpected(bytes_payload(key, command));
+  }
   if (found.value == nullptr) {
     if constexpr (ArgumentReader<T>::kAbsentIsValue) {
       return ArgumentReader<T>::read(nlohmann::json());
