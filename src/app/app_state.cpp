@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <string>
+#include <vector>
+
 #include "app/attachment_links.hpp"
 #include "message.hpp"
 #include "tessel/migration/leftovers.hpp"
@@ -19,20 +22,24 @@ std::expected<std::unique_ptr<AppState>, std::string> AppState::open(
   const migration::Context context{.data_dir = data_dir,
                                    .settings_file = settings.locations().settings_file,
                                    .file_system = file_system.get()};
+  std::vector<std::string> restore_problems;
   if (auto recovered =
           migration::backup::recover_interrupted(context, migration::version_recorder(settings));
       !recovered) {
-    fmt::print(stderr, "restore: {}\n", recovered.error().display());
+    restore_problems.push_back(recovered.error().display());
   }
   // Folders replaced by a restore that the last run had no time to remove.
   if (auto removed = migration::backup::remove_leftovers(context); !removed) {
-    fmt::print(stderr, "restore: {}\n", removed.error().display());
+    restore_problems.push_back(removed.error().display());
   }
+  // A folder that cannot be opened at all is reported once, as the reason the start fails: what
+  // the restore's look at it met is the same failure, not a restore that went wrong.
   auto opened = store::Stores::open(data_dir, clock, ids, *file_system);
   if (!opened) return std::unexpected(message(std::move(opened).error()));
   std::shared_ptr<store::Stores> stores = std::move(*opened);
   auto files = attachments::FileStore::open(data_dir, clock, ids, *file_system);
   if (!files) return std::unexpected(message(std::move(files).error()));
+  for (const std::string& problem : restore_problems) fmt::print(stderr, "restore: {}\n", problem);
   // Attachments whose last reference went in an earlier run and that no reference named since.
   for (attachments::AttachmentError& failure : (*files)->remove_released()) {
     fmt::print(stderr, "attachments: {}\n", message(std::move(failure)));

@@ -1,7 +1,8 @@
-// Answering a call with the outcome of a command's work. A value is written as compact JSON by the
-// compatible writer; a value that cannot be written rejects the call with "JSON error: {reason}";
-// no value answers null; a failure rejects with its display text unchanged, which is the one
-// place where an operation's error becomes text.
+// Answering a call with the outcome of a command's work. A value is written as compact JSON as an
+// ordinary JSON writer writes it (texts escaped only where JSON must, & < > as they are), its
+// times and free-form values in the compatible forms; a value that cannot be written rejects the
+// call with "JSON error: {reason}"; no value answers null; a failure rejects with its display text
+// unchanged, which is the one place where an operation's error becomes text.
 #pragma once
 
 #include <expected>
@@ -17,7 +18,7 @@ namespace tessel {
 // Answers `request` with `value`.
 template <typename T>
 void answer_value(CommandRequest& request, const T& value) {
-  auto text = gocompat::json::to_vec_compact(value);
+  auto text = gocompat::json::to_vec_plain_compact(value);
   if (!text) return request.reject("JSON error: " + text.error().display());
   request.resolve(std::move(*text));
 }

@@ -2,9 +2,23 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace tessel {
+
+bool is_many_lines_key(std::string_view key) {
+  static constexpr std::string_view kManyLines[] = {"body", "description", "message", "nodesJson",
+                                                    "resolution"};
+  return std::ranges::find(kManyLines, key) != std::end(kManyLines);
+}
+
+std::optional<std::string> one_line_refusal(std::size_t size) {
+  if (size <= kMostOneLineBytes) return std::nullopt;
+  return fmt::format("invalid length {}, expected a one-line text of at most {} bytes", size,
+                     kMostOneLineBytes);
+}
 
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
   return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
@@ -22,10 +36,12 @@ std::string bytes_payload(std::string_view key, std::string_view command) {
                   command, key));
 }
 
-ArgumentLookup find_argument(
-    const std::variant<nlohmann::json, std::vector<std::uint8_t>>& arguments,
-    std::string_view key) {
-  const auto* json = std::get_if<nlohmann::json>(&arguments);
+ArgumentLookup find_argument(const CommandArguments& arguments, std::string_view key) {
+  const nlohmann::json* json = std::get_if<nlohmann::json>(&arguments);
+  if (const auto* with_bytes = std::get_if<ArgumentsWithBytes>(&arguments)) {
+    if (key == with_bytes->bytes_key) return {.attached = &with_bytes->bytes};
+    json = &with_bytes->json;
+  }
   if (json == nullptr) return {.value = nullptr, .bytes = true};
   if (!json->is_object()) return {};
   const auto found = json->find(key);

@@ -4,7 +4,9 @@
 //   "invalid args `{key}` for command `{name}`: {reason}"
 // around "command {name} missing required key {key}", "command {name} expected a value for key
 // {key} but the IPC call used a bytes payload", or the JSON reader's "invalid type: {found},
-// expected {wanted}" and "invalid value: {found}, expected {wanted}".
+// expected {wanted}" and "invalid value: {found}, expected {wanted}". A one-line text longer than
+// kMostOneLineBytes is refused with "invalid length {bytes}, expected a one-line text of at most
+// {bound} bytes".
 //
 // A type joins by specialising ArgumentReader with
 //     static std::expected<T, std::string> read(const nlohmann::json& value);  // reason on failure
@@ -12,17 +14,34 @@
 //     failing
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
 #include "tessel/dto/reader_texts.hpp"
 
 namespace tessel {
+
+// JSON arguments one of whose members travels beside them as bytes: how the page sends a byte
+// array (an upload), which as a JSON array of numbers would cost many times its size to write,
+// carry and read.
+struct ArgumentsWithBytes {
+  nlohmann::json json;  // the other members, normally an object
+  std::string bytes_key;
+  std::vector<std::uint8_t> bytes;
+};
+
+// The arguments of a call: one JSON value (normally an object), a raw byte payload, or JSON
+// arguments with one member as bytes.
+using CommandArguments =
+    std::variant<nlohmann::json, std::vector<std::uint8_t>, ArgumentsWithBytes>;
 
 template <typename T>
 struct ArgumentReader;
@@ -62,6 +81,18 @@ struct ArgumentReader<std::vector<std::uint8_t>> {
 using dto::describe_unexpected;
 using dto::invalid_type;
 
+// The most bytes of a one-line text argument: a name, a title, a word, an id, a path or an
+// address. Far beyond what a person writes in one, it keeps a runaway paste from being stored,
+// listed and sent back whole at every later call.
+inline constexpr std::size_t kMostOneLineBytes = std::size_t{64} << 10;
+
+// Whether the argument under `key` is a text of many lines (a message, a description, a document
+// as JSON text), which the one-line bound leaves alone.
+[[nodiscard]] bool is_many_lines_key(std::string_view key);
+
+// Returns the reason a text of `size` bytes is refused as a one-line text, or none.
+[[nodiscard]] std::optional<std::string> one_line_refusal(std::size_t size);
+
 // Returns the full rejection text for parameter `key` of command `command` failing with `reason`.
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
 
@@ -72,21 +103,26 @@ std::string missing_key(std::string_view key, std::string_view command);
 std::string bytes_payload(std::string_view key, std::string_view command);
 
 // Finds `key` in `arguments`: the value, or null when the arguments are an object without it (or
-// not an object). `bytes` tells a raw payload apart.
+// not an object). `bytes` tells a raw payload apart; `attached` is the member sent as bytes.
 struct ArgumentLookup {
   const nlohmann::json* value = nullptr;
   bool bytes = false;
+  const std::vector<std::uint8_t>* attached = nullptr;
 };
-ArgumentLookup find_argument(
-    const std::variant<nlohmann::json, std::vector<std::uint8_t>>& arguments, std::string_view key);
+ArgumentLookup find_argument(const CommandArguments& arguments, std::string_view key);
 
-// Reads parameter `key` of command `command` as a T, or gives its rejection text.
+// Reads parameter `key` of command `command` as a T, or gives its rejection text. A member sent
+// as bytes reads as a list of bytes only.
 template <typename T>
-std::expected<T, std::string> read_argument(
-    const std::variant<nlohmann::json, std::vector<std::uint8_t>>& arguments,
-    std::string_view command, std::string_view key) {
+std::expected<T, std::string> read_argument(const CommandArguments& arguments,
+                                            std::string_view command, std::string_view key) {
   const ArgumentLookup found = find_argument(arguments, key);
-  if (found.bytes) return std::unexpected(bytes_payload(key, command));
+  if (found.attached != nullptr) {
+    if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) return *found.attached;
+  }
+  if (found.bytes || found.attached != nullptr) {
+    return std::unexpected(bytes_payload(key, command));
+  }
   if (found.value == nullptr) {
     if constexpr (ArgumentReader<T>::kAbsentIsValue) {
       return ArgumentReader<T>::read(nlohmann::json());
@@ -96,6 +132,19 @@ std::expected<T, std::string> read_argument(
   }
   auto value = ArgumentReader<T>::read(*found.value);
   if (!value) return std::unexpected(invalid_args(key, command, value.error()));
+  if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::vector<std::string>>) {
+    if (!is_many_lines_key(key)) {
+      std::optional<std::string> refusal;
+      if constexpr (std::is_same_v<T, std::string>) {
+        refusal = one_line_refusal(value->size());
+      } else {
+        for (const std::string& text : *value) {
+          if ((refusal = one_line_refusal(text.size()))) break;
+        }
+      }
+      if (refusal) return std::unexpected(invalid_args(key, command, *refusal));
+    }
+  }
   return value;
 }
 

@@ -1,6 +1,6 @@
 // Free-form content as a command argument: a JSON object gives its map, null or a left-out key
 // gives none, and any other value is refused with the content reader's text inside the command
-// channel's argument frame.
+// channel's argument frame; so is content nested deeper than stored content may be.
 #pragma once
 
 #include <expected>
@@ -10,8 +10,19 @@
 
 #include "command/arguments.hpp"
 #include "tessel/dto/content_inputs.hpp"
+#include "tessel/gocompat/json/nesting.hpp"
+#include "tessel/service/content_bounds.hpp"
 
 namespace tessel {
+
+// Returns the refusal of content nested deeper than one call may store, or nothing.
+[[nodiscard]] inline std::expected<void, std::string> check_content_nesting(
+    const dto::content::ContentDto& content) {
+  if (content.map && gocompat::json::nesting_depth(*content.map) > service::kMaxContentNesting) {
+    return std::unexpected(service::content_too_deep());
+  }
+  return {};
+}
 
 template <>
 struct ArgumentReader<dto::content::ContentDto> {
@@ -19,6 +30,9 @@ struct ArgumentReader<dto::content::ContentDto> {
   static std::expected<dto::content::ContentDto, std::string> read(const nlohmann::json& value) {
     auto content = dto::content::ContentDto::read(value);
     if (!content) return std::unexpected(content.error().display());
+    if (auto nesting = check_content_nesting(*content); !nesting) {
+      return std::unexpected(std::move(nesting).error());
+    }
     return std::move(*content);
   }
 };

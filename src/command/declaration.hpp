@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "command/answer.hpp"
 #include "command/command_description.hpp"
@@ -127,7 +128,11 @@ using Slot = std::conditional_t<kSupplied<Parameter>, std::monostate,
                                 std::optional<std::remove_cvref_t<Parameter>>>;
 
 template <typename Value>
-std::expected<Value, std::string> read(const CommandRequest& request, std::string_view key) {
+std::expected<Value, std::string> read(CommandRequest& request, std::string_view key) {
+  if constexpr (std::is_same_v<Value, std::vector<std::uint8_t>>) {
+    // Bytes sent beside the arguments are moved into the work, never copied.
+    if (auto bytes = request.take_attached_bytes(key)) return std::move(*bytes);
+  }
   if constexpr (kIsEventChannel<Value>) {
     auto channel = request.channel(key);
     if (!channel) return std::unexpected(std::move(channel).error());

@@ -10,6 +10,13 @@ std::expected<Channel, std::string> CommandRequest::channel(std::string_view key
   return Channel(context_.page, *id);
 }
 
+std::optional<std::vector<std::uint8_t>> CommandRequest::take_attached_bytes(std::string_view key) {
+  auto* with_bytes = std::get_if<ArgumentsWithBytes>(&arguments_);
+  if (with_bytes == nullptr || with_bytes->bytes_key != key) return std::nullopt;
+  with_bytes->bytes_key.clear();
+  return std::move(with_bytes->bytes);
+}
+
 void CommandRequest::resolve(std::string json_text) {
   if (!responder_) return;
   std::unique_ptr<Responder> responder = std::move(responder_);

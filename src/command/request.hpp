@@ -8,6 +8,7 @@
 #include <expected>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,9 +34,6 @@ class Responder {
   // Rejects the page's call with an Error whose message is `text`.
   virtual void reject(std::string text) = 0;
 };
-
-// The arguments of a call: one JSON value (normally an object), or a raw byte payload.
-using CommandArguments = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
 
 // What the shell supplies to every command besides its arguments: the one shared state, the
 // application handle (for the pickers) and the page the call came from (for event channels).
@@ -71,6 +69,10 @@ class CommandRequest {
   [[nodiscard]] std::expected<T, std::string> get(std::string_view key) const {
     return read_argument<T>(arguments_, name_, key);
   }
+
+  // Moves out the member `key` that the page sent as bytes; none when it sent no such member (or
+  // it was taken already).
+  [[nodiscard]] std::optional<std::vector<std::uint8_t>> take_attached_bytes(std::string_view key);
 
   // Returns the event channel to the page that the reference under `key` names, or the
   // rejection text for it.

@@ -108,11 +108,15 @@ class PageResponder final : public Responder {
 using PostedText = std::unique_ptr<char, decltype(&g_free)>;
 
 // A message as the main thread takes it from the page, before any of it is decoded: one posted
-// text ("name\njson"), or an object's name with its JSON text or its bytes.
+// text ("name\njson"), or an object's name with its JSON text, the number of the bytes it sent
+// ahead (BytesAhead) or both, with the key of the argument the bytes stand for. The main thread
+// puts the bytes named in `bytes`.
 struct PostedMessage {
   PostedText text{nullptr, &g_free};
   std::optional<std::string> name;
   std::optional<std::string> json;
+  std::optional<std::uint64_t> bytes_id;
+  std::optional<std::string> bytes_key;
   std::optional<std::vector<std::uint8_t>> bytes;
 };
 
@@ -126,24 +130,16 @@ PostedMessage take_message(JSCValue* message) {
   }
   posted.name = string_property(message, "cmd");
   if (!posted.name) return posted;
-  GObjectRef<JSCValue> bytes =
-      GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(message, "bytes"));
-  if (bytes && jsc_value_is_typed_array(bytes.get())) {
-    const auto* data =
-        static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(bytes.get(), nullptr));
-    posted.bytes.emplace(data, data + jsc_value_typed_array_get_size(bytes.get()));
-    return posted;
-  }
   posted.json = string_property(message, "json");
+  posted.bytes_id = count_property(message, "bytesId");
+  if (posted.bytes_id) posted.bytes_key = string_property(message, "bytesKey");
   return posted;
 }
 
 // The length of what a message holds, as the page posted it.
 std::size_t posted_size(const PostedMessage& posted) {
   if (posted.text) return std::strlen(posted.text.get());
-  if (posted.bytes) return posted.bytes->size();
-  if (posted.json) return posted.json->size();
-  return 0;
+  return (posted.bytes ? posted.bytes->size() : 0) + (posted.json ? posted.json->size() : 0);
 }
 
 // A message at least this long is decoded on the channel's reader, away from the window's frames;
@@ -165,8 +161,9 @@ std::expected<CommandArguments, std::string> json_arguments(std::string_view jso
 
 // Reads a posted message. A call posted as one text is the name, a line break, and the JSON text
 // of the arguments: JSON text written in one line holds no line break of its own, so the last one
-// ends the name. A call posted as an object is "cmd", the name, with "bytes" (a typed array) as a
-// raw byte payload, else "json", the JSON text of the arguments.
+// ends the name. A call posted as an object is "cmd", the name, with "json", the JSON text of the
+// arguments, and "bytesId", the bytes sent ahead of it, which stand for the argument "bytesKey";
+// the bytes without arguments are a raw byte payload.
 ReadMessage read_message(PostedMessage posted) {
   ReadMessage read{std::move(posted.name),
                    std::unexpected("invalid command arguments: not a JSON value")};
@@ -176,6 +173,18 @@ ReadMessage read_message(PostedMessage posted) {
     if (end_of_name != std::string_view::npos) {
       read.name.emplace(whole.substr(0, end_of_name));
       read.arguments = json_arguments(whole.substr(end_of_name + 1));
+    }
+  } else if (posted.bytes_id && !posted.bytes) {
+    read.arguments = std::unexpected("invalid command arguments: its bytes were not sent first");
+  } else if (posted.bytes && posted.bytes_key && posted.json) {
+    auto json = parse_channel_json(*posted.json);
+    if (!json) {
+      read.arguments = std::unexpected(std::move(json).error());
+    } else {
+      read.arguments =
+          CommandArguments(ArgumentsWithBytes{.json = std::move(*json),
+                                              .bytes_key = std::move(*posted.bytes_key),
+                                              .bytes = std::move(*posted.bytes)});
     }
   } else if (posted.bytes) {
     read.arguments = std::move(*posted.bytes);
@@ -236,9 +245,27 @@ void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply)
     pending->reject(kForeignPageRefusal);
     return;
   }
+  // A piece of a call's bytes, sent ahead of the call: held until the call names it.
+  if (const std::optional<std::uint64_t> id =
+          jsc_value_is_object(message) ? count_property(message, "bytesId") : std::nullopt;
+      id && !jsc_value_object_has_property(message, "cmd")) {
+    const std::optional<std::string> piece = text_property(message, "piece");
+    const std::optional<std::uint64_t> total = count_property(message, "size");
+    if (!piece || !total) {
+      pending->reject("a piece of a call's bytes holds a text \"piece\" and their \"size\"");
+      return;
+    }
+    if (auto held = link_->bytes_ahead().append(*id, *piece, *total); !held) {
+      pending->reject(held.error());
+      return;
+    }
+    pending->resolve(*link_, "null");
+    return;
+  }
   CommandContext context = context_;
   context.page = link_->current_page_events();
   PostedMessage posted = take_message(message);
+  if (posted.bytes_id) posted.bytes = link_->bytes_ahead().take(*posted.bytes_id);
   // The answer of a call made alone is waited for a moment here; the calls of a burst are each
   // handed on at once, so that they run side by side.
   const bool alone = *calls_in_flight_ == 0;

@@ -1,7 +1,9 @@
 // The command channel: the page calls window.webkit.messageHandlers.tessel.postMessage(message)
 // and awaits a promise. A call with JSON arguments posts one text, the command's name, a line
-// break and the arguments' JSON text, which the channel reads in one piece; a call with a byte
-// payload posts {cmd, bytes}, and {cmd, json} is read as well. Each message becomes a
+// break and the arguments' JSON text, which the channel reads in one piece; {cmd, json} is read as
+// well. A call with a byte argument first posts its bytes in pieces ({bytesId, piece, size}: see
+// BytesAhead), then {cmd, json, bytesKey, bytesId}; {cmd, bytesId} is a raw byte payload. Each
+// message becomes a
 // CommandRequest for the command handler; its answer resolves the promise with the answer's JSON
 // text, exactly as the dispatcher wrote it (the page's bridge parses it, keeping the keys in their
 // order), and its rejection rejects it with an Error whose message is the text. Only the app's own

@@ -18,25 +18,61 @@ const char* const kPageBridgeScript = R"js((() => {
     typeof reply === "string" ? JSON.parse(reply) : fetchAnswer(reply.fetch);
 
   // The arguments travel as JSON text written here, after the name and a line break in one text,
-  // or as bytes for a byte payload, so the backend reads exactly what JSON can say and a value
-  // JSON cannot write fails at once.
+  // so the backend reads exactly what JSON can say and a value JSON cannot write fails at once.
+  // An argument that is bytes (an ArrayBuffer or a view of one, such as an upload's content) goes
+  // ahead of its call: the message channel carries no bytes as such (a typed array would arrive
+  // as an object with a member for every byte), so they are posted in pieces, each a text of one
+  // character a byte, which travels as compactly as the bytes; the call then names them.
+  const isBytes = (value) => value instanceof ArrayBuffer || ArrayBuffer.isView(value);
+  const asBytes = (value) =>
+    value instanceof ArrayBuffer
+      ? new Uint8Array(value)
+      : new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+  const pieceSize = 1 << 20;
+  let nextBytes = 1;
+  const sendBytes = async (bytes) => {
+    const bytesId = nextBytes++;
+    let at = 0;
+    do {
+      const piece = bytes.subarray(at, at + pieceSize);
+      let text = "";
+      for (let from = 0; from < piece.length; from += 8192) {
+        text += String.fromCharCode.apply(null, piece.subarray(from, from + 8192));
+      }
+      await handler.postMessage({ bytesId, piece: text, size: bytes.length });
+      at += pieceSize;
+    } while (at < bytes.length);
+    return bytesId;
+  };
+
   function invoke(name, args = {}) {
     const cmd = String(name);
     if (cmd.startsWith("shell|")) return invokeShell(cmd, args);
-    let message;
     try {
-      if (args instanceof ArrayBuffer) {
-        message = { cmd, bytes: new Uint8Array(args) };
-      } else if (ArrayBuffer.isView(args)) {
-        message = { cmd, bytes: new Uint8Array(args.buffer, args.byteOffset, args.byteLength) };
-      } else {
-        const json = JSON.stringify(args);
-        message = cmd + "\n" + (json === undefined ? "null" : json);
+      if (isBytes(args)) {
+        return sendBytes(asBytes(args))
+          .then((bytesId) => handler.postMessage({ cmd, bytesId }))
+          .then(parseAnswer);
       }
+      const byteKeys =
+        args !== null && typeof args === "object" && !Array.isArray(args)
+          ? Object.keys(args).filter((key) => isBytes(args[key]))
+          : [];
+      if (byteKeys.length > 1) throw new TypeError("a call carries at most one byte argument");
+      if (byteKeys.length === 1) {
+        const bytesKey = byteKeys[0];
+        const others = { ...args };
+        delete others[bytesKey];
+        const json = JSON.stringify(others);
+        return sendBytes(asBytes(args[bytesKey]))
+          .then((bytesId) => handler.postMessage({ cmd, json, bytesKey, bytesId }))
+          .then(parseAnswer);
+      }
+      const json = JSON.stringify(args);
+      return handler.postMessage(cmd + "\n" + (json === undefined ? "null" : json)).then(parseAnswer);
     } catch (error) {
       return Promise.reject(error instanceof Error ? error : new Error(String(error)));
     }
-    return handler.postMessage(message).then(parseAnswer);
   }
 
   // The shell's own operations ("shell|..." names) are answered only through the shell's script

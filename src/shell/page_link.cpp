@@ -33,6 +33,7 @@ PageLink::PageLink(WebKitWebView* view, std::shared_ptr<HeldAnswers> answers)
 void PageLink::page_started() {
   generation_.fetch_add(1, std::memory_order_acq_rel);
   answers_to_fetch_->clear();
+  bytes_ahead_.clear();
 }
 
 std::shared_ptr<EventSink> PageLink::current_page_events() {

@@ -3,8 +3,8 @@
 // new page generation; events meant for an older page are dropped, so a reloaded page never
 // receives the events of a call its predecessor made. A call is settled only after every event
 // sent before it has reached its channel's callback, so the page sees a command's events before
-// the command's promise settles. The link also holds the answers the current page fetches, and
-// lets them go when another page starts.
+// the command's promise settles. The link also holds the answers the current page fetches and the
+// bytes it sent ahead of its calls, and lets them go when another page starts.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -17,6 +17,7 @@
 #include <string>
 
 #include "command/channel.hpp"
+#include "shell/bytes_ahead.hpp"
 #include "shell/glib_ref.hpp"
 #include "shell/held_answers.hpp"
 
@@ -31,12 +32,15 @@ class PageLink : public std::enable_shared_from_this<PageLink> {
 
   WebKitWebView* view() const { return view_.get(); }
 
-  // Starts a new page generation (a load started), letting the answers held for the page go. Main
-  // thread only.
+  // Starts a new page generation (a load started), letting the answers held for the page and the
+  // bytes it sent go. Main thread only.
   void page_started();
 
   // The answers held for the current page to fetch. Main thread only.
   HeldAnswers& answers_to_fetch() { return *answers_to_fetch_; }
+
+  // The bytes the current page sent ahead of its calls. Main thread only.
+  BytesAhead& bytes_ahead() { return bytes_ahead_; }
 
   // Returns the current page generation; any thread.
   std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
@@ -72,6 +76,7 @@ class PageLink : public std::enable_shared_from_this<PageLink> {
   int events_in_flight_ = 0;
   std::deque<std::move_only_function<void()>> held_answers_;
   std::shared_ptr<HeldAnswers> answers_to_fetch_;
+  BytesAhead bytes_ahead_;
 };
 
 // The script function, run in the page, that hands one event to its channel's callback.

@@ -15,7 +15,7 @@ namespace {
 // The label of the only window that holds the grant.
 constexpr std::string_view kGrantedWindow = "main";
 
-using Arguments = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
+using Arguments = CommandArguments;
 
 std::expected<std::string, std::string> read_event(const Arguments& arguments,
                                                    std::string_view name) {

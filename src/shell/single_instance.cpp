@@ -37,9 +37,19 @@ SingleInstance::SingleInstance(std::string_view settings_dir, bool alone) {
   application_ = GObjectRef<GApplication>::adopt(g_application_new(
       id.c_str(), alone ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS));
   g_signal_connect(application_.get(), "activate", G_CALLBACK(&SingleInstance::on_activate), this);
+  actions_ = GObjectRef<GSimpleActionGroup>::adopt(g_simple_action_group_new());
 }
 
 bool SingleInstance::hand_over_to_running() {
+  // The desktop reaches the actions through the registered application; the window keeps its own
+  // group, which an application whose registration failed could not stand in for (it lists no
+  // actions until it is registered).
+  gchar** names = g_action_group_list_actions(G_ACTION_GROUP(actions_.get()));
+  for (gchar** name = names; *name != nullptr; ++name) {
+    g_action_map_add_action(G_ACTION_MAP(application_.get()),
+                            g_action_map_lookup_action(G_ACTION_MAP(actions_.get()), *name));
+  }
+  g_strfreev(names);
   GError* error = nullptr;
   if (!g_application_register(application_.get(), nullptr, &error)) {
     fmt::print(stderr, "Tessel could not look for another running Tessel: {}\n", error->message);

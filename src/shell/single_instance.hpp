@@ -4,8 +4,9 @@
 // never meet; their data folder lock keeps them off a folder already in use. Without a session bus
 // every start runs on its own. Started under automation (WebDriver), the app never joins another.
 //
-// The instance is also the application's action group ("about", "quit"), which the window's menu
-// acts on and which the session bus offers to the desktop.
+// The instance also holds the application's actions ("about", "quit"), which the window's menu
+// acts on and which a registered instance offers to the desktop over the session bus. The window
+// acts on them whether or not the registration succeeded.
 #pragma once
 
 #include <gio/gio.h>
@@ -38,13 +39,14 @@ class SingleInstance {
   // Runs `show` (on the main thread, in the event loop) whenever a later start asks for the window.
   void on_show_requested(std::function<void()> show) { show_ = std::move(show); }
 
-  // The application's action map.
-  GActionMap* actions() const { return G_ACTION_MAP(application_.get()); }
+  // The application's action map; add its actions before hand_over_to_running.
+  GActionMap* actions() const { return G_ACTION_MAP(actions_.get()); }
 
  private:
   static void on_activate(GApplication* application, gpointer self);
 
   GObjectRef<GApplication> application_;
+  GObjectRef<GSimpleActionGroup> actions_;
   std::function<void()> show_;
 };
 

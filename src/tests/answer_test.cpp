@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <future>
+#include <map>
 
 #include "support/command_harness.hpp"
 #include "tessel/domain/project.hpp"
+#include "tessel/gocompat/json/any.hpp"
 
 namespace tessel {
 namespace {
@@ -54,6 +56,31 @@ TEST(Answers, NoValueIsNullAFailureIsItsTextUnchanged) {
               answer_value(r, std::vector<bool>{true, false});
             }),
             resolved("[true,false]"));
+}
+
+// Answers are written as an ordinary JSON writer writes them: a text keeps & < > and the line
+// separators as they are (the page parses every answer), and only the quotation mark, the
+// backslash and the controls are escaped; a record's texts and a map's keys alike.
+TEST(Answers, TextsAreWrittenRawNotEscapedForHtml) {
+  EXPECT_EQ(settle([](CommandRequest& r) {
+              answer(r, std::expected<std::string, CommandError>(
+                            "<a&b>\u2028\u2029\"\\\n\x01\x7f caf\xc3\xa9 \xff"));
+            }),
+            resolved("\"<a&b>\u2028\u2029\\\"\\\\\\n\\u0001\x7f caf\xc3\xa9 \xef\xbf\xbd\""));
+  EXPECT_EQ(settle([](CommandRequest& r) {
+              answer_value(r, std::vector<std::string>{"a<b", "x>y&z"});
+            }),
+            resolved(R"(["a<b","x>y&z"])"));
+  domain::Project project;
+  project.id = "p";
+  project.name = "Tom & Jerry <draft>";
+  const Answer written = settle([&](CommandRequest& r) { answer_value(r, project); });
+  EXPECT_NE(written.text.find(R"("name":"Tom & Jerry <draft>")"), std::string::npos)
+      << written.text;
+  std::map<std::string, gocompat::json::GoAny> attributes;
+  attributes.emplace("<k>", gocompat::json::GoAny::string("&v"));
+  EXPECT_EQ(settle([&](CommandRequest& r) { answer_value(r, attributes); }),
+            resolved(R"({"<k>":"&v"})"));
 }
 
 TEST(Answers, AValueThatCannotBeWrittenRejectsWithTheWritersReason) {

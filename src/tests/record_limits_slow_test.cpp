@@ -1,6 +1,5 @@
-// Content that passes every reader on its own but would nest its record one level deeper than the
-// reader admits is refused before it is written. Slow: the refused record would be about 190 MiB
-// once indented, and it is laid out in full before it is refused.
+// Content that passes every reader on its own but would nest its record deeper than the reader
+// admits is refused before it is written, by the bound on how deep stored content may nest.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,7 +29,7 @@ TEST_F(RecordLimitSlowCommands, RawContentTooDeepForItsRecordIsRefusedBeforeItIs
   const std::string nodes = std::string(10000, '[') + std::string(10000, ']');
   EXPECT_EQ(
       call("save_topic_description_nodes", json{{"topicId", topic}, {"nodesJson", nodes}}.dump()),
-      rejected(topic_file + ": JSON nested too deeply"));
+      rejected("content is nested too deeply: at most 128 levels can be stored"));
   EXPECT_EQ(read_file(topic_file), before);
   EXPECT_EQ(call_value("list_topics", {{"projectId", project}}).size(), 1u);
 }

@@ -45,19 +45,19 @@ TEST_F(RecordLimitCommands, ContentTooDeepToReadBackIsRefusedAndEveryTaskStaysRe
   const auto [task, group] = task_with_group();
   const std::string task_file = data("tasks/" + task + ".json");
   const std::string before = read_file(task_file);
-  const auto refused = rejected("content is nested too deeply: at most 9997 levels can be stored");
+  const std::string refusal = "content is nested too deeply: at most 128 levels can be stored";
 
   // 9,998 levels pass the command channel's own limit in both commands.
   EXPECT_EQ(call("update_node_content", R"({"contextId": ")" + task +
                                             R"(", "contextType": "task", "id": ")" + group +
                                             R"(", "content": )" + nested_object(9998) + "}"),
-            refused);
+            rejected("invalid args `content` for command `update_node_content`: " + refusal));
   EXPECT_EQ(
       call("create_node", R"({"req": {"type": "urn:hd:node:task-content-group", "parentId": "", )"
                           R"("position": -1, "contextId": ")" +
                               task + R"(", "contextType": "task", "content": )" +
                               nested_object(9998) + "}}"),
-      refused);
+      rejected("invalid args `req` for command `create_node`: " + refusal));
   EXPECT_EQ(read_file(task_file), before);
   EXPECT_EQ(call_value("list_tasks", json::object()).size(), 1u);
   EXPECT_TRUE(

@@ -6,6 +6,7 @@ import { markOnce } from "./state/marks";
 import { loadProjects, projectNamed, projects } from "./state/projects";
 import { route } from "./state/router";
 import { gate } from "./state/upgrade";
+import { LinkQuestionDialog } from "./ui/LinkQuestion";
 import { Notices } from "./ui/Notices";
 import { ShortcutSheet } from "./frame/ShortcutSheet";
 import {
@@ -131,6 +132,7 @@ export function App() {
       {open && layers.map((Layer, index) => <Layer key={index} />)}
       <Notices />
       <ShortcutSheet />
+      <LinkQuestionDialog />
     </>
   );
 }

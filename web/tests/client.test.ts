@@ -19,6 +19,11 @@ const descriptions = {
       result: { kind: "result", elements: [{ kind: "nothing" }, text] },
     },
     { name: "list_all", arguments: [], result: { kind: "result", elements: [{ kind: "list", elements: [{ kind: "reference", name: "a::ThingDto" }] }, text] } },
+    {
+      name: "put_bytes",
+      arguments: [{ name: "data", type: { kind: "list", elements: [{ kind: "u8" }] } }],
+      result: { kind: "result", elements: [{ kind: "nothing" }, text] },
+    },
   ],
   types: {
     "a::ThingDto": {
@@ -69,6 +74,8 @@ test("records, unions and commands are written as typed TypeScript", () => {
     '/** Reads the thing. */\nexport function getThing(args: { thingId: string }): Promise<ThingDto | null> {\n  return call("get_thing", args);\n}\n',
     'export function runIt(args: { onEvent: (event: EventDto) => void }): Promise<null> {\n  return call("run_it", { ...args, onEvent: openChannel(args.onEvent) });\n}\n',
     'export function listAll(): Promise<ThingDto[]> {\n  return call("list_all", {});\n}\n',
+    // Bytes travel as a Uint8Array, which the bridge sends as bytes rather than as JSON numbers.
+    'export function putBytes(args: { data: Uint8Array }): Promise<null> {\n  return call("put_bytes", args);\n}\n',
     'import { call, openChannel } from "./invoke";',
   ];
   for (const piece of expected) assert.ok(client.includes(piece), `missing:\n${piece}\nin:\n${client}`);
@@ -90,13 +97,13 @@ test("the generated client sends camel-case keys, and events arrive through the 
     });
   await createTask({ projectId: "p", title: "Write", startNow: true });
   await updateNodeContent({ contextId: "c", contextType: "wiki", id: "n", content: null });
-  await uploadAttachment({ projectId: "p", filename: "a.png", mimeType: "image/png", data: [137, 80] });
+  await uploadAttachment({ projectId: "p", filename: "a.png", mimeType: "image/png", data: new Uint8Array([137, 80]) });
   const events: MigrationEventDto[] = [];
   assert.equal(await runMigration({ onEvent: (event) => events.push(event) }), null);
   assert.deepEqual(backend.calls.slice(0, 3), [
     { name: "create_task", args: { projectId: "p", title: "Write", startNow: true } },
     { name: "update_node_content", args: { contextId: "c", contextType: "wiki", id: "n", content: null } },
-    { name: "upload_attachment", args: { projectId: "p", filename: "a.png", mimeType: "image/png", data: [137, 80] } },
+    { name: "upload_attachment", args: { projectId: "p", filename: "a.png", mimeType: "image/png", data: new Uint8Array([137, 80]) } },
   ]);
   assert.match(String(backend.calls[3]?.args["onEvent"]), /^__CHANNEL__:\d+$/);
   assert.deepEqual(events, [{ name: "migration:start" }, { name: "migration:done", payload: 13 }]);

@@ -71,6 +71,8 @@ export function generateClient(descriptions) {
       case "map":
         return "{ [key: string]: unknown }";
       case "list": {
+        // Bytes travel beside the JSON arguments as they are (the bridge sends a Uint8Array so).
+        if (element().kind === "u8") return "Uint8Array";
         const inner = typeText(element());
         return /^[\w.]+$/.test(inner) ? `${inner}[]` : `Array<${inner}>`;
       }

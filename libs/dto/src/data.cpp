@@ -7,8 +7,9 @@
 namespace tessel::dto::data {
 
 std::string MigrationEventDto::json() const {
-  // An event holds only texts and whole numbers, which always have a JSON form.
-  return gocompat::json::to_vec_compact(*this).value_or(std::string());
+  // An event holds only texts and whole numbers, which always have a JSON form; like an answer it
+  // is written as an ordinary JSON writer writes it.
+  return gocompat::json::to_vec_plain_compact(*this).value_or(std::string());
 }
 
 WriteResult write_value(Compact& compact, const MigrationEventDto& event) {

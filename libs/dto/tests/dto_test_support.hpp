@@ -44,7 +44,7 @@ Record read_stored(std::string_view name) {
 // Returns the answer text of `value`, or "error: " and the writer's message.
 template <typename T>
 std::string page_json(const T& value) {
-  auto text = gocompat::json::to_vec_compact(value);
+  auto text = gocompat::json::to_vec_plain_compact(value);
   return text ? std::move(*text) : "error: " + text.error().display();
 }
 

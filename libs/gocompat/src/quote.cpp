@@ -47,13 +47,15 @@ bool is_printable(char32_t cp) {
 }
 
 std::string quote(std::string_view text) {
+  const bool cut = text.size() > kMostQuotedBytes;
   std::string out;
-  out.reserve(text.size() + 2);
+  out.reserve(std::min(text.size(), kMostQuotedBytes) + 5);
   out += '"';
   std::size_t i = 0;
   while (i < text.size()) {
     const base::utf8::Decoded decoded = base::utf8::decode(text.substr(i));
     const std::size_t length = decoded.valid ? decoded.length : 1;
+    if (cut && i + length > kMostQuotedBytes) break;
     const char32_t cp = decoded.code_point;
     switch (cp) {
       case 0x07:
@@ -101,6 +103,7 @@ std::string quote(std::string_view text) {
     }
     i += length;
   }
+  if (cut) out += "\u2026";
   out += '"';
   return out;
 }

@@ -38,6 +38,20 @@ TEST(QuoteTest, EscapesAsTheEarlierGenerationDid) {
   }
 }
 
+TEST(QuoteTest, CutsALongValueAtAWholeCharacter) {
+  const std::string fits(kMostQuotedBytes, 'a');
+  EXPECT_EQ(quote(fits), "\"" + fits + "\"");
+  EXPECT_EQ(quote(fits + "b"), "\"" + fits + "\u2026\"");
+  EXPECT_EQ(quote(std::string(1 << 20, 'x')),
+            "\"" + std::string(kMostQuotedBytes, 'x') + "\u2026\"");
+  // A character that would cross the bound is left out whole.
+  const std::string before(kMostQuotedBytes - 1, 'a');
+  EXPECT_EQ(quote(before + "\u00e9" + "z"), "\"" + before + "\u2026\"");
+  // The bound counts the value's bytes, not its escapes.
+  const std::string controls(kMostQuotedBytes, '\x01');
+  EXPECT_EQ(quote(controls).size(), 2 + 4 * kMostQuotedBytes);
+}
+
 TEST(FromBytesTest, ReplacesEachInvalidByte) {
   const Case cases[] = {
       {"valid é 😀", "valid é 😀"},

@@ -9,6 +9,8 @@
 #include "existing_project.hpp"
 #include "record_edit.hpp"
 #include "tessel/base/expected.hpp"
+#include "tessel/gocompat/json/nesting.hpp"
+#include "tessel/service/content_bounds.hpp"
 #include "tessel/service/names.hpp"
 #include "tessel/service/threads.hpp"
 #include "tessel/service/trim.hpp"
@@ -116,6 +118,10 @@ std::expected<void, ServiceError> TopicService::remove_link(std::string_view top
 
 std::expected<void, ServiceError> TopicService::save_description_nodes(
     std::string_view id, gocompat::json::RawJson description_nodes) const {
+  if (description_nodes.bytes() &&
+      gocompat::json::nesting_depth(*description_nodes.bytes()) > kMaxContentNesting) {
+    return std::unexpected(ServiceError::invalid(content_too_deep()));
+  }
   TESSEL_TRY_VOID(
       services_.repositories().topics().save_description_nodes(id, std::move(description_nodes)));
   return {};

@@ -37,8 +37,26 @@ def main():
         status, errors = run(tessel, home)
         check(status == 1, f"a data folder that cannot be made ends start-up with 1 (got {status})")
         lines = errors.splitlines()
+        # The settings cannot be read either, which is a settings problem of its own; no restore
+        # ran, so nothing speaks of one.
         check(len(lines) >= 1 and lines[-1].startswith("Tessel could not start: storage: ")
-              and "Library" in lines[-1], f"it says why: {errors!r}")
+              and "Library" in lines[-1] and not any(line.startswith("restore: ") for line in lines),
+              f"it says why: {errors!r}")
+
+    with tempfile.TemporaryDirectory() as home:
+        # The settings name a data folder inside a file: no restore ran there, so the one line
+        # says why the folder cannot be used.
+        settings_dir = os.path.join(home, "Library", "Application Support", "hearthdesk")
+        os.makedirs(settings_dir)
+        open(os.path.join(home, "a-file"), "w").close()
+        with open(os.path.join(settings_dir, "settings.json"), "w") as settings:
+            settings.write('{"jsonDataDir": "%s"}' % os.path.join(home, "a-file", "data"))
+        status, errors = run(tessel, home)
+        lines = errors.splitlines()
+        check(status == 1 and len(lines) == 1
+              and lines[0].startswith("Tessel could not start: storage: ")
+              and "a-file" in lines[0] and "restore" not in errors,
+              f"a data folder inside a file ends start-up with 1 and one line: {errors!r}")
 
     with tempfile.TemporaryDirectory() as home:
         # A settings file that does not decode: one problem line, and start-up goes on to the

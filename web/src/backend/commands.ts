@@ -857,7 +857,7 @@ export function openLink(args: { url: string }): Promise<null> {
   return call("open_link", args);
 }
 
-export function uploadAttachment(args: { projectId: string; filename: string; mimeType: string; data: number[] }): Promise<AttachmentDto> {
+export function uploadAttachment(args: { projectId: string; filename: string; mimeType: string; data: Uint8Array }): Promise<AttachmentDto> {
   return call("upload_attachment", args);
 }
 

@@ -22,11 +22,21 @@ import { writeKey } from "./write_keys";
 const dataUrls = new Map<string, Promise<string>>();
 registerCache(() => dataUrls.clear());
 
+// The largest file stored as one attachment (100 MiB), the backend's own bound, and its refusal.
+export const maxAttachmentBytes = 100 * 1024 * 1024;
+export const tooLargeText = "attachment is too large (max 100 MB)";
+
 // Stores a file the person pasted, dropped or chose in the project; undefined when refused (the
-// refusal is reported).
+// refusal is reported). A file over the bound is refused before any of it is read; the content
+// travels to the backend as bytes.
 export async function uploadFile(projectId: string, file: Blob, filename: string): Promise<AttachmentDto | undefined> {
-  const data = Array.from(new Uint8Array(await file.arrayBuffer()));
-  const outcome = await write(writeKey({ kind: "attachments", projectId }), `Couldn't attach ${filename}`, () =>
+  const action = `Couldn't attach ${filename}`;
+  if (file.size > maxAttachmentBytes) {
+    reportError(action, tooLargeText);
+    return undefined;
+  }
+  const data = new Uint8Array(await file.arrayBuffer());
+  const outcome = await write(writeKey({ kind: "attachments", projectId }), action, () =>
     uploadAttachment({ projectId, filename, mimeType: file.type, data }),
   );
   return outcome.ok ? outcome.value : undefined;

@@ -1,8 +1,19 @@
 // Links in rich text: Jira issue and Confluence page links become preview cards, asked of the
-// backend once per link while the page runs; every other link opens outside the app through
-// open_link, which lets only web and mail links through. Markdown files linked into content are
-// read through the backend and rendered by a renderer loaded the first time one is shown.
-import { fetchLinkPreview, openLink, openMarkdownFile, readMarkdownFile, type LinkPreviewDto } from "../backend/commands";
+// backend once per link while the page runs; every other link opens outside the app. Web and mail
+// links open at once through open_link; a link of any other scheme starts another app on the
+// person's computer (a file share, a remote shell, an installer), so the page asks first, naming
+// the scheme, and opens it through open_url's guarded opener only when the person agrees. Markdown
+// files linked into content are read through the backend and rendered by a renderer loaded the
+// first time one is shown.
+import { signal } from "@preact/signals";
+import {
+  fetchLinkPreview,
+  openLink,
+  openMarkdownFile,
+  openUrl,
+  readMarkdownFile,
+  type LinkPreviewDto,
+} from "../backend/commands";
 import { registerCache } from "./caches";
 import { attempt } from "./notices";
 
@@ -49,8 +60,51 @@ export function needsCredentials(text: string): boolean {
   return /credentials not configured|authentication failed/.test(text);
 }
 
+// The schemes that open without a question.
+const plainSchemes = new Set(["http", "https", "mailto"]);
+
+// The scheme of a link in lower case ("smb" of "SMB://host"), or null when it names none.
+export function linkScheme(url: string): string | null {
+  const found = /^([A-Za-z][A-Za-z0-9+.-]*):/.exec(url.trim());
+  return found ? found[1]!.toLowerCase() : null;
+}
+
+// The question asked before a link of another scheme opens; answered once.
+export interface LinkQuestion {
+  id: number;
+  url: string;
+  scheme: string;
+  answer: (open: boolean) => void;
+}
+
+export const linkQuestion = signal<LinkQuestion | null>(null);
+let nextQuestion = 1;
+
+// Answers the open question (a later link asked about answers an earlier one "no").
+export function answerLinkQuestion(open: boolean): void {
+  const question = linkQuestion.value;
+  if (!question) return;
+  linkQuestion.value = null;
+  question.answer(open);
+}
+
+function ask(url: string, scheme: string): Promise<boolean> {
+  answerLinkQuestion(false);
+  return new Promise((answer) => {
+    linkQuestion.value = { id: nextQuestion++, url, scheme, answer };
+  });
+}
+
+// Opens a link of rich text outside the app: web and mail links (and text that names no scheme,
+// which the backend refuses) at once, any other scheme once the person agrees.
 export async function openExternal(url: string): Promise<void> {
-  await attempt("Couldn't open the link", () => openLink({ url }));
+  const scheme = linkScheme(url);
+  if (scheme === null || plainSchemes.has(scheme)) {
+    await attempt("Couldn't open the link", () => openLink({ url }));
+    return;
+  }
+  if (!(await ask(url, scheme))) return;
+  await attempt("Couldn't open the link", () => openUrl({ url }));
 }
 
 export async function openMarkdown(path: string): Promise<void> {

@@ -167,19 +167,24 @@ void push_unicode_escape(std::string& output, char32_t code) {
   for (; shift >= 0; shift -= 4) output.push_back(kHexDigits[(code >> shift) & 0xF]);
 }
 
-void push_string(std::string& output, std::string_view text) {
+void push_string(std::string& output, std::string_view text, Escaping escaping) {
   std::size_t i = next_to_examine(text, 0);
   if (i == text.size()) {
     // Nothing to escape or look at, as in most texts and every key.
     append_in_place(output, text.size() + 2, [text](char* at) { return put_quoted(at, text); });
     return;
   }
+  const bool html_safe = escaping == Escaping::kHtmlSafe;
   output.reserve(output.size() + text.size() + 2);
   output.push_back('"');
   std::size_t copied = 0;  // bytes of `text` before this position are in the output
   while (i < text.size()) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (kByteClasses[byte] == ByteClass::Escape) {
+      if (!html_safe && (byte == '&' || byte == '<' || byte == '>')) {
+        i = next_to_examine(text, i + 1);
+        continue;
+      }
       output.append(text.substr(copied, i - copied));
       push_escaped_ascii(output, byte);
       copied = ++i;
@@ -187,7 +192,7 @@ void push_string(std::string& output, std::string_view text) {
       continue;
     }
     const base::utf8::Decoded decoded = base::utf8::decode(text.substr(i));
-    if (decoded.code_point == U'\u2028' || decoded.code_point == U'\u2029') {
+    if (html_safe && (decoded.code_point == U'\u2028' || decoded.code_point == U'\u2029')) {
       output.append(text.substr(copied, i - copied));
       push_unicode_escape(output, decoded.code_point);
     } else if (!decoded.valid) {
@@ -260,7 +265,7 @@ void Compact::write_u64(std::uint64_t value) { append_decimal(*output_, value); 
 
 WriteResult Compact::write_f64(double value) { return append_float(*output_, value); }
 
-void Compact::write_str(std::string_view text) { push_string(*output_, text); }
+void Compact::write_str(std::string_view text) { push_string(*output_, text, escaping_); }
 
 void Compact::write_null() { output_->append("null"); }
 
@@ -303,7 +308,7 @@ void Compact::begin_item(bool first) {
 
 void Compact::write_key(std::string_view key) {
   if (next_to_examine(key, 0) != key.size()) {
-    push_string(*output_, key);
+    push_string(*output_, key, escaping_);
     output_->append(indented_ ? ": " : ":");
     return;
   }
@@ -384,11 +389,11 @@ thread_local KeptBuffer kept_buffer;
 // The most room worth keeping between writes.
 constexpr std::size_t kKeptRoom = std::size_t{1} << 20;
 
-std::expected<std::string, Error> write_value(bool indented,
+std::expected<std::string, Error> write_value(bool indented, Escaping escaping,
                                               const std::function<WriteResult(Compact&)>& writer) {
   InGocompat flag;
   const auto write_into = [&](std::string& output) -> WriteResult {
-    Compact compact = indented ? Compact::indented(output) : Compact(output);
+    Compact compact = indented ? Compact::indented(output) : Compact(output, escaping);
     return internal::with_stack_guard([&] { return writer(compact); });
   };
   if (kept_buffer.in_use) {
@@ -424,12 +429,17 @@ std::expected<std::string, Error> write_value(bool indented,
 
 std::expected<std::string, Error> to_vec_compact_with(
     const std::function<WriteResult(Compact&)>& writer) {
-  return write_value(false, writer);
+  return write_value(false, Escaping::kHtmlSafe, writer);
+}
+
+std::expected<std::string, Error> to_vec_plain_compact_with(
+    const std::function<WriteResult(Compact&)>& writer) {
+  return write_value(false, Escaping::kPlain, writer);
 }
 
 std::expected<std::string, Error> to_vec_indent_with(
     const std::function<WriteResult(Compact&)>& writer) {
-  return write_value(true, writer);
+  return write_value(true, Escaping::kHtmlSafe, writer);
 }
 
 }  // namespace tessel::gocompat::json

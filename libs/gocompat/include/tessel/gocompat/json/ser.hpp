@@ -62,11 +62,17 @@ concept WriterFunction = std::invocable<Writer&, Compact&> &&
 
 // ---- Text pieces ----
 
+// How strings are escaped. Data files escape & < > U+2028 U+2029 as the earlier generation did;
+// an ordinary JSON writer (the form the page's answers take) writes those characters as they are.
+enum class Escaping : std::uint8_t { kHtmlSafe, kPlain };
+
 // Appends `text` as a JSON string: quotation mark and backslash escaped, \b \t \n \f \r for those
-// controls, \u00xx for the other controls and for & < >, \u2028 and \u2029 for those two
-// separators, every other character as its UTF-8 bytes ("/" and U+007F included). A byte that is
-// not part of a valid UTF-8 character is written as U+FFFD, so the output is always valid UTF-8.
-void push_string(std::string& output, std::string_view text);
+// controls, \u00xx for the other controls, and under kHtmlSafe also for & < > and \u2028 and
+// \u2029 for those two separators; every other character as its UTF-8 bytes ("/" and U+007F
+// included). A byte that is not part of a valid UTF-8 character is written as U+FFFD, so the
+// output is always valid UTF-8.
+void push_string(std::string& output, std::string_view text,
+                 Escaping escaping = Escaping::kHtmlSafe);
 
 // Appends a backslash, "u" and `code` in lower-case hexadecimal of at least four digits.
 void push_unicode_escape(std::string& output, char32_t code);
@@ -85,12 +91,13 @@ void push_unicode_escape(std::string& output, char32_t code);
 // output must only receive scalars directly, every container going through the writer.
 class Compact {
  public:
-  explicit Compact(std::string& output) : output_(&output) {}
+  explicit Compact(std::string& output, Escaping escaping = Escaping::kHtmlSafe)
+      : output_(&output), escaping_(escaping) {}
 
   // Returns a writer that lays out what it writes with two spaces per level, as `depth` levels
   // deep.
   [[nodiscard]] static Compact indented(std::string& output, std::uint32_t depth = 0) {
-    return Compact(&output, depth, true);
+    return Compact(&output, depth, true, Escaping::kHtmlSafe);
   }
 
   // Returns the output this writer appends to.
@@ -133,10 +140,10 @@ class Compact {
   // ---- Layout, for writers that open containers themselves ----
 
   // Returns the writer of the members or elements of a container this writer opens.
-  [[nodiscard]] Compact inner() const { return Compact(output_, depth_ + 1, indented_); }
+  [[nodiscard]] Compact inner() const { return Compact(output_, depth_ + 1, indented_, escaping_); }
   // Returns a writer with this one's layout and depth that appends to `output`.
   [[nodiscard]] Compact with_output(std::string& output) const {
-    return Compact(&output, depth_, indented_);
+    return Compact(&output, depth_, indented_, escaping_);
   }
   // On the inner writer of a container: starts its next member or element (a comma unless it is
   // the first, then in the indented layout a line break and the indentation of its depth).
@@ -148,12 +155,13 @@ class Compact {
   void end_container(char bracket, bool empty);
 
  private:
-  Compact(std::string* output, std::uint32_t depth, bool indented)
-      : output_(output), depth_(depth), indented_(indented) {}
+  Compact(std::string* output, std::uint32_t depth, bool indented, Escaping escaping)
+      : output_(output), depth_(depth), indented_(indented), escaping_(escaping) {}
 
   std::string* output_;
   std::uint32_t depth_ = 0;  // of the values this writer writes
   bool indented_ = false;
+  Escaping escaping_ = Escaping::kHtmlSafe;
 };
 
 // The writer of one object: members in the order they are handed over, each written in full.
@@ -387,6 +395,11 @@ template <std::ranges::input_range Pairs>
 [[nodiscard]] std::expected<std::string, Error> to_vec_compact_with(
     const std::function<WriteResult(Compact&)>& writer);
 
+// Returns the compact text of `writer`'s value with its strings escaped as an ordinary JSON writer
+// escapes them (Escaping::kPlain); raw JSON keeps its compacted form.
+[[nodiscard]] std::expected<std::string, Error> to_vec_plain_compact_with(
+    const std::function<WriteResult(Compact&)>& writer);
+
 // Returns the bytes of a data file holding `writer`'s value, written by an indented writer: two
 // spaces per level, no line end after the last line. On failure nothing of the text is kept.
 [[nodiscard]] std::expected<std::string, Error> to_vec_indent_with(
@@ -396,6 +409,13 @@ template <std::ranges::input_range Pairs>
 template <Writable T>
 [[nodiscard]] std::expected<std::string, Error> to_vec_compact(const T& value) {
   return to_vec_compact_with(
+      [&value](Compact& compact) { return ValueWriter<T>::write(compact, value); });
+}
+
+// Returns the compact text of `value` with its strings escaped as an ordinary JSON writer does.
+template <Writable T>
+[[nodiscard]] std::expected<std::string, Error> to_vec_plain_compact(const T& value) {
+  return to_vec_plain_compact_with(
       [&value](Compact& compact) { return ValueWriter<T>::write(compact, value); });
 }
 

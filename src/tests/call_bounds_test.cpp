@@ -1,0 +1,152 @@
+// What one call may cost: a one-line text past its generous bound is refused before anything is
+// stored, while texts of many lines are not held to it; a refusal shows a long word cut; content
+// nested deeper than stored content may be is refused before anything changes, so a small call
+// can no longer make its record cost hundreds of megabytes once indented.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "command/arguments.hpp"
+#include "support/content_commands.hpp"
+#include "tessel/gocompat/quote.hpp"
+#include "tessel/service/content_bounds.hpp"
+
+namespace tessel {
+namespace {
+
+using nlohmann::json;
+using testing::read_file;
+using testing::rejected;
+using testing::sequential_id;
+
+std::string too_long(std::string_view key, std::string_view command) {
+  return fmt::format(
+      "invalid args `{}` for command `{}`: invalid length {}, expected a one-line text of at most "
+      "{} bytes",
+      key, command, kMostOneLineBytes + 1, kMostOneLineBytes);
+}
+
+// Returns a content map nested `depth` levels deep, its own braces counted, whose innermost array
+// holds `items` zeros.
+json nested_content(std::size_t depth, std::size_t items = 0) {
+  json inner = json::array();
+  for (std::size_t i = 0; i < items; ++i) inner.push_back(0);
+  for (std::size_t level = 2; level < depth; ++level) inner = json::array({std::move(inner)});
+  return json{{"deep", std::move(inner)}};
+}
+
+class CallBounds : public testing::ContentCommands {
+ protected:
+  CallBounds() { make_project("p1"); }
+
+  // Creates a task with a content group and returns the ids of both.
+  std::pair<std::string, std::string> task_with_group() {
+    const json task =
+        call_value("create_task", {{"projectId", "p1"}, {"title", "Write"}, {"startNow", false}});
+    const json group = call_value("create_node", {{"req",
+                                                   {{"type", "urn:hd:node:task-content-group"},
+                                                    {"parentId", ""},
+                                                    {"contextId", task.at("id")},
+                                                    {"contextType", "task"},
+                                                    {"position", -1}}}});
+    return {task.at("id"), group.at("id")};
+  }
+};
+
+TEST_F(CallBounds, OneLineTextsPastTheirBoundAreRefusedAndNothingIsStored) {
+  const std::string longest(kMostOneLineBytes, 'n');
+  const std::string longer = longest + "n";
+  struct Case {
+    std::string_view command;
+    json arguments;
+    std::string_view key;
+  };
+  const Case cases[] = {
+      {"create_project", {{"name", longer}}, "name"},
+      {"create_task", {{"projectId", "p1"}, {"title", longer}, {"startNow", false}}, "title"},
+      {"set_theme", {{"name", longer}}, "name"},
+      {"set_project_sections", {{"id", "p1"}, {"sections", {"wiki", longer}}}, "sections"},
+      {"create_topic", {{"projectId", "p1"}, {"name", longer}, {"description", ""}}, "name"},
+  };
+  const std::string project_file = read_file(data("p1/project.json"));
+  for (const Case& c : cases) {
+    EXPECT_EQ(call(c.command, c.arguments.dump()), rejected(too_long(c.key, c.command)))
+        << c.command;
+  }
+  EXPECT_EQ(call_value("list_projects", json::object()).size(), 1u);
+  EXPECT_EQ(call_value("list_tasks", json::object()), json::array());
+  EXPECT_EQ(call_value("list_topics", {{"projectId", "p1"}}), json::array());
+  EXPECT_EQ(read_file(data("p1/project.json")), project_file);
+  EXPECT_EQ(read_file(settings_file()), "<missing>");
+
+  // The bound itself is a text like any other.
+  EXPECT_EQ(call_value("create_project", {{"name", longest}}).at("name"), longest);
+}
+
+TEST_F(CallBounds, TextsOfManyLinesAreNotHeldToTheOneLineBound) {
+  const std::string long_text = std::string(kMostOneLineBytes, 'd') + "\nand more";
+  const json topic = call_value(
+      "create_topic", {{"projectId", "p1"}, {"name", "Scope"}, {"description", long_text}});
+  EXPECT_EQ(topic.at("description"), long_text);
+  EXPECT_TRUE(
+      call("set_topic_resolution", json{{"id", topic.at("id")}, {"resolution", long_text}}.dump())
+          .resolved);
+}
+
+TEST_F(CallBounds, ARefusalShowsALongWordCut) {
+  const std::string word(kMostOneLineBytes, 'x');
+  EXPECT_EQ(call("set_theme", json{{"name", word}}.dump()),
+            rejected("unknown theme " + gocompat::quote(word)));
+  EXPECT_EQ(gocompat::quote(word),
+            "\"" + std::string(gocompat::kMostQuotedBytes, 'x') + "\u2026\"");
+}
+
+TEST_F(CallBounds, ContentNestedPastTheBoundIsRefusedBeforeAnythingChanges) {
+  const auto [task, group] = task_with_group();
+  const std::string task_file = data("tasks/" + task + ".json");
+  const std::string before = read_file(task_file);
+  const std::size_t bound = service::kMaxContentNesting;
+  const std::string refusal = service::content_too_deep();
+
+  const auto update = [&](const json& content) {
+    return call(
+        "update_node_content",
+        json{{"contextId", task}, {"contextType", "task"}, {"id", group}, {"content", content}}
+            .dump());
+  };
+  EXPECT_EQ(update(nested_content(bound + 1)),
+            rejected("invalid args `content` for command `update_node_content`: " + refusal));
+  EXPECT_EQ(call("create_node", json{{"req",
+                                      {{"type", "urn:hd:node:task-content-group"},
+                                       {"parentId", ""},
+                                       {"contextId", task},
+                                       {"contextType", "task"},
+                                       {"content", nested_content(bound + 1)},
+                                       {"position", -1}}}}
+                                    .dump()),
+            rejected("invalid args `req` for command `create_node`: " + refusal));
+  EXPECT_EQ(call("set_task_attributes",
+                 json{{"id", task}, {"attributes", nested_content(bound + 1)}}.dump()),
+            rejected("invalid args `attributes` for command `set_task_attributes`: " + refusal));
+  EXPECT_EQ(read_file(task_file), before);
+
+  const json topic =
+      call_value("create_topic", {{"projectId", "p1"}, {"name", "Scope"}, {"description", ""}});
+  const std::string nodes_json = nested_content(bound + 1).at("deep").dump();
+  EXPECT_EQ(call("save_topic_description_nodes",
+                 json{{"topicId", topic.at("id")}, {"nodesJson", "[" + nodes_json + "]"}}.dump()),
+            rejected(refusal));
+  EXPECT_TRUE(call("save_topic_description_nodes",
+                   json{{"topicId", topic.at("id")}, {"nodesJson", nodes_json}}.dump())
+                  .resolved);
+
+  // At the bound, the costliest small call: 18 KB of content as deep as it may be lays its record
+  // out in a few megabytes, where ten thousand levels made more than a hundred.
+  const json deepest = nested_content(bound, 9000);
+  ASSERT_LT(deepest.dump().size(), 19'000u);
+  EXPECT_TRUE(update(deepest).resolved);
+  EXPECT_LT(read_file(task_file).size(), std::size_t{3} << 20);
+}
+
+}  // namespace
+}  // namespace tessel
