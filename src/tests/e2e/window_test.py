@@ -136,18 +136,22 @@ def check_large_answer(session, project_id):
     """An answer too large for the script reply reaches the page through one fetch from the app's
     own address, exactly as the backend wrote it, and that address serves it only once; a small
     answer comes in the reply."""
-    title = " ".join(["Étude — \u2028 <a&b> \"q\" \\ ✓"] * 12000)
-    created = session.execute_async(INVOKE, "create_task",
-                                    {"projectId": project_id, "title": title, "startNow": False})
-    check(created["resolved"] and created["value"].get("title") == title,
-          "a task with a title of 400 KB is created and answered in full "
-          f"({created.get('message') or created.get('value', {}).get('title', '')[:40]})")
+    # One-line texts are bounded at 64 KiB, so the large answer is six tasks of about 62 KB each.
+    base = " ".join(["Étude — \u2028 <a&b> \"q\" \\ ✓"] * 2000)
+    titles = [f"{number} {base}" for number in range(6)]
+    created = [session.execute_async(INVOKE, "create_task",
+                                     {"projectId": project_id, "title": title, "startNow": False})
+               for title in titles]
+    check(all(c["resolved"] and c["value"].get("title") == title
+              for c, title in zip(created, titles)),
+          "six tasks with titles of 62 KB are created and answered in full "
+          f"({[c.get('message') or c.get('value', {}).get('title', '')[:20] for c in created]})")
     listed = session.execute_async(INVOKE_WATCHING_FETCHES, "list_tasks", {})
     tasks = json.loads(listed["text"], object_pairs_hook=list) if listed["resolved"] else []
-    task = next((t for t in tasks if member(t, "title") == title), [])
-    check(len(title.encode()) > 256 * 1024 and task and keys(task) == [
-        k for k in TASK_KEYS if k in keys(task)],
-          "the large answer arrives with the title and the keys in order")
+    found = [next((t for t in tasks if member(t, "title") == title), []) for title in titles]
+    check(len(listed.get("text", "").encode()) > 256 * 1024 and all(found) and all(
+        keys(task) == [k for k in TASK_KEYS if k in keys(task)] for task in found),
+          "the large answer arrives with the titles and the keys in order")
     fetched = listed.get("fetched", [])
     check(len(fetched) == 1 and fetched[0].startswith("/.answer/") and len(fetched[0]) == 9 + 36,
           f"the large answer is fetched once from a path of its own ({fetched})")
@@ -155,7 +159,8 @@ def check_large_answer(session, project_id):
           f"a held answer is served only once ({listed.get('again')})")
     small = session.execute_async(INVOKE_WATCHING_FETCHES, "list_projects", {})
     check(small["resolved"] and small["fetched"] == [], "a small answer comes in the reply")
-    session.execute_async(INVOKE, "delete_task", {"id": member(task, "id")})
+    for task in found:
+        session.execute_async(INVOKE, "delete_task", {"id": member(task, "id")})
 
 
 def wait_for_status(path, timeout):
