@@ -125,14 +125,17 @@ TEST(SharedRules, TasksListInTheTablesOrder) {
   }
 }
 
-// Returns the ids of `records` sorted by `sort`, each record made by `make(id, time)`.
-template <typename Record, typename Make, typename Sort>
-std::vector<std::string> sorted_ids(const json& rows, Make make, Sort sort) {
+// Builds a record of each row with its id and its moment stored in `at`, sorts them with `sort`
+// and returns their ids in the order that gives.
+template <typename Record, typename Sort>
+std::vector<std::string> sorted_ids(const json& rows, time::GoTime Record::*at, Sort sort) {
   std::vector<Record> records;
   for (const json& row : rows) {
-    const auto at = time::GoTime::parse_rfc3339(row.at("at").get<std::string>());
-    EXPECT_TRUE(at) << row.dump();
-    records.push_back(make(row.at("id").get<std::string>(), at.value_or(time::GoTime{})));
+    const auto moment = time::GoTime::parse_rfc3339(row.at("at").get<std::string>());
+    EXPECT_TRUE(moment) << row.dump();
+    Record& record = records.emplace_back();
+    record.id = row.at("id").get<std::string>();
+    record.*at = moment.value_or(time::GoTime{});
   }
   sort(records);
   std::vector<std::string> ids;
@@ -143,38 +146,14 @@ std::vector<std::string> sorted_ids(const json& rows, Make make, Sort sort) {
 TEST(SharedRules, RecordsListByMomentThenId) {
   for (const json& row : table().at("momentOrder")) {
     SCOPED_TRACE(row.at("name").get<std::string>());
+    const json& records = row.at("records");
     const auto oldest_first = row.at("oldestFirst").get<std::vector<std::string>>();
-    const auto newest_first = row.at("newestFirst").get<std::vector<std::string>>();
-    EXPECT_EQ(sorted_ids<domain::Deadline>(
-                  row.at("records"),
-                  [](std::string id, time::GoTime at) {
-                    domain::Deadline deadline;
-                    deadline.id = std::move(id);
-                    deadline.date = at;
-                    return deadline;
-                  },
-                  store::order::sort_deadlines),
+    EXPECT_EQ(sorted_ids(records, &domain::Deadline::date, store::order::sort_deadlines),
               oldest_first);
-    EXPECT_EQ(sorted_ids<domain::Reminder>(
-                  row.at("records"),
-                  [](std::string id, time::GoTime at) {
-                    domain::Reminder reminder;
-                    reminder.id = std::move(id);
-                    reminder.trigger_at = at;
-                    return reminder;
-                  },
-                  store::order::sort_reminders),
+    EXPECT_EQ(sorted_ids(records, &domain::Reminder::trigger_at, store::order::sort_reminders),
               oldest_first);
-    EXPECT_EQ(sorted_ids<domain::MeetingNote>(
-                  row.at("records"),
-                  [](std::string id, time::GoTime at) {
-                    domain::MeetingNote meeting;
-                    meeting.id = std::move(id);
-                    meeting.date = at;
-                    return meeting;
-                  },
-                  store::order::sort_meetings),
-              newest_first);
+    EXPECT_EQ(sorted_ids(records, &domain::MeetingNote::date, store::order::sort_meetings),
+              row.at("newestFirst").get<std::vector<std::string>>());
   }
 }
 

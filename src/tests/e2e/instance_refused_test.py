@@ -13,75 +13,47 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from webdriver import Checks, stop_process  # noqa: E402
-
-# Everything is allowed but owning a name under Tessel's prefix.
-BUS_CONFIG = """<busconfig>
-  <type>session</type>
-  <listen>unix:dir={folder}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-    <deny own_prefix="app.tessel.desktop"/>
-  </policy>
-</busconfig>
-"""
+from webdriver import Checks, session_bus, tessel_windows  # noqa: E402
 
 check = Checks()
-
-
-def tessel_windows(env):
-    """The ids of the X windows shown whose title is "Tessel"."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tessel$"],
-                           env=env, capture_output=True, text=True, timeout=10)
-    return found.stdout.split()
 
 
 def main():
     tessel = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp(prefix="tessel-instance-refused-")
-    bus_config = os.path.join(work, "bus.conf")
-    with open(bus_config, "w") as config:
-        config.write(BUS_CONFIG.format(folder=work))
-    bus = subprocess.Popen(["dbus-daemon", f"--config-file={bus_config}", "--nofork",
-                            "--nopidfile", "--print-address=1"],
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     app = None
     errors = ""
-    try:
-        address = bus.stdout.readline().strip()
-        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
-        home = os.path.join(work, "home")
-        os.mkdir(home)
-        app = subprocess.Popen([tessel], env=dict(env, HOME=home, GSETTINGS_BACKEND="memory",
-                                                  NO_AT_BRIDGE="1"),
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE)
-        deadline = time.monotonic() + 30
-        while not tessel_windows(env) and app.poll() is None and time.monotonic() < deadline:
-            time.sleep(0.05)
-        windows = tessel_windows(env)
-        check(app.poll() is None, f"Tessel keeps running (ended with {app.returncode})")
-        check(len(windows) == 1, f"Tessel shows its window ({windows})")
-        # The page has loaded once the data folder holds the folders the stores make, and the
-        # window takes keys once it is mapped.
-        time.sleep(1)
-        subprocess.run(["xdotool", "mousemove", "600", "400", "key", "ctrl+q"], env=env,
-                       timeout=10)
+    # Everything is allowed on this bus but owning a name under Tessel's prefix.
+    with session_bus(work, deny_own_prefix="app.tessel.desktop") as env:
         try:
-            status = app.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            status = None
-        check(status == 0, f"Ctrl+Q ends it with status 0 (got {status})")
-    finally:
-        if app is not None:
-            if app.poll() is None:
-                app.kill()
-                app.wait()
-            errors = app.stderr.read().decode(errors="replace")
-        stop_process(bus)
+            home = os.path.join(work, "home")
+            os.mkdir(home)
+            app = subprocess.Popen([tessel], env=dict(env, HOME=home, GSETTINGS_BACKEND="memory",
+                                                      NO_AT_BRIDGE="1"),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE)
+            deadline = time.monotonic() + 30
+            while not tessel_windows(env) and app.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.05)
+            windows = tessel_windows(env)
+            check(app.poll() is None, f"Tessel keeps running (ended with {app.returncode})")
+            check(len(windows) == 1, f"Tessel shows its window ({windows})")
+            # The page has loaded once the data folder holds the folders the stores make, and the
+            # window takes keys once it is mapped.
+            time.sleep(1)
+            subprocess.run(["xdotool", "mousemove", "600", "400", "key", "ctrl+q"], env=env,
+                           timeout=10)
+            try:
+                status = app.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                status = None
+            check(status == 0, f"Ctrl+Q ends it with status 0 (got {status})")
+        finally:
+            if app is not None:
+                if app.poll() is None:
+                    app.kill()
+                    app.wait()
+                errors = app.stderr.read().decode(errors="replace")
     lines = errors.splitlines()
     check(len(lines) == 1
           and lines[0].startswith("Tessel could not look for another running Tessel: "),

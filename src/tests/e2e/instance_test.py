@@ -18,19 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from webdriver import Checks, snapshot, stop_process  # noqa: E402
-
-BUS_CONFIG = """<busconfig>
-  <type>session</type>
-  <listen>unix:dir={folder}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
+from webdriver import Checks, session_bus, snapshot, tessel_windows  # noqa: E402
 
 check = Checks()
 
@@ -57,13 +45,6 @@ def tessel_env(base, home):
     return env
 
 
-def tessel_windows(env):
-    """The ids of the X windows shown whose title is "Tessel"."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tessel$"],
-                           env=env, capture_output=True, text=True, timeout=10)
-    return found.stdout.split()
-
-
 def bus_names(env):
     listed = subprocess.run(
         ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
@@ -75,98 +56,89 @@ def bus_names(env):
 def main():
     tessel = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp(prefix="tessel-instance-")
-    # A bare session bus: it starts no services of its own (no accessibility bus).
-    bus_config = os.path.join(work, "bus.conf")
-    with open(bus_config, "w") as config:
-        config.write(BUS_CONFIG.format(folder=work))
-    bus = subprocess.Popen(["dbus-daemon", f"--config-file={bus_config}", "--nofork",
-                            "--nopidfile", "--print-address=1"],
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     first = None
-    try:
-        address = bus.stdout.readline().strip()
-        base = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
-        home = os.path.join(work, "home")
-        os.mkdir(home)
-        data_dir = os.path.join(home, "Library", "Application Support", "hearthdesk")
-
-        first = subprocess.Popen([tessel], env=tessel_env(base, home), stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        deadline = time.monotonic() + 30
-        while (not folder_held(data_dir, first.pid) and first.poll() is None
-               and time.monotonic() < deadline):
-            time.sleep(0.05)
-        check(folder_held(data_dir, first.pid), "the first Tessel holds its data folder")
-        names = [name for name in bus_names(base) if name.startswith("app.tessel.desktop.")]
-        check(len(names) == 1, f"the first Tessel owns its name on the session bus ({names})")
-        while not tessel_windows(base) and first.poll() is None and time.monotonic() < deadline:
-            time.sleep(0.05)
-        time.sleep(1)  # the page's first commands write nothing, but let them finish
-
-        # The same HOME again: the running one is asked to show its window, hidden here first.
-        windows = tessel_windows(base)
-        check(len(windows) == 1, f"the first Tessel shows one window ({windows})")
-        if first.poll() is not None:
-            check(False, f"the first Tessel is still running (it ended with {first.returncode})")
-            return 1
-        for window in windows:
-            subprocess.run(["xdotool", "windowunmap", "--sync", window], env=base, timeout=10)
-        check(tessel_windows(base) == [], "its window is hidden")
-        before = snapshot(home)
-        second = subprocess.run([tessel], env=tessel_env(base, home), stdin=subprocess.DEVNULL,
-                                capture_output=True, text=True, timeout=30)
-        check(second.returncode == 0 and second.stderr == "",
-              f"a second start shows the first window and ends with 0 "
-              f"({second.returncode}, {second.stderr!r})")
-        check(first.poll() is None, "the first Tessel keeps running")
-        deadline = time.monotonic() + 10
-        while tessel_windows(base) != windows and time.monotonic() < deadline:
-            time.sleep(0.05)
-        check(tessel_windows(base) == windows, "the first Tessel shows its window again")
-        check(snapshot(home) == before, "the second start writes nothing")
-
-        # Another HOME whose settings name the same data folder: refused before writing.
-        other = os.path.join(work, "other")
-        other_settings = os.path.join(other, "Library", "Application Support", "hearthdesk")
-        os.makedirs(other_settings)
-        settings_text = json.dumps({"jsonDataDir": data_dir})
-        with open(os.path.join(other_settings, "settings.json"), "w") as settings:
-            settings.write(settings_text)
-        before = snapshot(home, other)
-        refusal = f"Tessel could not start: the data folder {data_dir} is in use by another Tessel"
-        for what, args, env_home in (("another HOME", [], other),
-                                     ("automation", ["--automation"], home)):
-            refused = subprocess.run([tessel, *args], env=tessel_env(base, env_home),
-                                     stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                                     timeout=30)
-            check(refused.returncode == 1 and refused.stderr.splitlines() == [refusal],
-                  f"a start with {what} on the same data folder is refused with 1 and its line "
-                  f"({refused.returncode}, {refused.stderr!r})")
-        check(snapshot(home, other) == before, "the refused starts write nothing")
-
-        # Quit over the bus ends the first one as closing its window does.
-        path = "/" + names[0].replace(".", "/") if names else "/"
-        subprocess.run(["gdbus", "call", "--session", "--dest", names[0] if names else "none",
-                        "--object-path", path, "--method", "org.gtk.Actions.Activate", "quit",
-                        "[]", "{}"], env=base, capture_output=True, timeout=10)
+    with session_bus(work) as base:
         try:
-            status = first.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            status = None
-        check(status == 0, f"Quit ends the first Tessel with status 0 (got {status})")
-    finally:
-        if first is not None and first.poll() is None:
-            first.kill()
-            first.wait()
-        if first is not None and first.stderr is not None:
-            errors = first.stderr.read().decode(errors="replace")
-            if errors:
-                print(f"first Tessel's standard error:\n{errors}")
-        stop_process(bus)
-        if check.failures:
-            print(f"work folder kept: {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+            home = os.path.join(work, "home")
+            os.mkdir(home)
+            data_dir = os.path.join(home, "Library", "Application Support", "hearthdesk")
+
+            first = subprocess.Popen([tessel], env=tessel_env(base, home), stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            deadline = time.monotonic() + 30
+            while (not folder_held(data_dir, first.pid) and first.poll() is None
+                   and time.monotonic() < deadline):
+                time.sleep(0.05)
+            check(folder_held(data_dir, first.pid), "the first Tessel holds its data folder")
+            names = [name for name in bus_names(base) if name.startswith("app.tessel.desktop.")]
+            check(len(names) == 1, f"the first Tessel owns its name on the session bus ({names})")
+            while not tessel_windows(base) and first.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.05)
+            time.sleep(1)  # the page's first commands write nothing, but let them finish
+
+            # The same HOME again: the running one is asked to show its window, hidden here first.
+            windows = tessel_windows(base)
+            check(len(windows) == 1, f"the first Tessel shows one window ({windows})")
+            if first.poll() is not None:
+                check(False, f"the first Tessel is still running (it ended with {first.returncode})")
+                return 1
+            for window in windows:
+                subprocess.run(["xdotool", "windowunmap", "--sync", window], env=base, timeout=10)
+            check(tessel_windows(base) == [], "its window is hidden")
+            before = snapshot(home)
+            second = subprocess.run([tessel], env=tessel_env(base, home), stdin=subprocess.DEVNULL,
+                                    capture_output=True, text=True, timeout=30)
+            check(second.returncode == 0 and second.stderr == "",
+                  f"a second start shows the first window and ends with 0 "
+                  f"({second.returncode}, {second.stderr!r})")
+            check(first.poll() is None, "the first Tessel keeps running")
+            deadline = time.monotonic() + 10
+            while tessel_windows(base) != windows and time.monotonic() < deadline:
+                time.sleep(0.05)
+            check(tessel_windows(base) == windows, "the first Tessel shows its window again")
+            check(snapshot(home) == before, "the second start writes nothing")
+
+            # Another HOME whose settings name the same data folder: refused before writing.
+            other = os.path.join(work, "other")
+            other_settings = os.path.join(other, "Library", "Application Support", "hearthdesk")
+            os.makedirs(other_settings)
+            settings_text = json.dumps({"jsonDataDir": data_dir})
+            with open(os.path.join(other_settings, "settings.json"), "w") as settings:
+                settings.write(settings_text)
+            before = snapshot(home, other)
+            refusal = f"Tessel could not start: the data folder {data_dir} is in use by another Tessel"
+            for what, args, env_home in (("another HOME", [], other),
+                                         ("automation", ["--automation"], home)):
+                refused = subprocess.run([tessel, *args], env=tessel_env(base, env_home),
+                                         stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                         timeout=30)
+                check(refused.returncode == 1 and refused.stderr.splitlines() == [refusal],
+                      f"a start with {what} on the same data folder is refused with 1 and its line "
+                      f"({refused.returncode}, {refused.stderr!r})")
+            check(snapshot(home, other) == before, "the refused starts write nothing")
+
+            # Quit over the bus ends the first one as closing its window does.
+            path = "/" + names[0].replace(".", "/") if names else "/"
+            subprocess.run(["gdbus", "call", "--session", "--dest", names[0] if names else "none",
+                            "--object-path", path, "--method", "org.gtk.Actions.Activate", "quit",
+                            "[]", "{}"], env=base, capture_output=True, timeout=10)
+            try:
+                status = first.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                status = None
+            check(status == 0, f"Quit ends the first Tessel with status 0 (got {status})")
+        finally:
+            if first is not None and first.poll() is None:
+                first.kill()
+                first.wait()
+            if first is not None and first.stderr is not None:
+                errors = first.stderr.read().decode(errors="replace")
+                if errors:
+                    print(f"first Tessel's standard error:\n{errors}")
+    if check.failures:
+        print(f"work folder kept: {work}")
+    else:
+        shutil.rmtree(work, ignore_errors=True)
     return 1 if check.failures else 0
 
 

@@ -288,6 +288,45 @@ def stop_process(process):
         process.wait()
 
 
+# A bare session bus: it starts no services of its own (no accessibility bus). `deny` is a name
+# prefix no one may own on it.
+_BUS_CONFIG = """<busconfig>
+  <type>session</type>
+  <listen>unix:dir={folder}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>{deny}
+  </policy>
+</busconfig>
+"""
+
+
+@contextlib.contextmanager
+def session_bus(folder, deny_own_prefix=None):
+    """Runs a session bus of the test's own with its socket in `folder`; yields the environment
+    that reaches it, and stops the bus on leaving."""
+    deny = f'\n    <deny own_prefix="{deny_own_prefix}"/>' if deny_own_prefix else ""
+    config = os.path.join(folder, "bus.conf")
+    with open(config, "w") as out:
+        out.write(_BUS_CONFIG.format(folder=folder, deny=deny))
+    bus = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork", "--nopidfile",
+                            "--print-address=1"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        yield dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus.stdout.readline().strip())
+    finally:
+        stop_process(bus)
+
+
+def tessel_windows(env):
+    """The ids of the X windows shown whose title is "Tessel"."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tessel$"],
+                           env=env, capture_output=True, text=True, timeout=10)
+    return found.stdout.split()
+
+
 class Checks:
     """The outcome of a test's checks: each printed as it is made, the failed ones kept."""
 
