@@ -12,6 +12,7 @@
 #include <random>
 
 #include "shared/data_folder.hpp"
+#include "shared/kill.hpp"
 #include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/clock/clock.hpp"
@@ -25,21 +26,7 @@ namespace {
 using store::testing::TempFolder;
 using store::testing::write_file;
 using testing::files_of;
-
-// Runs `work` in a child process and kills it after `delay`; returns whether it was still running.
-template <typename Work>
-bool kill_after(std::chrono::microseconds delay, Work work) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    work();
-    ::_exit(0);
-  }
-  ::usleep(static_cast<useconds_t>(delay.count()));
-  const bool killed = ::kill(child, SIGKILL) == 0;
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return killed && WIFSIGNALED(status);
-}
+using testing::kill_after;
 
 class KillTest : public ::testing::Test {
  protected:

@@ -18,6 +18,7 @@
 #include <random>
 
 #include "shared/data_folder.hpp"
+#include "shared/kill.hpp"
 #include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/clock/clock.hpp"
@@ -36,6 +37,7 @@ using file::testing::Step;
 using store::testing::TempFolder;
 using store::testing::write_file;
 using testing::files_of;
+using testing::kill_after;
 using testing::write_zip;
 
 class RestoreAnywhereTest : public ::testing::Test {
@@ -167,20 +169,6 @@ TEST_F(RestoreAnywhereTest, ARestoreCutShortThereComesBack) {
   }
   EXPECT_GT(olds, 0);
   EXPECT_GT(news, 0);
-}
-
-// Runs `work` in a child process and kills it after `delay`.
-template <typename Work>
-void kill_after(std::chrono::microseconds delay, Work work) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    work();
-    ::_exit(0);
-  }
-  ::usleep(static_cast<useconds_t>(delay.count()));
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
 }
 
 // A memory file system mounted as the data folder: renaming the folder fails with EBUSY there,
