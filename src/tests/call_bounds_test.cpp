@@ -38,19 +38,6 @@ json nested_content(std::size_t depth, std::size_t items = 0) {
 class CallBounds : public testing::ContentCommands {
  protected:
   CallBounds() { make_project("p1"); }
-
-  // Creates a task with a content group and returns the ids of both.
-  std::pair<std::string, std::string> task_with_group() {
-    const json task =
-        call_value("create_task", {{"projectId", "p1"}, {"title", "Write"}, {"startNow", false}});
-    const json group = call_value("create_node", {{"req",
-                                                   {{"type", "urn:hd:node:task-content-group"},
-                                                    {"parentId", ""},
-                                                    {"contextId", task.at("id")},
-                                                    {"contextType", "task"},
-                                                    {"position", -1}}}});
-    return {task.at("id"), group.at("id")};
-  }
 };
 
 TEST_F(CallBounds, OneLineTextsPastTheirBoundAreRefusedAndNothingIsStored) {

@@ -25,21 +25,7 @@ std::string nested_object(std::size_t depth) {
   return R"({"deep": )" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
 }
 
-class RecordLimitCommands : public testing::ContentCommands {
- protected:
-  // Creates a task with a content group and returns the ids of both.
-  std::pair<std::string, std::string> task_with_group() {
-    const json task =
-        call_value("create_task", {{"projectId", "p1"}, {"title", "Write"}, {"startNow", false}});
-    const json group = call_value("create_node", {{"req",
-                                                   {{"type", "urn:hd:node:task-content-group"},
-                                                    {"parentId", ""},
-                                                    {"contextId", task.at("id")},
-                                                    {"contextType", "task"},
-                                                    {"position", -1}}}});
-    return {task.at("id"), group.at("id")};
-  }
-};
+class RecordLimitCommands : public testing::ContentCommands {};
 
 TEST_F(RecordLimitCommands, ContentTooDeepToReadBackIsRefusedAndEveryTaskStaysReadable) {
   const auto [task, group] = task_with_group();

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tessel::testing {
@@ -22,6 +23,18 @@ json ContentCommands::call_value(std::string_view name, const json& arguments) {
   const Answer answer = call(name, arguments.dump());
   EXPECT_TRUE(answer.resolved) << name << " " << arguments.dump() << ": " << answer.text;
   return answer.resolved ? json::parse(answer.text) : json();
+}
+
+std::pair<std::string, std::string> ContentCommands::task_with_group() {
+  const json task =
+      call_value("create_task", {{"projectId", "p1"}, {"title", "Write"}, {"startNow", false}});
+  const json group = call_value("create_node", {{"req",
+                                                 {{"type", "urn:hd:node:task-content-group"},
+                                                  {"parentId", ""},
+                                                  {"contextId", task.at("id")},
+                                                  {"contextType", "task"},
+                                                  {"position", -1}}}});
+  return {task.at("id"), group.at("id")};
 }
 
 void ContentCommands::set_clock(std::string_view rfc3339) {

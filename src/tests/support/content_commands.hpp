@@ -4,7 +4,9 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "support/command_fixture.hpp"
 
@@ -17,6 +19,9 @@ class ContentCommands : public CommandFixture {
  public:
   // Calls command `name` with `arguments` and returns the JSON value it resolved with.
   nlohmann::json call_value(std::string_view name, const nlohmann::json& arguments);
+
+  // Creates a task in project "p1" with a content group and returns the ids of both.
+  std::pair<std::string, std::string> task_with_group();
 
   // Makes `rfc3339` the clock's time from now on.
   void set_clock(std::string_view rfc3339);
