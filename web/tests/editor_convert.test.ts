@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { fromEditorForm, fromNodeForm, toEditorForm, toNodeForm } from "../src/editor/convert";
-import { kinds, nodeFormType, type Kind } from "../src/editor/catalogue";
+import { kinds, nodeFormType, type Kind } from "../src/editor/kinds";
 import { schema } from "../src/editor/schema";
 import { demoDocuments } from "./data/demo_documents";
 
@@ -51,7 +51,7 @@ function roundTrip(nodes: unknown[], acrossForms = false) {
   if (acrossForms) assert.deepEqual(toNodeForm(again), normalised(nodes), "node form → editor form → node form");
 }
 
-// One document holding every rich-text kind the catalogue lists, each where it may stand.
+// One document holding every rich-text kind the editor knows, each where it may stand.
 const everyKind = [
   { type: t("heading"), attrs: { level: 1 }, children: [text("Title")] },
   paragraph(
@@ -84,7 +84,7 @@ const everyKind = [
   },
 ];
 
-test("every catalogue rich-text kind reads into the editor as itself and writes back equal", () => {
+test("every known rich-text kind reads into the editor as itself and writes back equal", () => {
   roundTrip(everyKind, true);
   const names = new Set<string>();
   fromNodeForm(everyKind).descendants((node) => {

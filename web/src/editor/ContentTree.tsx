@@ -24,7 +24,7 @@ import { syncAttachmentReferences } from "../state/attachments";
 import { attempt } from "../state/notices";
 import { Dialog } from "../ui/Dialog";
 import { backendReconciledContexts, blockType, contentGroupType, hasBlock, isBlock, isContentGroup } from "../state/content_nodes";
-import type { MentionKind } from "./catalogue";
+import type { MentionKind } from "./kinds";
 import { FormBlock } from "./FormBlock";
 import { MenuButton, type MenuEntry, type MenuGroup } from "./MenuButton";
 import { blockActionsFor, type BlockActionContext } from "./registry";

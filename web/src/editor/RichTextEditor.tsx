@@ -5,8 +5,8 @@
 // the same form, so that a view converts only when it saves.
 import type { MutableRef } from "preact/hooks";
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
-import { rejectionText } from "../backend/invoke";
-import { childrenKey, type Form } from "./catalogue";
+import { rejectionText } from "../state/rich_text_files";
+import { childrenKey, type Form } from "./kinds";
 import { loadEditor, loadedEditor, type EditorCore } from "./load";
 import "./editor.css";
 

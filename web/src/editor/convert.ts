@@ -14,7 +14,7 @@ import {
   type Form,
   type Kind,
   type MarkKind,
-} from "./catalogue";
+} from "./kinds";
 import { schema, type Origin } from "./schema";
 
 type JsonObject = Record<string, unknown>;

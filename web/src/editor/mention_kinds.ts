@@ -1,8 +1,9 @@
 // The mention kinds the editor ships with: "@" for the project's people, "[[" for wiki pages (the
 // project's first, then other projects'), "+" for meeting notes, tasks, topics, deadlines and
 // reminders. Each shows its record's current name and opens the record in its project's view;
-// views may register refined versions of any kind (see registry.ts).
-import type { MentionKind } from "./catalogue";
+// views may register refined versions of any kind (see registry.ts). Each kind's label and trigger
+// are its own (editor/kinds).
+import { kindByWord, type MentionKind } from "./kinds";
 import { registerMentionKind, type MentionItem } from "./registry";
 import { dayOf } from "../state/time_and_order";
 import { formatDay } from "../state/formats";
@@ -50,16 +51,12 @@ async function wikiPagesFor(query: string, projectId: string): Promise<MentionIt
 
 const kinds: {
   kind: MentionKind;
-  trigger: "@" | "[[" | "+";
-  label: string;
   search: (query: string, projectId: string) => Promise<MentionItem[]>;
   currentName: (id: string) => Promise<string | null>;
   open: (id: string) => Promise<void>;
 }[] = [
   {
     kind: "actorMention",
-    trigger: "@",
-    label: "Person",
     search: async (query, projectId) =>
       pick(await records.actors(projectId), personName, query).map((actor) => ({
         id: actor.id,
@@ -74,16 +71,12 @@ const kinds: {
   },
   {
     kind: "wikiMention",
-    trigger: "[[",
-    label: "Wiki page",
     search: wikiPagesFor,
     currentName: async (id) => (await records.wikiPage(id))?.title ?? null,
     open: async (id) => openIn("wiki", (await records.wikiPage(id))?.projectId, id),
   },
   {
     kind: "meetingMention",
-    trigger: "+",
-    label: "Meeting note",
     search: async (query, projectId) =>
       pick(await records.meetings(projectId), (meeting) => meeting.title, query).map((meeting) => ({
         id: meeting.id,
@@ -96,8 +89,6 @@ const kinds: {
   },
   {
     kind: "taskMention",
-    trigger: "+",
-    label: "Task",
     search: async (query, projectId) =>
       pick(
         (await records.tasks()).filter((task) => task.projectId === projectId),
@@ -109,8 +100,6 @@ const kinds: {
   },
   {
     kind: "topicMention",
-    trigger: "+",
-    label: "Topic",
     search: async (query, projectId) =>
       pick(await records.topics(projectId), (topic) => topic.name, query).map((topic) => ({
         id: topic.id,
@@ -122,8 +111,6 @@ const kinds: {
   },
   {
     kind: "deadlineMention",
-    trigger: "+",
-    label: "Deadline",
     search: async (query, projectId) =>
       pick(
         (await records.deadlines()).filter((deadline) => deadline.projectId === projectId),
@@ -143,8 +130,6 @@ const kinds: {
   },
   {
     kind: "reminderMention",
-    trigger: "+",
-    label: "Reminder",
     search: async (query, projectId) =>
       pick(
         (await records.reminders()).filter((reminder) => reminder.projectId === projectId && !reminder.dismissed),
@@ -167,10 +152,11 @@ const kinds: {
 ];
 
 for (const kind of kinds) {
+  const { trigger, label } = kindByWord(kind.kind)!.mention!;
   registerMentionKind({
     kind: kind.kind,
-    trigger: kind.trigger,
-    label: kind.label,
+    trigger,
+    label,
     search: (query, context) => kind.search(query, context.projectId),
     currentName: (attrs) => kind.currentName(idOf(attrs)),
     open: (attrs) => void kind.open(idOf(attrs)),

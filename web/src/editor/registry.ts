@@ -2,9 +2,9 @@
 // offer, how a mention shows its record's current name and opens it) and block actions (entries
 // of a content block's menu, such as setting a reminder on it). Registering again under the same
 // kind or id replaces the earlier entry, so a view may refine a kind the editor ships with.
-import type { MentionKind } from "./catalogue";
+import type { MentionKind, MentionTrigger } from "./kinds/kind";
 
-export type MentionTrigger = "@" | "[[" | "+";
+export type { MentionTrigger };
 
 // Where a mention is being written or shown.
 export interface MentionContext {

@@ -1,9 +1,10 @@
-// The editor's document schema: one node per rich-text kind, named by the editor-form word, plus
-// two opaque nodes (a block and an inline one) that carry any stored element the editor does not
-// know, verbatim. Every known node and mark has an `origin` attribute recording what its stored
-// object held beyond what the editor shows, so that writing it back loses nothing.
-import { Schema, type DOMOutputSpec, type MarkSpec, type Node, type NodeSpec } from "prosemirror-model";
-import { kindAttributes, markAttributes, type Kind, type MarkKind } from "./catalogue";
+// The editor's document schema: one node per rich-text kind (editor/kinds), named by the
+// editor-form word, plus two opaque nodes (a block and an inline one) that carry any stored element
+// the editor does not know, verbatim. Every known node and mark has an `origin` attribute recording
+// what its stored object held beyond what the editor shows, so that writing it back loses nothing.
+import { Schema, type DOMOutputSpec, type MarkSpec, type NodeSpec } from "prosemirror-model";
+import { markAttributes, richTextKinds, type MarkKind } from "./kinds";
+import { attributeSpecs, dataAttributes, origin, readDataAttributes } from "./kinds/kind";
 
 // What a stored object held that the editor's attributes do not show. Absent (null) for elements
 // made in the editor, which are written in the editor's own canonical shape.
@@ -17,42 +18,6 @@ export interface Origin {
   rest?: Record<string, unknown>;
   // The stored object had no children key (for a kind that holds children).
   noChildren?: boolean;
-}
-
-const origin = { origin: { default: null } };
-
-function attributeSpecs(defaults: Record<string, unknown>) {
-  const specs: Record<string, { default: unknown }> = { ...origin };
-  for (const [key, value] of Object.entries(defaults)) specs[key] = { default: value };
-  return specs;
-}
-
-function dataAttributes(node: { attrs: Record<string, unknown> }, kind: string) {
-  return { "data-kind": kind, "data-attrs": JSON.stringify(node.attrs) };
-}
-
-// Reads attributes written by dataAttributes back; anything unreadable gives the defaults.
-function readDataAttributes(element: HTMLElement): Record<string, unknown> | false {
-  try {
-    const parsed: unknown = JSON.parse(element.getAttribute("data-attrs") ?? "{}");
-    return parsed && typeof parsed === "object" && !Array.isArray(parsed) ? (parsed as Record<string, unknown>) : {};
-  } catch {
-    return {};
-  }
-}
-
-function atom(kind: Kind, inline: boolean, describe: (node: Node) => string): NodeSpec {
-  const tag = inline ? "span" : "div";
-  return {
-    group: inline ? "inline" : "block",
-    inline,
-    atom: true,
-    selectable: true,
-    draggable: true,
-    attrs: attributeSpecs(kindAttributes[kind]),
-    toDOM: (node): DOMOutputSpec => [tag, { ...dataAttributes(node, kind), class: `rt-${kind}` }, describe(node)],
-    parseDOM: [{ tag: `${tag}[data-kind="${kind}"]`, getAttrs: readDataAttributes }],
-  };
 }
 
 function raw(inline: boolean): NodeSpec {
@@ -90,114 +55,17 @@ export function rawSummary(value: unknown): string {
   return text ? `${type}: ${text.length > 120 ? `${text.slice(0, 119)}…` : text}` : type;
 }
 
+// The kinds keep their list's order, blocks before the opaque block and inline nodes before the
+// opaque inline one.
+const isInline = (spec: NodeSpec) => spec.inline === true || spec.group === "inline";
+const specsOf = (inline: boolean) =>
+  richTextKinds.filter((kind) => isInline(kind.spec) === inline).map((kind) => [kind.word, kind.spec] as const);
+
 const nodes: Record<string, NodeSpec> = {
   doc: { content: "block+", attrs: { ...origin } },
-  paragraph: {
-    group: "block",
-    content: "inline*",
-    attrs: { ...origin },
-    toDOM: () => ["p", 0],
-    parseDOM: [{ tag: "p" }],
-  },
-  heading: {
-    group: "block",
-    content: "inline*",
-    defining: true,
-    attrs: attributeSpecs(kindAttributes.heading),
-    toDOM: (node) => [`h${Math.min(Math.max(Number(node.attrs.level) || 2, 1), 6)}`, 0],
-    parseDOM: [1, 2, 3, 4, 5, 6].map((level) => ({ tag: `h${level}`, attrs: { level } })),
-  },
-  blockquote: {
-    group: "block",
-    content: "block+",
-    defining: true,
-    attrs: { ...origin },
-    toDOM: () => ["blockquote", 0],
-    parseDOM: [{ tag: "blockquote" }],
-  },
-  bulletList: {
-    group: "block",
-    content: "listItem+",
-    attrs: { ...origin },
-    toDOM: () => ["ul", 0],
-    parseDOM: [{ tag: "ul:not([data-kind])" }],
-  },
-  orderedList: {
-    group: "block",
-    content: "listItem+",
-    attrs: attributeSpecs(kindAttributes.orderedList),
-    toDOM: (node) => ["ol", node.attrs.start === 1 ? {} : { start: String(node.attrs.start) }, 0],
-    parseDOM: [
-      {
-        tag: "ol",
-        getAttrs: (element: HTMLElement) => ({ start: Number(element.getAttribute("start") ?? 1) || 1 }),
-      },
-    ],
-  },
-  listItem: {
-    content: "block+",
-    defining: true,
-    attrs: { ...origin },
-    toDOM: () => ["li", 0],
-    parseDOM: [{ tag: "li:not([data-kind])" }],
-  },
-  todoList: {
-    group: "block",
-    content: "todoItem+",
-    attrs: { ...origin },
-    toDOM: () => ["ul", { "data-kind": "todoList", class: "rt-todo-list" }, 0],
-    parseDOM: [{ tag: 'ul[data-kind="todoList"]', priority: 60 }],
-  },
-  todoItem: {
-    content: "block+",
-    defining: true,
-    attrs: attributeSpecs(kindAttributes.todoItem),
-    toDOM: (node) => ["li", { "data-kind": "todoItem", "data-checked": String(node.attrs.checked === true) }, 0],
-    parseDOM: [
-      {
-        tag: 'li[data-kind="todoItem"]',
-        priority: 60,
-        getAttrs: (element: HTMLElement) => ({ checked: element.getAttribute("data-checked") === "true" }),
-      },
-    ],
-  },
-  codeBlock: {
-    group: "block",
-    content: "text*",
-    marks: "",
-    code: true,
-    defining: true,
-    attrs: attributeSpecs(kindAttributes.codeBlock),
-    toDOM: () => ["pre", ["code", 0]],
-    parseDOM: [{ tag: "pre", preserveWhitespace: "full" }],
-  },
-  horizontalRule: {
-    group: "block",
-    attrs: { ...origin },
-    toDOM: () => ["hr"],
-    parseDOM: [{ tag: "hr" }],
-  },
-  markdownFile: atom("markdownFile", false, (node) => String(node.attrs.path)),
+  ...Object.fromEntries(specsOf(false)),
   rawBlock: raw(false),
-  text: { group: "inline" },
-  hardBreak: {
-    group: "inline",
-    inline: true,
-    selectable: false,
-    attrs: { ...origin },
-    toDOM: () => ["br"],
-    parseDOM: [{ tag: "br" }],
-  },
-  actorMention: atom("actorMention", true, (node) => `@${node.attrs.name} ${node.attrs.lastName}`.trim()),
-  wikiMention: atom("wikiMention", true, (node) => `[[${node.attrs.title}]]`),
-  meetingMention: atom("meetingMention", true, (node) => `+${node.attrs.title}`),
-  taskMention: atom("taskMention", true, (node) => `+${node.attrs.title}`),
-  topicMention: atom("topicMention", true, (node) => `+${node.attrs.name}`),
-  deadlineMention: atom("deadlineMention", true, (node) => `+${node.attrs.name}`),
-  reminderMention: atom("reminderMention", true, (node) => `+${node.attrs.message}`),
-  linkPreview: atom("linkPreview", true, (node) => String(node.attrs.title || node.attrs.url)),
-  linkChip: atom("linkChip", true, (node) => String(node.attrs.url)),
-  attachmentEmbed: atom("attachmentEmbed", true, (node) => String(node.attrs.filename || "attachment")),
+  ...Object.fromEntries(specsOf(true)),
   rawInline: raw(true),
 };
 

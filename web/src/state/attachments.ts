@@ -15,6 +15,7 @@ import {
   type AttachmentDto,
 } from "../backend/commands";
 import { registerCache } from "./caches";
+import { attachmentEmbedTypes } from "./content_nodes";
 import { attempt, reportError } from "./notices";
 import { write } from "./writes";
 import { writeKey } from "./write_keys";
@@ -67,7 +68,7 @@ export async function revealAttachment(projectId: string, id: string): Promise<v
 // editor form uses "content" and "attachmentEmbed".
 export function embeddedAttachmentIds(document: unknown, form: "node" | "editor"): string[] {
   const childrenKey = form === "node" ? "children" : "content";
-  const embedType = form === "node" ? "urn:hd:node:rtt:attachment-embed" : "attachmentEmbed";
+  const embedType = attachmentEmbedTypes[form];
   const start = form === "node" ? document : (document as { content?: unknown } | null)?.content;
   const found = new Set<string>();
   const stack: unknown[] = Array.isArray(start) ? [...start].reverse() : [];

@@ -1,8 +1,12 @@
 // The node types of content trees, as stored: each context's block and content group, the form
-// blocks, and the prefix every rich-text element's type starts with. Plain data that the content
-// owners and the editor both read; the rich-text kinds themselves are the editor's (editor/catalogue).
+// blocks, the prefix every rich-text element's type starts with and the attachment embed's two
+// names. Plain data that the content owners and the editor both read; the rich-text kinds
+// themselves are the editor's (editor/kinds).
 
 export const richTextPrefix = "urn:hd:node:rtt:";
+
+// The embed of an attachment in a rich-text document, as the node form and the editor form name it.
+export const attachmentEmbedTypes = { node: `${richTextPrefix}attachment-embed`, editor: "attachmentEmbed" } as const;
 
 // Content-tree node types: each context's block and content group, the form blocks, the question.
 export const contentNodePrefix = "urn:hd:node:";

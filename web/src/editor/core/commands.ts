@@ -1,14 +1,15 @@
-// What the "/" menu offers: the kinds of block, a divider, files and Markdown files chosen from the
-// disk, and the mention menus. Each entry first removes the "/" and what was typed after it.
+// What the "/" menu offers: the entries of every rich-text kind (the kinds of block, a divider,
+// files and Markdown files chosen from the disk, and the mention menus), in their order. Each entry
+// first removes the "/" and what was typed after it.
 import { setBlockType, wrapIn } from "prosemirror-commands";
 import type { Node, NodeType } from "prosemirror-model";
 import { wrapInList } from "prosemirror-schema-list";
 import { TextSelection, type Command } from "prosemirror-state";
 import type { EditorView } from "prosemirror-view";
-import { pickAndUploadAttachment, pickMarkdownFile, type AttachmentDto } from "../../backend/commands";
-import { attempt } from "../../state/notices";
-import { write } from "../../state/writes";
-import { writeKey } from "../../state/write_keys";
+import type { AttachmentDto } from "../../backend/commands";
+import { chooseAndUploadAttachment, chooseMarkdownFile } from "../../state/rich_text_files";
+import { richTextKinds, type RichTextKind } from "../kinds";
+import type { SlashAction } from "../kinds/kind";
 import type { MentionContext } from "../registry";
 import { schema } from "../schema";
 
@@ -59,80 +60,52 @@ export function insertAttachment(view: EditorView, attachment: AttachmentDto, at
   view.dispatch(tr.scrollIntoView());
 }
 
-function heading(level: number): SlashCommand {
-  return {
-    id: `heading-${level}`,
-    label: `Heading ${level}`,
-    hint: "#".repeat(level),
-    keywords: ["title", `h${level}`],
-    run: applying(setBlockType(nodes.heading!, { level })),
+function mentionMenu(trigger: string): SlashCommand["run"] {
+  return (view, range) => {
+    const tr = view.state.tr.insertText(trigger, range.from, range.to);
+    view.dispatch(tr.setSelection(TextSelection.create(tr.doc, range.from + trigger.length)));
   };
 }
 
-function list(id: string, label: string, type: NodeType, hint: string, keywords: string[]): SlashCommand {
-  return { id, label, hint, keywords, run: applying(wrapInList(type)) };
+function runOf(action: SlashAction, type: NodeType): SlashCommand["run"] {
+  switch (action.run) {
+    case "setBlock":
+      return applying(setBlockType(type, action.attrs));
+    case "wrap":
+      return applying(wrapIn(type));
+    case "wrapList":
+      return applying(wrapInList(type));
+    case "insertBlock":
+      return (view, range) => {
+        removeTyped(view, range);
+        insertBlock(view, type.create());
+      };
+    case "pickAttachment":
+      return (view, range, context) => {
+        removeTyped(view, range);
+        void chooseAndUploadAttachment(context.projectId).then((attachment) => {
+          if (attachment && !view.isDestroyed) insertAttachment(view, attachment);
+        });
+      };
+    case "pickMarkdownFile":
+      return (view, range) => {
+        removeTyped(view, range);
+        void chooseMarkdownFile().then((path) => {
+          if (path && !view.isDestroyed) insertBlock(view, type.create({ path }));
+        });
+      };
+    case "mentionMenu":
+      return mentionMenu(action.trigger);
+  }
 }
 
-function mentionMenu(id: string, label: string, trigger: string, keywords: string[]): SlashCommand {
-  return {
-    id,
-    label,
-    hint: trigger,
-    keywords,
-    run: (view, range) => {
-      const tr = view.state.tr.insertText(trigger, range.from, range.to);
-      view.dispatch(tr.setSelection(TextSelection.create(tr.doc, range.from + trigger.length)));
-    },
-  };
-}
-
-export const slashCommands: SlashCommand[] = [
-  { id: "text", label: "Text", keywords: ["paragraph", "plain"], run: applying(setBlockType(nodes.paragraph!)) },
-  heading(1),
-  heading(2),
-  heading(3),
-  list("bullets", "Bulleted list", nodes.bulletList!, "-", ["list", "unordered"]),
-  list("numbers", "Numbered list", nodes.orderedList!, "1.", ["list", "ordered"]),
-  list("checklist", "Checklist", nodes.todoList!, "[ ]", ["todo", "task", "check"]),
-  { id: "quote", label: "Quote", hint: ">", keywords: ["blockquote"], run: applying(wrapIn(nodes.blockquote!)) },
-  { id: "code", label: "Code block", hint: "```", keywords: ["pre"], run: applying(setBlockType(nodes.codeBlock!)) },
-  {
-    id: "divider",
-    label: "Divider",
-    hint: "---",
-    keywords: ["rule", "line", "separator"],
-    run: (view, range) => {
-      removeTyped(view, range);
-      insertBlock(view, nodes.horizontalRule!.create());
-    },
-  },
-  {
-    id: "file",
-    label: "Image or file…",
-    keywords: ["attachment", "upload", "picture", "photo"],
-    run: (view, range, context) => {
-      removeTyped(view, range);
-      void (async () => {
-        const outcome = await write(writeKey({ kind: "attachments", projectId: context.projectId }), "Couldn't attach the file", () =>
-          pickAndUploadAttachment({ projectId: context.projectId }),
-        );
-        if (outcome.ok && outcome.value && !view.isDestroyed) insertAttachment(view, outcome.value);
-      })();
-    },
-  },
-  {
-    id: "markdown",
-    label: "Markdown file…",
-    keywords: ["md", "document", "file"],
-    run: (view, range) => {
-      removeTyped(view, range);
-      void (async () => {
-        const path = await attempt("Couldn't choose a Markdown file", () => pickMarkdownFile());
-        if (path && !view.isDestroyed) insertBlock(view, nodes.markdownFile!.create({ path }));
-      })();
-    },
-  },
-  mentionMenu("mention-person", "Mention a person", "@", ["people", "actor", "user"]),
-  mentionMenu("mention-page", "Link a wiki page", "[[", ["wiki", "page", "link"]),
-  mentionMenu("mention-other", "Mention a meeting, task, topic, deadline or reminder", "+", ["meeting", "task", "topic", "deadline", "reminder"]),
-];
+export const slashCommands: SlashCommand[] = (richTextKinds as readonly RichTextKind[])
+  .flatMap((kind) => (kind.slash ?? []).map((entry) => ({ entry, type: nodes[kind.word]! })))
+  .sort((a, b) => a.entry.order - b.entry.order)
+  .map(({ entry, type }) => ({
+    id: entry.id,
+    label: entry.label,
+    ...(entry.hint === undefined ? {} : { hint: entry.hint }),
+    ...(entry.keywords === undefined ? {} : { keywords: entry.keywords }),
+    run: runOf(entry.action, type),
+  }));

@@ -17,6 +17,8 @@ import type { MarkType, NodeType } from "prosemirror-model";
 import { liftListItem, sinkListItem, splitListItem, wrapInList } from "prosemirror-schema-list";
 import { TextSelection, type Command, type EditorState, type Plugin } from "prosemirror-state";
 import { findWrapping } from "prosemirror-transform";
+import { markInputRules, richTextKinds, type RichTextKind } from "../kinds";
+import type { InputRuleData } from "../kinds/kind";
 import { schema } from "../schema";
 
 const { nodes, marks } = schema;
@@ -37,48 +39,47 @@ function markRule(pattern: RegExp, type: MarkType): InputRule {
   );
 }
 
-function todoRule(): InputRule {
-  return new InputRule(/^\[( |x|X)?\]\s$/, (state, match, start, end) => {
+function checklistRule(pattern: RegExp, type: NodeType): InputRule {
+  return new InputRule(pattern, (state, match, start, end) => {
     const tr = state.tr.delete(start, end);
     const range = tr.doc.resolve(start).blockRange();
-    const wrapping = range && findWrapping(range, nodes.todoList!);
+    const wrapping = range && findWrapping(range, type);
     if (!range || !wrapping) return null;
     const checked = match[1] === "x" || match[1] === "X";
     return tr.wrap(range, wrapping.map((step) => (step.type === nodes.todoItem ? { type: step.type, attrs: { checked } } : step)));
   });
 }
 
-function dividerRule(): InputRule {
-  return new InputRule(/^(?:---|\*\*\*)$/, (state, _match, start, end) => {
+function dividerRule(pattern: RegExp, type: NodeType): InputRule {
+  return new InputRule(pattern, (state, _match, start, end) => {
     const $start = state.doc.resolve(start);
     if ($start.parent.type !== nodes.paragraph || $start.parent.content.size !== end - start) return null;
     const before = $start.before();
-    const tr = state.tr.replaceWith(before, $start.after(), [nodes.horizontalRule!.create(), nodes.paragraph!.create()]);
+    const tr = state.tr.replaceWith(before, $start.after(), [type.create(), nodes.paragraph!.create()]);
     return tr.setSelection(TextSelection.create(tr.doc, before + 2));
   });
 }
 
+function ruleOf(data: InputRuleData, type: NodeType): InputRule {
+  switch (data.build) {
+    case "textblock":
+      return textblockTypeInputRule(data.pattern, type, data.attrs);
+    case "wrap":
+      return wrappingInputRule(data.pattern, type, data.attrs, data.joins);
+    case "checklist":
+      return checklistRule(data.pattern, type);
+    case "divider":
+      return dividerRule(data.pattern, type);
+  }
+}
+
+// Each kind's shortcuts at a line's start, then the marks' shortcuts around text.
 export function markdownShortcuts(): Plugin {
+  const kinds: readonly RichTextKind[] = richTextKinds;
   return inputRules({
     rules: [
-      textblockTypeInputRule(/^(#{1,3})\s$/, nodes.heading!, (match) => ({ level: match[1]!.length })),
-      wrappingInputRule(/^\s*([-+*])\s$/, nodes.bulletList!),
-      wrappingInputRule(
-        /^(\d+)\.\s$/,
-        nodes.orderedList!,
-        (match) => ({ start: Number(match[1]) }),
-        (match, node) => node.childCount + Number(node.attrs.start) === Number(match[1]),
-      ),
-      todoRule(),
-      wrappingInputRule(/^\s*>\s$/, nodes.blockquote!),
-      textblockTypeInputRule(/^```$/, nodes.codeBlock!),
-      dividerRule(),
-      markRule(/(^|[^*])\*\*([^*]+)\*\*$/, marks.bold!),
-      markRule(/(^|[^_])__([^_]+)__$/, marks.bold!),
-      markRule(/(^|[^*])\*([^*\s][^*]*)\*$/, marks.italic!),
-      markRule(/(^|[^_\w])_([^_\s][^_]*)_$/, marks.italic!),
-      markRule(/(^|[^`])`([^`]+)`$/, marks.code!),
-      markRule(/(^|[^~])~~([^~]+)~~$/, marks.strike!),
+      ...kinds.flatMap((kind) => (kind.input ?? []).map((data) => ruleOf(data, nodes[kind.word]!))),
+      ...markInputRules.map((rule) => markRule(rule.pattern, marks[rule.mark]!)),
     ],
   });
 }

@@ -5,10 +5,11 @@
 // from a renderer with raw HTML switched off.
 import type { Node } from "prosemirror-model";
 import type { EditorView, NodeView } from "prosemirror-view";
+import { kindByWord, mentionLabel, shownMentionName, type MentionData } from "../kinds";
+import { isImage, shortAddress } from "../kinds/view_parts";
 import { mentionKind, type MentionContext } from "../registry";
 import { rawSummary } from "../schema";
 import { attachmentDataUrl, revealAttachment } from "../../state/attachments";
-import { formatDay } from "../../state/formats";
 import {
   forgetPreview,
   linkPreview,
@@ -18,8 +19,7 @@ import {
   readMarkdown,
 } from "../../state/links";
 import { renderMarkdown } from "../markdown_loader";
-import { getAttachmentPath } from "../../backend/commands";
-import { rejectionText } from "../../backend/invoke";
+import { checkAttachmentStored, rejectionText } from "../../state/rich_text_files";
 
 type GetPos = () => number | undefined;
 
@@ -54,31 +54,16 @@ function setAttributes(view: EditorView, getPos: GetPos, attrs: Record<string, u
 
 // ---- Mentions ----
 
-const mentionShown: Record<string, { name: (attrs: Record<string, unknown>) => string; noun: string }> = {
-  actorMention: { noun: "person", name: (a) => `${a.name ?? ""} ${a.lastName ?? ""}`.trim() },
-  wikiMention: { noun: "wiki page", name: (a) => String(a.title ?? "") },
-  meetingMention: { noun: "meeting note", name: (a) => String(a.title ?? "") },
-  taskMention: { noun: "task", name: (a) => String(a.title ?? "") },
-  topicMention: { noun: "topic", name: (a) => String(a.name ?? "") },
-  deadlineMention: { noun: "deadline", name: (a) => String(a.name ?? "") },
-  reminderMention: { noun: "reminder", name: (a) => String(a.message ?? "") },
-};
-
-function mentionDetail(node: Node): string {
-  if (node.type.name === "deadlineMention" && typeof node.attrs.date === "string" && /^\d{4}-\d{2}-\d{2}/.test(node.attrs.date)) {
-    return formatDay(node.attrs.date.slice(0, 10));
-  }
-  return "";
-}
-
 class MentionView implements NodeView {
   dom: HTMLElement;
   private readonly nameElement: HTMLElement;
+  private readonly mention: MentionData;
   private node: Node;
 
   constructor(node: Node, private readonly context: ViewContext) {
     this.node = node;
-    const shown = mentionShown[node.type.name]!;
+    this.mention = kindByWord(node.type.name)!.mention!;
+    const stored = this.mention.name(node.attrs);
     this.dom = element("span", `mention mention-${node.type.name}`);
     this.dom.contentEditable = "false";
     this.dom.dataset.kind = node.type.name;
@@ -86,10 +71,11 @@ class MentionView implements NodeView {
     icon.setAttribute("aria-hidden", "true");
     this.nameElement = element("span", "mention-name");
     this.dom.append(icon, this.nameElement);
-    const detail = mentionDetail(node);
-    if (detail) this.dom.append(element("span", "mention-detail", detail));
-    this.show(shown.name(node.attrs) || `(${shown.noun})`);
-    activate(this.dom, `${shown.noun}: ${shown.name(node.attrs)}`, () => this.open());
+    const detail = this.mention.detail?.(node.attrs) ?? "";
+    // The space keeps the name and the detail two words to whoever reads the chip's text.
+    if (detail) this.dom.append(" ", element("span", "mention-detail", detail));
+    this.show(shownMentionName(this.mention, stored));
+    activate(this.dom, mentionLabel(this.mention, stored, node.attrs), () => this.open());
     void this.refresh();
   }
 
@@ -104,15 +90,14 @@ class MentionView implements NodeView {
   private async refresh(): Promise<void> {
     const kind = mentionKind(this.node.type.name);
     if (!kind?.currentName) return;
-    const shown = mentionShown[this.node.type.name]!;
     try {
       const name = await kind.currentName(this.node.attrs);
       if (name === null) {
         this.dom.classList.add("mention-missing");
-        this.dom.title = `This ${shown.noun} no longer exists`;
+        this.dom.title = `This ${this.mention.noun} no longer exists`;
       } else if (name !== undefined) {
         this.show(name);
-        this.dom.setAttribute("aria-label", `${shown.noun}: ${name}`);
+        this.dom.setAttribute("aria-label", mentionLabel(this.mention, name, this.node.attrs));
       }
     } catch {
       // The stored name stays shown.
@@ -135,10 +120,6 @@ class MentionView implements NodeView {
 }
 
 // ---- Attachments ----
-
-function isImage(mimeType: unknown): boolean {
-  return typeof mimeType === "string" && /^image\/(png|jpe?g|gif|webp|bmp|avif)$/i.test(mimeType);
-}
 
 // Content keeps the embed of an attachment that is no longer stored (it is the person's text);
 // such an embed shows its file name marked as missing, with the backend's reason as its title.
@@ -175,7 +156,7 @@ class AttachmentView implements NodeView {
       this.dom.append(element("span", "attachment-chip-icon"), element("span", "attachment-chip-name", filename));
       this.dom.title = "Show the file in its folder";
       activate(this.dom, `File ${filename}: show in its folder`, () => void revealAttachment(context.projectId, id));
-      getAttachmentPath({ id, projectId: context.projectId }).catch((error: unknown) => showMissing(this.dom, filename, error));
+      checkAttachmentStored(context.projectId, id).catch((error: unknown) => showMissing(this.dom, filename, error));
     }
     this.dom.contentEditable = "false";
   }
@@ -190,17 +171,6 @@ class AttachmentView implements NodeView {
 }
 
 // ---- Links ----
-
-function shortAddress(url: string): string {
-  try {
-    const parsed = new URL(url);
-    const path = parsed.pathname === "/" ? "" : parsed.pathname;
-    const shown = `${parsed.host}${path}`;
-    return shown.length > 60 ? `${shown.slice(0, 59)}…` : shown;
-  } catch {
-    return url;
-  }
-}
 
 class LinkChipView implements NodeView {
   dom: HTMLElement;
