@@ -34,3 +34,22 @@ test("only the latest confirmations are on screen, each with its Undo", () => {
   for (const confirmation of confirmations.value) dismissConfirmation(confirmation.id);
   assert.equal(confirmations.value.length, 0);
 });
+
+test("a notice that repeats one on screen takes its place", () => {
+  for (const notice of openErrors.value) closeError(notice.id);
+  reportError("Couldn't save the name", "name cannot be empty");
+  reportError("Couldn't save the name", "name is too long");
+  reportError("Couldn't save the name", "name cannot be empty");
+  assert.deepEqual(
+    openErrors.value.map((notice) => notice.text),
+    ["name is too long", "name cannot be empty"],
+  );
+  confirm("Task deleted");
+  confirm("Standup created");
+  confirm("Task deleted");
+  assert.deepEqual(
+    confirmations.value.map((confirmation) => confirmation.text),
+    ["Standup created", "Task deleted"],
+  );
+  for (const confirmation of confirmations.value) dismissConfirmation(confirmation.id);
+});

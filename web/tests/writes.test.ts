@@ -2,7 +2,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { writeKey } from "../src/state/write_keys";
 import { WriteQueue, setBeforeFirstWrite, write, saveState } from "../src/state/writes";
-import { errors, clearErrorList } from "../src/state/notices";
+import { errors, clearErrorList, closeError } from "../src/state/notices";
 
 const project1 = writeKey({ kind: "project", projectId: "1" });
 const project2 = writeKey({ kind: "project", projectId: "2" });
@@ -70,6 +70,16 @@ test("a failed write is reported with what was being done and the backend's text
   const saved = await write(project1, "Couldn't rename the project", async () => 7);
   assert.deepEqual(saved, { ok: true, value: 7 });
   assert.equal(saveState.value, "saved");
+});
+
+test("a failure no longer shows once its notice is closed", async () => {
+  await write(project1, "Couldn't restore the backup", async () => {
+    throw new Error("not a zip archive");
+  });
+  assert.equal(saveState.value, "failed");
+  const notice = errors.value.at(-1);
+  if (notice) closeError(notice.id);
+  assert.equal(saveState.value, "idle");
 });
 
 test("the work set to run before the first write runs once, before any write", async () => {

@@ -1,6 +1,7 @@
 // What the page tells the person: errors, which quote the backend's rejection text word for word
 // after what was being done, stay until closed and are kept in a list; confirmations, which go
-// after a few seconds and may offer Undo; and the line the live region reads out.
+// after a few seconds and may offer Undo; and the line the live region reads out. A notice that
+// repeats one still shown takes its place rather than stacking beside it.
 import { signal, computed } from "@preact/signals";
 import { rejectionText } from "../backend/invoke";
 
@@ -45,7 +46,11 @@ export function reportError(action: string, error: unknown): ErrorNotice {
     at: new Date(),
     open: true,
   };
-  errors.value = [...errors.value, notice];
+  // The same failure again closes the notice that told of it before.
+  const shown = errors.value.map((earlier) =>
+    earlier.open && earlier.action === action && earlier.text === notice.text ? { ...earlier, open: false } : earlier,
+  );
+  errors.value = [...shown, notice];
   announce(`${action}: ${notice.text}`);
   return notice;
 }
@@ -64,8 +69,10 @@ const timers = new Map<number, ReturnType<typeof setTimeout>>();
 
 export function confirm(text: string, undo?: Confirmation["undo"]): Confirmation {
   const confirmation: Confirmation = undo ? { id: nextId++, text, undo } : { id: nextId++, text };
-  const kept = confirmations.value.slice(-(confirmationsShown - 1));
-  for (const dropped of confirmations.value.slice(0, -(confirmationsShown - 1))) {
+  const repeated = confirmations.value.filter((earlier) => earlier.text === text);
+  const others = confirmations.value.filter((earlier) => earlier.text !== text);
+  const kept = others.slice(-(confirmationsShown - 1));
+  for (const dropped of [...repeated, ...others.slice(0, -(confirmationsShown - 1))]) {
     clearTimeout(timers.get(dropped.id));
     timers.delete(dropped.id);
   }

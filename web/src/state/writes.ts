@@ -4,13 +4,15 @@
 // for each. The saving state of the status line
 // follows every write.
 import { signal, computed } from "@preact/signals";
-import { announce, reportError } from "./notices";
+import { announce, openErrors, reportError } from "./notices";
 import { dataFolderKey, type WriteKey } from "./write_keys";
 
 export type SaveState = "idle" | "saving" | "saved" | "failed";
 
 const pending = signal(0);
 const lastOutcome = signal<"saved" | "failed" | null>(null);
+// The notice of the last failed write: once it is closed, the failure is no longer shown.
+const lastFailure = signal<number | null>(null);
 // How many writes were stored and how many failed in this page's life.
 let stored = 0;
 let failed = 0;
@@ -19,6 +21,7 @@ let settledWaiters: Array<() => void> = [];
 
 export const saveState = computed<SaveState>(() => {
   if (pending.value > 0) return "saving";
+  if (lastOutcome.value === "failed" && !openErrors.value.some((notice) => notice.id === lastFailure.value)) return "idle";
   return lastOutcome.value ?? "idle";
 });
 
@@ -87,7 +90,7 @@ export async function write<T>(keys: WriteKey | readonly WriteKey[], action: str
   } catch (error) {
     failed++;
     lastOutcome.value = "failed";
-    reportError(action, error);
+    lastFailure.value = reportError(action, error).id;
     return { ok: false as const };
   } finally {
     pending.value--;

@@ -1,6 +1,9 @@
 // The notices in the window's corner: the errors still open (each quoting the backend's text after
 // what was being done, until closed) and the passing confirmations with their Undo; and the live
-// region that reads saves and errors out.
+// region that reads saves and errors out. The notices take a band of their own along the window's
+// foot, which the frame leaves free while they show, so they never lie over a control; a long text
+// is cut to a few lines there (the problem list keeps it whole).
+import { useEffect, useRef } from "preact/hooks";
 import {
   announcement,
   closeError,
@@ -38,12 +41,37 @@ function ConfirmationToast({ confirmation }: { confirmation: Confirmation }) {
   );
 }
 
+// Keeps the room the notices take in the custom property --toast-room, which the frame leaves free.
+function useRoomKept(element: { current: HTMLElement | null }): void {
+  useEffect(() => {
+    const band = element.current;
+    if (!band) return;
+    const root = document.documentElement;
+    const keep = () => {
+      const showing = [...band.children].some((child) => !(child as HTMLElement).hidden);
+      root.style.setProperty("--toast-room", showing ? `${Math.ceil(band.getBoundingClientRect().height)}px` : "0px");
+    };
+    const watch = new ResizeObserver(keep);
+    watch.observe(band);
+    const changes = new MutationObserver(keep);
+    changes.observe(band, { childList: true, subtree: true, attributes: true, attributeFilter: ["hidden"] });
+    keep();
+    return () => {
+      watch.disconnect();
+      changes.disconnect();
+      root.style.removeProperty("--toast-room");
+    };
+  }, []);
+}
+
 export function Notices() {
   const shown = openErrors.value;
   const latest = shown[shown.length - 1];
+  const band = useRef<HTMLDivElement>(null);
+  useRoomKept(band);
   return (
     <>
-      <div class="toasts" aria-label="Notices" role="region">
+      <div class="toasts" aria-label="Notices" role="region" ref={band}>
         {shown.slice(0, -1).map((notice) => (
           <div class="toast toast-error" key={notice.id}>
             <p class="toast-text">

@@ -4,6 +4,7 @@
 // the record was listed in, as `DeleteRecord` does for headers edited another way (people, pages).
 import type { ComponentChildren } from "preact";
 import { useSignal } from "@preact/signals";
+import { useRef } from "preact/hooks";
 import { navigate, type Route } from "../state/router";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { InlineForm } from "./InlineForm";
@@ -58,6 +59,7 @@ export function RecordHeaderForm(props: {
   children?: ComponentChildren; // what the actions open
 }) {
   const editing = useSignal(false);
+  const editButton = useRef<HTMLButtonElement>(null);
   return (
     <header class="record-header">
       {editing.value ? (
@@ -66,6 +68,7 @@ export function RecordHeaderForm(props: {
           label={props.formLabel}
           onSave={props.save}
           onLeave={() => (editing.value = false)}
+          opener={() => editButton.current}
         >
           {props.fields}
         </InlineForm>
@@ -74,6 +77,7 @@ export function RecordHeaderForm(props: {
           {props.heading}
           <div class="button-row">
             <button
+              ref={editButton}
               type="button"
               class="button-quiet"
               onClick={() => {

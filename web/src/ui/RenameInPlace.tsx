@@ -1,5 +1,6 @@
 // A name shown as a heading with Rename beside it, which turns it into a field: Enter or the save
-// button keeps the new name when `onSave` succeeds, Escape or Cancel leaves it as it was.
+// button keeps the new name when `onSave` succeeds, Escape or Cancel leaves it as it was. Leaving
+// the field gives the focus back to Rename.
 import { useSignal } from "@preact/signals";
 import { useEffect, useRef } from "preact/hooks";
 import { SubmitButton } from "./SubmitButton";
@@ -15,18 +16,29 @@ export function RenameInPlace(props: {
   const editing = useSignal(false);
   const draft = useSignal(props.name);
   const input = useRef<HTMLInputElement>(null);
-  const { submit: save } = useSubmission(
-    () => props.onSave(draft.value),
-    () => (editing.value = false),
-  );
+  const renameButton = useRef<HTMLButtonElement>(null);
+  // Set as the field is left, so that Rename, drawn again, takes the focus back.
+  const leaving = useRef(false);
+  const leave = () => {
+    leaving.current = true;
+    editing.value = false;
+  };
+  const { submit: save } = useSubmission(() => props.onSave(draft.value), leave);
   useEffect(() => {
-    if (editing.value) input.current?.select();
+    if (editing.value) {
+      input.current?.focus();
+      input.current?.select();
+    } else if (leaving.current) {
+      leaving.current = false;
+      renameButton.current?.focus();
+    }
   }, [editing.value]);
   if (!editing.value) {
     return (
       <div class="name-row">
         <h2 class={props.headingClass}>{props.name}</h2>
         <button
+          ref={renameButton}
           type="button"
           class="button-quiet"
           onClick={() => {
@@ -51,14 +63,14 @@ export function RenameInPlace(props: {
         onKeyDown={(event) => {
           if (event.key === "Escape") {
             event.preventDefault();
-            editing.value = false;
+            leave();
           }
         }}
       />
       <SubmitButton class="button-primary">
         {props.saveText}
       </SubmitButton>
-      <button type="button" class="button-quiet" onClick={() => (editing.value = false)}>
+      <button type="button" class="button-quiet" onClick={leave}>
         Cancel
       </button>
     </form>

@@ -23,6 +23,7 @@ import { useSubmission } from "../../ui/submission";
 import type { ProjectViewProps } from "../../state/projects";
 import "./deadlines.css";
 import { SubmitButton } from "../../ui/SubmitButton";
+import { focusOnMount } from "../../ui/focus";
 
 interface DeadlineDraft {
   name: Signal<string>;
@@ -44,6 +45,7 @@ function DeadlineFields({ draft, autofocus }: { draft: DeadlineDraft; autofocus?
           type="text"
           autocomplete="off"
           autoFocus={autofocus}
+          ref={autofocus ? focusOnMount : undefined}
           placeholder="Beta release"
           value={draft.name.value}
           onInput={(event) => (draft.name.value = event.currentTarget.value)}

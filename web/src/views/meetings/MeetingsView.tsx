@@ -12,6 +12,7 @@ import { navigate, routeHash } from "../../state/router";
 import { FormDialog } from "../../ui/FormDialog";
 import { RecordHeaderForm } from "../../ui/RecordHeaderForm";
 import { RecordPane } from "../../ui/RecordPane";
+import { firstField, focusWhenShown } from "../../ui/focus";
 import type { ProjectViewProps } from "../../state/projects";
 import { DayField } from "./DayField";
 
@@ -39,7 +40,11 @@ function NewMeetingDialog(props: { projectId: string; onClose: () => void }) {
   const day = useSignal(today());
   const create = async () => {
     const meeting = await addMeeting(props.projectId, title.value, day.value);
-    if (meeting) navigate({ name: "project", id: props.projectId, section: "meetings", item: meeting.id });
+    if (meeting) {
+      navigate({ name: "project", id: props.projectId, section: "meetings", item: meeting.id });
+      // The new note opens with the focus in its content.
+      focusWhenShown(() => firstField(`.record-detail[data-meeting="${CSS.escape(meeting.id)}"] .content-tree`));
+    }
     return meeting !== undefined;
   };
   return (
@@ -107,7 +112,7 @@ export function MeetingsView({ project, item, anchor }: ProjectViewProps) {
         empty="No meeting notes yet."
       />
       {list === undefined ? null : shown ? (
-        <article class="record-detail" aria-label={shown.title}>
+        <article class="record-detail" aria-label={shown.title} data-meeting={shown.id}>
           <MeetingHeader key={shown.id} meeting={shown} />
           <ContentTree
             key={shown.id}

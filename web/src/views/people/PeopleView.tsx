@@ -12,13 +12,18 @@ import { DeleteRecord } from "../../ui/RecordHeaderForm";
 import { RecordPane } from "../../ui/RecordPane";
 import type { ProjectViewProps } from "../../state/projects";
 import { SubmitButton } from "../../ui/SubmitButton";
+import { firstField, focusWhenShown } from "../../ui/focus";
 
 function NewPersonDialog(props: { projectId: string; onClose: () => void }) {
   const name = useSignal("");
   const lastName = useSignal("");
   const create = async () => {
     const person = await addPerson(props.projectId, name.value, lastName.value);
-    if (person) navigate({ name: "project", id: props.projectId, section: "actors", item: person.id });
+    if (person) {
+      navigate({ name: "project", id: props.projectId, section: "actors", item: person.id });
+      // The new person opens with the focus in their first field.
+      focusWhenShown(() => firstField(`.person-form[data-person="${CSS.escape(person.id)}"]`));
+    }
     return person !== undefined;
   };
   return (
@@ -132,7 +137,7 @@ function PersonForm({ actor }: { actor: ActorDto }) {
     return true;
   });
   return (
-    <form class="record-detail person-form" onSubmit={save} aria-labelledby="person-heading">
+    <form class="record-detail person-form" onSubmit={save} aria-labelledby="person-heading" data-person={actor.id}>
       <header class="record-header">
         <h2 class="record-title" id="person-heading">
           {personName(actor) || "Unnamed person"}

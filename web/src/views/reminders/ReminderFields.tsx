@@ -3,6 +3,7 @@
 import { useSignal, type Signal } from "@preact/signals";
 import { useRef } from "preact/hooks";
 import { today, localMomentText, localParts } from "../../state/time_and_order";
+import { focusOnMount } from "../../ui/focus";
 
 export interface ReminderDraft {
   message: Signal<string>;
@@ -43,6 +44,7 @@ export function ReminderFields({ draft, autofocus }: { draft: ReminderDraft; aut
           type="text"
           autocomplete="off"
           autoFocus={autofocus}
+          ref={autofocus ? focusOnMount : undefined}
           placeholder="What to remember"
           value={draft.message.value}
           onInput={(event) => (draft.message.value = event.currentTarget.value)}

@@ -1,9 +1,10 @@
 // The reminder panel in the side pane: the reminders of the chosen project or of all (the choice
 // is saved), those due and overdue first, then the upcoming ones, then the dismissed ones; setting
 // a new one, changing its message and time, dismissing, bringing back, deleting, and going to the
-// page and block it was set on.
+// page and block it was set on. The panel takes the focus as it opens, a few keys from its first
+// control, and gives it back to the bell as it closes.
 import { useSignal } from "@preact/signals";
-import { useEffect } from "preact/hooks";
+import { useEffect, useRef } from "preact/hooks";
 import type { ReminderDto } from "../../backend/commands";
 import { formatMoment } from "../../state/formats";
 import { localParts } from "../../state/time_and_order";
@@ -27,6 +28,7 @@ import { useSubmission } from "../../ui/submission";
 import { canGoTo, goToReminder, reminderPlaceName } from "../../state/reminder_places";
 import { ReminderFields, draftMoment, useReminderDraft } from "./ReminderFields";
 import { SubmitButton } from "../../ui/SubmitButton";
+import { focusWhenShown, useFocusReturn } from "../../ui/focus";
 
 function NewReminder({ projectId, onDone }: { projectId: string; onDone: () => void }) {
   const draft = useReminderDraft();
@@ -81,7 +83,13 @@ function ReminderRow({ reminder, due, showProject }: { reminder: ReminderDto; du
   if (editing.value) {
     return (
       <li class="reminder reminder-editing">
-        <EditReminder reminder={reminder} onDone={() => (editing.value = false)} />
+        <EditReminder
+          reminder={reminder}
+          onDone={() => {
+            editing.value = false;
+            focusWhenShown(() => document.querySelector<HTMLElement>(`.reminder[data-id="${CSS.escape(reminder.id)}"] .reminder-edit`));
+          }}
+        />
       </li>
     );
   }
@@ -107,7 +115,7 @@ function ReminderRow({ reminder, due, showProject }: { reminder: ReminderDto; du
           </button>
         ) : (
           <>
-            <button type="button" class="button-quiet small" aria-label={`Edit “${named}”`} onClick={() => (editing.value = true)}>
+            <button type="button" class="button-quiet small reminder-edit" aria-label={`Edit “${named}”`} onClick={() => (editing.value = true)}>
               Edit
             </button>
             <button type="button" class="button-quiet small" aria-label={`Dismiss “${named}”`} onClick={() => setDismissed(reminder, true)}>
@@ -156,19 +164,28 @@ function Group({ title, list, due, showProject }: { title: string; list: Reminde
 
 export function RemindersPane({ onClose }: { onClose: () => void }) {
   const adding = useSignal(false);
+  const title = useRef<HTMLHeadingElement>(null);
+  const pane = useRef<HTMLDivElement>(null);
+  useFocusReturn(() => document.querySelector<HTMLElement>("button.bell"));
   useEffect(() => {
     void loadReminders();
     if (panelProject.value === null) void loadPanelProject();
+    title.current?.focus({ preventScroll: true });
   }, []);
+  // The form, once set or cancelled, gives the focus back to the button that opens it again.
+  const stopAdding = () => {
+    adding.value = false;
+    focusWhenShown(() => pane.current?.querySelector<HTMLElement>(".new-reminder"));
+  };
   const stored = panelProject.value ?? "";
   // A stored project that no longer exists shows every project's reminders.
   const chosen = stored !== "" && projectNamed(stored) ? stored : "";
   const order = reminders.value ? panelOrder(reminders.value, chosen, watchedUntil.value) : null;
   const empty = order && order.due.length + order.upcoming.length + order.dismissed.length === 0;
   return (
-    <div class="pane reminders-pane">
+    <div class="pane reminders-pane" ref={pane}>
       <div class="pane-head">
-        <h2 class="pane-title" id="reminders-pane-title">
+        <h2 class="pane-title" id="reminders-pane-title" tabIndex={-1} ref={title}>
           Reminders
         </h2>
         <button type="button" class="icon-button" aria-label="Close reminders" onClick={onClose}>
@@ -187,9 +204,9 @@ export function RemindersPane({ onClose }: { onClose: () => void }) {
         </select>
       </label>
       {adding.value ? (
-        <NewReminder projectId={chosen} onDone={() => (adding.value = false)} />
+        <NewReminder projectId={chosen} onDone={stopAdding} />
       ) : (
-        <button type="button" class="button" onClick={() => (adding.value = true)}>
+        <button type="button" class="button new-reminder" onClick={() => (adding.value = true)}>
           New reminder
         </button>
       )}

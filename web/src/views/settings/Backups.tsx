@@ -23,6 +23,8 @@ import { write } from "../../state/writes";
 import { writeKey } from "../../state/write_keys";
 import { ConfirmDialog } from "../../ui/ConfirmDialog";
 import { Dialog } from "../../ui/Dialog";
+import { closeError, errors } from "../../state/notices";
+import { focusWhenShown } from "../../ui/focus";
 
 function RenameCell({ backup, onDone }: { backup: BackupInfoDto; onDone: () => void }) {
   const draft = useSignal(backup.filename.replace(/\.zip$/, ""));
@@ -62,10 +64,24 @@ function RestoreDialog({ backup, onClose }: { backup: BackupInfoDto; onClose: ()
   // The backend always keeps the data as it stands in a before-restore backup first; another,
   // ordinary backup of the same data is only made when asked for.
   const backUpFirst = useSignal(false);
+  const problem = useSignal<string | null>(null);
+  const restoreButton = useRef<HTMLButtonElement>(null);
   const busy = backupActivity.value !== null;
   const restore = async () => {
-    if (backUpFirst.value && !(await makeBackup())) return;
-    if (await restoreFrom(backup.filename)) onClose();
+    problem.value = null;
+    const before = errors.value.length;
+    if ((!backUpFirst.value || (await makeBackup())) && (await restoreFrom(backup.filename))) {
+      onClose();
+      return;
+    }
+    // The failure is told here, in the dialog that stays open, rather than behind it; the problem
+    // list keeps it. The focus stays in the dialog, on Restore, to try again.
+    const failed = errors.value.slice(before).at(-1);
+    if (failed) {
+      problem.value = `${failed.action}: ${failed.text}`;
+      closeError(failed.id);
+    }
+    focusWhenShown(() => (restoreButton.current && !restoreButton.current.disabled ? restoreButton.current : null));
   };
   return (
     <Dialog
@@ -77,7 +93,7 @@ function RestoreDialog({ backup, onClose }: { backup: BackupInfoDto; onClose: ()
           <button type="button" class="button-quiet" onClick={onClose} disabled={busy}>
             Cancel
           </button>
-          <button type="button" class="button-danger" onClick={restore} disabled={busy}>
+          <button type="button" class="button-danger" onClick={restore} disabled={busy} ref={restoreButton}>
             Restore
           </button>
         </>
@@ -101,6 +117,11 @@ function RestoreDialog({ backup, onClose }: { backup: BackupInfoDto; onClose: ()
         Makes an ordinary backup as well, beside the before-restore one.
       </p>
       {busy && <Progress text={backupActivity.value ?? ""} />}
+      {problem.value && (
+        <p class="dialog-problem" role="alert">
+          {problem.value}
+        </p>
+      )}
     </Dialog>
   );
 }

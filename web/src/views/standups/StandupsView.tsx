@@ -13,6 +13,7 @@ import { useSubmission } from "../../ui/submission";
 import type { ProjectViewProps } from "../../state/projects";
 import "./standups.css";
 import { SubmitButton } from "../../ui/SubmitButton";
+import { firstField, focusWhenShown } from "../../ui/focus";
 
 const weekday = new Intl.DateTimeFormat(undefined, { weekday: "long", timeZone: "UTC" });
 
@@ -22,6 +23,12 @@ function weekdayOf(day: string): string {
 
 function dayRoute(projectId: string, day: string) {
   return { name: "project" as const, id: projectId, section: "standups", item: day };
+}
+
+// Goes to a standup just written, with the focus in its notes.
+function openWritten(standup: StandupDto): void {
+  navigate(dayRoute(standup.projectId, standup.day));
+  focusWhenShown(() => firstField(`.standup-page[data-day="${standup.day}"]`));
 }
 
 function OtherDay({ projectId }: { projectId: string }) {
@@ -35,7 +42,7 @@ function OtherDay({ projectId }: { projectId: string }) {
     },
     () => {
       day.value = "";
-      if (created) navigate(dayRoute(projectId, created.day));
+      if (created) openWritten(created);
     },
   );
   return (
@@ -73,7 +80,7 @@ function StandupPage({ standup, anchor }: { standup: StandupDto; anchor: string 
   const deleting = useSignal(false);
   const isToday = standup.day === today();
   return (
-    <article class="standup-page" aria-labelledby="standup-title">
+    <article class="standup-page" aria-labelledby="standup-title" data-day={standup.day}>
       <header class="standup-head">
         <div>
           <p class="standup-weekday">{isToday ? `Today · ${weekdayOf(standup.day)}` : weekdayOf(standup.day)}</p>
@@ -112,7 +119,7 @@ export function StandupsView({ project, item, anchor }: ProjectViewProps) {
   const chosen = ordered.find((standup) => standup.day === chosenDay || standup.id === chosenDay);
   const { busy, submit: writeToday } = useSubmission(async () => {
     const created = await addStandup(project.id, current);
-    if (created) navigate(dayRoute(project.id, created.day));
+    if (created) openWritten(created);
     return created !== undefined;
   });
   return (

@@ -6,6 +6,7 @@ import { navigate } from "../../state/router";
 import { sidePane, shortcutSheetOpen, type Shortcut } from "../../state/panes";
 import { Matcher, matchedPositions, fold } from "./fuzzy";
 import { indexState, kindLabels, refreshIndex, switcherEntries, type SwitcherEntry } from "./switcher_index";
+import { focusViewHeading } from "../../ui/focus";
 import "./switcher.css";
 
 export const switcherOpen = signal(false);
@@ -31,8 +32,8 @@ function installSwitcherKeys(): void {
 function run(found: SwitcherEntry): void {
   if (found.route) {
     navigate(found.route);
-    // The view that opens takes the focus, so the keyboard carries on there.
-    requestAnimationFrame(() => document.getElementById("content")?.focus({ preventScroll: true }));
+    // The view that opens takes the focus on its heading, so the keyboard carries on there.
+    requestAnimationFrame(focusViewHeading);
   } else if (found.action === "reminders") {
     sidePane.value = "reminders";
   } else if (found.action === "shortcuts") {

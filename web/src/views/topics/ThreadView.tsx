@@ -28,6 +28,7 @@ import { ConfirmDialog } from "../../ui/ConfirmDialog";
 import { useSubmission } from "../../ui/submission";
 import { MessageBody } from "./MessageBody";
 import { SubmitButton } from "../../ui/SubmitButton";
+import { focusOnMount, focusWhenShown } from "../../ui/focus";
 
 interface MessageProps {
   message: MessageDto;
@@ -161,8 +162,14 @@ function ThreadHeader({ topic, thread }: { topic: TopicDto; thread: ThreadDto })
       }
       return renameThreadTo(thread, draft.value);
     },
-    () => (editing.value = false),
+    () => leave(),
   );
+  // Leaving the name field gives the focus back to Rename, drawn again in its place.
+  const leave = () => {
+    editing.value = false;
+    focusWhenShown(() => header.current?.querySelector<HTMLElement>(".thread-rename"));
+  };
+  const header = useRef<HTMLElement>(null);
   const ask = async () => {
     count.value = undefined;
     deleting.value = true;
@@ -175,7 +182,7 @@ function ThreadHeader({ topic, thread }: { topic: TopicDto; thread: ThreadDto })
   };
   const counted = count.value;
   return (
-    <header class="record-header thread-header">
+    <header class="record-header thread-header" ref={header}>
       <div class="record-heading">
         <a class="back-link" href={routeHash({ name: "project", id: topic.projectId, section: "topics", item: topic.id })}>
           ← {topic.name}
@@ -195,15 +202,15 @@ function ThreadHeader({ topic, thread }: { topic: TopicDto; thread: ThreadDto })
               onKeyDown={(event) => {
                 if (event.key === "Escape") {
                   event.preventDefault();
-                  editing.value = false;
+                  leave();
                 }
               }}
-              autoFocus
+              ref={focusOnMount}
             />
             <SubmitButton class="button-primary">
               Save name
             </SubmitButton>
-            <button type="button" class="button-quiet" onClick={() => (editing.value = false)}>
+            <button type="button" class="button-quiet" onClick={leave}>
               Cancel
             </button>
             {problem.value && (
@@ -220,7 +227,7 @@ function ThreadHeader({ topic, thread }: { topic: TopicDto; thread: ThreadDto })
         <div class="button-row">
           <button
             type="button"
-            class="button-quiet"
+            class="button-quiet thread-rename"
             onClick={() => {
               draft.value = thread.name;
               problem.value = null;

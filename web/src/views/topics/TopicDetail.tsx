@@ -2,7 +2,7 @@
 // resolution; Reopen keeps it; the resolution stays editable), its rich description, its question
 // blocks, its links and its threads.
 import { useSignal, type Signal } from "@preact/signals";
-import { useEffect } from "preact/hooks";
+import { useEffect, useRef } from "preact/hooks";
 import type { TopicDto } from "../../backend/commands";
 import { ContentTree } from "../../editor/ContentTree";
 import { SavedRichText } from "../../editor/SavedRichText";
@@ -31,6 +31,7 @@ import { useSubmission } from "../../ui/submission";
 import { RecordHeaderForm } from "../../ui/RecordHeaderForm";
 import { TopicLinks } from "./TopicLinks";
 import { SubmitButton } from "../../ui/SubmitButton";
+import { firstField, focusWhenShown } from "../../ui/focus";
 
 // The name and short description, as a new topic asks for them and as they are changed.
 function TopicFields(props: { name: Signal<string>; description: Signal<string> }) {
@@ -140,6 +141,7 @@ function Header({ topic }: { topic: TopicDto }) {
 
 function Resolution({ topic }: { topic: TopicDto }) {
   const editing = useSignal(false);
+  const editButton = useRef<HTMLButtonElement>(null);
   const draft = useSignal(topic.resolution);
   return (
     <section class="panel resolution" aria-labelledby="resolution-heading">
@@ -149,6 +151,7 @@ function Resolution({ topic }: { topic: TopicDto }) {
         </h3>
         {!editing.value && (
           <button
+            ref={editButton}
             type="button"
             class="button-quiet"
             onClick={() => {
@@ -166,6 +169,7 @@ function Resolution({ topic }: { topic: TopicDto }) {
           saveLabel="Save resolution"
           onSave={() => changeResolution(topic, draft.value)}
           onLeave={() => (editing.value = false)}
+          opener={() => editButton.current}
         >
           <textarea
             class="text-input text-area"
@@ -225,6 +229,8 @@ function Threads({ topic }: { topic: TopicDto }) {
     if (!thread) return false;
     name.value = "";
     navigate({ name: "project", id: topic.projectId, section: "topics", item: topic.id, anchor: thread.id });
+    // The new thread opens with the focus in its first message.
+    focusWhenShown(() => firstField(".thread-view .composer"));
     return true;
   });
   return (

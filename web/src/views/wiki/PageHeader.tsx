@@ -7,12 +7,17 @@ import { addPage, removePage, renamePage, subpagesOf } from "../../state/wiki";
 import { FormDialog } from "../../ui/FormDialog";
 import { DeleteRecord } from "../../ui/RecordHeaderForm";
 import { RenameInPlace } from "../../ui/RenameInPlace";
+import { firstField, focusWhenShown } from "../../ui/focus";
 
 export function NewPageDialog(props: { projectId: string; parent: WikiPageDto | null; onClose: () => void }) {
   const title = useSignal("");
   const create = async () => {
     const page = await addPage(props.projectId, props.parent?.id ?? "", title.value);
-    if (page) navigate({ name: "project", id: props.projectId, section: "wiki", item: page.id });
+    if (page) {
+      navigate({ name: "project", id: props.projectId, section: "wiki", item: page.id });
+      // The new page opens with the focus in its content.
+      focusWhenShown(() => firstField(`.wiki-page[data-page="${CSS.escape(page.id)}"] .content-tree`));
+    }
     return page !== undefined;
   };
   return (

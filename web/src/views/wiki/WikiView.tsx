@@ -61,7 +61,7 @@ export function WikiView({ project, item, anchor }: { project: ProjectDto; item?
           <Branches projectId={project.id} branches={tree} current={page?.id} />
         )}
       </nav>
-      <article class="wiki-page" ref={content}>
+      <article class="wiki-page" ref={content} data-page={page?.id}>
         {pages === undefined ? null : page ? (
           <>
             <PageHeader page={page} pages={pages} />
