@@ -70,6 +70,19 @@ def test_in_place(s, project, topic):
         check(now == f"button {opener}", f"Escape from {opener}'s form gives the focus back to it ({now})")
 
 
+def test_backup_rename(s):
+    invoke(s, "create_backup", {})
+    go(s, "#/settings/backups")
+    name = s.wait_for("const n = document.querySelector('.backup-name'); return n && n.textContent;", timeout=20)
+    focus_on(s, by_role(s, "button", f"Rename {name}"))
+    press(s, "enter")
+    now = wait_focus(s, "return a.tagName === 'INPUT'")
+    check(now == f"input New name for {name}", f"a backup's Rename opens with the focus in its name ({now})")
+    press(s, "escape")
+    now = wait_focus(s, "return a.getAttribute('aria-label') === arguments[0]", f"Rename {name}")
+    check(now == f"button Rename {name}", f"Escape from the backup's name gives the focus back to Rename ({now})")
+
+
 def test_new_records(s, project, topic):
     go(s, f"#/project/{project}/topics/{topic}")
     fill(s, by_role(s, "textbox", "New thread name"), "Kick-off")
@@ -163,7 +176,8 @@ def main():
             topic = invoke(s, "list_topics", {"projectId": project})[0]["id"]
             s.reload()
             s.wait_for("return !!document.querySelector('#project-list .project')", timeout=30)
-            for test, args in ((test_in_place, (project, topic)), (test_new_records, (project, topic)),
+            for test, args in ((test_in_place, (project, topic)), (test_backup_rename, ()),
+                               (test_new_records, (project, topic)),
                                (test_reminders_panel, (project,)), (test_switcher_jump, (project,))):
                 try:
                     test(s, *args)

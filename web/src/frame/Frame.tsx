@@ -16,6 +16,8 @@ import { projectViewsOf } from "../view_table";
 
 function isCurrent(target: Route): boolean {
   if (target.name === "withoutProject") return route.value.name === "withoutProject";
+  // Settings stays marked on each of its pages.
+  if (target.name === "settings") return route.value.name === "settings";
   return routeHash(route.value) === routeHash(target);
 }
 

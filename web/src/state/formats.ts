@@ -1,38 +1,21 @@
 // Times and days as the person reads them, in the local calendar and the person's language.
-import { instantMillis, today } from "./time_and_order";
+import { instantMillis } from "./time_and_order";
 
-const timeFormat = new Intl.DateTimeFormat(undefined, { hour: "2-digit", minute: "2-digit" });
-const dateFormat = new Intl.DateTimeFormat(undefined, { weekday: "short", day: "numeric", month: "short" });
-const longDateFormat = new Intl.DateTimeFormat(undefined, {
-  day: "numeric",
-  month: "short",
-  year: "numeric",
-});
+// Every date the page shows has one style, the long one of the person's language ("December 15,
+// 2026"); a time of day follows it after a comma ("December 15, 2026, 9:11 AM").
+const timeFormat = new Intl.DateTimeFormat(undefined, { hour: "numeric", minute: "2-digit" });
+const localDayFormat = new Intl.DateTimeFormat(undefined, { day: "numeric", month: "long", year: "numeric" });
 
-// A stored time as the person reads it in the local calendar: "Today, 09:30", "Tomorrow, 09:30",
-// "Mon, 3 Mar, 09:30", with the year when it is not this year's.
-export function formatMoment(text: string, now = new Date()): string {
-  const instant = instantMillis(text);
-  if (instant === null) return text;
-  const moment = new Date(instant);
-  const day = today(moment);
-  const current = today(now);
-  const tomorrow = today(new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1));
-  const yesterday = today(new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1));
-  const time = timeFormat.format(moment);
-  if (day === current) return `Today, ${time}`;
-  if (day === tomorrow) return `Tomorrow, ${time}`;
-  if (day === yesterday) return `Yesterday, ${time}`;
-  const date = moment.getFullYear() === now.getFullYear() ? dateFormat.format(moment) : longDateFormat.format(moment);
-  return `${date}, ${time}`;
-}
-
-const mediumFormat = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "short" });
-
-// A stored time with its date and clock ("1 Mar 2025, 09:30"); the text itself when it is no time.
+// A stored time with its date and clock in the local calendar; the text itself when it is no time.
 export function formatDateTime(text: string): string {
   const instant = instantMillis(text);
-  return instant === null ? text : mediumFormat.format(instant);
+  if (instant === null) return text;
+  return `${localDayFormat.format(instant)}, ${timeFormat.format(instant)}`;
+}
+
+// A stored time as the person reads it where it is due (a reminder): in the one style as well.
+export function formatMoment(text: string): string {
+  return formatDateTime(text);
 }
 
 export function daysLeftText(days: number): string {
@@ -43,6 +26,7 @@ export function daysLeftText(days: number): string {
   return `${-days} days overdue`;
 }
 
+// The same style for a day ("YYYY-MM-DD"), read as that very day wherever the person is.
 const dayFormat = new Intl.DateTimeFormat(undefined, {
   day: "numeric",
   month: "long",

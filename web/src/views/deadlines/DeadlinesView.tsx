@@ -35,7 +35,7 @@ function useDeadlineDraft(name: string, day: string, description: string): Deadl
   return { name: useSignal(name), day: useSignal(day), description: useSignal(description) };
 }
 
-function DeadlineFields({ draft, autofocus }: { draft: DeadlineDraft; autofocus?: boolean }) {
+function DeadlineFields({ draft, autofocus, compact }: { draft: DeadlineDraft; autofocus?: boolean; compact?: boolean }) {
   return (
     <div class="deadline-fields">
       <label class="field field-name">
@@ -65,7 +65,7 @@ function DeadlineFields({ draft, autofocus }: { draft: DeadlineDraft; autofocus?
         <span class="field-label">Description</span>
         <textarea
           class="text-input"
-          rows={2}
+          rows={compact ? 1 : 2}
           placeholder="What is due (optional)"
           value={draft.description.value}
           onInput={(event) => (draft.description.value = event.currentTarget.value)}
@@ -90,17 +90,17 @@ function NewDeadline({ projectId }: { projectId: string }) {
     },
   );
   return (
-    <section class="panel" aria-labelledby="new-deadline-heading">
-      <h2 id="new-deadline-heading" class="panel-title">
-        New deadline
-      </h2>
-      <form class="deadline-form" onSubmit={submit}>
-        <DeadlineFields draft={draft} />
-        <div class="button-row">
-          <SubmitButton class="button-primary" disabled={!ready || busy.value}>
-            Create deadline
-          </SubmitButton>
-        </div>
+    <section class="panel deadline-new" aria-labelledby="new-deadline-heading">
+      <div class="panel-head">
+        <h2 id="new-deadline-heading" class="panel-title">
+          New deadline
+        </h2>
+        <SubmitButton form="new-deadline-form" class="button-primary" disabled={!ready || busy.value}>
+          Create deadline
+        </SubmitButton>
+      </div>
+      <form id="new-deadline-form" class="deadline-form deadline-form-new" onSubmit={submit}>
+        <DeadlineFields draft={draft} compact />
       </form>
     </section>
   );
@@ -245,13 +245,18 @@ function DeadlineRow({ deadline, current, highlighted }: { deadline: DeadlineDto
       class={`deadline${deadline.done ? " deadline-done" : ""}${highlighted ? " deadline-highlighted" : ""}`}
       data-id={deadline.id}
     >
-      <input
-        type="checkbox"
-        class="deadline-check"
-        checked={deadline.done}
-        aria-label={`${named} done`}
-        onChange={(event) => markDeadlineDone(deadline, event.currentTarget.checked)}
-      />
+      <label class="deadline-toggle">
+        <input
+          type="checkbox"
+          class="deadline-check"
+          checked={deadline.done}
+          aria-label={`${named} done`}
+          onChange={(event) => markDeadlineDone(deadline, event.currentTarget.checked)}
+        />
+        <span class="deadline-toggle-text" aria-hidden="true">
+          Done
+        </span>
+      </label>
       <div class="deadline-main">
         <span class="deadline-name">{named}</span>
         {deadline.description && <p class="deadline-description">{deadline.description}</p>}

@@ -29,10 +29,23 @@ import { focusWhenShown } from "../../ui/focus";
 function RenameCell({ backup, onDone }: { backup: BackupInfoDto; onDone: () => void }) {
   const draft = useSignal(backup.filename.replace(/\.zip$/, ""));
   const input = useRef<HTMLInputElement>(null);
-  useEffect(() => input.current?.select(), []);
+  useEffect(() => {
+    input.current?.focus();
+    input.current?.select();
+  }, []);
+  // Leaving the field gives the focus back to the row's Rename, under the old name or the new.
+  const leave = () => {
+    const names = [`Rename ${backup.filename}`, `Rename ${draft.value.trim()}.zip`];
+    onDone();
+    focusWhenShown(() =>
+      [...document.querySelectorAll<HTMLElement>(".row-actions button")].find((button) =>
+        names.includes(button.getAttribute("aria-label") ?? ""),
+      ),
+    );
+  };
   const save = async (event: Event) => {
     event.preventDefault();
-    if (await renameBackupTo(backup.filename, draft.value)) onDone();
+    if (await renameBackupTo(backup.filename, draft.value)) leave();
   };
   return (
     <form class="inline-form" onSubmit={save}>
@@ -46,14 +59,14 @@ function RenameCell({ backup, onDone }: { backup: BackupInfoDto; onDone: () => v
         onKeyDown={(event) => {
           if (event.key === "Escape") {
             event.preventDefault();
-            onDone();
+            leave();
           }
         }}
       />
       <button type="submit" class="button-primary">
         Save name
       </button>
-      <button type="button" class="button-quiet" onClick={onDone}>
+      <button type="button" class="button-quiet" onClick={leave}>
         Cancel
       </button>
     </form>

@@ -31,27 +31,54 @@ function openWritten(standup: StandupDto): void {
   focusWhenShown(() => firstField(`.standup-page[data-day="${standup.day}"]`));
 }
 
+// The day before today, the likeliest other day to write for.
+function yesterday(): string {
+  const now = new Date();
+  return today(new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1));
+}
+
+// Writing a standup for another day: the field starts on yesterday, so it never shows a faint date
+// that only looks chosen; a field left empty says what is missing when the button is pressed.
 function OtherDay({ projectId }: { projectId: string }) {
-  const day = useSignal("");
+  const day = useSignal(yesterday());
+  const problem = useSignal(false);
   let created: StandupDto | undefined;
   const { busy, submit } = useSubmission(
     async () => {
-      if (!isDay(day.value)) return false;
+      if (!isDay(day.value)) {
+        problem.value = true;
+        return false;
+      }
       created = await addStandup(projectId, day.value);
       return created !== undefined;
     },
     () => {
-      day.value = "";
+      day.value = yesterday();
       if (created) openWritten(created);
     },
   );
   return (
-    <form class="standup-other-day" onSubmit={submit}>
+    <form class="standup-other-day" onSubmit={submit} noValidate>
       <label class="field">
         <span class="field-label">Write for another day</span>
-        <input class="text-input" type="date" value={day.value} onInput={(event) => (day.value = event.currentTarget.value)} />
+        <input
+          class="text-input"
+          type="date"
+          value={day.value}
+          aria-invalid={problem.value ? true : undefined}
+          aria-describedby={problem.value ? "standup-day-problem" : undefined}
+          onInput={(event) => {
+            day.value = event.currentTarget.value;
+            problem.value = false;
+          }}
+        />
       </label>
-      <SubmitButton class="button" disabled={!isDay(day.value) || busy.value}>
+      {problem.value && (
+        <p id="standup-day-problem" class="field-problem" role="alert">
+          Choose the day to write for.
+        </p>
+      )}
+      <SubmitButton class="button" disabled={busy.value}>
         Create standup
       </SubmitButton>
     </form>
