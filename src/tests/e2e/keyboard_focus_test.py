@@ -121,7 +121,7 @@ def test_reminders_panel(s, project):
     s.wait_for("return !!document.querySelector('.project-home')")
     s.execute("document.querySelector('button.bell').focus()")
     press(s, "enter")
-    s.wait_for("return !!document.querySelector('#side-pane')")
+    s.wait_for("return !!document.querySelector('#side-pane')?.contains(document.activeElement)")
     presses = 0
     for presses in range(1, 6):
         press(s, "tab")
