@@ -8,7 +8,12 @@ each other through any path, and what the first script reaches holds no editor l
 loads as chunks of its own). Every edge counts for floors and circles: type-only imports and
 import() too, since either ties the two modules together for whoever reads or moves them.
 
-Usage: page_layering.py WEB_SRC prints one line per refusal and exits 1 when there is any.
+Within state/, the modules directly in it are the core every record kind builds on; a kind that
+has a folder of its own (state/tasks/) is reached from outside state/, never from the core. Above
+state/, nothing calls the backend: a value imported from backend/ (a command, the bridge) is
+refused there, while its types may be named anywhere.
+
+Usage: page_layering.py [--backend-calls-allowed] WEB_SRC prints one line per refusal and exits 1 when there is any.
 """
 
 from __future__ import annotations
@@ -178,9 +183,15 @@ def _shortest_cycle(start: str, members: set[str], graph: dict[str, list[str]]) 
     return [start, start]
 
 
-def refusals(root: Path) -> list[str]:
+def _state_kind_folder(module: str) -> str | None:
+    parts = module.split("/")
+    return parts[1] if parts[0] == "state" and len(parts) > 2 else None
+
+
+def refusals(root: Path, backend_rule: bool = True) -> list[str]:
     modules, edges, found = read_edges(root)
     refused = list(found)
+    calling_backend: list[str] = []
     for module in modules:
         if floor_of(module) is None:
             refused.append(f"{module} is on no floor: place it under one of {', '.join(FLOORS)}/")
@@ -193,6 +204,17 @@ def refusals(root: Path) -> list[str]:
         source_area, target_area = _view_area(edge.source), _view_area(edge.target)
         if source_area and target_area and source_area != target_area:
             refused.append(f"{edge.source} imports {edge.target}, from another view area")
+        if (
+            edge.source.startswith("state/")
+            and _state_kind_folder(edge.source) is None
+            and _state_kind_folder(edge.target) is not None
+        ):
+            refused.append(f"{edge.source} imports {edge.target}: the state core reaches no kind's folder")
+        if source_floor is not None and source_floor >= 2 and target_floor == 0 and not edge.type_only:
+            if edge.source not in calling_backend:
+                calling_backend.append(edge.source)
+    if backend_rule:
+        refused += [f"{module} calls the backend directly: go through state/" for module in calling_backend]
 
     graph: dict[str, list[str]] = {}
     for edge in local:
@@ -224,14 +246,17 @@ def refusals(root: Path) -> list[str]:
 
 
 def main(argv: list[str]) -> int:
+    # --backend-calls-allowed leaves the backend rule off, for a tree still moving its calls.
+    backend_rule = "--backend-calls-allowed" not in argv
+    argv = [arg for arg in argv if arg != "--backend-calls-allowed"]
     if len(argv) != 2:
-        print("usage: page_layering.py WEB_SRC", file=sys.stderr)
+        print("usage: page_layering.py [--backend-calls-allowed] WEB_SRC", file=sys.stderr)
         return 2
     root = Path(argv[1])
     if not root.is_dir():
         print(f"{root} is not a folder", file=sys.stderr)
         return 2
-    found = refusals(root)
+    found = refusals(root, backend_rule)
     for line in found:
         print(line)
     if found:

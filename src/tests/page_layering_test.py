@@ -89,6 +89,54 @@ class PageLayering(unittest.TestCase):
         within = {**CLEAN, "views/a/Part.tsx": 'import { A } from "./A";\n'}
         self.assertEqual(refused(within), [])
 
+    def test_the_state_core_reaches_no_kind_folder(self):
+        tree = {
+            **CLEAN,
+            "state/tasks/tasks.ts": 'import { x } from "../x";\nexport const tasks = x;\n',
+            "state/core.ts": 'import type { tasks } from "./tasks/tasks";\n',
+        }
+        self.assertEqual(
+            refused(tree),
+            ["state/core.ts imports state/tasks/tasks.ts: the state core reaches no kind's folder"],
+        )
+        allowed = {
+            **CLEAN,
+            "state/tasks/tasks.ts": 'import { x } from "../x";\nexport const tasks = x;\n',
+            "state/tasks/board.ts": 'import { tasks } from "./tasks";\nexport const board = tasks;\n',
+            "ui/List.tsx": 'import { board } from "../state/tasks/board";\nexport const List = board;\n',
+        }
+        self.assertEqual(refused(allowed), [])
+
+    def test_only_state_calls_the_backend(self):
+        cases = {
+            "ui/Reveal.tsx": 'import { revealFolder } from "../backend/invoke";\n',
+            "views/a/Save.tsx": 'import { invoke } from "../../backend/invoke";\nimport { invoke as again } from "../../backend/invoke";\n',
+            "editor/Upload.ts": 'export const upload = () => import("../backend/invoke");\n',
+            "frame/Frame.tsx": 'import { A } from "../views/a/A";\nimport * as backend from "../backend/invoke";\n',
+            "App.tsx": 'import { invoke, type Answer } from "./backend/invoke";\n',
+        }
+        for name, text in cases.items():
+            with self.subTest(name):
+                self.assertEqual(
+                    refused({**CLEAN, name: text}),
+                    [f"{name} calls the backend directly: go through state/"],
+                )
+        types_only = {
+            **CLEAN,
+            "ui/Reveal.tsx": 'import type { invoke } from "../backend/invoke";\n',
+            "views/a/Save.tsx": 'import { type invoke } from "../../backend/invoke";\nimport { A } from "./A";\n',
+        }
+        self.assertEqual(refused(types_only), [])
+
+    def test_the_backend_rule_can_wait_for_a_tree_still_moving_its_calls(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root = Path(folder)
+            for name, text in {**CLEAN, "ui/Reveal.tsx": 'import { invoke } from "../backend/invoke";\n'}.items():
+                (root / name).parent.mkdir(parents=True, exist_ok=True)
+                (root / name).write_text(text, encoding="utf-8")
+            self.assertEqual(refusals(root, backend_rule=False), [])
+            self.assertEqual(len(refusals(root)), 1)
+
     def test_the_entry_reaches_no_editor_library(self):
         tree = {
             **CLEAN,

@@ -5,7 +5,8 @@
 import type { ComponentChildren } from "preact";
 import { errors } from "../state/notices";
 import { sidePane, shortcutSheetOpen } from "../state/panes";
-import { projects, tasksInNoProject } from "../state/projects";
+import { projects } from "../state/projects";
+import { tasksInNoProject } from "../state/tasks/tasks";
 import { route, routeHash, type Route } from "../state/router";
 import { sidebarShown, toggleSidebar } from "../state/sidebar";
 import { saveState } from "../state/writes";

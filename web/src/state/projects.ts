@@ -1,6 +1,6 @@
 // The projects as the page holds them: listed once, then kept current by the page's own changes.
 // Every change goes through the write queue under the project's key.
-import { computed, signal } from "@preact/signals";
+import { signal } from "@preact/signals";
 import {
   clearProjectImage,
   createProject,
@@ -15,7 +15,6 @@ import {
 import { registerCache } from "./caches";
 import { attempt, confirm } from "./notices";
 import type { Route } from "./router";
-import { loadTasks, refreshTasks, tasks } from "./tasks/tasks";
 import { trimWhiteSpace } from "./time_and_order";
 import { write } from "./writes";
 import { writeKey } from "./write_keys";
@@ -56,14 +55,11 @@ export function inNoProject(projectId: string): boolean {
   return list !== null && !list.some((project) => project.id === projectId);
 }
 
-// How many of the tasks the page holds belong to no project it knows; 0 until both are listed.
-export const tasksInNoProject = computed(() => {
-  const list = projects.value;
-  const held = tasks.value;
-  if (list === null || held === null) return 0;
-  const known = new Set(list.map((project) => project.id));
-  return held.reduce((count, task) => (known.has(task.projectId) ? count : count + 1), 0);
-});
+// Those who hold records of a project hear when it is deleted (its tasks stay, without one).
+const removalListeners = new Set<(projectId: string) => void>();
+export function onProjectRemoved(listener: (projectId: string) => void): void {
+  removalListeners.add(listener);
+}
 
 // Where a task is shown: its project's board, or the place of the tasks without a project.
 export function taskRoute(task: { id: string; projectId: string }): Route {
@@ -187,9 +183,7 @@ export async function removeProject(id: string): Promise<boolean> {
   );
   if (!outcome.ok) return false;
   projects.value = (projects.value ?? []).filter((project) => project.id !== id);
-  // Its tasks stay, without a project, as the backend now holds them: the sidebar counts them.
-  if (tasks.value !== null) refreshTasks();
-  else void loadTasks();
+  for (const listener of removalListeners) listener(id);
   confirm(`Project “${name}” deleted`);
   return true;
 }

@@ -2,8 +2,8 @@
 // text; reached from the status line. An error that names a record file the backend could not use
 // (a damaged or unreadable file stops the lists that include it) shows that file apart, with what
 // the person can do about it and a way to its folder.
-import { revealFolder } from "../backend/commands";
-import { attempt, clearErrorList, errors } from "../state/notices";
+import { clearErrorList, errors } from "../state/notices";
+import { showFolder } from "../state/settings";
 
 const timeFormat = new Intl.DateTimeFormat(undefined, { hour: "2-digit", minute: "2-digit", second: "2-digit" });
 
@@ -35,7 +35,7 @@ function FileProblem({ file }: { file: NamedFile }) {
       <button
         type="button"
         class="button-quiet"
-        onClick={() => void attempt("Couldn't show the folder", () => revealFolder({ path: file.folder }))}
+        onClick={() => void showFolder(file.folder)}
       >
         Show the file's folder
       </button>

@@ -2,10 +2,10 @@
 // sections it shows, its main deadline with the days left, and deleting it.
 import { useSignal } from "@preact/signals";
 import { useEffect } from "preact/hooks";
-import { listDeadlines, type DeadlineDto, type ProjectDto } from "../backend/commands";
+import type { DeadlineDto, ProjectDto } from "../backend/commands";
+import { deadlinesOf, loadProjectDeadlines } from "../state/deadlines";
 import { dayOf, daysBetween, today } from "../state/time_and_order";
 import { daysLeftText, formatDay } from "../state/formats";
-import { attempt } from "../state/notices";
 import { countProjectContents, type ContentCount } from "../state/project_contents";
 import {
   chooseImage,
@@ -120,19 +120,19 @@ function DeadlineSummary({ deadline }: { deadline: DeadlineDto }) {
 }
 
 function MainDeadline({ project }: { project: ProjectDto }) {
-  const deadlines = useSignal<DeadlineDto[] | null>(null);
+  // The list as held shows at once; it is read anew each time the home opens. Until it has been
+  // read once, "Loading…"; a list that could not be read shows as none.
+  const listed = useSignal<string | null>(null);
   useEffect(() => {
     let current = true;
-    void attempt("Couldn't list the project's deadlines", () =>
-      listDeadlines({ projectId: project.id }),
-    ).then((list) => {
-      if (current) deadlines.value = list ?? [];
+    void loadProjectDeadlines(project.id).then(() => {
+      if (current) listed.value = project.id;
     });
     return () => {
       current = false;
     };
   }, [project.id]);
-  const list = deadlines.value;
+  const list = deadlinesOf(project.id) ?? (listed.value === project.id ? [] : null);
   const chosen = list?.find((deadline) => deadline.id === project.deadlineId);
   return (
     <section class="panel" aria-labelledby="deadline-heading">

@@ -9,6 +9,7 @@
 import { signal, computed } from "@preact/signals";
 import { createTask, deleteTask, listTasks, setTaskProject, type TaskDto } from "../../backend/commands";
 import { registerCache } from "../caches";
+import { onProjectRemoved, projects } from "../projects";
 import { markOnce } from "../marks";
 import { attempt } from "../notices";
 import { compareTasks } from "../time_and_order";
@@ -34,6 +35,22 @@ registerCache(() => {
   loading = null;
 });
 
+// A deleted project's tasks stay, without a project, as the backend now holds them: the sidebar
+// counts them, so the list is read anew, or read at all.
+onProjectRemoved(() => {
+  if (tasks.value !== null) refreshTasks();
+  else void loadTasks();
+});
+
+// How many of the tasks the page holds belong to no project it knows; 0 until both are listed.
+export const tasksInNoProject = computed(() => {
+  const list = projects.value;
+  const held = tasks.value;
+  if (list === null || held === null) return 0;
+  const known = new Set(list.map((project) => project.id));
+  return held.reduce((count, task) => (known.has(task.projectId) ? count : count + 1), 0);
+});
+
 // Looks through the list rather than asking `tasksById`, which would be built anew over every task
 // after each change only to answer this once.
 export function taskNamed(id: string): TaskDto | undefined {
@@ -50,6 +67,13 @@ export function loadTasks(): Promise<void> {
     } else loading = null;
   })();
   return loading;
+}
+
+// The tasks as held, listed once when they are not; rejects when they cannot be read (told).
+export async function heldTasks(): Promise<readonly TaskDto[]> {
+  if (tasks.value === null) await loadTasks();
+  if (tasks.value === null) throw new Error("the tasks could not be listed");
+  return tasks.value;
 }
 
 // Lists the tasks again as soon as no task write is under way, and takes the answer only when no

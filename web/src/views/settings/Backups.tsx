@@ -4,7 +4,7 @@
 // named until it is dismissed.
 import { useSignal } from "@preact/signals";
 import { useEffect, useRef } from "preact/hooks";
-import { pickBackupsFolder, revealFolder, saveBackupsDir, type BackupInfoDto } from "../../backend/commands";
+import type { BackupInfoDto } from "../../backend/commands";
 import {
   backupActivity,
   backups,
@@ -17,10 +17,8 @@ import {
   renameBackupTo,
   restoreFrom,
 } from "../../state/backups";
-import { attempt, confirm } from "../../state/notices";
-import { loadSettings, settingsInfo } from "../../state/settings";
-import { write } from "../../state/writes";
-import { writeKey } from "../../state/write_keys";
+import { confirm } from "../../state/notices";
+import { chooseBackupsFolder, loadSettings, saveBackupsFolder, settingsInfo, showFolder } from "../../state/settings";
 import { ConfirmDialog } from "../../ui/ConfirmDialog";
 import { Dialog } from "../../ui/Dialog";
 import { closeError, errors } from "../../state/notices";
@@ -173,12 +171,9 @@ export function Backups() {
   }, []);
   const folder = info?.config.backupsDir ?? "";
   const chooseFolder = async () => {
-    const chosen = await attempt("Couldn't choose a folder", () => pickBackupsFolder());
+    const chosen = await chooseBackupsFolder();
     if (!chosen) return;
-    const outcome = await write(writeKey({ kind: "settings" }), "Couldn't save the backups folder", () =>
-      saveBackupsDir({ path: chosen }),
-    );
-    if (outcome.ok) {
+    if (await saveBackupsFolder(chosen)) {
       await loadSettings();
       await loadBackups();
       confirm("Backups now go to the chosen folder");
@@ -203,7 +198,7 @@ export function Backups() {
             <button
               type="button"
               class="button-quiet"
-              onClick={() => void attempt("Couldn't show the folder", () => revealFolder({ path: aside }))}
+              onClick={() => void showFolder(aside)}
             >
               Show kept-aside folder
             </button>
@@ -222,7 +217,7 @@ export function Backups() {
           <button
             type="button"
             class="button-quiet"
-            onClick={() => void attempt("Couldn't show the folder", () => revealFolder({ path: folder }))}
+            onClick={() => void showFolder(folder)}
           >
             Show in file manager
           </button>

@@ -1,11 +1,8 @@
 // Where the data lives: the folder in use, another folder for the next start, and the settings
 // file.
 import { useSignal } from "@preact/signals";
-import { pickFolder, revealFolder, saveConfig } from "../../backend/commands";
-import { attempt, confirm } from "../../state/notices";
-import { loadSettings, settingsInfo } from "../../state/settings";
-import { write } from "../../state/writes";
-import { writeKey } from "../../state/write_keys";
+import { confirm } from "../../state/notices";
+import { chooseFolder, loadSettings, saveDataFolder, settingsInfo, showFolder } from "../../state/settings";
 
 function PathRow(props: { label: string; path: string; onShow?: () => void }) {
   return (
@@ -30,27 +27,20 @@ export function DataSettings() {
   const info = settingsInfo.value;
   const picking = useSignal(false);
   if (!info) return <p class="empty-note">Loading…</p>;
-  const reveal = (path: string) =>
-    void attempt("Couldn't show the folder", () => revealFolder({ path }));
+  const reveal = (path: string) => void showFolder(path);
   const nextFolder = info.config.jsonDataDir;
   const choose = async () => {
     picking.value = true;
-    const chosen = await attempt("Couldn't choose a folder", () => pickFolder());
+    const chosen = await chooseFolder();
     picking.value = false;
     if (!chosen) return;
-    const outcome = await write(writeKey({ kind: "settings" }), "Couldn't save the data folder", () =>
-      saveConfig({ jsonDataDir: chosen }),
-    );
-    if (outcome.ok) {
+    if (await saveDataFolder(chosen)) {
       await loadSettings();
       confirm("Tessel will use the new data folder from its next start");
     }
   };
   const useDefault = async () => {
-    const outcome = await write(writeKey({ kind: "settings" }), "Couldn't save the data folder", () =>
-      saveConfig({ jsonDataDir: "" }),
-    );
-    if (outcome.ok) {
+    if (await saveDataFolder("")) {
       await loadSettings();
       confirm("Tessel will use the default data folder from its next start");
     }

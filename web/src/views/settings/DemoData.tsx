@@ -1,21 +1,14 @@
 // The two demonstration projects, added on request.
 import { useSignal } from "@preact/signals";
-import { seedDemoData } from "../../backend/commands";
-import { dropAllCaches } from "../../state/caches";
+import { addDemonstrationData } from "../../state/data_folder";
 import { confirm } from "../../state/notices";
-import { loadProjects } from "../../state/projects";
-import { write } from "../../state/writes";
-import { writeKey } from "../../state/write_keys";
 import { ConfirmDialog } from "../../ui/ConfirmDialog";
 
 export function DemoData() {
   const asking = useSignal(false);
   // The dialog closes whatever the outcome: a failure is told in the notices.
   const add = async () => {
-    const outcome = await write(writeKey({ kind: "data-folder" }), "Couldn't add the demonstration data", () => seedDemoData());
-    dropAllCaches();
-    await loadProjects();
-    if (outcome.ok) confirm("The demonstration projects were added");
+    if (await addDemonstrationData()) confirm("The demonstration projects were added");
     return true;
   };
   return (

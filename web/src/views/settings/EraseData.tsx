@@ -1,13 +1,9 @@
 // Erasing every project and task, confirmed by typing the word shown, with a backup offered first.
 import { useSignal } from "@preact/signals";
-import { purgeAllData } from "../../backend/commands";
 import { makeBackup } from "../../state/backups";
-import { dropAllCaches } from "../../state/caches";
+import { eraseAllData } from "../../state/data_folder";
 import { confirm } from "../../state/notices";
-import { loadProjects } from "../../state/projects";
 import { navigate } from "../../state/router";
-import { write } from "../../state/writes";
-import { writeKey } from "../../state/write_keys";
 import { ConfirmDialog } from "../../ui/ConfirmDialog";
 
 export const eraseWord = "erase";
@@ -23,14 +19,12 @@ export function EraseData() {
   const erase = async () => {
     if (typed.value !== eraseWord) return false;
     if (backUpFirst.value && !(await makeBackup())) return false;
-    const outcome = await write(writeKey({ kind: "data-folder" }), "Couldn't erase the data", () => purgeAllData());
-    dropAllCaches();
-    await loadProjects();
-    if (outcome.ok) {
+    const erased = await eraseAllData();
+    if (erased) {
       confirm("All projects and tasks were erased");
       navigate({ name: "projects" });
     }
-    return outcome.ok;
+    return erased;
   };
   return (
     <section class="panel panel-danger" aria-labelledby="erase-heading">

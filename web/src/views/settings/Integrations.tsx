@@ -3,13 +3,10 @@
 // untouched, so the backend keeps the token; Remove sends "".
 import { useSignal } from "@preact/signals";
 import { useEffect } from "preact/hooks";
-import { fetchLinkPreview, openUrl, saveAtlassianConfig, type LinkPreviewDto } from "../../backend/commands";
-import { rejectionText } from "../../backend/invoke";
-import { attempt, confirm } from "../../state/notices";
-import { loadSettings, settingsInfo } from "../../state/settings";
+import type { LinkPreviewDto } from "../../backend/commands";
+import { confirm } from "../../state/notices";
+import { loadSettings, openInBrowser, saveAtlassian, settingsInfo, tryLink } from "../../state/settings";
 import { tokenToSend, type TokenChoice } from "../../state/tokens";
-import { write } from "../../state/writes";
-import { writeKey } from "../../state/write_keys";
 import { useSubmission } from "../../ui/submission";
 import { SubmitButton } from "../../ui/SubmitButton";
 
@@ -88,11 +85,7 @@ function LinkTest() {
     event.preventDefault();
     busy.value = true;
     result.value = null;
-    try {
-      result.value = { preview: await fetchLinkPreview({ url: url.value }) };
-    } catch (error) {
-      result.value = { error: rejectionText(error) };
-    }
+    result.value = await tryLink(url.value);
     busy.value = false;
   };
   const shown = result.value;
@@ -150,14 +143,12 @@ export function Integrations() {
   }, [info]);
   const { busy, submit: save } = useSubmission(async () => {
     if (!info) return false;
-    const outcome = await write(writeKey({ kind: "settings" }), "Couldn't save the Atlassian settings", () =>
-      saveAtlassianConfig({
-        email: email.value,
-        jiraToken: tokenToSend(info.config.atlassianJiraToken, jira.value),
-        confluenceToken: tokenToSend(info.config.atlassianConfluenceToken, confluence.value),
-      }),
-    );
-    if (!outcome.ok) return false;
+    const saved = await saveAtlassian({
+      email: email.value,
+      jiraToken: tokenToSend(info.config.atlassianJiraToken, jira.value),
+      confluenceToken: tokenToSend(info.config.atlassianConfluenceToken, confluence.value),
+    });
+    if (!saved) return false;
     await loadSettings();
     confirm("Atlassian settings saved");
     return true;
@@ -204,7 +195,7 @@ export function Integrations() {
           <button
             type="button"
             class="button-quiet"
-            onClick={() => void attempt("Couldn't open the link", () => openUrl({ url: apiTokenPage }))}
+            onClick={() => void openInBrowser(apiTokenPage)}
           >
             Make an API token in the browser
           </button>
