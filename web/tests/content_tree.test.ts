@@ -158,6 +158,7 @@ test("the page adds references for new embeds and removes only references that a
   clearErrorList();
   await syncAttachmentReferences({
     contextType: "standup",
+    projectId: "p1",
     contextId: "s1",
     before: [paragraph(embed("kept"), embed("dropped"), embed("unrecorded"), embed("gone"))],
     after: [paragraph(embed("kept"), embed("new"))],

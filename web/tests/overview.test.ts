@@ -10,7 +10,7 @@ import {
   parseWindow,
   unfinishedTasks,
   type Filters,
-} from "../src/state/overview";
+} from "../src/state/overview/overview";
 
 process.env.TZ = "America/Bogota";
 

@@ -7,7 +7,7 @@ import { kindByWord, type MentionKind } from "./kinds";
 import { registerMentionKind, type MentionItem } from "./registry";
 import { dayOf } from "../state/time_and_order";
 import { formatDay } from "../state/formats";
-import { nameMatches, records } from "../state/mentions";
+import { nameMatches, records } from "../state/mentions/mentions";
 import { projects } from "../state/projects";
 import { navigate } from "../state/router";
 import { contextRoute } from "../state/places";

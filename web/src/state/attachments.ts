@@ -17,6 +17,7 @@ import {
 import { registerCache } from "./caches";
 import { attachmentEmbedTypes } from "./content_nodes";
 import { attempt, reportError } from "./notices";
+import { topicDetails, topics } from "./topics";
 import { write } from "./writes";
 import { writeKey } from "./write_keys";
 
@@ -89,37 +90,63 @@ export function embeddedAttachmentIds(document: unknown, form: "node" | "editor"
 export interface ReferenceChange {
   contextType: string;
   contextId: string;
+  // The record's project, whose attachments folder holds the references; found from the topics
+  // the page holds when not given.
+  projectId?: string;
   before: unknown; // the document as last saved
   after: unknown; // the document just saved
   form: "node" | "editor";
 }
 
+// The project of the record whose references change.
+function projectOf(change: ReferenceChange): string | undefined {
+  if (change.projectId) return change.projectId;
+  if (change.contextType !== "topic") return undefined;
+  const detail = topicDetails.value.get(change.contextId);
+  if (detail) return detail.projectId;
+  for (const [projectId, list] of topics.all.value) {
+    if (list.some((topic) => topic.id === change.contextId)) return projectId;
+  }
+  return undefined;
+}
+
 // Brings the references of one record in line after a save of its document: adds one for each
-// attachment newly embedded, removes the recorded reference of each one no longer embedded.
-// Failures are reported and change nothing else.
+// attachment newly embedded, removes the recorded reference of each one no longer embedded. Each
+// runs in the write queue under the project's attachments key, so it is ordered with uploads and
+// with the other references of the project, and a close waits for it. Failures are reported and
+// change nothing else.
 export async function syncAttachmentReferences(change: ReferenceChange): Promise<void> {
   const before = new Set(embeddedAttachmentIds(change.before, change.form));
   const after = new Set(embeddedAttachmentIds(change.after, change.form));
   const { contextType, contextId } = change;
-  for (const attachmentId of after) {
-    if (before.has(attachmentId)) continue;
-    await attempt("Couldn't record where an attachment is used", () =>
+  const added = [...after].filter((id) => !before.has(id));
+  const taken = [...before].filter((id) => !after.has(id));
+  if (added.length === 0 && taken.length === 0) return;
+  const projectId = projectOf(change);
+  if (projectId === undefined) {
+    reportError("Couldn't record where an attachment is used", `no project holds ${contextType} ${contextId}`);
+    return;
+  }
+  const key = writeKey({ kind: "attachments", projectId });
+  for (const attachmentId of added) {
+    await write(key, "Couldn't record where an attachment is used", () =>
       addAttachmentReference({ attachmentId, contextType, contextId }),
     );
   }
-  for (const attachmentId of before) {
-    if (after.has(attachmentId)) continue;
-    try {
-      const references = await listAttachmentReferences({ attachmentId });
-      const recorded = references.some(
-        (reference) => reference.contextType === contextType && reference.contextId === contextId,
-      );
-      if (recorded) await removeAttachmentReference({ attachmentId, contextType, contextId });
-    } catch (error) {
-      // An attachment already gone needs no reference removed.
-      if (!/not found/.test(String(error instanceof Error ? error.message : error))) {
-        reportError("Couldn't release an attachment that is no longer used", error);
+  for (const attachmentId of taken) {
+    await write(key, "Couldn't release an attachment that is no longer used", async () => {
+      try {
+        const references = await listAttachmentReferences({ attachmentId });
+        const recorded = references.some(
+          (reference) => reference.contextType === contextType && reference.contextId === contextId,
+        );
+        if (recorded) await removeAttachmentReference({ attachmentId, contextType, contextId });
+      } catch (error) {
+        // An attachment already gone needs no reference removed.
+        if (/not found/.test(String(error instanceof Error ? error.message : error))) return null;
+        throw error;
       }
-    }
+      return null;
+    });
   }
 }

@@ -36,11 +36,14 @@ export function onDeadlinesChanged(listener: () => void): void {
 
 // Listings of a project's deadlines under way, so that views asking at once share one.
 const loading = new Map<string, Promise<void>>();
+// The listing of every project's deadlines under way, shared the same way.
+let loadingAll: Promise<DeadlineDto[] | undefined> | null = null;
 
 registerCache(() => {
   projectDeadlines.value = new Map();
   allDeadlines.value = null;
   loading.clear();
+  loadingAll = null;
 });
 
 // Orders deadlines as the backend lists them: by the instant of the date, then by id.
@@ -76,10 +79,23 @@ export function loadDeadlines(projectId: string, again = false): Promise<void> {
   return loadProjectDeadlines(projectId);
 }
 
-export async function loadAllDeadlines(): Promise<DeadlineDto[] | undefined> {
-  const listed = await attempt("Couldn't list the deadlines", () => listAllDeadlines());
-  if (listed) allDeadlines.value = listed;
-  return listed;
+// Lists every project's deadlines anew; callers asking while a listing is under way share it.
+export function loadAllDeadlines(): Promise<DeadlineDto[] | undefined> {
+  loadingAll ??= (async () => {
+    const listed = await attempt("Couldn't list the deadlines", () => listAllDeadlines());
+    loadingAll = null;
+    if (listed) allDeadlines.value = listed;
+    return listed;
+  })();
+  return loadingAll;
+}
+
+// Every project's deadlines as held, listed once when they are not; rejects when they cannot be
+// read (told).
+export async function everyDeadline(): Promise<readonly DeadlineDto[]> {
+  if (allDeadlines.value === null) await loadAllDeadlines();
+  if (allDeadlines.value === null) throw new Error("the deadlines could not be listed");
+  return allDeadlines.value;
 }
 
 function changed(update: (list: DeadlineDto[]) => DeadlineDto[], projectId: string): void {

@@ -1,7 +1,7 @@
 // A project's meeting notes as the page holds them: newest day first, ties by id, as the backend
 // lists them; created, renamed and re-dated, deleted. A note's day is the day it was stored for,
-// read from its text and never moved through the local clock. The mention menus forget their
-// notes after each change.
+// read from its text and never moved through the local clock. The mention menus and the quick
+// switcher read the lists held here.
 import {
   createMeeting,
   deleteMeeting,
@@ -12,7 +12,7 @@ import {
 } from "../backend/commands";
 import { dayOf, sortByMoment } from "./time_and_order";
 import { recordLists, replaced } from "./record_lists";
-import { forgetRecords } from "./mentions";
+import { forgetLookup } from "./record_lookups";
 import { attempt, confirm } from "./notices";
 import { write } from "./writes";
 import { writeKey } from "./write_keys";
@@ -40,9 +40,14 @@ export async function loadMeetings(projectId: string): Promise<void> {
   if (list) meetings.set(projectId, list);
 }
 
+// The project's notes as held, listed once when they are not (or anew when `again`); rejects when
+// they cannot be read.
+export function meetingsOf(projectId: string, again = false): Promise<readonly MeetingNoteDto[]> {
+  return meetings.read(projectId, () => listMeetings({ projectId }), again);
+}
+
 function forgetMentions(meeting: Pick<MeetingNoteDto, "id" | "projectId">): void {
-  forgetRecords(`meetings:${meeting.projectId}`);
-  forgetRecords(`meetings/${meeting.id}`);
+  forgetLookup("meetings", meeting.id);
 }
 
 export async function addMeeting(projectId: string, title: string, day: string): Promise<MeetingNoteDto | undefined> {

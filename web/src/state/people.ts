@@ -1,6 +1,6 @@
 // The people of a project (its actors) as the page holds them: in the backend's order (name, then
 // id, byte by byte), created, edited with their attributes as rows of key and value, and deleted.
-// The mention menus forget their people after each change, so "@" offers them as they are.
+// The mention menus and the quick switcher read the lists held here, so "@" offers them as they are.
 import {
   createActor,
   deleteActor,
@@ -9,9 +9,9 @@ import {
   updateActor,
   type ActorDto,
 } from "../backend/commands";
-import { forgetRecords } from "./mentions";
 import { attempt, confirm } from "./notices";
 import { recordLists, replaced } from "./record_lists";
+import { forgetLookup } from "./record_lookups";
 import { compareText, sortByKey } from "./time_and_order";
 import { write } from "./writes";
 import { writeKey } from "./write_keys";
@@ -31,9 +31,14 @@ export async function loadPeople(projectId: string): Promise<void> {
   if (listed) people.set(projectId, listed);
 }
 
+// The project's people as held, listed once when they are not (or anew when `again`); rejects when
+// they cannot be read.
+export function peopleOf(projectId: string, again = false): Promise<readonly ActorDto[]> {
+  return people.read(projectId, () => listActors({ projectId }), again);
+}
+
 function forgetMentions(actor: Pick<ActorDto, "id" | "projectId">): void {
-  forgetRecords(`actors:${actor.projectId}`);
-  forgetRecords(`actors/${actor.id}`);
+  forgetLookup("actors", actor.id);
 }
 
 export async function addPerson(projectId: string, name: string, lastName: string): Promise<ActorDto | undefined> {

@@ -13,12 +13,18 @@ export interface RecordLists<T> {
   // Changes the owner's list when it is held; a list not yet read stays unread.
   change(owner: string, update: (list: readonly T[]) => readonly T[]): void;
   forget(owner: string): void;
+  // The owner's list as held; when it is not, or `again` is asked, listed through `list` and kept
+  // (callers asking at the same time share one listing). Rejects with the listing's reason,
+  // keeping what was held.
+  read(owner: string, list: () => Promise<readonly T[]>, again?: boolean): Promise<readonly T[]>;
 }
 
 export function recordLists<T>(): RecordLists<T> {
   const all = signal<ReadonlyMap<string, readonly T[]>>(new Map());
+  const listing = new Map<string, Promise<readonly T[]>>();
   registerCache(() => {
     all.value = new Map();
+    listing.clear();
   });
   const store = (owner: string, list: readonly T[] | undefined) => {
     const next = new Map(all.value);
@@ -35,6 +41,30 @@ export function recordLists<T>(): RecordLists<T> {
       if (list !== undefined) store(owner, update(list));
     },
     forget: (owner) => store(owner, undefined),
+    read: (owner, list, again = false) => {
+      const held = all.value.get(owner);
+      if (held !== undefined && !again) return Promise.resolve(held);
+      let pending = listing.get(owner);
+      if (!pending) {
+        const started = list().then(
+          (listed) => {
+            if (listing.get(owner) === started) {
+              listing.delete(owner);
+              // A list read meanwhile (a view opened) is as current as this one.
+              if (again || !all.value.has(owner)) store(owner, listed);
+            }
+            return all.value.get(owner) ?? listed;
+          },
+          (error: unknown) => {
+            if (listing.get(owner) === started) listing.delete(owner);
+            throw error;
+          },
+        );
+        pending = started;
+        listing.set(owner, pending);
+      }
+      return pending;
+    },
   };
 }
 

@@ -80,6 +80,13 @@ export function loadReminders(): Promise<void> {
   return loading;
 }
 
+// The reminders as held, listed once when they are not; rejects when they cannot be read (told).
+export async function heldReminders(): Promise<readonly ReminderDto[]> {
+  if (reminders.value === null) await loadReminders();
+  if (reminders.value === null) throw new Error("the reminders could not be listed");
+  return reminders.value;
+}
+
 // ---- The watch ----
 
 // The watch's clock, replaced in tests: the time now, and a wait that can be called off.

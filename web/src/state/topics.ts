@@ -1,7 +1,7 @@
 // A project's topics as the page holds them: the list (oldest first, as the backend gives it,
 // without links or content) split into open and closed, and each topic read whole when shown, with
 // its links and rich description. Changes go through the write queue under the topic's key; the
-// mention menus forget their topics after each change.
+// mention menus, the overview and the quick switcher read the lists held here.
 import { signal } from "@preact/signals";
 import {
   addTopicLink,
@@ -19,9 +19,9 @@ import {
   type TopicLinkDto,
 } from "../backend/commands";
 import { registerCache } from "./caches";
-import { forgetRecords } from "./mentions";
 import { attempt, confirm } from "./notices";
 import { recordLists, replaced } from "./record_lists";
+import { forgetLookup } from "./record_lookups";
 import type { Route } from "./router";
 import { write } from "./writes";
 import { writeKey } from "./write_keys";
@@ -63,8 +63,7 @@ function changeTopic(projectId: string, id: string, update: (topic: TopicDto) =>
   topics.change(projectId, (list) => list.map((topic) => (topic.id === id ? update(topic) : topic)));
   const detail = topicDetails.value.get(id);
   if (detail) keepDetail(update(detail));
-  forgetRecords(`topics:${projectId}`);
-  forgetRecords(`topics/${id}`);
+  forgetLookup("topics", id);
 }
 
 // A list entry carries neither links nor content, as the backend's listing does not.
@@ -76,6 +75,12 @@ function listed(topic: TopicDto): TopicDto {
 export async function loadTopics(projectId: string): Promise<void> {
   const list = await attempt("Couldn't list the topics", () => listTopics({ projectId }));
   if (list) topics.set(projectId, list);
+}
+
+// The project's topics as held, listed once when they are not (or anew when `again`); rejects when
+// they cannot be read.
+export function topicsOf(projectId: string, again = false): Promise<readonly TopicDto[]> {
+  return topics.read(projectId, () => listTopics({ projectId }), again);
 }
 
 export async function loadTopic(id: string): Promise<TopicDto | undefined> {
@@ -91,7 +96,6 @@ export async function addTopic(projectId: string, name: string, description: str
   if (!outcome.ok) return undefined;
   topics.change(projectId, (list) => replaced(list, listed(outcome.value)));
   keepDetail(outcome.value);
-  forgetRecords(`topics:${projectId}`);
   return outcome.value;
 }
 
@@ -148,8 +152,7 @@ export async function removeTopic(topic: TopicDto): Promise<boolean> {
   const next = new Map(topicDetails.value);
   next.delete(topic.id);
   topicDetails.value = next;
-  forgetRecords(`topics:${topic.projectId}`);
-  forgetRecords(`topics/${topic.id}`);
+  forgetLookup("topics", topic.id);
   confirm(`Topic “${topic.name}” deleted`);
   return true;
 }
@@ -207,7 +210,7 @@ function changeLinks(topic: TopicDto, update: (links: TopicLinkDto[]) => TopicLi
   const links = update(detail.links ?? []);
   const { links: _, ...rest } = detail;
   keepDetail(links.length > 0 ? { ...rest, links } : rest);
-  forgetRecords(`topics/${topic.id}`);
+  forgetLookup("topics", topic.id);
 }
 
 export async function addLink(topic: TopicDto, candidate: LinkCandidate): Promise<boolean> {

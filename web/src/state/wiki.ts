@@ -1,6 +1,6 @@
 // A project's wiki: its pages as a tree (each page under its parent, siblings in the backend's
-// order: position, then id), and the changes to it. The mention lists forget their pages after
-// each change, so "[[" offers the pages as they are.
+// order: position, then id), and the changes to it. The mention menus and the quick switcher read
+// the pages held here, which each change lists anew, so "[[" offers the pages as they are.
 import { signal } from "@preact/signals";
 import {
   createWikiPage,
@@ -12,7 +12,7 @@ import {
   type WikiPageDto,
 } from "../backend/commands";
 import { registerCache } from "./caches";
-import { forgetRecords } from "./mentions";
+import { forgetLookup } from "./record_lookups";
 import { attempt, confirm } from "./notices";
 import { trimWhiteSpace } from "./time_and_order";
 import { write } from "./writes";
@@ -21,8 +21,12 @@ import { writeKey } from "./write_keys";
 // The pages of each project whose wiki has been shown, as listed.
 export const wikiPages = signal<ReadonlyMap<string, WikiPageDto[]>>(new Map());
 
+// Listings under way for readers of the pages (the mention menus, the switcher), shared.
+const listing = new Map<string, Promise<readonly WikiPageDto[]>>();
+
 registerCache(() => {
   wikiPages.value = new Map();
+  listing.clear();
 });
 
 function keep(projectId: string, pages: WikiPageDto[]): void {
@@ -34,6 +38,31 @@ function keep(projectId: string, pages: WikiPageDto[]): void {
 export async function loadWikiPages(projectId: string): Promise<void> {
   const pages = await attempt("Couldn't list the wiki pages", () => listWikiPages({ projectId }));
   if (pages) keep(projectId, pages);
+}
+
+// The project's pages as held, listed once when they are not (or anew when `again`); rejects when
+// they cannot be read.
+export function wikiPagesOf(projectId: string, again = false): Promise<readonly WikiPageDto[]> {
+  const held = wikiPages.value.get(projectId);
+  if (held && !again) return Promise.resolve(held);
+  let pending = listing.get(projectId);
+  if (!pending) {
+    const started: Promise<readonly WikiPageDto[]> = listWikiPages({ projectId }).then(
+      (pages) => {
+        if (listing.get(projectId) !== started) return pages;
+        listing.delete(projectId);
+        if (again || !wikiPages.value.has(projectId)) keep(projectId, pages);
+        return wikiPages.value.get(projectId) ?? pages;
+      },
+      (error: unknown) => {
+        if (listing.get(projectId) === started) listing.delete(projectId);
+        throw error;
+      },
+    );
+    pending = started;
+    listing.set(projectId, pending);
+  }
+  return pending;
 }
 
 export interface PageBranch {
@@ -98,7 +127,7 @@ export async function addPage(projectId: string, parentPageId: string, title: st
     createWikiPage({ projectId, parentPageId, title }),
   );
   if (!outcome.ok) return undefined;
-  forgetRecords("wiki");
+  forgetLookup("wiki");
   await loadWikiPages(projectId);
   return outcome.value;
 }
@@ -108,7 +137,7 @@ export async function renamePage(page: WikiPageDto, title: string, offerUndo = t
     renameWikiPage({ id: page.id, title }),
   );
   if (!outcome.ok) return false;
-  forgetRecords("wiki");
+  forgetLookup("wiki");
   await loadWikiPages(page.projectId);
   if (offerUndo && page.title !== trimWhiteSpace(title)) {
     confirm(`Page renamed to “${trimWhiteSpace(title)}”`, () => void renamePage({ ...page, title: trimWhiteSpace(title) }, page.title, false));
@@ -118,7 +147,7 @@ export async function renamePage(page: WikiPageDto, title: string, offerUndo = t
 
 export async function removePage(page: WikiPageDto): Promise<boolean> {
   const outcome = await write(writeKey({ kind: "wiki", projectId: page.projectId }), "Couldn't delete the page", () => deleteWikiPage({ id: page.id }));
-  forgetRecords("wiki");
+  forgetLookup("wiki");
   await loadWikiPages(page.projectId);
   if (!outcome.ok) return false;
   confirm(`Page “${page.title}” deleted`);

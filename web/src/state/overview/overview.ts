@@ -1,13 +1,12 @@
 // The overview across projects: its filters (project, kind, priority) and the two due windows,
 // read from the settings when it opens and saved when they change; and what it shows under them:
 // deadlines within the deadline window (not done, overdue first), reminders within the reminder
-// window (not dismissed), open topics, and unfinished tasks by priority, then position.
-import { signal } from "@preact/signals";
+// window (not dismissed), open topics, and unfinished tasks by priority, then position. The
+// records are their owners' lists: read once when not held, then kept current by the page.
+import { computed, signal } from "@preact/signals";
 import {
   getDueWindows,
   getOverviewFilters,
-  listTasks,
-  listTopics,
   saveDueWindows,
   saveOverviewFilters,
   type DeadlineDto,
@@ -16,13 +15,15 @@ import {
   type ReminderDto,
   type TaskDto,
   type TopicDto,
-} from "../backend/commands";
-import { registerCache } from "./caches";
-import { compareTimes, dayOf, daysBetween, instantMillis, today } from "./time_and_order";
-import { attempt } from "./notices";
-import { tabOf } from "./topics";
-import { write } from "./writes";
-import { writeKey } from "./write_keys";
+} from "../../backend/commands";
+import { registerCache } from "../caches";
+import { compareTimes, dayOf, daysBetween, instantMillis, today } from "../time_and_order";
+import { attempt, reportError } from "../notices";
+import { projects } from "../projects";
+import { loadTasks, tasks } from "../tasks/tasks";
+import { tabOf, topics, topicsOf } from "../topics";
+import { write } from "../writes";
+import { writeKey } from "../write_keys";
 
 export const kinds = ["all", "deadlines", "reminders", "topics", "tasks"] as const;
 export type Kind = (typeof kinds)[number];
@@ -130,14 +131,20 @@ export function showsKind(filters: Filters, kind: Exclude<Kind, "all">): boolean
 
 export const filters = signal<Filters | null>(null);
 export const windows = signal<DueWindowsDto | null>(null);
-export const overviewTasks = signal<TaskDto[] | null>(null);
-export const overviewTopics = signal<TopicDto[] | null>(null);
+// Whether the tasks and every project's topics have been asked for; a list that could not be read
+// counts as none.
+const topicsAsked = signal(false);
+export const overviewTasks = computed<readonly TaskDto[] | null>(() => tasks.value ?? (topicsAsked.value ? [] : null));
+export const overviewTopics = computed<readonly TopicDto[] | null>(() => {
+  if (!topicsAsked.value) return null;
+  const held = topics.all.value;
+  return (projects.value ?? []).flatMap((project) => held.get(project.id) ?? []);
+});
 
 registerCache(() => {
   filters.value = null;
   windows.value = null;
-  overviewTasks.value = null;
-  overviewTopics.value = null;
+  topicsAsked.value = false;
 });
 
 // Reads the filters and windows from the settings; each opening of the overview reads them anew.
@@ -150,18 +157,17 @@ export async function loadOverviewSettings(): Promise<void> {
   windows.value = due ?? { reminderDays: 7, deadlineDays: 7 };
 }
 
-// Reads the tasks and every project's topics.
-export async function loadOverviewRecords(projects: readonly ProjectDto[]): Promise<void> {
-  const [tasks, topicLists] = await Promise.all([
-    attempt("Couldn't list the tasks", () => listTasks()),
-    Promise.all(
-      projects.map((project) =>
-        attempt(`Couldn't list the topics of “${project.name}”`, () => listTopics({ projectId: project.id })),
-      ),
+// Reads the tasks and every project's topics where the page does not hold them yet.
+export async function loadOverviewRecords(list: readonly ProjectDto[]): Promise<void> {
+  await Promise.all([
+    loadTasks(),
+    ...list.map((project) =>
+      topicsOf(project.id).catch((error: unknown) => {
+        reportError(`Couldn't list the topics of “${project.name}”`, error);
+      }),
     ),
   ]);
-  overviewTasks.value = tasks ?? [];
-  overviewTopics.value = topicLists.flatMap((list) => list ?? []);
+  topicsAsked.value = true;
 }
 
 export async function changeFilters(next: Filters): Promise<void> {

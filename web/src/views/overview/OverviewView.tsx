@@ -29,7 +29,7 @@ import {
   type Filters,
   type Kind,
   type PriorityFilter,
-} from "../../state/overview";
+} from "../../state/overview/overview";
 import { inNoProject, loadProjects, projectNamed, projects, taskRoute } from "../../state/projects";
 import { loadReminders, reminders } from "../../state/reminders";
 import { routeHash } from "../../state/router";

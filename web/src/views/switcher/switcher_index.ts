@@ -1,23 +1,29 @@
 // What the quick switcher finds: projects, and every project's wiki pages, meeting notes, topics,
-// people, deadlines and tasks, plus the page's actions. The index is built the first time the
-// switcher opens; each later opening shows it at once and reads it anew behind the scenes, and
-// the page's own changes to projects and deadlines show at once.
+// people, deadlines and tasks, plus the page's actions. The records are their owners' lists: the
+// first opening reads what the page does not hold yet; the entries then follow the page's own
+// changes at once, and each later opening shows them at once and reads the small lists anew
+// behind the scenes (the tasks and deadlines are kept current by the page's own changes).
 import { computed, signal } from "@preact/signals";
-import {
-  listActors,
-  listAllDeadlines,
-  listMeetings,
-  listTasks,
-  listTopics,
-  listWikiPages,
-  type ProjectDto,
+import type {
+  ActorDto,
+  DeadlineDto,
+  MeetingNoteDto,
+  ProjectDto,
+  TaskDto,
+  TopicDto,
+  WikiPageDto,
 } from "../../backend/commands";
 import { registerCache } from "../../state/caches";
 import { dayOf } from "../../state/time_and_order";
 import { formatDay } from "../../state/formats";
-import { onDeadlinesChanged } from "../../state/deadlines";
+import { allDeadlines, everyDeadline } from "../../state/deadlines";
+import { meetings, meetingsOf } from "../../state/meetings";
+import { people, peopleOf } from "../../state/people";
 import { loadProjects, projects } from "../../state/projects";
 import { settingsTabs, type Route } from "../../state/router";
+import { heldTasks, tasks } from "../../state/tasks/tasks";
+import { topics, topicsOf } from "../../state/topics";
+import { wikiPages, wikiPagesOf } from "../../state/wiki";
 import { fold, type Searchable } from "./fuzzy";
 
 export type EntryKind = "action" | "project" | "wiki" | "meeting" | "topic" | "person" | "deadline" | "task";
@@ -42,17 +48,13 @@ export interface SwitcherEntry extends Searchable {
   action?: string; // the name of an action the switcher runs
 }
 
-// Entries of the records, by source; projects come from the page's own list.
-const recordEntries = signal<readonly SwitcherEntry[]>([]);
 export const indexState = signal<"empty" | "building" | "ready">("empty");
 let refreshing: Promise<void> | null = null;
 
 registerCache(() => {
-  recordEntries.value = [];
   indexState.value = "empty";
-});
-onDeadlinesChanged(() => {
-  if (indexState.value === "ready") void refreshIndex();
+  projectPart.clear();
+  foldedNames.clear();
 });
 
 const kindRank: Record<EntryKind, number> = {
@@ -66,8 +68,8 @@ const kindRank: Record<EntryKind, number> = {
   task: 7,
 };
 
-// Folded names by name, so reading the index anew folds only the names that changed.
-let foldedNames = new Map<string, string>();
+// Folded names by name, so entries made anew fold only the names that changed.
+const foldedNames = new Map<string, string>();
 
 function foldedName(label: string): string {
   let folded = foldedNames.get(label);
@@ -123,60 +125,106 @@ function place(projectId: string, section: string, item: string): { route: Route
   return { route: { name: "project", id: projectId, section, item } };
 }
 
-// Reads every record the switcher finds, one project after another side by side. A list that
-// cannot be read is left out; the rest still shows.
-async function readRecords(list: readonly ProjectDto[]): Promise<SwitcherEntry[]> {
-  const names = new Map(list.map((project) => [project.id, project.name]));
-  const quietly = <T>(work: () => Promise<T[]>) => work().catch(() => [] as T[]);
-  const perProject = await Promise.all(
-    list.map(async (project) => {
-      const [pages, meetings, topics, people] = await Promise.all([
-        quietly(() => listWikiPages({ projectId: project.id })),
-        quietly(() => listMeetings({ projectId: project.id })),
-        quietly(() => listTopics({ projectId: project.id })),
-        quietly(() => listActors({ projectId: project.id })),
-      ]);
-      return [
-        ...pages.map((page) => entry("wiki", page.id, page.title, project.name, place(project.id, "wiki", page.id))),
-        ...meetings.map((meeting) => {
-          const day = dayOf(meeting.date);
-          const detail = day ? `${project.name} · ${formatDay(day)}` : project.name;
-          return entry("meeting", meeting.id, meeting.title, detail, place(project.id, "meetings", meeting.id));
-        }),
-        ...topics.map((topic) => entry("topic", topic.id, topic.name, project.name, place(project.id, "topics", topic.id))),
-        ...people.map((person) =>
-          entry("person", person.id, `${person.name} ${person.lastName}`.trim(), project.name, place(project.id, "actors", person.id)),
-        ),
-      ];
+// Entries made from a list with the project names as they were, made anew only when either changes:
+// a change of one owner's list makes the entries of that list alone anew.
+function madeOnce<T>(make: (item: T, names: ReadonlyMap<string, string>) => SwitcherEntry) {
+  let last: { list: readonly T[]; names: string; entries: readonly SwitcherEntry[] } | null = null;
+  return (list: readonly T[] | null, names: ReadonlyMap<string, string>, namesKey: string) => {
+    if (!list) return none;
+    if (last?.list !== list || last.names !== namesKey) {
+      last = { list, names: namesKey, entries: list.map((item) => make(item, names)) };
+    }
+    return last.entries;
+  };
+}
+
+const none: readonly never[] = [];
+
+// Per project, the entries of each list with the project's name in them: kept by project name too.
+const projectPart = new Map<string, { name: string; sources: readonly object[]; entries: readonly SwitcherEntry[] }>();
+
+function projectEntriesOf(project: ProjectDto): readonly SwitcherEntry[] {
+  const lists = {
+    pages: wikiPages.value.get(project.id),
+    notes: meetings.all.value.get(project.id),
+    topics: topics.all.value.get(project.id),
+    people: people.all.value.get(project.id),
+  };
+  const sources = [lists.pages, lists.notes, lists.topics, lists.people].map((list) => list ?? none);
+  const kept = projectPart.get(project.id);
+  if (kept && kept.name === project.name && kept.sources.every((source, index) => source === sources[index])) {
+    return kept.entries;
+  }
+  const entries = [
+    ...(lists.pages ?? []).map((page: WikiPageDto) =>
+      entry("wiki", page.id, page.title, project.name, place(project.id, "wiki", page.id)),
+    ),
+    ...(lists.notes ?? []).map((meeting: MeetingNoteDto) => {
+      const day = dayOf(meeting.date);
+      const detail = day ? `${project.name} · ${formatDay(day)}` : project.name;
+      return entry("meeting", meeting.id, meeting.title, detail, place(project.id, "meetings", meeting.id));
     }),
-  );
-  const [deadlines, tasks] = await Promise.all([quietly(() => listAllDeadlines()), quietly(() => listTasks())]);
-  const deadlineEntries = deadlines.map((deadline) => {
-    const day = dayOf(deadline.date);
-    const project = names.get(deadline.projectId) ?? "";
-    const detail = day ? (project ? `${project} · ${formatDay(day)}` : formatDay(day)) : project;
-    return entry("deadline", deadline.id, deadline.name, detail, place(deadline.projectId, "deadlines", deadline.id));
-  });
-  // A task of a deleted project is found where the tasks without a project are.
-  const taskEntries = tasks.map((task) =>
-    names.has(task.projectId)
-      ? entry("task", task.id, task.title, names.get(task.projectId) ?? "", place(task.projectId, "tasks", task.id))
-      : entry("task", task.id, task.title, "No project", { route: { name: "withoutProject", item: task.id } }),
-  );
-  return [...perProject.flat(), ...deadlineEntries, ...taskEntries];
+    ...(lists.topics ?? []).map((topic: TopicDto) =>
+      entry("topic", topic.id, topic.name, project.name, place(project.id, "topics", topic.id)),
+    ),
+    ...(lists.people ?? []).map((person: ActorDto) =>
+      entry("person", person.id, `${person.name} ${person.lastName}`.trim(), project.name, place(project.id, "actors", person.id)),
+    ),
+  ];
+  projectPart.set(project.id, { name: project.name, sources, entries });
+  return entries;
+}
+const deadlineEntries = madeOnce<DeadlineDto>((deadline, names) => {
+  const day = dayOf(deadline.date);
+  const project = names.get(deadline.projectId) ?? "";
+  const detail = day ? (project ? `${project} · ${formatDay(day)}` : formatDay(day)) : project;
+  return entry("deadline", deadline.id, deadline.name, detail, place(deadline.projectId, "deadlines", deadline.id));
+});
+
+// A task of a deleted project is found where the tasks without a project are.
+const taskEntries = madeOnce<TaskDto>((task, names) =>
+  names.has(task.projectId)
+    ? entry("task", task.id, task.title, names.get(task.projectId) ?? "", place(task.projectId, "tasks", task.id))
+    : entry("task", task.id, task.title, "No project", { route: { name: "withoutProject", item: task.id } }),
+);
+
+const recordEntries = computed<readonly SwitcherEntry[]>(() => {
+  if (indexState.value !== "ready") return none;
+  const list = projects.value ?? [];
+  const names = new Map(list.map((project) => [project.id, project.name]));
+  const namesKey = JSON.stringify([...names]);
+  return [
+    ...list.flatMap(projectEntriesOf),
+    ...deadlineEntries(allDeadlines.value, names, namesKey),
+    ...taskEntries(tasks.value, names, namesKey),
+  ];
+});
+
+// Reads what the switcher finds: the first time, every list the page does not hold; later, the
+// small lists anew. A list that cannot be read is left out; the rest still shows.
+async function readRecords(list: readonly ProjectDto[], again: boolean): Promise<void> {
+  const quietly = (work: Promise<unknown>) => work.catch(() => undefined);
+  await Promise.all([
+    ...list.flatMap((project) => [
+      quietly(wikiPagesOf(project.id, again)),
+      quietly(meetingsOf(project.id, again)),
+      quietly(topicsOf(project.id, again)),
+      quietly(peopleOf(project.id, again)),
+    ]),
+    quietly(everyDeadline()),
+    quietly(heldTasks()),
+  ]);
 }
 
 // Builds the index, or reads it anew when it exists; one reading at a time.
 export function refreshIndex(): Promise<void> {
   refreshing ??= (async () => {
+    const again = indexState.value === "ready";
     if (indexState.value === "empty") indexState.value = "building";
     try {
       await loadProjects();
-      const read = await readRecords(projects.value ?? []);
-      recordEntries.value = read;
-      // Keep the folded names still in use, no more.
-      foldedNames = new Map(read.map((found) => [found.label, found.folded]));
-      indexState.value = "ready";
+      await readRecords(projects.value ?? [], again);
+      if (indexState.value === "building") indexState.value = "ready";
       // Read by the page's benchmark, which types only once the index has been read.
       performance.mark("tessel:switcher-index-read");
     } finally {

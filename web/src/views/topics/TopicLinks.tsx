@@ -7,7 +7,7 @@ import type { TopicDto, TopicLinkDto } from "../../backend/commands";
 import { dayOf } from "../../state/time_and_order";
 import { formatDay } from "../../state/formats";
 import { meetingDay } from "../../state/meetings";
-import { records } from "../../state/mentions";
+import { records } from "../../state/mentions/mentions";
 import { attempt } from "../../state/notices";
 import { personName } from "../../state/people";
 import { routeHash } from "../../state/router";
