@@ -13,7 +13,7 @@ has a folder of its own (state/tasks/) is reached from outside state/, never fro
 state/, nothing calls the backend: a value imported from backend/ (a command, the bridge) is
 refused there, while its types may be named anywhere.
 
-Usage: page_layering.py [--backend-calls-allowed] WEB_SRC prints one line per refusal and exits 1 when there is any.
+Usage: page_layering.py WEB_SRC prints one line per refusal and exits 1 when there is any.
 """
 
 from __future__ import annotations
@@ -188,7 +188,7 @@ def _state_kind_folder(module: str) -> str | None:
     return parts[1] if parts[0] == "state" and len(parts) > 2 else None
 
 
-def refusals(root: Path, backend_rule: bool = True) -> list[str]:
+def refusals(root: Path) -> list[str]:
     modules, edges, found = read_edges(root)
     refused = list(found)
     calling_backend: list[str] = []
@@ -213,8 +213,7 @@ def refusals(root: Path, backend_rule: bool = True) -> list[str]:
         if source_floor is not None and source_floor >= 2 and target_floor == 0 and not edge.type_only:
             if edge.source not in calling_backend:
                 calling_backend.append(edge.source)
-    if backend_rule:
-        refused += [f"{module} calls the backend directly: go through state/" for module in calling_backend]
+    refused += [f"{module} calls the backend directly: go through state/" for module in calling_backend]
 
     graph: dict[str, list[str]] = {}
     for edge in local:
@@ -246,17 +245,14 @@ def refusals(root: Path, backend_rule: bool = True) -> list[str]:
 
 
 def main(argv: list[str]) -> int:
-    # --backend-calls-allowed leaves the backend rule off, for a tree still moving its calls.
-    backend_rule = "--backend-calls-allowed" not in argv
-    argv = [arg for arg in argv if arg != "--backend-calls-allowed"]
     if len(argv) != 2:
-        print("usage: page_layering.py [--backend-calls-allowed] WEB_SRC", file=sys.stderr)
+        print("usage: page_layering.py WEB_SRC", file=sys.stderr)
         return 2
     root = Path(argv[1])
     if not root.is_dir():
         print(f"{root} is not a folder", file=sys.stderr)
         return 2
-    found = refusals(root, backend_rule)
+    found = refusals(root)
     for line in found:
         print(line)
     if found:

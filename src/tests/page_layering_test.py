@@ -128,15 +128,6 @@ class PageLayering(unittest.TestCase):
         }
         self.assertEqual(refused(types_only), [])
 
-    def test_the_backend_rule_can_wait_for_a_tree_still_moving_its_calls(self):
-        with tempfile.TemporaryDirectory() as folder:
-            root = Path(folder)
-            for name, text in {**CLEAN, "ui/Reveal.tsx": 'import { invoke } from "../backend/invoke";\n'}.items():
-                (root / name).parent.mkdir(parents=True, exist_ok=True)
-                (root / name).write_text(text, encoding="utf-8")
-            self.assertEqual(refusals(root, backend_rule=False), [])
-            self.assertEqual(len(refusals(root)), 1)
-
     def test_the_entry_reaches_no_editor_library(self):
         tree = {
             **CLEAN,
