@@ -22,7 +22,7 @@ import {
 import { discardSaves, flushSaves, flushWhenLeaving, retrySave, saveStateOf, scheduleSave } from "../state/content_saves";
 import { syncAttachmentReferences } from "../state/attachments";
 import { attempt } from "../state/notices";
-import { Dialog } from "../ui/Dialog";
+import { ConfirmDialog } from "../ui/ConfirmDialog";
 import { backendReconciledContexts, blockType, contentGroupType, hasBlock, isBlock, isContentGroup } from "../state/content_nodes";
 import type { MentionKind } from "./kinds";
 import { FormBlock } from "./FormBlock";
@@ -199,10 +199,11 @@ function hasContent(node: NodeDto): boolean {
 function ContentNode(props: { tree: Tree; node: NodeDto; parent: NodeDto | null; siblings: NodeDto[]; index: number }) {
   const { tree, node, parent, siblings, index } = props;
   const [confirming, setConfirming] = useState(false);
-  const remove = async () => {
-    setConfirming(false);
+  const remove = async (): Promise<boolean> => {
     discardSaves(tree.context, idsUnder(node));
-    if (await removeNode(tree.context, node.id)) await tree.reload();
+    if (!(await removeNode(tree.context, node.id))) return false;
+    await tree.reload();
+    return true;
   };
   const move = async (to: number) => {
     if (await reorder(tree.context, siblings, node, to)) await tree.reload();
@@ -272,23 +273,15 @@ function ContentNode(props: { tree: Tree; node: NodeDto; parent: NodeDto | null;
         )}
       </div>
       {confirming && (
-        <Dialog
+        <ConfirmDialog
           title="Delete this block?"
-          tone="danger"
+          keepLabel="Keep it"
+          confirmLabel="Delete block"
+          onConfirm={remove}
           onClose={() => setConfirming(false)}
-          actions={
-            <>
-              <button type="button" class="button-quiet" onClick={() => setConfirming(false)}>
-                Keep it
-              </button>
-              <button type="button" class="button-danger" onClick={() => void remove()}>
-                Delete block
-              </button>
-            </>
-          }
         >
           <p>The block, what it holds and the blocks inside it are removed.</p>
-        </Dialog>
+        </ConfirmDialog>
       )}
     </div>
   );

@@ -20,7 +20,6 @@ import {
 import { confirm } from "../../state/notices";
 import { chooseBackupsFolder, loadSettings, saveBackupsFolder, settingsInfo, showFolder } from "../../state/settings";
 import { ConfirmDialog } from "../../ui/ConfirmDialog";
-import { Dialog } from "../../ui/Dialog";
 import { closeError, errors } from "../../state/notices";
 import { focusWhenShown } from "../../ui/focus";
 
@@ -81,10 +80,7 @@ function RestoreDialog({ backup, onClose }: { backup: BackupInfoDto; onClose: ()
   const restore = async () => {
     problem.value = null;
     const before = errors.value.length;
-    if ((!backUpFirst.value || (await makeBackup())) && (await restoreFrom(backup.filename))) {
-      onClose();
-      return;
-    }
+    if ((!backUpFirst.value || (await makeBackup())) && (await restoreFrom(backup.filename))) return true;
     // The failure is told here, in the dialog that stays open, rather than behind it; the problem
     // list keeps it. The focus stays in the dialog, on Restore, to try again.
     const failed = errors.value.slice(before).at(-1);
@@ -93,22 +89,18 @@ function RestoreDialog({ backup, onClose }: { backup: BackupInfoDto; onClose: ()
       closeError(failed.id);
     }
     focusWhenShown(() => (restoreButton.current && !restoreButton.current.disabled ? restoreButton.current : null));
+    return false;
   };
   return (
-    <Dialog
+    <ConfirmDialog
       title={`Restore ${backup.filename}?`}
-      tone="danger"
+      keepLabel="Cancel"
+      confirmLabel="Restore"
+      onConfirm={restore}
       onClose={onClose}
-      actions={
-        <>
-          <button type="button" class="button-quiet" onClick={onClose} disabled={busy}>
-            Cancel
-          </button>
-          <button type="button" class="button-danger" onClick={restore} disabled={busy} ref={restoreButton}>
-            Restore
-          </button>
-        </>
-      }
+      ready={!busy}
+      lockWhileBusy
+      confirmRef={restoreButton}
     >
       <p>
         The data folder's records are replaced by what this backup holds, made{" "}
@@ -133,7 +125,7 @@ function RestoreDialog({ backup, onClose }: { backup: BackupInfoDto; onClose: ()
           {problem.value}
         </p>
       )}
-    </Dialog>
+    </ConfirmDialog>
   );
 }
 
