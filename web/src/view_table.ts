@@ -49,8 +49,13 @@ const projectViews: readonly ProjectView[] = [
 // Drawn over every view while the workspace is open.
 export const layers: readonly ComponentType[] = [ReminderLayer, QuickSwitcher];
 
-// The views' lines of the shortcut sheet, after the page's own.
-export const viewShortcuts: readonly Shortcut[] = [...switcherShortcuts, ...editorShortcuts, ...boardShortcuts];
+// The views' lines of the shortcut sheet, by where their keys work: everywhere (after the page's
+// own), in text, and on the board.
+export const viewShortcuts: Readonly<Record<"everywhere" | "text" | "board", readonly Shortcut[]>> = {
+  everywhere: switcherShortcuts,
+  text: editorShortcuts,
+  board: boardShortcuts,
+};
 
 // The views a project offers, in the sidebar's order: Home and Tasks always, then the sections the
 // project has switched on, in their fixed order.

@@ -2,7 +2,6 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
   closeError,
-  confirm,
   confirmations,
   confirmationsShown,
   dismissConfirmation,
@@ -10,6 +9,7 @@ import {
   openErrors,
   reportError,
 } from "../src/state/notices";
+import { offerUndo } from "../src/state/undo";
 
 test("errors stay until closed and stay in the list after", () => {
   const first = reportError("Couldn't rename the project", new Error("not found"));
@@ -24,7 +24,7 @@ test("errors stay until closed and stay in the list after", () => {
 
 test("only the latest confirmations are on screen, each with its Undo", () => {
   const undone: number[] = [];
-  for (let index = 1; index <= 5; index++) confirm(`change ${index}`, () => void undone.push(index));
+  for (let index = 1; index <= 5; index++) offerUndo(`change ${index}`, async () => void undone.push(index));
   assert.deepEqual(
     confirmations.value.map((confirmation) => confirmation.text),
     Array.from({ length: confirmationsShown }, (_, at) => `change ${5 - confirmationsShown + 1 + at}`),

@@ -8,7 +8,7 @@ import { compareTasks } from "../src/state/time_and_order";
 import { moveCase } from "./shared_rules";
 import { loadTasks, predictEdits, tasks } from "../src/state/tasks/tasks";
 import { moveCard } from "../src/state/tasks/actions";
-import { undoLatest } from "../src/state/tasks/undo";
+import { undoLatest } from "../src/state/undo";
 import { removeStatus, statuses } from "../src/state/tasks/statuses";
 import { dropAllCaches } from "../src/state/caches";
 import { changeField } from "../src/state/tasks/actions";

@@ -157,9 +157,27 @@ function StatusLine() {
   );
 }
 
+// The first stop of the Tab key, past the sidebar and the top bar to the view itself. The link
+// does not change the address (the routes live in it): it moves the focus.
+function SkipLink() {
+  return (
+    <a
+      class="skip-link"
+      href="#content"
+      onClick={(event) => {
+        event.preventDefault();
+        document.getElementById("content")?.focus();
+      }}
+    >
+      Skip to the content
+    </a>
+  );
+}
+
 export function Frame(props: { title: string; actions?: ComponentChildren; children: ComponentChildren }) {
   return (
     <div class={`frame${sidePane.value ? " with-side-pane" : ""}${sidebarShown.value ? "" : " without-sidebar"}`}>
+      <SkipLink />
       <Sidebar />
       <header class="top-bar">
         <SidebarToggle />

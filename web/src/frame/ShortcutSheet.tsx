@@ -3,27 +3,28 @@ import { navigate } from "../state/router";
 import { shortcutSheetOpen, sidePane, type Shortcut } from "../state/panes";
 import { Dialog } from "../ui/Dialog";
 import { viewShortcuts } from "../view_table";
+import { installUndoKey, typingIn } from "./undo_key";
 
 const pageShortcuts: readonly Shortcut[] = [
   { keys: "?", what: "Show this list" },
+  { keys: "Ctrl+Z", what: "Undo the last change (in a text field: the last edit there)" },
   { keys: "Ctrl+,", what: "Open the settings" },
   { keys: "Ctrl+Shift+P", what: "Go to all projects" },
   { keys: "Alt+←  Alt+→", what: "Go back and forward" },
   { keys: "Escape", what: "Close a dialog or the side pane" },
-  { keys: "Tab  Shift+Tab", what: "Move between controls" },
+  { keys: "Tab  Shift+Tab", what: "Move between controls; the first Tab offers a skip to the content" },
 ];
 
-const shortcuts: readonly Shortcut[] = [...pageShortcuts, ...viewShortcuts];
-
-function typingIn(target: EventTarget | null): boolean {
-  return (
-    target instanceof HTMLElement &&
-    (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName))
-  );
-}
+// The sheet's groups: a key is listed once in each, under where it works.
+const groups: readonly { title: string; shortcuts: readonly Shortcut[] }[] = [
+  { title: "Everywhere", shortcuts: [...pageShortcuts, ...viewShortcuts.everywhere] },
+  { title: "In text", shortcuts: viewShortcuts.text },
+  { title: "On the board", shortcuts: viewShortcuts.board },
+];
 
 // Handles the keys that work everywhere; installed once.
 export function installShortcuts(): void {
+  installUndoKey();
   window.addEventListener("keydown", (event) => {
     if (event.defaultPrevented) return;
     if (event.key === "?" && !typingIn(event.target) && !event.ctrlKey && !event.altKey) {
@@ -53,6 +54,7 @@ export function ShortcutSheet() {
   return (
     <Dialog
       title="Keyboard shortcuts"
+      wide
       onClose={close}
       actions={
         <button type="button" class="button-primary" onClick={close}>
@@ -60,18 +62,29 @@ export function ShortcutSheet() {
         </button>
       }
     >
-      <dl class="shortcut-list">
-        {shortcuts.map((shortcut) => (
-          <div class="shortcut" key={shortcut.keys}>
-            <dt>
-              {shortcut.keys.split("  ").map((keys) => (
-                <kbd key={keys}>{keys}</kbd>
+      {/* The list scrolls inside the dialog and takes the focus first, so the sheet opens at its
+          top with its title and Close in view, and the arrow keys scroll it. */}
+      <div class="shortcut-groups" tabIndex={0} role="group" aria-label="Shortcuts by where they work">
+        {groups.map((group, index) => (
+          <section class="shortcut-group" key={group.title} aria-labelledby={`shortcut-group-${index}`}>
+            <h3 class="shortcut-group-title" id={`shortcut-group-${index}`}>
+              {group.title}
+            </h3>
+            <dl class="shortcut-list">
+              {group.shortcuts.map((shortcut) => (
+                <div class="shortcut" key={shortcut.keys}>
+                  <dt>
+                    {shortcut.keys.split("  ").map((keys) => (
+                      <kbd key={keys}>{keys}</kbd>
+                    ))}
+                  </dt>
+                  <dd>{shortcut.what}</dd>
+                </div>
               ))}
-            </dt>
-            <dd>{shortcut.what}</dd>
-          </div>
+            </dl>
+          </section>
         ))}
-      </dl>
+      </div>
     </Dialog>
   );
 }

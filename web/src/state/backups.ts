@@ -14,6 +14,7 @@ import {
 } from "../backend/commands";
 import { dropAllCaches, registerCache } from "./caches";
 import { attempt, confirm } from "./notices";
+import { offerUndo } from "./undo";
 import { loadSettings } from "./settings";
 import { checkGate } from "./upgrade";
 import { write } from "./writes";
@@ -54,15 +55,15 @@ export async function makeBackup(): Promise<string | undefined> {
   return outcome.value;
 }
 
-export async function renameBackupTo(oldFilename: string, newFilename: string, offerUndo = true) {
+export async function renameBackupTo(oldFilename: string, newFilename: string, undoable = true) {
   const outcome = await write(writeKey({ kind: "backups" }), "Couldn't rename the backup", () =>
     renameBackup({ oldFilename, newFilename }),
   );
   if (!outcome.ok) return false;
   await loadBackups();
   const stored = newFilename.endsWith(".zip") ? newFilename : `${newFilename}.zip`;
-  if (offerUndo) {
-    confirm(`Backup renamed to ${stored}`, () => renameBackupTo(stored, oldFilename, false));
+  if (undoable) {
+    offerUndo(`Backup renamed to ${stored}`, () => renameBackupTo(stored, oldFilename, false));
   }
   return true;
 }

@@ -20,6 +20,7 @@ import { rejectionText } from "../backend/invoke";
 import { registerCache } from "./caches";
 import { dayOf, localMidnightText, sortByMoment } from "./time_and_order";
 import { attempt, confirm, reportError } from "./notices";
+import { offerUndo } from "./undo";
 import { projectNamed, projects } from "./projects";
 import { write } from "./writes";
 import { writeKey, type WriteKey } from "./write_keys";
@@ -149,7 +150,7 @@ export async function editDeadline(deadline: DeadlineDto, fields: DeadlineFields
   return true;
 }
 
-export async function markDeadlineDone(deadline: DeadlineDto, done: boolean, offerUndo = true): Promise<void> {
+export async function markDeadlineDone(deadline: DeadlineDto, done: boolean, undoable = true): Promise<void> {
   const outcome = await write(
     writeKey({ kind: "deadlines", projectId: deadline.projectId }),
     done ? "Couldn't mark the deadline done" : "Couldn't mark the deadline not done",
@@ -157,8 +158,8 @@ export async function markDeadlineDone(deadline: DeadlineDto, done: boolean, off
   );
   if (!outcome.ok) return;
   put(outcome.value);
-  if (offerUndo) {
-    confirm(done ? `“${deadline.name}” marked done` : `“${deadline.name}” marked not done`, () =>
+  if (undoable) {
+    offerUndo(done ? `“${deadline.name}” marked done` : `“${deadline.name}” marked not done`, () =>
       markDeadlineDone(outcome.value, !done, false),
     );
   }

@@ -67,8 +67,8 @@ export function clearErrorList(): void {
 
 const timers = new Map<number, ReturnType<typeof setTimeout>>();
 
-export function confirm(text: string, undo?: Confirmation["undo"]): Confirmation {
-  const confirmation: Confirmation = undo ? { id: nextId++, text, undo } : { id: nextId++, text };
+export function confirm(text: string): Confirmation {
+  const confirmation: Confirmation = { id: nextId++, text };
   const repeated = confirmations.value.filter((earlier) => earlier.text === text);
   const others = confirmations.value.filter((earlier) => earlier.text !== text);
   const kept = others.slice(-(confirmationsShown - 1));

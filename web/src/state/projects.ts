@@ -14,6 +14,7 @@ import {
 } from "../backend/commands";
 import { registerCache } from "./caches";
 import { attempt, confirm } from "./notices";
+import { offerUndo } from "./undo";
 import type { Route } from "./router";
 import { trimWhiteSpace } from "./time_and_order";
 import { write } from "./writes";
@@ -109,32 +110,32 @@ export async function addProject(name: string): Promise<ProjectDto | undefined> 
   return outcome.value;
 }
 
-export async function renameProjectTo(id: string, name: string, offerUndo = true): Promise<boolean> {
+export async function renameProjectTo(id: string, name: string, undoable = true): Promise<boolean> {
   const before = projectNamed(id);
   const outcome = await write(writeKey({ kind: "project", projectId: id }), "Couldn't rename the project", () =>
     renameProject({ id, name }),
   );
   if (!outcome.ok) return false;
   change(id, (project) => ({ ...project, name: trimWhiteSpace(name) }));
-  if (offerUndo && before && before.name !== trimWhiteSpace(name)) {
-    confirm(`Project renamed to “${trimWhiteSpace(name)}”`, () => renameProjectTo(id, before.name, false));
+  if (undoable && before && before.name !== trimWhiteSpace(name)) {
+    offerUndo(`Project renamed to “${trimWhiteSpace(name)}”`, () => renameProjectTo(id, before.name, false));
   }
   return true;
 }
 
-export async function setSections(id: string, sections: string[], offerUndo = true) {
+export async function setSections(id: string, sections: string[], undoable = true) {
   const before = projectNamed(id);
   const outcome = await write(writeKey({ kind: "project", projectId: id }), "Couldn't change the project's sections", () =>
     setProjectSections({ id, sections }),
   );
   if (!outcome.ok) return;
   change(id, (project) => ({ ...project, sections: outcome.value.sections }));
-  if (offerUndo && before) {
-    confirm("Sections updated", () => setSections(id, [...shownSections(before)], false));
+  if (undoable && before) {
+    offerUndo("Sections updated", () => setSections(id, [...shownSections(before)], false));
   }
 }
 
-export async function setMainDeadline(id: string, deadlineId: string, offerUndo = true) {
+export async function setMainDeadline(id: string, deadlineId: string, undoable = true) {
   const before = projectNamed(id);
   const outcome = await write(writeKey({ kind: "project", projectId: id }), "Couldn't set the project's deadline", () =>
     setProjectDeadline({ id, deadlineId }),
@@ -144,8 +145,8 @@ export async function setMainDeadline(id: string, deadlineId: string, offerUndo 
     const { deadlineId: _, ...rest } = project;
     return deadlineId === "" ? rest : { ...rest, deadlineId };
   });
-  if (offerUndo && before) {
-    confirm(deadlineId === "" ? "Main deadline cleared" : "Main deadline set", () =>
+  if (undoable && before) {
+    offerUndo(deadlineId === "" ? "Main deadline cleared" : "Main deadline set", () =>
       setMainDeadline(id, before.deadlineId ?? "", false),
     );
   }

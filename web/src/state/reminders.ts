@@ -16,6 +16,7 @@ import {
 import { registerCache } from "./caches";
 import { instantMillis, sortByMoment } from "./time_and_order";
 import { announce, attempt, confirm } from "./notices";
+import { offerUndo } from "./undo";
 import { write } from "./writes";
 import { writeKey } from "./write_keys";
 
@@ -223,7 +224,7 @@ export async function editReminder(id: string, message: string, triggerAtIso: st
   return true;
 }
 
-export async function setDismissed(reminder: ReminderDto, dismissed: boolean, offerUndo = true): Promise<void> {
+export async function setDismissed(reminder: ReminderDto, dismissed: boolean, undoable = true): Promise<void> {
   const outcome = await write(
     writeKey({ kind: "reminders" }),
     dismissed ? "Couldn't dismiss the reminder" : "Couldn't bring the reminder back",
@@ -233,8 +234,8 @@ export async function setDismissed(reminder: ReminderDto, dismissed: boolean, of
   const current = reminders.value?.find((entry) => entry.id === reminder.id) ?? reminder;
   put({ ...current, dismissed });
   if (dismissed) closeRaised(reminder.id);
-  if (offerUndo) {
-    confirm(dismissed ? "Reminder dismissed" : "Reminder brought back", () =>
+  if (undoable) {
+    offerUndo(dismissed ? "Reminder dismissed" : "Reminder brought back", () =>
       setDismissed(reminder, !dismissed, false),
     );
   }

@@ -3,7 +3,7 @@
 import { signal } from "@preact/signals";
 import { getTheme, setTheme } from "../backend/commands";
 import { setWindowBackground } from "../backend/shell";
-import { confirm } from "./notices";
+import { offerUndo } from "./undo";
 import { write } from "./writes";
 import { writeKey } from "./write_keys";
 
@@ -35,7 +35,7 @@ export async function loadTheme(): Promise<void> {
 }
 
 // Applies `name` at once and saves it; a refused save puts the previous theme back.
-export async function chooseTheme(name: ThemeName, offerUndo = true): Promise<void> {
+export async function chooseTheme(name: ThemeName, undoable = true): Promise<void> {
   const previous = theme.value ?? "default";
   if (previous === name) return;
   paint(name);
@@ -48,8 +48,8 @@ export async function chooseTheme(name: ThemeName, offerUndo = true): Promise<vo
   }
   const colour = themes.find((entry) => entry.name === name)?.background ?? "#131315";
   void setWindowBackground(colour);
-  if (offerUndo) {
+  if (undoable) {
     const label = themes.find((entry) => entry.name === name)?.label ?? name;
-    confirm(`Theme changed to ${label}`, () => chooseTheme(previous, false));
+    offerUndo(`Theme changed to ${label}`, () => chooseTheme(previous, false));
   }
 }

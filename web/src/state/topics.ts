@@ -20,6 +20,7 @@ import {
 } from "../backend/commands";
 import { registerCache } from "./caches";
 import { attempt, confirm } from "./notices";
+import { offerUndo } from "./undo";
 import { recordLists, replaced } from "./record_lists";
 import { forgetLookup } from "./record_lookups";
 import type { Route } from "./router";
@@ -114,7 +115,7 @@ export async function closeWith(topic: TopicDto, resolution: string): Promise<bo
   if (!outcome.ok) return false;
   changeTopic(topic.projectId, topic.id, (entry) => ({ ...entry, state: "closed", resolution }));
   const before = topic.resolution;
-  confirm(`Topic “${topic.name}” closed`, async () => {
+  offerUndo(`Topic “${topic.name}” closed`, async () => {
     if ((await reopen(topic, false)) && before !== resolution) await changeResolution(topic, before);
   });
   return true;
@@ -228,7 +229,7 @@ export async function removeLink(topic: TopicDto, link: TopicLinkDto): Promise<b
   );
   if (!outcome.ok) return false;
   changeLinks(topic, (links) => links.filter((existing) => existing.id !== link.id));
-  confirm(`Link to “${link.resourceTitle}” removed`, () =>
+  offerUndo(`Link to “${link.resourceTitle}” removed`, () =>
     addLink(topic, { type: link.resourceType as LinkType, id: link.resourceId, title: link.resourceTitle }),
   );
   return true;

@@ -14,6 +14,7 @@ import {
 import { registerCache } from "./caches";
 import { forgetLookup } from "./record_lookups";
 import { attempt, confirm } from "./notices";
+import { offerUndo } from "./undo";
 import { trimWhiteSpace } from "./time_and_order";
 import { write } from "./writes";
 import { writeKey } from "./write_keys";
@@ -132,15 +133,15 @@ export async function addPage(projectId: string, parentPageId: string, title: st
   return outcome.value;
 }
 
-export async function renamePage(page: WikiPageDto, title: string, offerUndo = true): Promise<boolean> {
+export async function renamePage(page: WikiPageDto, title: string, undoable = true): Promise<boolean> {
   const outcome = await write(writeKey({ kind: "wiki", projectId: page.projectId }), "Couldn't rename the page", () =>
     renameWikiPage({ id: page.id, title }),
   );
   if (!outcome.ok) return false;
   forgetLookup("wiki");
   await loadWikiPages(page.projectId);
-  if (offerUndo && page.title !== trimWhiteSpace(title)) {
-    confirm(`Page renamed to “${trimWhiteSpace(title)}”`, () => void renamePage({ ...page, title: trimWhiteSpace(title) }, page.title, false));
+  if (undoable && page.title !== trimWhiteSpace(title)) {
+    offerUndo(`Page renamed to “${trimWhiteSpace(title)}”`, () => renamePage({ ...page, title: trimWhiteSpace(title) }, page.title, false));
   }
   return true;
 }

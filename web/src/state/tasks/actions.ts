@@ -7,7 +7,7 @@ import { neighboursOf } from "./positions";
 import { changeTask, createTaskIn, moveTaskToProject, tasks, taskNamed } from "./tasks";
 import type { ColumnKey } from "./board";
 import { columnEdit, restoreProgressEdits, type TaskEdit } from "./edits";
-import { offerUndo } from "./undo";
+import { offerUndo } from "../undo";
 
 const quoted = (title: string) => `“${title}”`;
 

@@ -12,7 +12,7 @@ import {
 } from "../../backend/commands";
 import { refreshTasks, replaceTask, taskNamed, writeTask } from "./tasks";
 import { trimWhiteSpace } from "../time_and_order";
-import { offerUndo } from "./undo";
+import { offerUndo } from "../undo";
 
 function items(id: string): ChecklistItemDto[] {
   return taskNamed(id)?.checklist ?? [];

@@ -12,7 +12,7 @@ import { registerCache } from "../caches";
 import { attempt } from "../notices";
 import { changeTask, clearReference } from "./tasks";
 import { byNameThenId, trimWhiteSpace } from "../time_and_order";
-import { offerUndo } from "./undo";
+import { offerUndo } from "../undo";
 import { write } from "../writes";
 import { writeKey } from "../write_keys";
 

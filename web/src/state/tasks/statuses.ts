@@ -6,7 +6,7 @@ import { registerCache } from "../caches";
 import { attempt } from "../notices";
 import { byNameThenId, trimWhiteSpace } from "../time_and_order";
 import { changeTask, clearReference } from "./tasks";
-import { offerUndo } from "./undo";
+import { offerUndo } from "../undo";
 import { write } from "../writes";
 import { writeKey } from "../write_keys";
 

@@ -14,7 +14,7 @@ export const switcherOpen = signal(false);
 const shownAtMost = 50;
 
 export const switcherShortcuts: readonly Shortcut[] = [
-  { keys: "Ctrl+K  Ctrl+P", what: "Find a project, page, task or action" },
+  { keys: "Ctrl+K  Ctrl+P", what: "Find a project, page, task or action (in text with a selection, Ctrl+K links it)" },
 ];
 
 // Opens the switcher on Ctrl+K or Ctrl+P, unless something on the page (the editor's link key on

@@ -1,0 +1,105 @@
+// The board's grid: a head for each column with its count and its add button, a title for each row
+// when rows are shown, and a cell for each column in each row, one holding the new task's field
+// while a task is added there.
+import type { Ref } from "preact";
+import type { TaskDto } from "../../backend/commands";
+import type { Board } from "../../state/tasks/board";
+import type { DropTarget } from "./drag";
+import type { CardSizes } from "./card_sizes";
+import type { Band } from "./card_window";
+import type { CardHandlers } from "./Card";
+import { BoardCell } from "./BoardCell";
+import { NewTaskField } from "./NewTaskField";
+
+export type Adding = { row: number; column: number } | null;
+
+export function BoardGrid(props: {
+  board: Board;
+  rowsByGroup: boolean;
+  filtered: boolean;
+  drawn: number;
+  band: Band;
+  sizes: CardSizes;
+  scroller: { current: HTMLElement | null };
+  grid: Ref<HTMLDivElement>;
+  adding: Adding;
+  onAdding: (adding: Adding) => void;
+  onAddCancel: (cell: TaskDto[]) => void;
+  onAddSubmit: (row: number, column: number, title: string) => Promise<boolean>;
+  drop: DropTarget | null;
+  rovingId: string | null;
+  draggingId: string | null;
+  deadlineById: ReadonlyMap<string, { name: string; date: string }>;
+  blockers: ReadonlyMap<string, string[]>;
+  today: string;
+  handlers: CardHandlers;
+}) {
+  const { board, rowsByGroup, adding, drop, drawn } = props;
+  return (
+    <div class="board-grid" ref={props.grid} aria-busy={drawn === Infinity ? undefined : true}>
+      {board.columns.map((column, columnIndex) => (
+        <div class="board-column-head" key={column.key} style={{ gridColumn: columnIndex + 1 }}>
+          <h2 class="board-column-title" id={`column-${columnIndex}`}>
+            {column.label}
+          </h2>
+          <span class="board-count" aria-hidden="true">
+            {board.cells.reduce((sum, row) => sum + row[columnIndex]!.length, 0)}
+          </span>
+          <button
+            type="button"
+            class="icon-button"
+            aria-label={`Add a task to ${column.label}`}
+            title={`Add a task to ${column.label} (N)`}
+            onClick={() => props.onAdding({ row: 0, column: columnIndex })}
+          >
+            +
+          </button>
+        </div>
+      ))}
+      {board.rows.map((row, rowIndex) => [
+        rowsByGroup ? (
+          <h3 class="board-row-title" key={`row-${row.key}`} style={{ gridColumn: `1 / span ${board.columns.length}` }}>
+            {row.label}
+          </h3>
+        ) : null,
+        ...board.columns.map((column, columnIndex) => {
+          const cell = board.cells[rowIndex]![columnIndex]!;
+          const isAdding = adding?.row === rowIndex && adding.column === columnIndex;
+          const dropHere = drop && drop.row === rowIndex && drop.column === columnIndex ? drop.index : -1;
+          const cellLabel = rowsByGroup ? `${column.label}, ${row.label}` : column.label;
+          const inCell = (id: string | null) => (id !== null && cell.some((task) => task.id === id) ? id : null);
+          return (
+            <BoardCell
+              key={`${row.key}:${column.key}`}
+              cell={cell}
+              drawn={Math.min(cell.length, drawn)}
+              band={props.band}
+              sizes={props.sizes}
+              scroller={props.scroller}
+              rowIndex={rowIndex}
+              columnIndex={columnIndex}
+              label={cellLabel}
+              dropIndex={dropHere}
+              rovingId={inCell(props.rovingId)}
+              draggingId={inCell(props.draggingId)}
+              emptyText={rowsByGroup ? null : props.filtered ? "No matching tasks" : "No tasks"}
+              deadlineById={props.deadlineById}
+              blockers={props.blockers}
+              today={props.today}
+              handlers={props.handlers}
+              newTask={
+                isAdding ? (
+                  <NewTaskField
+                    label={`New task in ${cellLabel}`}
+                    onCancel={() => props.onAddCancel(cell)}
+                    onSubmit={(title) => props.onAddSubmit(rowIndex, columnIndex, title)}
+                  />
+                ) : null
+              }
+            />
+          );
+        }),
+      ])}
+    </div>
+  );
+}

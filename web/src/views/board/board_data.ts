@@ -1,0 +1,41 @@
+// What the board shows, read from the kinds' lists (loaded when the board opens for a project):
+// the board itself under the filter, the project's tasks, deadlines and groups, and the titles of
+// each card's open blockers.
+import { useEffect, useMemo, useRef } from "preact/hooks";
+import type { DeadlineDto } from "../../backend/commands";
+import { deadlinesOf, loadDeadlines } from "../../state/deadlines";
+import { buildBoard, type BoardFilter } from "../../state/tasks/board";
+import { groupsOf, loadTaskGroups, taskGroups } from "../../state/tasks/groups";
+import { loadStatuses, statuses } from "../../state/tasks/statuses";
+import { loadTasks, tasks, tasksById } from "../../state/tasks/tasks";
+import { blockerTitles } from "./card_blockers";
+
+const noDeadlines: DeadlineDto[] = [];
+
+export function useBoardData(projectId: string, filter: BoardFilter, rowsByGroup: boolean) {
+  useEffect(() => {
+    void loadTasks();
+    void loadStatuses();
+    void loadTaskGroups();
+    void loadDeadlines(projectId, true);
+  }, [projectId]);
+
+  const list = tasks.value;
+  const statusList = statuses.value;
+  const groupList = taskGroups.value;
+  const board = useMemo(
+    () => buildBoard(list ?? [], projectId, statusList ?? [], groupList ?? [], filter, rowsByGroup),
+    [list, statusList, groupList, projectId, filter, rowsByGroup],
+  );
+  const ready = list !== null && statusList !== null && groupList !== null;
+  const projectTasks = useMemo(() => (list ?? []).filter((task) => task.projectId === projectId), [list, projectId]);
+  const deadlines = deadlinesOf(projectId) ?? noDeadlines;
+  const deadlineById = useMemo(() => new Map(deadlines.map((deadline) => [deadline.id, deadline])), [deadlines]);
+  const blockersShown = useRef<ReadonlyMap<string, string[]>>(new Map());
+  const blockers = useMemo(() => {
+    blockersShown.current = blockerTitles(projectTasks, () => tasksById.value, blockersShown.current);
+    return blockersShown.current;
+  }, [projectTasks]);
+  const groups = useMemo(() => groupsOf(projectId), [groupList, projectId]);
+  return { board, ready, projectTasks, deadlines, deadlineById, blockers, groups };
+}

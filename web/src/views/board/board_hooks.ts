@@ -1,0 +1,131 @@
+// The board's ties to the page: how many cards are drawn yet, the band of the scrolled board whose
+// cards are drawn, the key that takes the keyboard into the cards, and finding a card's element.
+import { useEffect, useLayoutEffect, useMemo, useState } from "preact/hooks";
+import { markOnce } from "../../state/marks";
+import type { Board } from "../../state/tasks/board";
+import type { CardSizes } from "./card_sizes";
+import { bandOf, type Band } from "./card_window";
+import type { CardHandlers } from "./Card";
+import { cardsDrawnFirst, longestCell, nextDrawn } from "./cards_drawn";
+
+export function typingIn(target: EventTarget | null): boolean {
+  return (
+    target instanceof HTMLElement &&
+    (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName))
+  );
+}
+
+export function cardElement(id: string): HTMLElement | null {
+  return document.querySelector<HTMLElement>(`.card-title[data-task="${CSS.escape(id)}"]`);
+}
+
+// Scrolls the whole card into view, not only its title (the focused element), so that none of it
+// is left under the board's edge.
+export function revealCard(title: HTMLElement): void {
+  (title.closest(".card") ?? title).scrollIntoView({ block: "nearest", inline: "nearest" });
+}
+
+export function focusedCardId(): string | null {
+  const focused = document.activeElement;
+  return focused instanceof HTMLElement && focused.classList.contains("card-title") ? (focused.dataset.task ?? null) : null;
+}
+
+// How many cards of each cell are drawn: a few at first, then more a frame at a time, until every
+// card is (see cards_drawn.ts).
+export function useCardsDrawn(board: Board | null): number {
+  const [drawn, setDrawn] = useState(cardsDrawnFirst);
+  const longest = board ? longestCell(board) : 0;
+  const complete = board !== null && drawn >= longest;
+  useEffect(() => {
+    if (board === null || drawn === Infinity) return;
+    setDrawn(nextDrawn(drawn, longest));
+    if (complete) requestAnimationFrame(() => setTimeout(() => markOnce("tessel:board-complete"), 0));
+  }, [board !== null, drawn, complete]);
+  return complete ? Infinity : drawn;
+}
+
+// The band of the scrolled board whose cards are drawn, following the scroll and the window's size.
+export function useBand(scroller: { current: HTMLElement | null }, ready: boolean): Band {
+  const [band, setBand] = useState<Band>(() => bandOf(0, window.innerHeight));
+  useLayoutEffect(() => {
+    const element = scroller.current;
+    if (!element) return;
+    const update = () => {
+      const next = bandOf(element.scrollTop, element.clientHeight);
+      setBand((shown) => (shown.top === next.top && shown.bottom === next.bottom ? shown : next));
+    };
+    update();
+    element.addEventListener("scroll", update, { passive: true });
+    const resized = new ResizeObserver(update);
+    resized.observe(element);
+    return () => {
+      element.removeEventListener("scroll", update);
+      resized.disconnect();
+    };
+  }, [ready]);
+  return band;
+}
+
+// C, outside a text field, takes the keyboard into the cards: to the card `roving` names (the one
+// last active, or the first).
+export function useCardsKey(roving: { current: string | null }): void {
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey || event.shiftKey) return;
+      if (event.key.toLowerCase() !== "c" || typingIn(event.target) || document.querySelector("dialog[open]")) return;
+      const element = roving.current === null ? null : cardElement(roving.current);
+      if (!element) return;
+      event.preventDefault();
+      element.focus({ preventScroll: true });
+      revealCard(element);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
+}
+
+// A moved card is drawn anew in its new place: focus follows it there at once, and the board
+// scrolls it into view in the frame that shows it, with the layout that frame does anyway (here
+// it would be worked out once more for the scroll alone).
+export function useFocusAfterRender(focusAfterRender: { current: string | null }): void {
+  useLayoutEffect(() => {
+    const id = focusAfterRender.current;
+    if (id === null) return;
+    const element = cardElement(id);
+    if (element) {
+      focusAfterRender.current = null;
+      element.focus({ preventScroll: true });
+      requestAnimationFrame(() => {
+        if (element.isConnected) revealCard(element);
+      });
+    }
+  });
+}
+
+// The column heads growing or a row of cells growing moves every list below them. The first time
+// the board is drawn with its tasks, once that frame is painted, is marked (for the bench).
+export function useGridWatched(grid: { current: HTMLElement | null }, sizes: CardSizes, ready: boolean): void {
+  useLayoutEffect(() => {
+    const element = grid.current;
+    if (!element) return;
+    sizes.watch(element);
+    return () => sizes.unwatch(element);
+  }, [ready]);
+  useLayoutEffect(() => {
+    if (ready) requestAnimationFrame(() => setTimeout(() => markOnce("tessel:board-shown"), 0));
+  }, [ready]);
+}
+
+// One object for every card, calling whatever `target` holds at the time: a card is drawn again
+// only when what it shows changes, not when the view's functions are made anew.
+export function useCardHandlers(target: { current: CardHandlers | null }): CardHandlers {
+  return useMemo<CardHandlers>(
+    () => ({
+      keyDown: (event, task) => target.current?.keyDown(event, task),
+      focus: (task) => target.current?.focus(task),
+      pointerDown: (event, task) => target.current?.pointerDown(event, task),
+      open: (task) => target.current?.open(task),
+    }),
+    [],
+  );
+}
