@@ -20,13 +20,19 @@
 // time in a shuffled order (the listing's order is not the order the tasks were read in). The
 // pass's growth is what this machine's caches alone make of linear work over that much memory, so
 // list_tasks grows no worse than linearly where its growth is at most the pass's.
-// Each command runs twice: on stores that hold the records they have read (as the application's
-// do after its first call), and on stores opened just before the call, which read every file as
-// the stores did before they held records.
+// Each command runs three ways: on stores that hold the records they have read (as the
+// application's do after its first call); on stores opened just before the call, which read every
+// file as the stores did before they held records; and as the first call on stores opened and then
+// filled in the background to the end (Stores::fill_held on a thread of its own), as a person meets
+// the first call once the window has shown. The first call is printed as a ratio to the held one.
+// What the filled stores hold is printed as a ratio to the bytes of the data folder: the growth of
+// the bytes the C library has handed out, and of the process's resident memory, from before the
+// stores were opened to after the fill.
 #include <fmt/format.h>
 #include <malloc.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +45,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/data_folder.hpp"
@@ -51,6 +58,7 @@
 #include "tessel/service/projects.hpp"
 #include "tessel/service/services.hpp"
 #include "tessel/service/tasks/task_service.hpp"
+#include "tessel/store/held_fill.hpp"
 #include "tessel/store/stores.hpp"
 
 namespace {
@@ -83,6 +91,24 @@ double cpu_milliseconds() {
 std::size_t bytes_in_use() {
   const struct mallinfo2 info = ::mallinfo2();
   return info.uordblks + info.hblkhd;
+}
+
+// The process's resident memory in bytes.
+std::size_t resident_bytes() {
+  std::ifstream file("/proc/self/statm");
+  std::size_t pages = 0;
+  std::size_t resident = 0;
+  file >> pages >> resident;
+  return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The bytes of every file under `root`.
+std::size_t bytes_of_folder(const std::filesystem::path& root) {
+  std::size_t bytes = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) bytes += entry.file_size();
+  }
+  return bytes;
 }
 
 // Work that is linear by construction: reading every cache line of a block of `bytes`, in
@@ -148,6 +174,7 @@ struct Figures {
   std::map<std::string, double> cpu;           // the same calls' CPU time
   std::map<std::string, double> least_cpu;     // the least CPU time of one of those calls
   std::map<std::string, double> cold;          // by command, with nothing held yet
+  std::map<std::string, double> first;         // by command, the first call after a fill
   double baseline = 0;                         // reading one task by id
   double one_write = 0;                        // changing the title of one task
   double answer_alone = 0;                     // encoding list_tasks' answer
@@ -172,6 +199,16 @@ struct Workspace {
   tessel::service::Services services;
 };
 
+// Fills the stores of `workspace` as the application does once its window shows: on a thread of
+// its own, to the end.
+void fill_in_background(Workspace& workspace) {
+  std::thread fill([&] {
+    tessel::store::AllSteps steps;
+    if (!workspace.stores->fill_held(steps)) std::exit(1);
+  });
+  fill.join();
+}
+
 // A generated data folder of one size, with stores that hold its records, kept open until the
 // benchmark ends so that two sizes can be timed side by side.
 class Sized {
@@ -186,6 +223,11 @@ class Sized {
       fmt::print(stderr, "the data folder could not be written\n");
       std::exit(1);
     }
+    // Files that changed within the last tick of the file system's clock are not held.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    folder_bytes_ = bytes_of_folder(root_);
+    const std::size_t in_use_before = bytes_in_use();
+    const std::size_t resident_before = resident_bytes();
     held_ = std::make_unique<Workspace>(root_);
     const tessel::store::Stores& stores = *held_->stores;
     const std::vector<tessel::domain::Project> projects = stores.projects().list().value();
@@ -202,8 +244,17 @@ class Sized {
     const std::size_t before = bytes_in_use();
     (void)stores.tasks().list_held().value();
     const std::size_t after = bytes_in_use();
+    const std::size_t resident_after = resident_bytes();
     const std::size_t held_bytes = after > before ? after - before : 0;
     linear_pass_ = std::make_unique<LinearPass>(held_bytes, static_cast<std::size_t>(tasks));
+    // The rest is filled as the application fills it; the linear pass's own block is not counted.
+    const std::size_t in_use_before_fill = bytes_in_use();
+    const std::size_t resident_before_fill = resident_bytes();
+    fill_in_background(*held_);
+    held_records_ = stores.held_count();
+    held_bytes_ = (after - in_use_before) + (bytes_in_use() - in_use_before_fill);
+    resident_growth_ =
+        (resident_after - resident_before) + (resident_bytes() - resident_before_fill);
     const std::vector<tessel::domain::Task> own =
         stores.tasks().list_by_project(project_id_).value();
     first_ = own.at(0).id;
@@ -228,6 +279,12 @@ class Sized {
     return listed_;
   }
   [[nodiscard]] const LinearPass& linear_pass() const { return *linear_pass_; }
+  // The bytes of the data folder's files; what the filled stores of held() took, as the bytes
+  // handed out and as the growth of resident memory; and how many records they hold.
+  [[nodiscard]] std::size_t folder_bytes() const { return folder_bytes_; }
+  [[nodiscard]] std::size_t held_bytes() const { return held_bytes_; }
+  [[nodiscard]] std::size_t resident_growth() const { return resident_growth_; }
+  [[nodiscard]] std::size_t held_records() const { return held_records_; }
 
   // Runs the command `name` once on `workspace`, over this folder, as its command body calls the
   // services; returns whether it succeeded. Each task deleted is one created before.
@@ -278,6 +335,10 @@ class Sized {
   std::size_t deleted_ = 0;
   std::vector<tessel::dto::tasks::HeldTaskDto> listed_;
   std::unique_ptr<LinearPass> linear_pass_;
+  std::size_t folder_bytes_ = 0;
+  std::size_t held_bytes_ = 0;
+  std::size_t resident_growth_ = 0;
+  std::size_t held_records_ = 0;
 };
 
 Figures measure(Sized& sized) {
@@ -309,6 +370,15 @@ Figures measure(Sized& sized) {
       cold.push_back(time_calls(1, [&](int) { return sized.run(name, fresh); }).wall);
     }
     figures.cold[name] = median(std::move(cold));
+    // The first call on stores filled in the background, as a person meets it once the window
+    // has shown.
+    std::vector<double> first;
+    for (int call = 0; call < calls; ++call) {
+      Workspace filled(sized.root());
+      fill_in_background(filled);
+      first.push_back(time_calls(1, [&](int) { return sized.run(name, filled); }).wall);
+    }
+    figures.first[name] = median(std::move(first));
   }
   const Timing answer_alone = time_calls(calls, [&](int) {
     return tessel::gocompat::json::to_vec_compact(sized.listed()).has_value();
@@ -367,14 +437,28 @@ int main() {
     fmt::print("\n{} tasks across {} projects (baseline: reading one task, {:.3f} ms)\n",
                figures.tasks, kProjects, figures.baseline);
     fmt::print("  writing one task: {:.3f} ms\n", figures.one_write);
-    fmt::print("  {:<20} {:>10} {:>14} {:>12} {:>16} {:>14}\n", "command", "held", "x baseline",
-               "x one write", "nothing held", "nothing/held");
+    fmt::print("  {:<20} {:>10} {:>14} {:>12} {:>16} {:>14} {:>18} {:>12}\n", "command", "held",
+               "x baseline", "x one write", "nothing held", "nothing/held", "first after fill",
+               "first/held");
     for (const std::string& command : kCommands) {
       const double time = figures.milliseconds.at(command);
       const double cold = figures.cold.at(command);
-      fmt::print("  {:<20} {:>7.2f} ms {:>14.0f} {:>12.2f} {:>13.2f} ms {:>14.2f}\n", command, time,
-                 time / figures.baseline, time / figures.one_write, cold, cold / time);
+      const double first = figures.first.at(command);
+      fmt::print(
+          "  {:<20} {:>7.2f} ms {:>14.0f} {:>12.2f} {:>13.2f} ms {:>14.2f} {:>15.2f} ms "
+          "{:>12.2f}\n",
+          command, time, time / figures.baseline, time / figures.one_write, cold, cold / time,
+          first, first / time);
     }
+    const Sized& sized = *folders.back();
+    const double folder = static_cast<double>(sized.folder_bytes());
+    fmt::print(
+        "  the filled stores hold {} records: {:.1f} MB handed out, {:.2f}x the folder's {:.1f} MB "
+        "(resident memory grew {:.2f}x); per 1,000 tasks {:.1f} MB\n",
+        sized.held_records(), static_cast<double>(sized.held_bytes()) / 1e6,
+        static_cast<double>(sized.held_bytes()) / folder, folder / 1e6,
+        static_cast<double>(sized.resident_growth()) / folder,
+        static_cast<double>(sized.held_bytes()) / 1e6 / (figures.tasks / 1000.0));
     fmt::print("  list_tasks / encoding its answer alone: {:.2f} (in CPU time {:.2f})\n",
                figures.milliseconds.at("list_tasks") / figures.answer_alone,
                figures.cpu.at("list_tasks") / figures.answer_alone_cpu);

@@ -53,6 +53,11 @@ std::expected<std::unique_ptr<AppState>, std::string> AppState::open(
                    std::move(ids), std::move(previews)));
 }
 
+void AppState::start_filling_held_records() {
+  fill_.start(stores_, migration_lock_,
+              [this] { return !migration::needs_migration(migration_environment()); });
+}
+
 migration::Environment AppState::migration_environment() {
   return migration::Environment{
       .context = migration::Context{.data_dir = data_dir_,

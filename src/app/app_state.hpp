@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/data_folder_lock.hpp"
+#include "app/held_records_fill.hpp"
 #include "tessel/atlassian/http.hpp"
 #include "tessel/attachments/filestore.hpp"
 #include "tessel/clock/clock.hpp"
@@ -70,6 +71,13 @@ class AppState {
   // The claim on the data folder (holding nothing until start-up hands one over).
   const DataFolderLock& folder_lock() const { return folder_lock_; }
 
+  // Starts reading the data folder's records into the stores' memory in the background
+  // (HeldRecordsFill), unless it started before or the folder needs an upgrade; the window starts
+  // it once it shows. The fill stops before the state goes.
+  void start_filling_held_records();
+  // The background fill, for those who must wait for it or stop it.
+  HeldRecordsFill& held_records_fill() { return fill_; }
+
   // Returns the data folder in use and the path of the settings file.
   std::pair<std::string, std::string> data() const {
     return {data_dir_, settings_.locations().settings_file};
@@ -110,6 +118,8 @@ class AppState {
   std::shared_ptr<ids::Ids> ids_;
   std::shared_ptr<const atlassian::HttpClient> preview_client_;
   DataFolderLock folder_lock_;
+  // Declared last, so that it stops before anything it reads goes.
+  HeldRecordsFill fill_;
 };
 
 }  // namespace tessel::state

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/app_state.hpp"
 #include "shell/app_menu.hpp"
 #include "shell/main_thread.hpp"
 
@@ -104,6 +105,8 @@ std::expected<void, std::string> Application::create_window(const config::Window
   if (!window) return std::unexpected(std::move(window).error());
   main_window_ = std::move(*window);
   pickers_.set_parent(main_window_->window());
+  // Now that the window shows, the records are read into memory in the background.
+  if (state_ != nullptr) state_->start_filling_held_records();
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include "tessel/base/expected.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/store/fs.hpp"
+#include "tessel/store/held_fill.hpp"
 #include "tessel/store/kind_orders.hpp"
 #include "tessel/store/project_dirs.hpp"
 #include "tessel/store/record_file.hpp"
@@ -80,6 +81,10 @@ std::expected<domain::Deadline, StoreError> Deadlines::set_done(std::string_view
 std::expected<void, StoreError> Deadlines::delete_(std::string_view id) const {
   const auto guard = lock_.write();
   return project_dirs::remove_found<domain::Deadline>(*file_system_, folder_, id);
+}
+
+bool Deadlines::fill_held(std::string_view project_id, FillSteps& steps) const {
+  return fill_project_folder(cache_, lock_, *file_system_, folder_, project_id, steps);
 }
 
 }  // namespace tessel::store

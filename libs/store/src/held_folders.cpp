@@ -253,6 +253,17 @@ void HeldFolders::hold(File& file, Record record, std::int64_t read_at) {
   }
 }
 
+void HeldFolders::hold_listed(const std::string& folder, const std::string& name,
+                              const file::FileStatus& status, Record record, std::int64_t read_at) {
+  const auto state = folders_.find(folder);
+  if (state == folders_.end()) return;
+  const auto found = state->second.files.find(name);
+  if (found == state->second.files.end()) return;
+  File& file = found->second;
+  if (!file.listed || !file.status || !same_file(*file.status, status) || held(file)) return;
+  hold(file, std::move(record), read_at);
+}
+
 const HeldFolders::Record& HeldFolders::held(const File& file) {
   static const Record none;
   if (file.record && file.status && same_file(file.record_status, *file.status)) {

@@ -5,6 +5,7 @@
 #include "tessel/base/expected.hpp"
 #include "tessel/file/durable_remove.hpp"
 #include "tessel/store/fs.hpp"
+#include "tessel/store/held_fill.hpp"
 #include "tessel/store/kind_orders.hpp"
 #include "tessel/store/paths.hpp"
 #include "tessel/store/project_dirs.hpp"
@@ -101,6 +102,10 @@ std::expected<void, StoreError> Standups::delete_(std::string_view id) const {
     return std::unexpected(StoreError(std::move(removed).error()));
   }
   return {};
+}
+
+bool Standups::fill_held(std::string_view project_id, FillSteps& steps) const {
+  return fill_project_folder(cache_, lock_, *file_system_, folder_, project_id, steps);
 }
 
 }  // namespace tessel::store

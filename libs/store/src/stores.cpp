@@ -1,6 +1,8 @@
 #include "tessel/store/stores.hpp"
 
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "tessel/base/expected.hpp"
 #include "tessel/gocompat/filepath.hpp"
@@ -44,6 +46,32 @@ Stores::Stores(Key, std::string root, std::shared_ptr<clock::Clock> clock,
 std::expected<void, StoreError> Stores::purge_all() const {
   TESSEL_TRY_VOID(tasks_.purge());
   return projects_.purge();
+}
+
+bool Stores::fill_held(FillSteps& steps) const {
+  if (!tasks_.fill_held(steps)) return false;
+  std::vector<domain::Project> projects;
+  if (!steps.run([&] {
+        // Projects that cannot be listed are left to the command that lists them.
+        if (auto listed = projects_.list()) projects = std::move(*listed);
+      })) {
+    return false;
+  }
+  for (const domain::Project& project : projects) {
+    const std::string_view id = project.id;
+    const bool went_on = wiki_.fill_held(id, steps) && meetings_.fill_held(id, steps) &&
+                         topics_.fill_held(id, steps) && standups_.fill_held(id, steps) &&
+                         deadlines_.fill_held(id, steps) && actors_.fill_held(id, steps) &&
+                         threads_.fill_held(id, steps) && messages_.fill_held(id, steps);
+    if (!went_on) return false;
+  }
+  return true;
+}
+
+std::size_t Stores::held_count() const {
+  return tasks_.held_count() + wiki_.held_count() + meetings_.held_count() + topics_.held_count() +
+         standups_.held_count() + deadlines_.held_count() + actors_.held_count() +
+         threads_.held_count() + messages_.held_count();
 }
 
 }  // namespace tessel::store

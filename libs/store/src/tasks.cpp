@@ -8,6 +8,7 @@
 #include "task_index.hpp"
 #include "tessel/base/expected.hpp"
 #include "tessel/store/fs.hpp"
+#include "tessel/store/held_fill.hpp"
 #include "tessel/store/kind_orders.hpp"
 #include "tessel/store/paths.hpp"
 #include "tessel/store/record_file.hpp"
@@ -264,6 +265,15 @@ std::expected<void, StoreError> Tasks::purge() const {
   auto purged = fs::purge_dir(*file_system_, folder_);
   cache_.clear();
   return purged;
+}
+
+bool Tasks::fill_held(FillSteps& steps) const {
+  if (!fill_folder(cache_, lock_, *file_system_, folder_, steps)) return false;
+  return steps.run([&] {
+    const auto guard = lock_.read();
+    // A task file that fails is left to the command that lists it.
+    (void)with_index([](const TaskIndex&) { return true; });
+  });
 }
 
 }  // namespace tessel::store

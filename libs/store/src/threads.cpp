@@ -5,6 +5,7 @@
 #include "tessel/base/expected.hpp"
 #include "tessel/gocompat/quote.hpp"
 #include "tessel/gocompat/strings.hpp"
+#include "tessel/store/held_fill.hpp"
 #include "tessel/store/kind_orders.hpp"
 #include "tessel/store/paths.hpp"
 #include "tessel/store/project_dirs.hpp"
@@ -177,6 +178,14 @@ std::expected<domain::Message, StoreError> Messages::create(domain::Message mess
 std::expected<void, StoreError> Messages::delete_(std::string_view id) const {
   const auto guard = lock_.write();
   return project_dirs::remove_found<domain::Message>(*file_system_, folder_, id);
+}
+
+bool Threads::fill_held(std::string_view project_id, FillSteps& steps) const {
+  return fill_project_folder(cache_, lock_, *file_system_, folder_, project_id, steps);
+}
+
+bool Messages::fill_held(std::string_view project_id, FillSteps& steps) const {
+  return fill_project_folder(cache_, lock_, *file_system_, folder_, project_id, steps);
 }
 
 }  // namespace tessel::store

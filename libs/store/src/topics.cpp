@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "tessel/base/expected.hpp"
+#include "tessel/store/held_fill.hpp"
 #include "tessel/store/kind_orders.hpp"
 #include "tessel/store/project_dirs.hpp"
 #include "tessel/store/record_file.hpp"
@@ -103,6 +104,10 @@ std::expected<void, StoreError> Topics::save_description_nodes(
 std::expected<void, StoreError> Topics::delete_(std::string_view id) const {
   const auto guard = lock_.write();
   return project_dirs::remove_found<Topic>(*file_system_, folder_, id);
+}
+
+bool Topics::fill_held(std::string_view project_id, FillSteps& steps) const {
+  return fill_project_folder(cache_, lock_, *file_system_, folder_, project_id, steps);
 }
 
 }  // namespace tessel::store

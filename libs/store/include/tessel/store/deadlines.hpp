@@ -5,6 +5,7 @@
 // between threads: lists and lookups take the store's lock shared, every change exclusively.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@
 #include "tessel/store/store_base.hpp"
 
 namespace tessel::store {
+
+class FillSteps;
 
 class Deadlines final : private StoreBase, public DeadlineRepository {
  public:
@@ -49,6 +52,12 @@ class Deadlines final : private StoreBase, public DeadlineRepository {
                                                                      bool done) const override;
   // Removes the deadline's file; StoreError::NotFound when no project folder holds it.
   [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const override;
+
+  // Holds the records of the project's folder in memory, a step at a time (held_fill.hpp);
+  // returns false when `steps` stopped the fill.
+  [[nodiscard]] bool fill_held(std::string_view project_id, FillSteps& steps) const;
+  // Returns how many records are held.
+  [[nodiscard]] std::size_t held_count() const { return cache_.held_count(); }
 
  private:
   RecordCache<domain::Deadline> cache_;

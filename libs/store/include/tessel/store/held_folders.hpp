@@ -92,6 +92,10 @@ class HeldFolders {
             std::int64_t read_at);
   // The same for a listed file, whose status is the one its listing learnt.
   static void hold(File& file, Record record, std::int64_t read_at);
+  // Holds `record`, read at `read_at` from the listed file `name` of `folder` whose listing
+  // showed `status`, unless the file is no longer listed with that status or already holds one.
+  void hold_listed(const std::string& folder, const std::string& name,
+                   const file::FileStatus& status, Record record, std::int64_t read_at);
   // Returns the record held for a listed file that has not changed since it was read.
   [[nodiscard]] static const Record& held(const File& file);
 

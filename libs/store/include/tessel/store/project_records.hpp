@@ -7,6 +7,7 @@
 // shared, every change takes it exclusively for its whole read-modify-write.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -29,6 +30,8 @@
 #include "tessel/store/store_base.hpp"
 
 namespace tessel::store {
+
+class FillSteps;
 
 // The operations every project-held kind shares, as the kind's repository `Repository` names them.
 template <typename Record, typename Repository>
@@ -58,6 +61,12 @@ class ProjectRecords : private StoreBase, public Repository {
   [[nodiscard]] std::expected<Record, StoreError> update(Record record) const override;
   // Removes the record's file; StoreError::NotFound when no project folder holds it.
   [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const override;
+
+  // Holds the records of the project's folder in memory, a step at a time (held_fill.hpp);
+  // returns false when `steps` stopped the fill.
+  [[nodiscard]] bool fill_held(std::string_view project_id, FillSteps& steps) const;
+  // Returns how many records are held.
+  [[nodiscard]] std::size_t held_count() const { return cache_.held_count(); }
 
  protected:
   // Replaces the record's nodes; `changed_at`, when given, becomes its change time.

@@ -10,7 +10,8 @@
 // failure is reported exactly as an uncached read reports it. Every write of the stores replaces
 // a file by a rename, which gives it a new identity, so nothing held outlives a change, a restore
 // or a migration. Beside each record it holds what the record's rich text mentions, worked out at
-// the first listing that asks and dropped with the record, so that a search by mention walks no
+// the first listing that asks (or by the background fill, held_fill.hpp, which reads a folder's
+// files ahead of any listing) and dropped with the record, so that a search by mention walks no
 // content twice. Safe to share between threads.
 #pragma once
 
@@ -20,8 +21,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tessel/base/expected.hpp"
 #include "tessel/domain/mentions.hpp"
@@ -145,6 +148,70 @@ class RecordCache {
       hand_over(name, found->second);
     }
     return Refreshed{.exists = true, .whole = false};
+  }
+
+  // Whether the records of this kind carry rich text, whose mentions a listing may ask for.
+  static constexpr bool kMentions = requires(const Record& record) { domain::mentions_of(record); };
+
+  // A listed record file of a folder still to be filled: one that holds no record yet (none
+  // held), or one whose record is held without what its rich text mentions.
+  struct Unfilled {
+    std::string name;
+    file::FileStatus status;
+    std::shared_ptr<const void> held;
+  };
+
+  // Returns the record files of `folder` still to be filled, in name order: none when the folder
+  // does not exist or cannot be listed (the command that lists it meets that itself).
+  [[nodiscard]] std::vector<Unfilled> unfilled(file::FileSystem& file_system,
+                                               const std::string& folder) const {
+    const std::lock_guard lock(mutex_);
+    std::vector<Unfilled> found;
+    const auto files = folders_.list(file_system, folder);
+    if (!files || *files == nullptr) return found;
+    for (const auto& [name, file] : **files) {
+      if (!file.listed || !file.status) continue;
+      if (const HeldFolders::Record& held = HeldFolders::held(file)) {
+        if (kMentions && !entry_of(held)->mentions) found.push_back({name, *file.status, held});
+        continue;
+      }
+      found.push_back({name, *file.status, nullptr});
+    }
+    return found;
+  }
+
+  // Fills the record files `files` of `folder`, as unfilled() found them: reads each that holds
+  // no record and holds its record, unless its file changed since it was listed or holds one by
+  // then, and works out what each record's rich text mentions. A file that fails to read is left
+  // to the command that reads it. The work is done outside the cache's lock, taken once at the
+  // end.
+  void fill(file::FileSystem& file_system, const std::string& folder,
+            std::span<const Unfilled> files) const {
+    const std::int64_t read_at = HeldFolders::now_nanoseconds();
+    std::vector<std::pair<const Unfilled*, std::shared_ptr<Entry>>> read;
+    std::vector<std::pair<EntryPointer, domain::Mentions>> worked_out;
+    for (const Unfilled& file : files) {
+      if (file.held) {
+        if constexpr (kMentions) {
+          const EntryPointer entry = entry_of(file.held);
+          worked_out.emplace_back(entry, domain::mentions_of(entry->record));
+        }
+        continue;
+      }
+      auto record = fs::read_json<Record>(file_system, fs::append_name(folder, file.name));
+      if (!record) continue;
+      auto entry = std::make_shared<Entry>(std::move(*record));
+      if constexpr (kMentions) entry->mentions = domain::mentions_of(entry->record);
+      read.emplace_back(&file, std::move(entry));
+    }
+    const std::lock_guard lock(mutex_);
+    for (auto& [file, entry] : read) {
+      folders_.hold_listed(folder, file->name, file->status, std::move(entry), read_at);
+    }
+    // Written under the lock, where a listing reads them, unless a listing was first.
+    for (auto& [entry, mentions] : worked_out) {
+      if (!entry->mentions) entry->mentions = std::move(mentions);
+    }
   }
 
   // Drops what is held for `path`, once the store has written or removed it.

@@ -6,6 +6,7 @@
 // exclusively.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@
 #include "tessel/store/store_base.hpp"
 
 namespace tessel::store {
+
+class FillSteps;
 
 class Standups final : private StoreBase, public StandupRepository {
  public:
@@ -56,6 +59,12 @@ class Standups final : private StoreBase, public StandupRepository {
   [[nodiscard]] static std::expected<domain::Standup, StoreError> by_day(
       file::FileSystem& file_system, std::string_view root, std::string_view project_id,
       const domain::Day& day);
+
+  // Holds the records of the project's folder in memory, a step at a time (held_fill.hpp);
+  // returns false when `steps` stopped the fill.
+  [[nodiscard]] bool fill_held(std::string_view project_id, FillSteps& steps) const;
+  // Returns how many records are held.
+  [[nodiscard]] std::size_t held_count() const { return cache_.held_count(); }
 
  private:
   RecordCache<domain::Standup> cache_;

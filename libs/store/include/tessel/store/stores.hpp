@@ -5,6 +5,7 @@
 // for each other. It is the `Repositories` the services are given.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/deadlines.hpp"
 #include "tessel/store/error.hpp"
+#include "tessel/store/held_fill.hpp"
 #include "tessel/store/project_records.hpp"
 #include "tessel/store/projects.hpp"
 #include "tessel/store/reminders.hpp"
@@ -52,6 +54,13 @@ class Stores final : public Repositories {
   // task that cannot be removed ends the purge before the projects; a project folder that cannot
   // be removed is reported after the others have gone.
   [[nodiscard]] std::expected<void, StoreError> purge_all() const;
+
+  // Holds in memory every record the stores keep in memory once read: the tasks (with the task
+  // order), then each project's records, kind by kind, a step at a time (held_fill.hpp). Commands
+  // answer as usual while it runs. Returns false when `steps` stopped it.
+  [[nodiscard]] bool fill_held(FillSteps& steps) const;
+  // Returns how many records the stores hold in memory.
+  [[nodiscard]] std::size_t held_count() const;
 
   // The stores, each its kind's repository, borrowed for as long as the aggregate lives.
   [[nodiscard]] const Projects& projects() const override { return projects_; }

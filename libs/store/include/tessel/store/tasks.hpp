@@ -9,6 +9,7 @@
 // takes it exclusively for its whole read-modify-write.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@
 
 namespace tessel::store {
 
+class FillSteps;
 class TaskIndex;
 
 class Tasks final : private StoreBase, public TaskRepository {
@@ -91,6 +93,12 @@ class Tasks final : private StoreBase, public TaskRepository {
   [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const override;
   // Removes every file of the folder that is not a folder and not hidden.
   [[nodiscard]] std::expected<void, StoreError> purge() const;
+
+  // Holds every task in memory and brings the task order current, a step at a time
+  // (held_fill.hpp); returns false when `steps` stopped the fill.
+  [[nodiscard]] bool fill_held(FillSteps& steps) const;
+  // Returns how many tasks are held.
+  [[nodiscard]] std::size_t held_count() const { return cache_.held_count(); }
 
  private:
   Tasks(std::string folder, std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,

@@ -11,6 +11,7 @@
 // take the store's lock shared, every change exclusively.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <memory>
 #include <string>
@@ -28,6 +29,8 @@
 #include "tessel/store/topics.hpp"
 
 namespace tessel::store {
+
+class FillSteps;
 
 // Returns the name of the first folder under `root`, in byte order, that holds the topic's file;
 // the refusal "topic {quoted id} not found in any project" when none does, StoreError::NotFound
@@ -67,6 +70,12 @@ class Threads final : private StoreBase, public ThreadRepository {
   // Removes the thread's file; its messages stay.
   [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const override;
 
+  // Holds the records of the project's folder in memory, a step at a time (held_fill.hpp);
+  // returns false when `steps` stopped the fill.
+  [[nodiscard]] bool fill_held(std::string_view project_id, FillSteps& steps) const;
+  // Returns how many records are held.
+  [[nodiscard]] std::size_t held_count() const { return cache_.held_count(); }
+
  private:
   friend class Messages;
 
@@ -99,6 +108,12 @@ class Messages final : private StoreBase, public MessageRepository {
       domain::Message message) const override;
   // Removes the message's file.
   [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const override;
+
+  // Holds the records of the project's folder in memory, a step at a time (held_fill.hpp);
+  // returns false when `steps` stopped the fill.
+  [[nodiscard]] bool fill_held(std::string_view project_id, FillSteps& steps) const;
+  // Returns how many records are held.
+  [[nodiscard]] std::size_t held_count() const { return cache_.held_count(); }
 
  private:
   const Threads* threads_;

@@ -7,6 +7,7 @@
 // filed under cannot be removed meanwhile.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -26,6 +27,8 @@
 #include "tessel/store/store_base.hpp"
 
 namespace tessel::store {
+
+class FillSteps;
 
 class Topics final : private StoreBase, public TopicRepository {
  public:
@@ -63,6 +66,12 @@ class Topics final : private StoreBase, public TopicRepository {
       std::string_view id, gocompat::json::RawJson description_nodes) const override;
   // Removes the topic's file; its threads and their messages stay.
   [[nodiscard]] std::expected<void, StoreError> delete_(std::string_view id) const override;
+
+  // Holds the records of the project's folder in memory, a step at a time (held_fill.hpp);
+  // returns false when `steps` stopped the fill.
+  [[nodiscard]] bool fill_held(std::string_view project_id, FillSteps& steps) const;
+  // Returns how many records are held.
+  [[nodiscard]] std::size_t held_count() const { return cache_.held_count(); }
 
  private:
   friend class Threads;
