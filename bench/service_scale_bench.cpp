@@ -175,6 +175,7 @@ struct Figures {
   std::map<std::string, double> least_cpu;     // the least CPU time of one of those calls
   std::map<std::string, double> cold;          // by command, with nothing held yet
   std::map<std::string, double> first;         // by command, the first call after a fill
+  std::map<std::string, double> first_cpu;     // the same calls' CPU time
   double baseline = 0;                         // reading one task by id
   double one_write = 0;                        // changing the title of one task
   double answer_alone = 0;                     // encoding list_tasks' answer
@@ -373,12 +374,16 @@ Figures measure(Sized& sized) {
     // The first call on stores filled in the background, as a person meets it once the window
     // has shown.
     std::vector<double> first;
+    std::vector<double> first_cpu;
     for (int call = 0; call < calls; ++call) {
       Workspace filled(sized.root());
       fill_in_background(filled);
-      first.push_back(time_calls(1, [&](int) { return sized.run(name, filled); }).wall);
+      const Timing first_call = time_calls(1, [&](int) { return sized.run(name, filled); });
+      first.push_back(first_call.wall);
+      first_cpu.push_back(first_call.cpu);
     }
     figures.first[name] = median(std::move(first));
+    figures.first_cpu[name] = median(std::move(first_cpu));
   }
   const Timing answer_alone = time_calls(calls, [&](int) {
     return tessel::gocompat::json::to_vec_compact(sized.listed()).has_value();
@@ -437,18 +442,18 @@ int main() {
     fmt::print("\n{} tasks across {} projects (baseline: reading one task, {:.3f} ms)\n",
                figures.tasks, kProjects, figures.baseline);
     fmt::print("  writing one task: {:.3f} ms\n", figures.one_write);
-    fmt::print("  {:<20} {:>10} {:>14} {:>12} {:>16} {:>14} {:>18} {:>12}\n", "command", "held",
-               "x baseline", "x one write", "nothing held", "nothing/held", "first after fill",
-               "first/held");
+    fmt::print("  {:<20} {:>10} {:>14} {:>12} {:>16} {:>14} {:>18} {:>12} {:>16}\n", "command",
+               "held", "x baseline", "x one write", "nothing held", "nothing/held",
+               "first after fill", "first/held", "in CPU time");
     for (const std::string& command : kCommands) {
       const double time = figures.milliseconds.at(command);
       const double cold = figures.cold.at(command);
       const double first = figures.first.at(command);
       fmt::print(
-          "  {:<20} {:>7.2f} ms {:>14.0f} {:>12.2f} {:>13.2f} ms {:>14.2f} {:>15.2f} ms "
-          "{:>12.2f}\n",
+          "  {:<20} {:>7.2f} ms {:>14.0f} {:>12.2f} {:>13.2f} ms {:>14.2f} {:>15.2f} ms {:>12.2f} "
+          "{:>16.2f}\n",
           command, time, time / figures.baseline, time / figures.one_write, cold, cold / time,
-          first, first / time);
+          first, first / time, figures.first_cpu.at(command) / figures.cpu.at(command));
     }
     const Sized& sized = *folders.back();
     const double folder = static_cast<double>(sized.folder_bytes());
