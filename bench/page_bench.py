@@ -26,9 +26,16 @@ same run:
 - the overview of 2,000 tasks, 500 reminders and 200 deadlines rendered, from the last answer
   until it is shown, against the overview of an empty folder, and against the 300 ms allowed;
 - the quick switcher filtering 5,000 entries, from a keystroke until its list is drawn, against
-  the switcher over its actions alone, and against the 16 ms frame.
+  the switcher over its actions alone, and against the 16 ms frame;
+- with the demonstration data, the first visit of each view (the page loaded anew, then the view's
+  address followed, until nothing in it is loading and that frame is painted), and the quick
+  switcher's first opening (Ctrl+K until its whole list is drawn) and a later one, each against the
+  frame with no projects measured at the start, and against the 100 ms allowed;
+- a board of 10,000 tasks: its first opening after the page loads (from following its address
+  until its first screenful is painted), against the task list's own round trip measured in the
+  page, and its opening again after another view, against the 100 ms allowed.
 
-    python3 on_screen.py python3 page_bench.py PATH/TO/tessel [--runs N] [--only editor,board,thread,views]
+    python3 on_screen.py python3 page_bench.py PATH/TO/tessel [--runs N] [--only editor,board,thread,views,visits,large]
 """
 
 import json
@@ -499,6 +506,7 @@ def start_figures(driver, tessel, runs):
         session.execute_async(INVOKE, "create_project", {"name": f"Project {index + 1:02}"})
     full = [frame_time(session) for _ in range(runs)]
     frame, baseline = statistics.median(full), statistics.median(empty)
+    EMPTY_FRAME[0] = baseline
     launch, start = statistics.median(interactive), statistics.median(launches)
     say(f"frame with 50 projects rendered, from navigation start: {frame:.1f} ms, "
         f"{frame / baseline:.2f}x the frame with none ({baseline:.1f} ms)")
@@ -554,8 +562,163 @@ def print_time_views(session, runs):
         f"{p95 / 16:.2f}x the 16 ms frame (median {statistics.median(filtering):.1f} ms)")
 
 
+# Follows `hash` from the address the page stands at, and answers the time until the content area
+# holds `root`, nothing in it is loading (no "Loading…" text, nothing busy) and that frame is painted.
+VISIT = """
+const [hash, root, done] = arguments;
+const content = () => document.getElementById("content");
+const loading = (area) => !!area.querySelector('[aria-busy="true"]') ||
+  [...area.querySelectorAll("p, span, div")].some((element) =>
+    element.childElementCount === 0 && element.textContent.trim().startsWith("Loading"));
+requestAnimationFrame(() => requestAnimationFrame(() => {
+  const started = performance.now();
+  let finished = false;
+  const check = () => {
+    if (finished) return;
+    const area = content();
+    if (!area || !area.querySelector(root) || loading(area)) return;
+    finished = true;
+    observer.disconnect();
+    requestAnimationFrame(() => setTimeout(() => done(performance.now() - started), 0));
+  };
+  const observer = new MutationObserver(check);
+  observer.observe(document.body, { childList: true, subtree: true, attributes: true, characterData: true });
+  location.hash = hash;
+  const poll = () => { check(); if (!finished) requestAnimationFrame(poll); };
+  poll();
+}));
+"""
+
+# Opens the switcher with Ctrl+K and answers the time until its list holds `wanted` entries or more
+# (records, not only actions) and that frame is painted.
+OPEN_SWITCHER = """
+const [wanted, done] = arguments;
+requestAnimationFrame(() => requestAnimationFrame(() => {
+  const started = performance.now();
+  let finished = false;
+  const check = () => {
+    if (finished) return;
+    const options = document.querySelectorAll("dialog.switcher[open] .switcher-option").length;
+    if (options < wanted) return;
+    finished = true;
+    observer.disconnect();
+    requestAnimationFrame(() => setTimeout(() => done(performance.now() - started), 0));
+  };
+  const observer = new MutationObserver(check);
+  observer.observe(document.body, { childList: true, subtree: true });
+  window.dispatchEvent(new KeyboardEvent("keydown", { key: "k", ctrlKey: true }));
+  const poll = () => { check(); if (!finished) requestAnimationFrame(poll); };
+  poll();
+}));
+"""
+
+CLOSE_SWITCHER = ("const d = document.querySelector('dialog.switcher');"
+                  "if (d) d.dispatchEvent(new Event('cancel'));")
+
+
+def fresh_page(session, hash_route):
+    """Loads the page anew at `hash_route` and waits until it is interactive and quiet."""
+    session.execute("location.hash = arguments[0]", hash_route)
+    session.reload(SHOWN, "tessel:interactive")
+    time.sleep(0.3)
+
+
+def visit_figures(session, runs):
+    """The first visit of each view with the demonstration data, and the switcher's openings."""
+    session.execute_async(INVOKE, "purge_all_data", {})
+    failed = session.execute_async(INVOKE, "seed_demo_data", {})
+    if isinstance(failed, str):
+        raise RuntimeError(f"seed_demo_data: {failed}")
+    listed = session.execute_async(INVOKE, "list_projects", {})
+    project = listed[0]["id"]
+    base = f"#/project/{project}"
+    views = [
+        ("projects", "#/", "#create-project-form", "#/settings/appearance"),
+        ("overview", "#/overview", ".overview .overview-grid", "#/"),
+        ("settings", "#/settings/appearance", ".settings", "#/"),
+        ("home", f"{base}/home", ".project-home", "#/"),
+        ("tasks", f"{base}/tasks", ".board-view", "#/"),
+        ("wiki", f"{base}/wiki", ".wiki-layout", "#/"),
+        ("meeting notes", f"{base}/meetings", ".records-layout", "#/"),
+        ("topics", f"{base}/topics", ".records-layout", "#/"),
+        ("people", f"{base}/actors", ".records-layout", "#/"),
+        ("deadlines", f"{base}/deadlines", ".deadlines-view", "#/"),
+        ("standups", f"{base}/standups", ".standups-view", "#/"),
+    ]
+    # The lazy chunks (board, editor) come from the app's own scheme; each is loaded once first, as
+    # the first visit of any view after the app starts finds them read from disk already.
+    for _, route, root, start in views:
+        fresh_page(session, start)
+        session.execute_async(VISIT, route, root)
+    visits = {}
+    for name, route, root, start in views:
+        times = []
+        for _ in range(runs):
+            fresh_page(session, start)
+            times.append(session.execute_async(VISIT, route, root))
+        visits[name] = statistics.median(times)
+    first, later = [], []
+    for _ in range(runs):
+        fresh_page(session, "#/")
+        first.append(session.execute_async(OPEN_SWITCHER, 30))
+        session.execute(CLOSE_SWITCHER)
+        time.sleep(0.3)
+        later.append(session.execute_async(OPEN_SWITCHER, 30))
+        session.execute(CLOSE_SWITCHER)
+    return visits, statistics.median(first), statistics.median(later)
+
+
+def print_visits(session, runs):
+    visits, first, later = visit_figures(session, runs)
+    for name, shown in visits.items():
+        say(f"first visit of {name} with the demonstration data: {shown:.0f} ms, "
+            f"{shown / EMPTY_FRAME[0]:.2f}x the frame with no projects ({EMPTY_FRAME[0]:.0f} ms); "
+            f"{shown / 100:.2f}x the 100 ms allowed")
+    for name, shown in (("first opening", first), ("later opening", later)):
+        say(f"quick switcher's {name} with the demonstration data, until its list is drawn: {shown:.0f} ms, "
+            f"{shown / EMPTY_FRAME[0]:.2f}x the frame with no projects; {shown / 100:.2f}x the 100 ms allowed")
+
+
+LIST_ROUND_TRIP = """
+const done = arguments[0];
+const started = performance.now();
+window.tessel.invoke("list_tasks", {}).then((list) => done([performance.now() - started, list.length]),
+                                             (error) => done(String(error)));
+"""
+
+
+def large_board_figures(session, runs):
+    project = session.execute_async(INVOKE, "create_project", {"name": "Ten thousand"})["id"]
+    add_tasks(session, [project], 10000, 0)
+    board = f"#/project/{project}/tasks"
+    trips = []
+    for _ in range(runs):
+        trip = session.execute_async(LIST_ROUND_TRIP)
+        if isinstance(trip, str):
+            raise RuntimeError(f"list_tasks: {trip}")
+        trips.append(trip[0])
+    first, again = [], []
+    for _ in range(runs):
+        fresh_page(session, "#/")
+        first.append(session.execute_async(VISIT, board, ".board-view"))
+        session.execute_async(VISIT, "#/overview", ".overview .overview-grid")
+        again.append(session.execute_async(VISIT, board, ".board-view .card"))
+    return statistics.median(first), statistics.median(again), statistics.median(trips)
+
+
+def print_large_board(session, runs):
+    first, again, trip = large_board_figures(session, runs)
+    say(f"board of 10,000 tasks, first opening after the page loads: {first:.0f} ms, {first / trip:.2f}x "
+        f"the task list's round trip in the page ({trip:.0f} ms)")
+    say(f"board of 10,000 tasks opened again after another view: {again:.0f} ms, {again / 100:.2f}x "
+        f"the 100 ms allowed")
+
+
 PARTS = {"editor": print_editor, "board": print_board, "thread": print_thread,
-         "views": print_time_views}
+         "views": print_time_views, "visits": print_visits, "large": print_large_board}
+
+# The frame with no projects, measured at the start: the baseline of the first visits.
+EMPTY_FRAME = [1.0]
 
 
 def say(line):
