@@ -563,11 +563,15 @@ def print_time_views(session, runs):
 
 
 # Follows `hash` from the address the page stands at, and answers the time until the content area
-# holds `root`, nothing in it is loading (no "Loading…" text, nothing busy) and that frame is painted.
+# holds `root`, nothing in it is loading (no "Loading…" text; nothing busy either, unless `busy` is
+# allowed: a long board places its cards out of view after its first screenful) and that frame is
+# painted.
 VISIT = """
-const [hash, root, done] = arguments;
+const [hash, root] = arguments;
+const busyAllowed = arguments.length > 3 && arguments[2];
+const done = arguments[arguments.length - 1];
 const content = () => document.getElementById("content");
-const loading = (area) => !!area.querySelector('[aria-busy="true"]') ||
+const loading = (area) => (!busyAllowed && !!area.querySelector('[aria-busy="true"]')) ||
   [...area.querySelectorAll("p, span, div")].some((element) =>
     element.childElementCount === 0 && element.textContent.trim().startsWith("Loading"));
 requestAnimationFrame(() => requestAnimationFrame(() => {
@@ -700,17 +704,19 @@ def large_board_figures(session, runs):
     first, again = [], []
     for _ in range(runs):
         fresh_page(session, "#/")
-        first.append(session.execute_async(VISIT, board, ".board-view"))
+        first.append(session.execute_async(VISIT, board, ".board-view .card", True))
         session.execute_async(VISIT, "#/overview", ".overview .overview-grid")
-        again.append(session.execute_async(VISIT, board, ".board-view .card"))
+        again.append(session.execute_async(VISIT, board, ".board-view .card", True))
     return statistics.median(first), statistics.median(again), statistics.median(trips)
 
 
 def print_large_board(session, runs):
     first, again, trip = large_board_figures(session, runs)
-    say(f"board of 10,000 tasks, first opening after the page loads: {first:.0f} ms, {first / trip:.2f}x "
+    say(f"board of 10,000 tasks, first opening after the page loads, its first screenful painted: "
+        f"{first:.0f} ms, {first / trip:.2f}x "
         f"the task list's round trip in the page ({trip:.0f} ms)")
-    say(f"board of 10,000 tasks opened again after another view: {again:.0f} ms, {again / 100:.2f}x "
+    say(f"board of 10,000 tasks opened again after another view, its first screenful painted: "
+        f"{again:.0f} ms, {again / 100:.2f}x "
         f"the 100 ms allowed")
 
 
