@@ -36,6 +36,8 @@ const controls = [...document.querySelectorAll(
   'a[href], button, input, select, textarea, [tabindex]:not([tabindex="-1"]), [contenteditable="true"]')]
   .filter((element) => {
     if (element.closest('[hidden], dialog:not([open]), .visually-hidden')) return false;
+    // A skip link stays out of sight until it has the focus.
+    if (element.matches('.skip-link:not(:focus)')) return false;
     const box = element.getBoundingClientRect();
     if (box.width === 0 || box.height === 0) return false;
     return element.checkVisibility({ checkOpacity: true, checkVisibilityCSS: true });

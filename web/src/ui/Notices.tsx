@@ -47,9 +47,18 @@ function useRoomKept(element: { current: HTMLElement | null }): void {
     const band = element.current;
     if (!band) return;
     const root = document.documentElement;
+    let room = 0;
     const keep = () => {
       const showing = [...band.children].some((child) => !(child as HTMLElement).hidden);
-      root.style.setProperty("--toast-room", showing ? `${Math.ceil(band.getBoundingClientRect().height)}px` : "0px");
+      const grown = showing ? Math.ceil(band.getBoundingClientRect().height) : 0;
+      root.style.setProperty("--toast-room", `${grown}px`);
+      // The frame just grew shorter: the control being worked on stays in sight, with the list
+      // item it belongs to (a card, a row) whole.
+      const focused = document.activeElement;
+      if (grown > room && focused instanceof HTMLElement && focused !== document.body && !band.contains(focused)) {
+        (focused.closest("li") ?? focused).scrollIntoView({ block: "nearest", inline: "nearest" });
+      }
+      room = grown;
     };
     const watch = new ResizeObserver(keep);
     watch.observe(band);
