@@ -110,4 +110,10 @@ if(TESSEL_BUILD_TESTS)
                    --run $<TARGET_FILE:seed_documents> --generator demo-documents
                    --file ${page_source}/tests/data/demo_documents.ts)
   set_tests_properties(page_demo_documents_fresh PROPERTIES LABELS unit TIMEOUT 60)
+  # The page's format and lint rules (web/biome.json): `biome format --write` in web/ mends the
+  # format.
+  add_test(NAME page_style
+           COMMAND ${TESSEL_NODE} ${page_modules}/@biomejs/biome/bin/biome ci --colors=off
+                   --config-path=${page_source} ${page_source})
+  set_tests_properties(page_style PROPERTIES LABELS unit TIMEOUT 60)
 endif()

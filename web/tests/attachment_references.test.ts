@@ -32,7 +32,14 @@ test("reference changes wait for the project's attachment writes before them, an
   const { started, letGo } = slowUploads();
   const upload = uploadFile("p1", new Blob([new Uint8Array([1])]), "a.png");
   await new Promise((resolve) => setTimeout(resolve, 0));
-  const sync = syncAttachmentReferences({ contextType: "standup", contextId: "s1", projectId: "p1", before: [], after: document("new"), form: "editor" });
+  const sync = syncAttachmentReferences({
+    contextType: "standup",
+    contextId: "s1",
+    projectId: "p1",
+    before: [],
+    after: document("new"),
+    form: "editor",
+  });
   let settled = false;
   void writesSettled().then(() => (settled = true));
   await new Promise((resolve) => setTimeout(resolve, 5));
@@ -46,7 +53,16 @@ test("reference changes wait for the project's attachment writes before them, an
 });
 
 test("a topic's references go under its project's key, found from the topics held; an unknown one sends nothing", async () => {
-  const topic: TopicDto = { id: "t1", projectId: "p2", name: "Launch", description: "", state: "open", resolution: "", createdAt: "", updatedAt: "" };
+  const topic: TopicDto = {
+    id: "t1",
+    projectId: "p2",
+    name: "Launch",
+    description: "",
+    state: "open",
+    resolution: "",
+    createdAt: "",
+    updatedAt: "",
+  };
   topics.set("p2", [topic]);
   const cases = [
     { contextId: "t1", sent: ["upload", "add topic:t1"], problem: [] as string[] },
@@ -55,13 +71,24 @@ test("a topic's references go under its project's key, found from the topics hel
   for (const { contextId, sent, problem } of cases) {
     clearErrorList();
     const { started, letGo } = slowUploads();
-    const upload = contextId === "t1" ? uploadFile("p2", new Blob([new Uint8Array([1])]), "b.png") : Promise.resolve(undefined);
+    const upload =
+      contextId === "t1" ? uploadFile("p2", new Blob([new Uint8Array([1])]), "b.png") : Promise.resolve(undefined);
     await new Promise((resolve) => setTimeout(resolve, 0));
-    const sync = syncAttachmentReferences({ contextType: "topic", contextId, before: [], after: document("new"), form: "editor" });
+    const sync = syncAttachmentReferences({
+      contextType: "topic",
+      contextId,
+      before: [],
+      after: document("new"),
+      form: "editor",
+    });
     await new Promise((resolve) => setTimeout(resolve, 5));
     letGo();
     await Promise.all([upload, sync]);
     assert.deepEqual(started, sent, contextId);
-    assert.deepEqual(errors.value.map((notice) => notice.action), problem, contextId);
+    assert.deepEqual(
+      errors.value.map((notice) => notice.action),
+      problem,
+      contextId,
+    );
   }
 });

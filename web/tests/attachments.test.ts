@@ -27,7 +27,10 @@ test("a file over the bound is refused before any of it is read or sent", async 
 
 test("a file travels to the backend as its bytes", async () => {
   clearErrorList();
-  const backend = new FakeBackend().on("upload_attachment", (args) => ({ id: "a", size: (args["data"] as Uint8Array).length }));
+  const backend = new FakeBackend().on("upload_attachment", (args) => ({
+    id: "a",
+    size: (args["data"] as Uint8Array).length,
+  }));
   const content = new Uint8Array([0, 1, 254, 255]);
   const stored = await uploadFile("p", new Blob([content], { type: "image/png" }), "a.png");
   assert.deepEqual(stored, { id: "a", size: 4 });

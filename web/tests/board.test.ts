@@ -46,8 +46,14 @@ test("the board keeps the global order in each cell, filters, and puts tasks in 
     task("f", { groupId: "gone" }),
   ];
   const board = buildBoard(list, "p", statuses, groups, noFilter, false);
-  assert.deepEqual(board.columns.map((column) => column.label), ["To do", "Doing", "Review", "Done"]);
-  assert.deepEqual(board.cells[0]!.map((cell) => cell.map((t) => t.id)), [["a", "c", "f"], ["b"], ["e"], []]);
+  assert.deepEqual(
+    board.columns.map((column) => column.label),
+    ["To do", "Doing", "Review", "Done"],
+  );
+  assert.deepEqual(
+    board.cells[0]!.map((cell) => cell.map((t) => t.id)),
+    [["a", "c", "f"], ["b"], ["e"], []],
+  );
   assert.equal(board.total, 5);
 
   const filters: [Partial<typeof noFilter>, string[]][] = [
@@ -59,15 +65,25 @@ test("the board keeps the global order in each cell, filters, and puts tasks in 
   ];
   for (const [filter, shown] of filters) {
     const filtered = buildBoard(list, "p", statuses, groups, { ...noFilter, ...filter }, false);
-    assert.deepEqual(filtered.cells[0]!.flat().map((t) => t.id), shown, JSON.stringify(filter));
+    assert.deepEqual(
+      filtered.cells[0]!.flat().map((t) => t.id),
+      shown,
+      JSON.stringify(filter),
+    );
   }
 
   const rows = buildBoard(list, "p", statuses, groups, noFilter, true);
-  assert.deepEqual(rows.rows.map((row) => row.label), ["Backend", "No group"]);
-  assert.deepEqual(rows.cells.map((row) => row.map((cell) => cell.map((t) => t.id))), [
-    [["c"], ["b"], [], []],
-    [["a", "f"], [], ["e"], []],
-  ]);
+  assert.deepEqual(
+    rows.rows.map((row) => row.label),
+    ["Backend", "No group"],
+  );
+  assert.deepEqual(
+    rows.cells.map((row) => row.map((cell) => cell.map((t) => t.id))),
+    [
+      [["c"], ["b"], [], []],
+      [["a", "f"], [], ["e"], []],
+    ],
+  );
 });
 
 test("a dropped card's neighbours are the visible cards around its place, without itself", () => {
@@ -90,5 +106,8 @@ test("only blockers that exist and are not done still block", () => {
   const open = task("open");
   const blocked = task("blocked", { dependsOn: ["done", "open", "open", "gone"] });
   const byId = new Map([done, open, blocked].map((t) => [t.id, t]));
-  assert.deepEqual(openBlockers(blocked, byId).map((t) => t.id), ["open"]);
+  assert.deepEqual(
+    openBlockers(blocked, byId).map((t) => t.id),
+    ["open"],
+  );
 });

@@ -7,7 +7,16 @@ import { cardKeyAction, nearestInRow, type KeyPress } from "../src/views/board/b
 let made = 0;
 function task(id: string, more: Partial<TaskDto> = {}): TaskDto {
   made++;
-  return { id, projectId: "p", priority: "none", title: id, position: made * 1024, createdAt: "", updatedAt: "", ...more };
+  return {
+    id,
+    projectId: "p",
+    priority: "none",
+    title: id,
+    position: made * 1024,
+    createdAt: "",
+    updatedAt: "",
+    ...more,
+  };
 }
 const started = { startedAt: "2024-01-01T00:00:00Z" };
 const groups = [
@@ -28,7 +37,13 @@ const rows = buildBoard(tasks, "p", [{ id: "s1", name: "Review" }], groups, noFi
 function press(chord: string): KeyPress {
   const parts = chord.split("+");
   const key = parts.pop()!;
-  return { key, altKey: parts.includes("Alt"), ctrlKey: parts.includes("Ctrl"), metaKey: false, shiftKey: parts.includes("Shift") };
+  return {
+    key,
+    altKey: parts.includes("Alt"),
+    ctrlKey: parts.includes("Ctrl"),
+    metaKey: false,
+    shiftKey: parts.includes("Shift"),
+  };
 }
 
 test("a key on a card: where the focus goes, where the card moves, or what opens", () => {
@@ -66,7 +81,11 @@ test("with rows by group the arrows go on into the nearest card of the row above
   assert.deepEqual(cardKeyAction(press("ArrowDown"), rows, placeOf(rows, "a")!, true), { kind: "focus", id: "b" });
   assert.deepEqual(cardKeyAction(press("ArrowUp"), rows, placeOf(rows, "b")!, true), { kind: "focus", id: "a" });
   assert.deepEqual(cardKeyAction(press("ArrowDown"), rows, placeOf(rows, "c")!, true), { kind: "stay" });
-  assert.deepEqual(cardKeyAction(press("ArrowDown"), rows, placeOf(rows, "d")!, true), { kind: "stay" }, "Front's Doing is empty");
+  assert.deepEqual(
+    cardKeyAction(press("ArrowDown"), rows, placeOf(rows, "d")!, true),
+    { kind: "stay" },
+    "Front's Doing is empty",
+  );
   assert.equal(nearestInRow(rows, { row: 0, column: 0, index: 0 }, 1), "b", "the first of the row below");
   assert.equal(nearestInRow(rows, { row: 2, column: 0, index: 0 }, -1), "c", "the last of the row above, past none");
   assert.equal(nearestInRow(rows, { row: 0, column: 0, index: 0 }, -1), null);

@@ -7,7 +7,16 @@ import { focusAfterDelete, moveRequest, rovingCard, summaryText, topOfCell } fro
 let made = 0;
 function task(id: string, more: Partial<TaskDto> = {}): TaskDto {
   made++;
-  return { id, projectId: "p", priority: "none", title: id, position: made * 1024, createdAt: "", updatedAt: "", ...more };
+  return {
+    id,
+    projectId: "p",
+    priority: "none",
+    title: id,
+    position: made * 1024,
+    createdAt: "",
+    updatedAt: "",
+    ...more,
+  };
 }
 const groups = [{ id: "g1", projectId: "p", name: "Backend" }];
 const tasks = [task("a"), task("b", { groupId: "g1" }), task("c"), task("d", { startedAt: "2024-01-01T00:00:00Z" })];
@@ -33,9 +42,17 @@ test("a move names the visible neighbours it lands between, and a move onto its 
     groupId: undefined,
   });
   assert.equal(moveRequest(board, "c", from, { row: 0, column: 0, index: 2 }, false), null, "where it stands");
-  assert.equal(moveRequest(board, "c", from, { row: 0, column: 0, index: 9 }, false), null, "past the end is its place too");
+  assert.equal(
+    moveRequest(board, "c", from, { row: 0, column: 0, index: 9 }, false),
+    null,
+    "past the end is its place too",
+  );
   const b = placeOf(board, "b")!;
-  assert.equal(moveRequest(board, "b", b, { row: 0, column: 0, index: 2 }, false)?.afterId, "c", "down one, past itself");
+  assert.equal(
+    moveRequest(board, "b", b, { row: 0, column: 0, index: 2 }, false)?.afterId,
+    "c",
+    "down one, past itself",
+  );
 });
 
 test("a move to another row gives the card that row's group, or none for the row without a group", () => {

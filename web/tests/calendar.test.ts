@@ -30,7 +30,10 @@ test("the picker steps by days and months across month and year ends, and lays m
     assert.equal(new Date(`${days[0]}T00:00:00Z`).getUTCDay(), 1, `${month}: weeks start on Monday`);
     const inMonth = days.filter((day) => day.startsWith(month.slice(0, 7)));
     assert.equal(inMonth[0], `${month.slice(0, 7)}-01`);
-    assert.equal(inMonth.length, new Date(Date.UTC(Number(month.slice(0, 4)), Number(month.slice(5, 7)), 0)).getUTCDate());
+    assert.equal(
+      inMonth.length,
+      new Date(Date.UTC(Number(month.slice(0, 4)), Number(month.slice(5, 7)), 0)).getUTCDate(),
+    );
   }
   assert.equal(monthWeeks("2025-03-10")[0]![0], "2025-02-24");
 });

@@ -1,6 +1,13 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { bandOf, cardGap, cardWindow, CardHeights, sameCardsDrawn, type WindowPart } from "../src/views/board/card_window";
+import {
+  bandOf,
+  cardGap,
+  cardWindow,
+  CardHeights,
+  sameCardsDrawn,
+  type WindowPart,
+} from "../src/views/board/card_window";
 
 // Cards of 60 px with the list's 6 px gap: card i stands from 66 i to 66 i + 60.
 const pitch = 60 + cardGap;
@@ -8,7 +15,9 @@ const even = (count: number) => Array.from({ length: count }, () => 60);
 
 // The parts as "a-b" for drawn cards and "[a-b h]" for a spacer of height h.
 function shown(parts: readonly WindowPart[]): string {
-  return parts.map((part) => (part.drawn ? `${part.start}-${part.end}` : `[${part.start}-${part.end} ${part.height}]`)).join(" ");
+  return parts
+    .map((part) => (part.drawn ? `${part.start}-${part.end}` : `[${part.start}-${part.end} ${part.height}]`))
+    .join(" ");
 }
 
 // The list's height as the page lays it out: each part one item, with the gap between items.
@@ -50,8 +59,16 @@ test("the focused or dragged card is drawn wherever it is, between spacers", () 
     `0-11 [11-500 ${489 * pitch - cardGap}] 500-501 [501-699 ${198 * pitch - cardGap}] 699-700`,
   );
   assert.equal(laidOut(parts, heights), 700 * pitch - cardGap);
-  assert.equal(shown(cardWindow(heights, 0, 700, [11])), `0-12 [12-700 ${688 * pitch - cardGap}]`, "next to the band it joins it");
-  assert.equal(shown(cardWindow(heights, 0, 700, [-1, 700])), `0-11 [11-700 ${689 * pitch - cardGap}]`, "no card is no card");
+  assert.equal(
+    shown(cardWindow(heights, 0, 700, [11])),
+    `0-12 [12-700 ${688 * pitch - cardGap}]`,
+    "next to the band it joins it",
+  );
+  assert.equal(
+    shown(cardWindow(heights, 0, 700, [-1, 700])),
+    `0-11 [11-700 ${689 * pitch - cardGap}]`,
+    "no card is no card",
+  );
 });
 
 test("the band covers the view and a margin, and moves in steps", () => {
@@ -65,7 +82,17 @@ test("the band covers the view and a margin, and moves in steps", () => {
 test("a window that draws the same cards is the same, whatever the spacers' heights", () => {
   const heights = even(100);
   const parts = cardWindow(heights, 0, 700, []);
-  assert.ok(sameCardsDrawn(parts, cardWindow(heights.map((height, index) => (index > 50 ? 80 : height)), 0, 700, [])));
+  assert.ok(
+    sameCardsDrawn(
+      parts,
+      cardWindow(
+        heights.map((height, index) => (index > 50 ? 80 : height)),
+        0,
+        700,
+        [],
+      ),
+    ),
+  );
   assert.ok(!sameCardsDrawn(parts, cardWindow(heights, 0, 700, [50])));
   assert.ok(!sameCardsDrawn(parts, cardWindow(heights, 0, 800, [])));
 });

@@ -6,7 +6,16 @@ import { blockerTitles } from "../src/views/board/card_blockers";
 import { cardsDrawnFirst, cardsDrawnPerFrame, longestCell, nextDrawn } from "../src/views/board/cards_drawn";
 
 function task(id: string, more: Partial<TaskDto> = {}): TaskDto {
-  return { id, projectId: "p", priority: "none", title: `Task ${id}`, position: 0, createdAt: "", updatedAt: "", ...more };
+  return {
+    id,
+    projectId: "p",
+    priority: "none",
+    title: `Task ${id}`,
+    position: 0,
+    createdAt: "",
+    updatedAt: "",
+    ...more,
+  };
 }
 
 test("a large board is drawn a screenful first, then more each frame, then all at once from then on", () => {

@@ -2,7 +2,13 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { generateClient } from "../tools/client_generator.mjs";
 import { FakeBackend } from "./fake_backend";
-import { createTask, runMigration, updateNodeContent, uploadAttachment, type MigrationEventDto } from "../src/backend/commands";
+import {
+  createTask,
+  runMigration,
+  updateNodeContent,
+  uploadAttachment,
+  type MigrationEventDto,
+} from "../src/backend/commands";
 
 const text = { kind: "text" };
 const descriptions = {
@@ -11,14 +17,26 @@ const descriptions = {
       name: "get_thing",
       documentation: " Reads the thing.",
       arguments: [{ name: "thing_id", type: text }],
-      result: { kind: "result", elements: [{ kind: "optional", elements: [{ kind: "reference", name: "a::ThingDto" }] }, text] },
+      result: {
+        kind: "result",
+        elements: [{ kind: "optional", elements: [{ kind: "reference", name: "a::ThingDto" }] }, text],
+      },
     },
     {
       name: "run_it",
-      arguments: [{ name: "on_event", type: { kind: "channel", elements: [{ kind: "reference", name: "a::EventDto" }] } }],
+      arguments: [
+        { name: "on_event", type: { kind: "channel", elements: [{ kind: "reference", name: "a::EventDto" }] } },
+      ],
       result: { kind: "result", elements: [{ kind: "nothing" }, text] },
     },
-    { name: "list_all", arguments: [], result: { kind: "result", elements: [{ kind: "list", elements: [{ kind: "reference", name: "a::ThingDto" }] }, text] } },
+    {
+      name: "list_all",
+      arguments: [],
+      result: {
+        kind: "result",
+        elements: [{ kind: "list", elements: [{ kind: "reference", name: "a::ThingDto" }] }, text],
+      },
+    },
     {
       name: "put_bytes",
       arguments: [{ name: "data", type: { kind: "list", elements: [{ kind: "u8" }] } }],
@@ -59,7 +77,12 @@ const descriptions = {
       content: "payload",
       variants: [
         { name: "Start", wire: "run:start", namedFields: false, fields: [] },
-        { name: "Done", wire: "run:done", namedFields: false, fields: [{ name: "", wire: "", type: { kind: "i32" }, skip: "never" }] },
+        {
+          name: "Done",
+          wire: "run:done",
+          namedFields: false,
+          fields: [{ name: "", wire: "", type: { kind: "i32" }, skip: "never" }],
+        },
       ],
     },
   },
@@ -80,7 +103,11 @@ test("records, unions and commands are written as typed TypeScript", () => {
   ];
   for (const piece of expected) assert.ok(client.includes(piece), `missing:\n${piece}\nin:\n${client}`);
   assert.throws(
-    () => generateClient({ ...descriptions, types: { ...descriptions.types, "b::ThingDto": descriptions.types["a::ThingDto"] } }),
+    () =>
+      generateClient({
+        ...descriptions,
+        types: { ...descriptions.types, "b::ThingDto": descriptions.types["a::ThingDto"] },
+      }),
     /two transfer records are named ThingDto/,
   );
 });
@@ -103,7 +130,10 @@ test("the generated client sends camel-case keys, and events arrive through the 
   assert.deepEqual(backend.calls.slice(0, 3), [
     { name: "create_task", args: { projectId: "p", title: "Write", startNow: true } },
     { name: "update_node_content", args: { contextId: "c", contextType: "wiki", id: "n", content: null } },
-    { name: "upload_attachment", args: { projectId: "p", filename: "a.png", mimeType: "image/png", data: new Uint8Array([137, 80]) } },
+    {
+      name: "upload_attachment",
+      args: { projectId: "p", filename: "a.png", mimeType: "image/png", data: new Uint8Array([137, 80]) },
+    },
   ]);
   assert.match(String(backend.calls[3]?.args["onEvent"]), /^__CHANNEL__:\d+$/);
   assert.deepEqual(events, [{ name: "migration:start" }, { name: "migration:done", payload: 13 }]);

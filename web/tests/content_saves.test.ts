@@ -87,10 +87,17 @@ test("edits of two blocks of one record reach the backend one after the other, b
   scheduleSave(context, "first", () => ({ body: "one" }), { delayMs: 1 });
   scheduleSave(context, "second", () => ({ body: "two" }), { delayMs: 1 });
   await settle(10);
-  assert.deepEqual(saves.map((save) => save.id), ["first"], "the record's second change waits for the first");
+  assert.deepEqual(
+    saves.map((save) => save.id),
+    ["first"],
+    "the record's second change waits for the first",
+  );
   saves[0]!.done.open();
   await settle(10);
-  assert.deepEqual(saves.map((save) => save.id), ["first", "second"]);
+  assert.deepEqual(
+    saves.map((save) => save.id),
+    ["first", "second"],
+  );
   saves[1]!.done.open();
   await settle(10);
 });

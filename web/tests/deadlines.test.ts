@@ -17,7 +17,16 @@ import { FakeBackend, rejected } from "./fake_backend";
 process.env.TZ = "America/Bogota";
 
 function deadline(id: string, date: string, extra: Partial<DeadlineDto> = {}): DeadlineDto {
-  return { id, projectId: "p1", name: id, date, description: "", done: false, createdAt: "2025-01-01T00:00:00Z", ...extra };
+  return {
+    id,
+    projectId: "p1",
+    name: id,
+    date,
+    description: "",
+    done: false,
+    createdAt: "2025-01-01T00:00:00Z",
+    ...extra,
+  };
 }
 
 function project(id: string, deadlineId?: string): ProjectDto {
@@ -56,13 +65,28 @@ test("deleting a deadline lists its mentions and tasks first; afterwards its pro
     .on("delete_deadline", () => null)
     .on("find_deadline_references", () => [{ resourceType: "wiki", resourceId: "w1", resourceTitle: "Plan" }])
     .on("list_tasks", () => [
-      { id: "t1", projectId: "p1", deadlineId: "d1", priority: "none", title: "Ship", position: 1, createdAt: "", updatedAt: "" },
+      {
+        id: "t1",
+        projectId: "p1",
+        deadlineId: "d1",
+        priority: "none",
+        title: "Ship",
+        position: 1,
+        createdAt: "",
+        updatedAt: "",
+      },
       { id: "t2", projectId: "p1", priority: "none", title: "Other", position: 2, createdAt: "", updatedAt: "" },
     ]);
   const main = deadline("d1", "2025-03-01T00:00:00-05:00");
   const usage = await deadlineUsage(main);
-  assert.deepEqual(usage.references?.map((reference) => reference.resourceTitle), ["Plan"]);
-  assert.deepEqual(usage.tasks?.map((task) => task.id), ["t1"]);
+  assert.deepEqual(
+    usage.references?.map((reference) => reference.resourceTitle),
+    ["Plan"],
+  );
+  assert.deepEqual(
+    usage.tasks?.map((task) => task.id),
+    ["t1"],
+  );
   assert.equal(usage.mainOfProject, true);
 
   assert.equal(await removeDeadline(main), true);
@@ -86,9 +110,10 @@ test("a refused delete changes nothing and says why; a failed search is shown, n
   assert.equal(await removeDeadline(main), false);
   assert.deepEqual(backend.names(), ["find_deadline_references", "list_tasks", "delete_deadline"]);
   assert.equal(projects.value![0]!.deadlineId, "d1");
-  assert.deepEqual(errors.value.slice(before).map((notice) => `${notice.action}: ${notice.text}`), [
-    "Couldn't delete the deadline: not found",
-  ]);
+  assert.deepEqual(
+    errors.value.slice(before).map((notice) => `${notice.action}: ${notice.text}`),
+    ["Couldn't delete the deadline: not found"],
+  );
 });
 
 test("deadlines order by the instant of their date, then by id, whatever the offsets", () => {
@@ -98,5 +123,8 @@ test("deadlines order by the instant of their date, then by id, whatever the off
     deadline("a", "2025-03-01T00:00:00Z"),
     deadline("z", "2025-01-01T00:00:00Z"),
   ];
-  assert.deepEqual(sortDeadlines(list).map((entry) => entry.id), ["z", "a", "b", "c"]);
+  assert.deepEqual(
+    sortDeadlines(list).map((entry) => entry.id),
+    ["z", "a", "b", "c"],
+  );
 });

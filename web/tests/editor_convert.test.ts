@@ -21,9 +21,13 @@ function normalised(value: unknown): unknown {
       const isText = (object: Record<string, unknown> | undefined) =>
         !!object && (object.type === t("text") || object.type === "text") && typeof object.text === "string";
       if (isText(entry) && entry.text === "") continue;
-      if (isText(entry) && isText(last) && last!.type === entry.type &&
-          JSON.stringify(last!.marks ?? null) === JSON.stringify(entry.marks ?? null) &&
-          Object.keys(last!).length === Object.keys(entry).length) {
+      if (
+        isText(entry) &&
+        isText(last) &&
+        last!.type === entry.type &&
+        JSON.stringify(last!.marks ?? null) === JSON.stringify(entry.marks ?? null) &&
+        Object.keys(last!).length === Object.keys(entry).length
+      ) {
         last!.text = `${last!.text}${entry.text}`;
         continue;
       }
@@ -64,13 +68,29 @@ const everyKind = [
     { type: t("taskMention"), attrs: { id: "t1", title: "Ship" } },
     { type: t("topicMention"), attrs: { id: "p1", name: "Pricing" } },
     { type: t("deadlineMention"), attrs: { date: "2025-03-01", id: "d1", name: "Launch" } },
-    { type: t("reminderMention"), attrs: { dismissed: false, id: "r1", message: "Call", triggerAt: "2025-03-01T09:00:00Z" } },
-    { type: t("linkPreview"), attrs: { previewType: "jira", status: "Done", subtitle: "ABC", title: "ABC-1: Fix", url: "https://x.atlassian.net/browse/ABC-1" } },
+    {
+      type: t("reminderMention"),
+      attrs: { dismissed: false, id: "r1", message: "Call", triggerAt: "2025-03-01T09:00:00Z" },
+    },
+    {
+      type: t("linkPreview"),
+      attrs: {
+        previewType: "jira",
+        status: "Done",
+        subtitle: "ABC",
+        title: "ABC-1: Fix",
+        url: "https://x.atlassian.net/browse/ABC-1",
+      },
+    },
     { type: t("linkChip"), attrs: { url: "https://example.com" } },
     { type: t("attachmentEmbed"), attrs: { attachmentId: "f1", filename: "a.png", mimeType: "image/png" } },
   ),
   { type: t("bulletList"), children: [{ type: t("listItem"), children: [paragraph(text("one"))] }] },
-  { type: t("orderedList"), attrs: { start: 3 }, children: [{ type: t("listItem"), children: [paragraph(text("three"))] }] },
+  {
+    type: t("orderedList"),
+    attrs: { start: 3 },
+    children: [{ type: t("listItem"), children: [paragraph(text("three"))] }],
+  },
   { type: t("blockquote"), children: [paragraph(text("quoted"))] },
   { type: t("codeBlock"), attrs: { language: "ts" }, children: [text("let a = 1;\n")] },
   { type: t("horizontalRule") },
@@ -168,7 +188,10 @@ test("elements made in the editor are written in one canonical shape", () => {
         { type: "wikiMention", attrs: { id: "w1", title: "Spec" } },
       ],
     },
-    { type: "todoList", content: [{ type: "todoItem", attrs: { checked: false }, content: [{ type: "paragraph", content: [] }] }] },
+    {
+      type: "todoList",
+      content: [{ type: "todoItem", attrs: { checked: false }, content: [{ type: "paragraph", content: [] }] }],
+    },
   ]);
   assert.deepEqual(toNodeForm(fromNodeForm([])), [], "an empty document stays empty");
 });
@@ -178,14 +201,22 @@ test("a changed attribute is written even where the stored element left it out",
   const doc = fromNodeForm(stored);
   const heading = doc.firstChild!;
   const changed = doc.type.create(doc.attrs, heading.type.create({ ...heading.attrs, level: 1 }, heading.content));
-  assert.deepEqual(toNodeForm(changed), [{ type: t("heading"), attrs: { level: 1 }, children: [text("H")], id: "keep" }]);
+  assert.deepEqual(toNodeForm(changed), [
+    { type: t("heading"), attrs: { level: 1 }, children: [text("H")], id: "keep" },
+  ]);
 });
 
 test("editor-form bodies read back as written, and anything else is no editor document", () => {
   const body = {
     type: "doc",
     content: [
-      { type: "paragraph", content: [{ type: "text", text: "hi " }, { type: "wikiMention", attrs: { id: "w", title: "T" } }] },
+      {
+        type: "paragraph",
+        content: [
+          { type: "text", text: "hi " },
+          { type: "wikiMention", attrs: { id: "w", title: "T" } },
+        ],
+      },
       { type: "attachmentEmbed", attrs: { attachmentId: "a" } },
     ],
     version: 2,

@@ -23,7 +23,11 @@ test("a paragraph keeps its spaces only where collapsing them would change what 
     ["an empty paragraph", paragraph(), false],
     ["single spaces around a mention", paragraph(text("ask "), mention(), text(" today")), false],
     ["a run of two spaces", paragraph(text("one  two")), true],
-    ["a run split between two texts", paragraph(text("one "), schema.text(" two", [schema.marks.bold!.create()])), true],
+    [
+      "a run split between two texts",
+      paragraph(text("one "), schema.text(" two", [schema.marks.bold!.create()])),
+      true,
+    ],
     ["spaces on both sides of a mention", paragraph(text("ask  "), mention()), true],
     ["a leading space", paragraph(text(" indented")), true],
     ["a single space at the end", paragraph(text("typed so far ")), false],
@@ -39,7 +43,10 @@ test("a paragraph keeps its spaces only where collapsing them would change what 
 // The starts of the blocks a plugin's decorations mark, in document order.
 function marked(plugin: Plugin, state: EditorState): number[] {
   const set = plugin.props.decorations!.call(plugin, state) as DecorationSet;
-  return set.find().map((decoration) => decoration.from).sort((a, b) => a - b);
+  return set
+    .find()
+    .map((decoration) => decoration.from)
+    .sort((a, b) => a - b);
 }
 
 test("the blocks that keep their spaces follow the edits", () => {
@@ -67,10 +74,13 @@ test("the blocks that keep their spaces follow the edits", () => {
 
 test("the block being edited keeps its spaces, wherever the selection is", () => {
   const [, editing] = keptSpaces();
-  const start = EditorState.create({ doc: doc(paragraph(text("one")), paragraph(text("two")), paragraph(text("three"))) });
+  const start = EditorState.create({
+    doc: doc(paragraph(text("one")), paragraph(text("two")), paragraph(text("three"))),
+  });
   const second = start.doc.child(0).nodeSize;
   const third = second + start.doc.child(1).nodeSize;
-  const at = (anchor: number, head = anchor) => start.apply(start.tr.setSelection(TextSelection.create(start.doc, anchor, head)));
+  const at = (anchor: number, head = anchor) =>
+    start.apply(start.tr.setSelection(TextSelection.create(start.doc, anchor, head)));
   assert.deepEqual(marked(editing!, at(second + 2)), [second], "the cursor's paragraph");
   assert.deepEqual(marked(editing!, at(1, third + 2)), [0, third], "both ends of a selection");
 });

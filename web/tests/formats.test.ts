@@ -14,7 +14,10 @@ test("days and times are shown in one style", () => {
       const stored = `2026-12-15T09:11:00${sign}${pad(Math.trunc(offset / 60))}:${pad(offset % 60)}`;
       const day = formatDay("2026-12-15");
       for (const shown of [formatDateTime(stored), formatMoment(stored)]) {
-        assert.ok(shown.startsWith(`${day}, `), `${place}: ${shown} begins with the day as every day is shown (${day})`);
+        assert.ok(
+          shown.startsWith(`${day}, `),
+          `${place}: ${shown} begins with the day as every day is shown (${day})`,
+        );
         assert.doesNotMatch(shown, /\d+\/\d+\/\d+|Today|Yesterday|Tomorrow/, place);
       }
     }

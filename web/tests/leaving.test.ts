@@ -44,7 +44,10 @@ test("a save that fails keeps the window open and says so; asking again with not
   const failing = { now: true };
   scheduleDocumentSave(documentSave("c", stored, failing), () => "lost?");
   assert.equal(await readyToClose(), false, "the window stays open");
-  assert.ok(openErrors.value.some((notice) => notice.action === "Tessel stayed open"), "the page says why");
+  assert.ok(
+    openErrors.value.some((notice) => notice.action === "Tessel stayed open"),
+    "the page says why",
+  );
   assert.equal(await readyToClose(), true, "asked again, it lets the window go");
 
   // Once something was stored after the refusal, a failure keeps the window open again.

@@ -1,6 +1,14 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { dayOf, instantMillis, isDay, localMidnightText, localMomentText, localParts, offsetText } from "../src/state/time_and_order";
+import {
+  dayOf,
+  instantMillis,
+  isDay,
+  localMidnightText,
+  localMomentText,
+  localParts,
+  offsetText,
+} from "../src/state/time_and_order";
 
 // Each case runs in its own time zone; Node reads TZ afresh when it changes.
 function inZone<T>(zone: string, work: () => T): T {
@@ -37,10 +45,24 @@ test("a time is sent in whole seconds with the local offset, and names the insta
   const text = inZone("America/Bogota", () => localMomentText("2025-03-01", "09:30"));
   assert.equal(text, "2025-03-01T09:30:00-05:00");
   assert.equal(instantMillis(text!), Date.UTC(2025, 2, 1, 14, 30));
-  assert.deepEqual(inZone("America/Bogota", () => localParts(text!)), { day: "2025-03-01", time: "09:30" });
-  assert.deepEqual(inZone("Asia/Kolkata", () => localParts(text!)), { day: "2025-03-01", time: "20:00" });
-  assert.equal(inZone("UTC", () => localMomentText("2025-03-01", "23:59:59")), "2025-03-01T23:59:59Z");
-  for (const [day, time] of [["2025-02-29", "09:00"], ["2025-03-01", "24:00"], ["2025-03-01", "9:00"], ["", "09:00"]]) {
+  assert.deepEqual(
+    inZone("America/Bogota", () => localParts(text!)),
+    { day: "2025-03-01", time: "09:30" },
+  );
+  assert.deepEqual(
+    inZone("Asia/Kolkata", () => localParts(text!)),
+    { day: "2025-03-01", time: "20:00" },
+  );
+  assert.equal(
+    inZone("UTC", () => localMomentText("2025-03-01", "23:59:59")),
+    "2025-03-01T23:59:59Z",
+  );
+  for (const [day, time] of [
+    ["2025-02-29", "09:00"],
+    ["2025-03-01", "24:00"],
+    ["2025-03-01", "9:00"],
+    ["", "09:00"],
+  ]) {
     assert.equal(localMomentText(day!, time!), null, `${day} ${time}`);
   }
 });
@@ -73,5 +95,8 @@ test("offsets and days are written and checked as the backend reads them", () =>
     ["0004-02-29", true],
   ];
   for (const [day, valid] of days) assert.equal(isDay(day), valid, day);
-  assert.equal(inZone("UTC", () => localMidnightText("0004-02-29")), "0004-02-29T00:00:00Z");
+  assert.equal(
+    inZone("UTC", () => localMidnightText("0004-02-29")),
+    "0004-02-29T00:00:00Z",
+  );
 });

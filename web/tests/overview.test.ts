@@ -15,7 +15,16 @@ import {
 process.env.TZ = "America/Bogota";
 
 function deadline(id: string, date: string, extra: Partial<DeadlineDto> = {}): DeadlineDto {
-  return { id, projectId: "p1", name: id, date, description: "", done: false, createdAt: "2025-01-01T00:00:00Z", ...extra };
+  return {
+    id,
+    projectId: "p1",
+    name: id,
+    date,
+    description: "",
+    done: false,
+    createdAt: "2025-01-01T00:00:00Z",
+    ...extra,
+  };
 }
 
 function reminder(id: string, triggerAt: string, extra: Partial<ReminderDto> = {}): ReminderDto {
@@ -77,14 +86,47 @@ test("unfinished tasks go by priority, then position; the priority filter narrow
   assert.deepEqual(ids({ ...allFilters, priorityFilter: "urgent" }), ["urgent first", "urgent later"]);
   assert.deepEqual(ids(onlyP2), ["high in p2"]);
   const topics: TopicDto[] = [
-    { id: "a", projectId: "p1", name: "a", description: "", state: "open", resolution: "", createdAt: "", updatedAt: "" },
-    { id: "b", projectId: "p1", name: "b", description: "", state: "closed", resolution: "", createdAt: "", updatedAt: "" },
-    { id: "c", projectId: "p2", name: "c", description: "", state: "open", resolution: "", createdAt: "", updatedAt: "" },
+    {
+      id: "a",
+      projectId: "p1",
+      name: "a",
+      description: "",
+      state: "open",
+      resolution: "",
+      createdAt: "",
+      updatedAt: "",
+    },
+    {
+      id: "b",
+      projectId: "p1",
+      name: "b",
+      description: "",
+      state: "closed",
+      resolution: "",
+      createdAt: "",
+      updatedAt: "",
+    },
+    {
+      id: "c",
+      projectId: "p2",
+      name: "c",
+      description: "",
+      state: "open",
+      resolution: "",
+      createdAt: "",
+      updatedAt: "",
+    },
     // Stored without a state, as the demonstration data does: open, as the Topics view lists it.
     { id: "d", projectId: "p1", name: "d", description: "", state: "", resolution: "", createdAt: "", updatedAt: "" },
   ];
-  assert.deepEqual(openTopics(topics, allFilters).map((topic) => topic.id), ["a", "c", "d"]);
-  assert.deepEqual(openTopics(topics, onlyP2).map((topic) => topic.id), ["c"]);
+  assert.deepEqual(
+    openTopics(topics, allFilters).map((topic) => topic.id),
+    ["a", "c", "d"],
+  );
+  assert.deepEqual(
+    openTopics(topics, onlyP2).map((topic) => topic.id),
+    ["c"],
+  );
 });
 
 test("stored filter words outside their sets read as all; windows take 1 to 3650 whole days", () => {

@@ -8,7 +8,15 @@ import { addPerson, attributeMap, attributeRows, people, savePerson, sortPeople 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 function actor(id: string, name: string, attributes: ActorDto["attributes"] = {}): ActorDto {
-  return { id, projectId: "p", name, lastName: "", attributes, createdAt: "2025-01-01T00:00:00Z", updatedAt: "2025-01-01T00:00:00Z" };
+  return {
+    id,
+    projectId: "p",
+    name,
+    lastName: "",
+    attributes,
+    createdAt: "2025-01-01T00:00:00Z",
+    updatedAt: "2025-01-01T00:00:00Z",
+  };
 }
 
 test("texts order byte by byte in UTF-8, as the backend lists them", () => {
@@ -23,23 +31,34 @@ test("texts order byte by byte in UTF-8, as the backend lists them", () => {
   ];
   for (const [a, b, sign] of cases) assert.equal(Math.sign(compareText(a, b)), sign, `${a} against ${b}`);
   const sorted = sortPeople([actor("3", "ada"), actor("2", "Bo"), actor("9", "Ada"), actor("1", "Ada")]);
-  assert.deepEqual(sorted.map((entry) => `${entry.name}/${entry.id}`), ["Ada/1", "Ada/9", "Bo/2", "ada/3"]);
+  assert.deepEqual(
+    sorted.map((entry) => `${entry.name}/${entry.id}`),
+    ["Ada/1", "Ada/9", "Bo/2", "ada/3"],
+  );
 });
 
 test("attributes edited as rows come back as the same map, values of any kind kept", () => {
-  const text = '{"Role":"Lead","Email":"","__proto__":"kept as a key","Level":3,"Tags":["a","b"],"Extra":{"on":true},"Nothing":null}';
+  const text =
+    '{"Role":"Lead","Email":"","__proto__":"kept as a key","Level":3,"Tags":["a","b"],"Extra":{"on":true},"Nothing":null}';
   const parsed = JSON.parse(text) as ActorDto["attributes"];
   const rows = attributeRows(parsed);
-  assert.deepEqual(rows.map((row) => [row.key, row.text]), [
-    ["Email", ""],
-    ["Extra", '{"on":true}'],
-    ["Level", "3"],
-    ["Nothing", "null"],
-    ["Role", "Lead"],
-    ["Tags", '["a","b"]'],
-    ["__proto__", "kept as a key"],
-  ]);
-  assert.deepEqual(attributeRows(JSON.parse('{"b":"2","a":"1"}')), attributeRows(JSON.parse('{"a":"1","b":"2"}')), "rows keep one order");
+  assert.deepEqual(
+    rows.map((row) => [row.key, row.text]),
+    [
+      ["Email", ""],
+      ["Extra", '{"on":true}'],
+      ["Level", "3"],
+      ["Nothing", "null"],
+      ["Role", "Lead"],
+      ["Tags", '["a","b"]'],
+      ["__proto__", "kept as a key"],
+    ],
+  );
+  assert.deepEqual(
+    attributeRows(JSON.parse('{"b":"2","a":"1"}')),
+    attributeRows(JSON.parse('{"a":"1","b":"2"}')),
+    "rows keep one order",
+  );
   const saved = attributeMap(rows);
   assert.ok(saved.ok);
   assert.deepEqual(saved.attributes, parsed, "untouched rows give the stored map, key for key");
@@ -47,12 +66,27 @@ test("attributes edited as rows come back as the same map, values of any kind ke
 });
 
 test("rows become the map saved whole: blanks dropped, nameless values and repeated names refused", () => {
-  const cases: { rows: { key: string; text: string; original?: unknown }[]; expected: Record<string, unknown> | string }[] = [
+  const cases: {
+    rows: { key: string; text: string; original?: unknown }[];
+    expected: Record<string, unknown> | string;
+  }[] = [
     { rows: [], expected: {} },
-    { rows: [{ key: "", text: "  " }, { key: "Role", text: " Lead " }], expected: { Role: " Lead " } },
+    {
+      rows: [
+        { key: "", text: "  " },
+        { key: "Role", text: " Lead " },
+      ],
+      expected: { Role: " Lead " },
+    },
     { rows: [{ key: "Level", text: "4", original: 3 }], expected: { Level: "4" } },
     { rows: [{ key: "", text: "orphan" }], expected: "Every attribute needs a name." },
-    { rows: [{ key: "Role", text: "a" }, { key: "Role", text: "b" }], expected: "Two attributes are named “Role”." },
+    {
+      rows: [
+        { key: "Role", text: "a" },
+        { key: "Role", text: "b" },
+      ],
+      expected: "Two attributes are named “Role”.",
+    },
   ];
   for (const { rows, expected } of cases) {
     const outcome = attributeMap(rows);
@@ -63,7 +97,10 @@ test("rows become the map saved whole: blanks dropped, nameless values and repea
 
 test("a person is saved whole and stands where the backend will list them", async () => {
   const backend = new FakeBackend();
-  const stored = new Map<string, ActorDto>([["a1", actor("a1", "Ada")], ["b1", actor("b1", "Bo")]]);
+  const stored = new Map<string, ActorDto>([
+    ["a1", actor("a1", "Ada")],
+    ["b1", actor("b1", "Bo")],
+  ]);
   backend
     .on("create_actor", (args) => {
       const created = actor("c1", String(args.name).trim());
@@ -72,13 +109,20 @@ test("a person is saved whole and stands where the backend will list them", asyn
     })
     .on("update_actor", (args) => {
       const current = stored.get(String(args.id))!;
-      stored.set(current.id, { ...current, name: String(args.name).trim(), attributes: (args.attributes ?? {}) as ActorDto["attributes"] });
+      stored.set(current.id, {
+        ...current,
+        name: String(args.name).trim(),
+        attributes: (args.attributes ?? {}) as ActorDto["attributes"],
+      });
       return null;
     })
     .on("get_actor", (args) => stored.get(String(args.id)));
   people.set("p", sortPeople([...stored.values()]));
   await addPerson("p", " Abe ", "");
-  assert.deepEqual(people.of("p")!.map((entry) => entry.name), ["Abe", "Ada", "Bo"]);
+  assert.deepEqual(
+    people.of("p")!.map((entry) => entry.name),
+    ["Abe", "Ada", "Bo"],
+  );
   await savePerson(stored.get("a1")!, "Zed", "", { Role: "Lead" });
   await settle();
   assert.deepEqual(backend.calls.find((call) => call.name === "update_actor")!.args, {
@@ -87,6 +131,9 @@ test("a person is saved whole and stands where the backend will list them", asyn
     lastName: "",
     attributes: { Role: "Lead" },
   });
-  assert.deepEqual(people.of("p")!.map((entry) => entry.name), ["Abe", "Bo", "Zed"]);
+  assert.deepEqual(
+    people.of("p")!.map((entry) => entry.name),
+    ["Abe", "Bo", "Zed"],
+  );
   assert.deepEqual(people.of("p")!.find((entry) => entry.id === "a1")!.attributes, { Role: "Lead" });
 });

@@ -33,7 +33,11 @@ test("neighbours too close spread every task out first, 1024 apart past the high
 
 test("moves the backend takes as no change", () => {
   const list = [at("a", 1), at("m", 2)];
-  for (const [afterId, beforeId] of [["", ""], ["m", ""], ["", "m"]] as const) {
+  for (const [afterId, beforeId] of [
+    ["", ""],
+    ["m", ""],
+    ["", "m"],
+  ] as const) {
     assert.deepEqual(planMove(list, "m", afterId, beforeId), { kind: "unchanged" });
   }
 });

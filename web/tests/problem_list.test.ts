@@ -17,7 +17,7 @@ test("other errors name no file", () => {
     "title cannot be empty",
     "/d/tasks/a.json.tmp: No space left on device (os error 28)",
     "/d/tasks: entity not found",
-    "attachment \"x.json\" not found in any project",
+    'attachment "x.json" not found in any project',
   ]) {
     assert.equal(namedFile(text), null, text);
   }

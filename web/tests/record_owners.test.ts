@@ -15,11 +15,34 @@ function backend() {
     .on("list_projects", () => [project("p1", "Launch")])
     .on("list_wiki_pages", () => [])
     .on("list_meetings", () => [])
-    .on("list_topics", () => [{ id: "o1", projectId: "p1", name: "Pricing", description: "", state: "", resolution: "", createdAt: "", updatedAt: "" }])
-    .on("list_actors", () => [{ id: "a1", projectId: "p1", name: "Ada", lastName: "Byron", attributes: {}, createdAt: "", updatedAt: "" }])
+    .on("list_topics", () => [
+      {
+        id: "o1",
+        projectId: "p1",
+        name: "Pricing",
+        description: "",
+        state: "",
+        resolution: "",
+        createdAt: "",
+        updatedAt: "",
+      },
+    ])
+    .on("list_actors", () => [
+      { id: "a1", projectId: "p1", name: "Ada", lastName: "Byron", attributes: {}, createdAt: "", updatedAt: "" },
+    ])
     .on("list_all_deadlines", () => [])
-    .on("list_tasks", () => [{ id: "t1", projectId: "p1", priority: "high", title: "Call", position: 1, createdAt: "", updatedAt: "" }])
-    .on("create_actor", (args) => ({ id: "a2", projectId: args.projectId, name: args.name, lastName: args.lastName, attributes: {}, createdAt: "", updatedAt: "" }));
+    .on("list_tasks", () => [
+      { id: "t1", projectId: "p1", priority: "high", title: "Call", position: 1, createdAt: "", updatedAt: "" },
+    ])
+    .on("create_actor", (args) => ({
+      id: "a2",
+      projectId: args.projectId,
+      name: args.name,
+      lastName: args.lastName,
+      attributes: {},
+      createdAt: "",
+      updatedAt: "",
+    }));
 }
 
 const count = (fake: FakeBackend, name: string) => fake.names().filter((called) => called === name).length;
@@ -30,19 +53,37 @@ test("the switcher, the mention menus and the overview read one list per kind, e
   const fake = backend();
   await refreshIndex();
   // The mention menu and the overview find what the switcher's reading left with the owners.
-  assert.deepEqual((await records.actors("p1")).map((actor) => actor.id), ["a1"]);
-  assert.deepEqual((await records.tasks()).map((task) => task.id), ["t1"]);
+  assert.deepEqual(
+    (await records.actors("p1")).map((actor) => actor.id),
+    ["a1"],
+  );
+  assert.deepEqual(
+    (await records.tasks()).map((task) => task.id),
+    ["t1"],
+  );
   await loadOverviewRecords(projects.value ?? []);
-  assert.deepEqual(overviewTasks.value?.map((task) => task.id), ["t1"]);
-  assert.deepEqual(overviewTopics.value?.map((topic) => topic.id), ["o1"]);
+  assert.deepEqual(
+    overviewTasks.value?.map((task) => task.id),
+    ["t1"],
+  );
+  assert.deepEqual(
+    overviewTopics.value?.map((topic) => topic.id),
+    ["o1"],
+  );
   for (const name of ["list_actors", "list_tasks", "list_topics", "list_all_deadlines"]) {
     assert.equal(count(fake, name), 1, name);
   }
   // A change made through the owner shows everywhere at once, without asking the backend again.
   await addPerson("p1", "Grace", "Hopper");
-  assert.deepEqual(people.of("p1")?.map((actor) => actor.id), ["a1", "a2"]);
+  assert.deepEqual(
+    people.of("p1")?.map((actor) => actor.id),
+    ["a1", "a2"],
+  );
   assert.ok(switcherEntries.value.some((entry) => entry.key === "person:a2" && entry.label === "Grace Hopper"));
-  assert.deepEqual((await records.actors("p1")).map((actor) => actor.id), ["a1", "a2"]);
+  assert.deepEqual(
+    (await records.actors("p1")).map((actor) => actor.id),
+    ["a1", "a2"],
+  );
   assert.equal(count(fake, "list_actors"), 1);
 });
 

@@ -66,10 +66,15 @@ function placed(kind: RichTextKind, element: Record<string, unknown>, form: "nod
   const text = { type: type("text"), text: "x" };
   const paragraph = { type: type("paragraph"), [key]: [text] };
   const content = kind.spec.content ?? "";
-  const children = content.startsWith("block") ? [paragraph]
-    : content.startsWith("listItem") ? [{ type: type("listItem"), [key]: [paragraph] }]
-    : content.startsWith("todoItem") ? [{ type: type("todoItem"), [key]: [paragraph] }]
-    : content ? [text] : undefined;
+  const children = content.startsWith("block")
+    ? [paragraph]
+    : content.startsWith("listItem")
+      ? [{ type: type("listItem"), [key]: [paragraph] }]
+      : content.startsWith("todoItem")
+        ? [{ type: type("todoItem"), [key]: [paragraph] }]
+        : content
+          ? [text]
+          : undefined;
   const whole = { type: type(kind.word), ...element, ...(children ? { [key]: children } : {}) };
   if (kind.word === "listItem") return [{ type: type("bulletList"), [key]: [whole] }];
   if (kind.word === "todoItem") return [{ type: type("todoList"), [key]: [whole] }];
@@ -101,13 +106,20 @@ test("every attribute of every kind survives both forms, in the stored order, an
 
     const nodes_ = schema.nodes;
     const fresh = nodes_[kind.word]!.createAndFill()!;
-    const block = kind.word === "listItem" ? nodes_.bulletList!.create(null, fresh)
-      : kind.word === "todoItem" ? nodes_.todoList!.create(null, fresh)
-      : fresh.isInline ? nodes_.paragraph!.create(null, fresh)
-      : fresh;
+    const block =
+      kind.word === "listItem"
+        ? nodes_.bulletList!.create(null, fresh)
+        : kind.word === "todoItem"
+          ? nodes_.todoList!.create(null, fresh)
+          : fresh.isInline
+            ? nodes_.paragraph!.create(null, fresh)
+            : fresh;
     const made = nodes_.doc!.create(null, block);
     const written = JSON.stringify(toNodeForm(made));
-    assert.ok(written.includes(JSON.stringify(kind.attrs)), `${kind.word} made anew writes ${JSON.stringify(kind.attrs)} (${written})`);
+    assert.ok(
+      written.includes(JSON.stringify(kind.attrs)),
+      `${kind.word} made anew writes ${JSON.stringify(kind.attrs)} (${written})`,
+    );
   }
 });
 
@@ -138,7 +150,13 @@ test("mention kinds name their noun, menu label and trigger", () => {
     const mention = kindByWord(word)!.mention!;
     assert.deepEqual([mention.noun, mention.label, mention.trigger], [noun, label, trigger], word);
   }
-  assert.deepEqual(all.filter((kind) => kind.mention).map((kind) => kind.word).sort(), [...mentionKinds].sort());
+  assert.deepEqual(
+    all
+      .filter((kind) => kind.mention)
+      .map((kind) => kind.word)
+      .sort(),
+    [...mentionKinds].sort(),
+  );
 });
 
 test("a mention's name, detail and accessible name", () => {
@@ -152,7 +170,13 @@ test("a mention's name, detail and accessible name", () => {
     ["meetingMention", { title: "Kick-off" }, "Kick-off", "", "meeting note: Kick-off"],
     ["taskMention", { title: 12 }, "12", "", "task: 12"],
     ["topicMention", { name: "Pricing" }, "Pricing", "", "topic: Pricing"],
-    ["reminderMention", { message: "Call Otto", triggerAt: "2025-03-01T09:00:00Z" }, "Call Otto", "", "reminder: Call Otto"],
+    [
+      "reminderMention",
+      { message: "Call Otto", triggerAt: "2025-03-01T09:00:00Z" },
+      "Call Otto",
+      "",
+      "reminder: Call Otto",
+    ],
     ["deadlineMention", { name: "Beta", date: "2025-03-01" }, "Beta", march, `deadline: Beta, ${march}`],
     ["deadlineMention", { name: "Beta", date: "2025-03-01T00:00:00-05:00" }, "Beta", march, `deadline: Beta, ${march}`],
     ["deadlineMention", { name: "Beta", date: "soon" }, "Beta", "", "deadline: Beta"],
@@ -170,7 +194,7 @@ test("a mention's name, detail and accessible name", () => {
   assert.equal(shownMentionName(kindByWord("topicMention")!.mention!, "Pricing"), "Pricing");
 });
 
-test("the \"/\" menu lists each kind's entries in their order", () => {
+test('the "/" menu lists each kind\'s entries in their order', () => {
   assert.deepEqual(
     slashCommands.map((command) => [command.id, command.label, command.hint ?? ""]),
     [

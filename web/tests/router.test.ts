@@ -20,11 +20,19 @@ test("routes are read from the address and written back to the same address", ()
       "#/project/abc/wiki/p%2F1/n1",
     ],
     ["#/project/abc/home/x", { name: "project", id: "abc", section: "home", item: "x" }, "#/project/abc/home/x"],
-    ["#/project/abc/wiki/p/n/more", { name: "missing", path: "/project/abc/wiki/p/n/more" }, "#/project/abc/wiki/p/n/more"],
+    [
+      "#/project/abc/wiki/p/n/more",
+      { name: "missing", path: "/project/abc/wiki/p/n/more" },
+      "#/project/abc/wiki/p/n/more",
+    ],
     ["#/elsewhere", { name: "missing", path: "/elsewhere" }, "#/elsewhere"],
     ["#/without-project", { name: "withoutProject" }, "#/without-project"],
     ["#/without-project/t%2F1/n1", { name: "withoutProject", item: "t/1", anchor: "n1" }, "#/without-project/t%2F1/n1"],
-    ["#/without-project/t1/n1/more", { name: "missing", path: "/without-project/t1/n1/more" }, "#/without-project/t1/n1/more"],
+    [
+      "#/without-project/t1/n1/more",
+      { name: "missing", path: "/without-project/t1/n1/more" },
+      "#/without-project/t1/n1/more",
+    ],
     // A task whose project is empty is found where such tasks are.
     ["#/project//tasks/t1", { name: "withoutProject", item: "t1" }, "#/without-project/t1"],
     ["#/project//wiki/p1", { name: "missing", path: "/project//wiki/p1" }, "#/project//wiki/p1"],

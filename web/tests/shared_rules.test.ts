@@ -48,7 +48,11 @@ test("renamed projects and named threads are trimmed as the backend trims them",
 test("tasks list in the backend's order", () => {
   for (const row of rules.taskOrder) {
     for (const list of [row.tasks, [...row.tasks].reverse()]) {
-      assert.deepEqual([...list].sort(compareTasks).map((task) => task.id), row.order, row.name);
+      assert.deepEqual(
+        [...list].sort(compareTasks).map((task) => task.id),
+        row.order,
+        row.name,
+      );
     }
   }
 });

@@ -6,8 +6,17 @@ import { projects } from "../src/state/projects";
 import { FakeBackend, rejected } from "./fake_backend";
 
 test("names match when they hold the typed letters in order; runs, word starts and beginnings rank first", () => {
-  const names = ["Release plan", "Marketing launch plan", "Replan the roadmap", "People", "Café menu", "Quarterly report"];
-  const matcher = new Matcher(names.map((name, index) => ({ ...entry("wiki", String(index), name, "", {}), rank: index })));
+  const names = [
+    "Release plan",
+    "Marketing launch plan",
+    "Replan the roadmap",
+    "People",
+    "Café menu",
+    "Quarterly report",
+  ];
+  const matcher = new Matcher(
+    names.map((name, index) => ({ ...entry("wiki", String(index), name, "", {}), rank: index })),
+  );
   // The best matches, first to last; a fuzzy tail after them is not checked.
   const cases: [string, string[]][] = [
     ["plan", ["Release plan", "Marketing launch plan", "Replan the roadmap"]],
@@ -18,7 +27,14 @@ test("names match when they hold the typed letters in order; runs, word starts a
     ["launch plan", ["Marketing launch plan"]],
   ];
   for (const [query, expected] of cases) {
-    assert.deepEqual(matcher.find(query, 10).slice(0, expected.length).map((found) => found.label), expected, query);
+    assert.deepEqual(
+      matcher
+        .find(query, 10)
+        .slice(0, expected.length)
+        .map((found) => found.label),
+      expected,
+      query,
+    );
   }
   assert.deepEqual(matcher.find("mlp", 10).length, 1, "mlp is in one name only");
   assert.deepEqual(matcher.find("xyz", 10), []);
@@ -35,7 +51,11 @@ test("a query that extends the last one finds what a fresh search finds", () => 
   const typing = new Matcher(list);
   for (const query of ["a", "al", "alp", "alph", "alpha", "alpha ", "alpha k", "alpha ka", "alpha kap1", "alpha ka"]) {
     const fresh = new Matcher(list).find(query, 50).map((found) => found.key);
-    assert.deepEqual(typing.find(query, 50).map((found) => found.key), fresh, query);
+    assert.deepEqual(
+      typing.find(query, 50).map((found) => found.key),
+      fresh,
+      query,
+    );
   }
 });
 
@@ -47,19 +67,58 @@ test("the index holds every project's records with their places, and leaves out 
       { id: "p2", name: "Research", sections: [], createdAt: "", updatedAt: "" },
     ])
     .on("list_wiki_pages", ({ projectId }) =>
-      projectId === "p2" ? [{ id: "w2", projectId: "p2", title: "Interview notes", position: 1, createdAt: "", updatedAt: "" }] : [],
+      projectId === "p2"
+        ? [{ id: "w2", projectId: "p2", title: "Interview notes", position: 1, createdAt: "", updatedAt: "" }]
+        : [],
     )
     .on("list_meetings", ({ projectId }) =>
-      projectId === "p1" ? [{ id: "m1", projectId: "p1", title: "Kick-off", date: "2025-03-01T10:00:00-05:00", createdAt: "", updatedAt: "" }] : [],
+      projectId === "p1"
+        ? [
+            {
+              id: "m1",
+              projectId: "p1",
+              title: "Kick-off",
+              date: "2025-03-01T10:00:00-05:00",
+              createdAt: "",
+              updatedAt: "",
+            },
+          ]
+        : [],
     )
-    .on("list_topics", ({ projectId }) => (projectId === "p1" ? rejected("p1/topics/x.json: unexpected end of JSON input") : []))
+    .on("list_topics", ({ projectId }) =>
+      projectId === "p1" ? rejected("p1/topics/x.json: unexpected end of JSON input") : [],
+    )
     .on("list_actors", () => [])
     .on("list_all_deadlines", () => [
-      { id: "d1", projectId: "p1", name: "Beta", date: "2025-03-01T00:00:00-05:00", description: "", done: false, createdAt: "" },
+      {
+        id: "d1",
+        projectId: "p1",
+        name: "Beta",
+        date: "2025-03-01T00:00:00-05:00",
+        description: "",
+        done: false,
+        createdAt: "",
+      },
     ])
     .on("list_tasks", () => [
-      { id: "t1", projectId: "p2", priority: "none", title: "Call the panel", position: 1, createdAt: "", updatedAt: "" },
-      { id: "t2", projectId: "", priority: "none", title: "Without a project", position: 2, createdAt: "", updatedAt: "" },
+      {
+        id: "t1",
+        projectId: "p2",
+        priority: "none",
+        title: "Call the panel",
+        position: 1,
+        createdAt: "",
+        updatedAt: "",
+      },
+      {
+        id: "t2",
+        projectId: "",
+        priority: "none",
+        title: "Without a project",
+        position: 2,
+        createdAt: "",
+        updatedAt: "",
+      },
     ]);
   await refreshIndex();
   assert.equal(indexState.value, "ready");

@@ -89,14 +89,20 @@ test("a dragged card shows in its column and place at once, and the backend agre
   assert.equal(await moving, true);
   assert.deepEqual(backend.names().slice(1), ["set_task_builtin_status", "move_task"]);
   assert.deepEqual(backend.calls[2]!.args, { id: "c", afterId: "a", beforeId: "b" });
-  assert.deepEqual(ordered().map((task) => task.id), ids());
+  assert.deepEqual(
+    ordered().map((task) => task.id),
+    ids(),
+  );
 
   assert.ok(undoLatest());
   await settle();
   await settle();
   assert.deepEqual(ids(), ["a", "b", "c"]);
   assert.equal(tasks.value!.find((task) => task.id === "c")!.startedAt, undefined);
-  assert.deepEqual(ordered().map((task) => [task.id, task.startedAt]), ids().map((id) => [id, undefined]));
+  assert.deepEqual(
+    ordered().map((task) => [task.id, task.startedAt]),
+    ids().map((id) => [id, undefined]),
+  );
 });
 
 test("a predicted move puts the task where sorting every task by the new positions would", () => {
@@ -153,7 +159,10 @@ test("twenty quick moves reach the backend one after the other and leave both in
   await Promise.all(moves);
   await settle();
   assert.equal(counted.most, 1, "one move at a time");
-  assert.deepEqual(ordered().map((task) => task.id), shown);
+  assert.deepEqual(
+    ordered().map((task) => task.id),
+    shown,
+  );
   assert.deepEqual(ids(), shown);
 });
 
@@ -175,7 +184,10 @@ test("a refused change puts the task back and quotes the backend", async () => {
 });
 
 test("deleting a status puts its cards back in their built-in columns, and Undo files them again", async () => {
-  const { backend } = await start([stored("a", 1024, { statusId: "s1", startedAt: "2024-01-01T00:00:00Z" }), stored("b", 2048)]);
+  const { backend } = await start([
+    stored("a", 1024, { statusId: "s1", startedAt: "2024-01-01T00:00:00Z" }),
+    stored("b", 2048),
+  ]);
   statuses.value = [{ id: "s1", name: "Review" }];
   backend.on("delete_status", () => null).on("create_status", (args) => ({ id: "s2", name: args.name }));
   assert.ok(await removeStatus("s1"));

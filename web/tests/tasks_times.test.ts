@@ -42,10 +42,25 @@ test("the page predicts the backend's built-in statuses and times", () => {
   const started = { ...task, startedAt: "2024-06-01T09:00:00+05:30" };
   const cases: [string, TaskDto, Parameters<typeof predict>[1], Partial<TaskDto>][] = [
     ["doing starts now and clears the status", task, { kind: "builtin", status: "doing" }, { startedAt: now }],
-    ["done on a later start moves the start to the end", started, { kind: "builtin", status: "done" }, { startedAt: now, doneAt: now }],
+    [
+      "done on a later start moves the start to the end",
+      started,
+      { kind: "builtin", status: "done" },
+      { startedAt: now, doneAt: now },
+    ],
     ["to do clears both times", { ...started, doneAt: now }, { kind: "builtin", status: "todo" }, {}],
-    ["a done time without a start sets both", task, { kind: "done", at: now }, { statusId: "s", startedAt: now, doneAt: now }],
-    ["clearing the start clears the end", { ...started, doneAt: now, statusId: "s" }, { kind: "started", at: "" }, { statusId: "s" }],
+    [
+      "a done time without a start sets both",
+      task,
+      { kind: "done", at: now },
+      { statusId: "s", startedAt: now, doneAt: now },
+    ],
+    [
+      "clearing the start clears the end",
+      { ...started, doneAt: now, statusId: "s" },
+      { kind: "started", at: "" },
+      { statusId: "s" },
+    ],
   ];
   for (const [what, before, edit, fields] of cases) {
     const { statusId: _, ...base } = task;

@@ -20,10 +20,18 @@ const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 test("a thread's name is trimmed and never empty, though the backend would take one", async () => {
   assert.deepEqual(threadName("  Storage spike  "), { ok: true, name: "Storage spike" });
   assert.deepEqual(threadName(" \t\n"), { ok: false, problem: "A thread needs a name." });
-  const backend = new FakeBackend().on("create_thread", (args) => ({ id: "h1", topicId: args.topicId, name: args.name, createdAt: "2025-01-01T00:00:00Z" }));
+  const backend = new FakeBackend().on("create_thread", (args) => ({
+    id: "h1",
+    topicId: args.topicId,
+    name: args.name,
+    createdAt: "2025-01-01T00:00:00Z",
+  }));
   assert.equal(await startThread("t1", "   "), undefined);
   const started = await startThread("t1", "  Storage spike ");
-  assert.deepEqual(backend.calls.map((call) => call.args), [{ topicId: "t1", name: "Storage spike" }]);
+  assert.deepEqual(
+    backend.calls.map((call) => call.args),
+    [{ topicId: "t1", name: "Storage spike" }],
+  );
   assert.equal(started?.name, "Storage spike");
 });
 
@@ -31,26 +39,41 @@ test("a message shows once the backend has stored it; a refused one is reported 
   const backend = new FakeBackend();
   let answer!: (message: MessageDto) => void;
   backend.on("add_message", (args) => {
-    if (args.body === "refused") throw new Error("thread \"h1\" not found in any project");
+    if (args.body === "refused") throw new Error('thread "h1" not found in any project');
     return new Promise<MessageDto>((resolve) => (answer = resolve));
   });
   messages.set("h1", []);
-  const body = JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "Hi" }] }] });
+  const body = JSON.stringify({
+    type: "doc",
+    content: [{ type: "paragraph", content: [{ type: "text", text: "Hi" }] }],
+  });
   const sending = sendMessage("h1", body, "Otto Brandt");
   await settle();
   assert.equal(messages.of("h1")!.length, 0, "nothing is shown before the answer");
   assert.deepEqual(backend.calls[0]!.args, { threadId: "h1", body, author: "Otto Brandt" });
   answer({ id: "m1", threadId: "h1", body, author: "Otto Brandt", createdAt: "2025-03-01T10:00:00Z" });
   assert.ok(await sending);
-  assert.deepEqual(messages.of("h1")!.map((message) => message.id), ["m1"]);
+  assert.deepEqual(
+    messages.of("h1")!.map((message) => message.id),
+    ["m1"],
+  );
   assert.equal(await sendMessage("h1", "refused", ""), false);
-  assert.deepEqual(messages.of("h1")!.map((message) => message.id), ["m1"]);
+  assert.deepEqual(
+    messages.of("h1")!.map((message) => message.id),
+    ["m1"],
+  );
   assert.equal(errors.value.at(-1)!.text, 'thread "h1" not found in any project');
   assert.equal(errors.value.at(-1)!.action, "Couldn't send the message");
 });
 
 test("messages read again keep the objects the page holds, and only what changed is new", async () => {
-  const message = (id: string, body: string): MessageDto => ({ id, threadId: "h2", body, author: "Otto Brandt", createdAt: "2025-03-01T10:00:00Z" });
+  const message = (id: string, body: string): MessageDto => ({
+    id,
+    threadId: "h2",
+    body,
+    author: "Otto Brandt",
+    createdAt: "2025-03-01T10:00:00Z",
+  });
   let stored = [message("m1", "one"), message("m2", "two")];
   new FakeBackend().on("list_messages", () => stored.map((entry) => ({ ...entry })));
   await loadMessages("h2");
@@ -88,7 +111,10 @@ test("a body is an editor document or plain text shown as written", () => {
 
 test("who messages are posted as is remembered per project, and a page that cannot keep it asks again", () => {
   const kept = new Map<string, string>();
-  const storage: KeptChoices = { getItem: (key) => kept.get(key) ?? null, setItem: (key, value) => void kept.set(key, value) };
+  const storage: KeptChoices = {
+    getItem: (key) => kept.get(key) ?? null,
+    setItem: (key, value) => void kept.set(key, value),
+  };
   assert.equal(rememberedAuthor("p1", storage), "");
   rememberAuthor("p1", "actor-1", storage);
   rememberAuthor("p2", "actor-2", storage);

@@ -1,18 +1,19 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { FakeBackend, rejected } from "./fake_backend";
-import {
-  checkGate,
-  gate,
-  restoreSafetyArchive,
-  safetyArchiveOf,
-  upgrade,
-  type GateState,
-} from "../src/state/upgrade";
+import { checkGate, gate, restoreSafetyArchive, safetyArchiveOf, upgrade, type GateState } from "../src/state/upgrade";
 import { write } from "../src/state/writes";
 import { writeKey } from "../src/state/write_keys";
 
-const reads = ["needs_migration", "get_info", "list_projects", "list_tasks", "list_reminders", "list_statuses", "list_all_task_groups"];
+const reads = [
+  "needs_migration",
+  "get_info",
+  "list_projects",
+  "list_tasks",
+  "list_reminders",
+  "list_statuses",
+  "list_all_task_groups",
+];
 
 function folder(version: number, projects: unknown[] = []) {
   return new FakeBackend()
@@ -36,7 +37,10 @@ test("an older folder shows the upgrade screen and runs nothing until asked", as
   const backend = folder(5, [{ id: "p" }]);
   await checkGate();
   assert.deepEqual(gate.value, { kind: "older", version: 5 });
-  assert.ok(backend.names().every((name) => reads.includes(name)), backend.names().join());
+  assert.ok(
+    backend.names().every((name) => reads.includes(name)),
+    backend.names().join(),
+  );
 
   backend.on("run_migration", (_, emit) => {
     emit({ name: "migration:start" });
@@ -49,10 +53,12 @@ test("an older folder shows the upgrade screen and runs nothing until asked", as
   const state = gate.value;
   assert.equal(state.kind, "finished");
   assert.ok(state.kind === "finished" && state.outcome === "done");
-  assert.deepEqual(
-    state.kind === "finished" && state.events.map((event) => event.name),
-    ["migration:start", "migration:backed-up", "migration:progress", "migration:done"],
-  );
+  assert.deepEqual(state.kind === "finished" && state.events.map((event) => event.name), [
+    "migration:start",
+    "migration:backed-up",
+    "migration:progress",
+    "migration:done",
+  ]);
 });
 
 test("a failed run keeps the workspace closed and shows the backend's text", async () => {
@@ -71,7 +77,8 @@ test("a failed run keeps the workspace closed and shows the backend's text", asy
 });
 
 test("a version no Tessel writes is refused by the backend's run, which changes nothing", async () => {
-  const refusal = "Tessel can't tell which version this data is from: dataVersion in settings.json is -1, which no version of Tessel writes. Nothing was changed.";
+  const refusal =
+    "Tessel can't tell which version this data is from: dataVersion in settings.json is -1, which no version of Tessel writes. Nothing was changed.";
   folder(-1).on("run_migration", (_, emit) => {
     emit({ name: "migration:start" });
     emit({ name: "migration:refused", payload: refusal });
@@ -108,7 +115,10 @@ test("a failed run names its safety archive, whether it was saved by this run or
     safetyArchiveOf([
       { name: "migration:start" },
       { name: "migration:backed-up", payload: "/b/before-migration-1.zip" },
-      { name: "migration:rolled-back", payload: "migration failed: x — data restored from backup at /b/before-migration-1.zip" },
+      {
+        name: "migration:rolled-back",
+        payload: "migration failed: x — data restored from backup at /b/before-migration-1.zip",
+      },
     ]),
     "/b/before-migration-1.zip",
   );
@@ -117,12 +127,16 @@ test("a failed run names its safety archive, whether it was saved by this run or
       { name: "migration:start" },
       {
         name: "migration:error",
-        payload: "an earlier migration was cut short and the data folder cannot be put back (y) — backup preserved at /b/cut.zip",
+        payload:
+          "an earlier migration was cut short and the data folder cannot be put back (y) — backup preserved at /b/cut.zip",
       },
     ]),
     "/b/cut.zip",
   );
-  assert.equal(safetyArchiveOf([{ name: "migration:start" }, { name: "migration:error", payload: "no archive" }]), null);
+  assert.equal(
+    safetyArchiveOf([{ name: "migration:start" }, { name: "migration:error", payload: "no archive" }]),
+    null,
+  );
 });
 
 test("a run that failed can be run again, and succeeds once its cause is mended", async () => {
@@ -131,7 +145,10 @@ test("a run that failed can be run again, and succeeds once its cause is mended"
     emit({ name: "migration:start" });
     emit({ name: "migration:backed-up", payload: "/b/before-migration-1.zip" });
     if (!mended) {
-      emit({ name: "migration:rolled-back", payload: "migration failed: bad file — data restored from backup at /b/before-migration-1.zip" });
+      emit({
+        name: "migration:rolled-back",
+        payload: "migration failed: bad file — data restored from backup at /b/before-migration-1.zip",
+      });
       return null;
     }
     emit({ name: "migration:done", payload: 13 });

@@ -79,7 +79,11 @@ test("a write under several keys waits for each and holds each", async () => {
   const renaming = queue.run(statuses, async () => order.push("rename status"));
   const grouping = queue.run(groups, async () => order.push("rename group"));
   await settle();
-  assert.deepEqual(order, ["move start", "rename group"], "the deletion waits for the move, the rename for the deletion");
+  assert.deepEqual(
+    order,
+    ["move start", "rename group"],
+    "the deletion waits for the move, the rename for the deletion",
+  );
   assert.ok(queue.busy(statuses));
   move.resolve();
   await Promise.all([moving, deleting, renaming, grouping]);

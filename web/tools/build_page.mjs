@@ -97,10 +97,13 @@ for (const file of await filesUnder(out)) {
   const name = path.relative(out, file);
   const size = gzipSync(await readFile(file), { level: 9 }).length;
   const budget =
-    name === "app.js" ? budgets.entryScript
-    : name === "app.css" ? budgets.styleSheet
-    : name.startsWith("chunks/") ? budgets.chunk
-    : Infinity;
+    name === "app.js"
+      ? budgets.entryScript
+      : name === "app.css"
+        ? budgets.styleSheet
+        : name.startsWith("chunks/")
+          ? budgets.chunk
+          : Infinity;
   if (size > budget) {
     overBudget.push(`${name} is ${(size / KB).toFixed(1)} KB gzip, over its ${budget / KB} KB budget`);
   }

@@ -25,7 +25,10 @@ export function camelCase(snake) {
 
 /** @param {string} text */
 function comment(text, indent = "") {
-  const lines = text.split("\n").map((line) => line.trim()).filter((line) => line !== "");
+  const lines = text
+    .split("\n")
+    .map((line) => line.trim())
+    .filter((line) => line !== "");
   if (lines.length === 0) return "";
   if (lines.length === 1) return `${indent}/** ${lines[0]} */\n`;
   return `${indent}/**\n${lines.map((line) => `${indent} * ${line}`).join("\n")}\n${indent} */\n`;
@@ -115,8 +118,7 @@ export function generateClient(descriptions) {
       const tag = description.tag ?? "";
       const alternatives = (description.variants ?? []).map((variant) => {
         const wire =
-          variant.wire ??
-          (description.variantRename === "lowercase" ? variant.name.toLowerCase() : variant.name);
+          variant.wire ?? (description.variantRename === "lowercase" ? variant.name.toLowerCase() : variant.name);
         const parts = [`${propertyName(tag)}: ${JSON.stringify(wire)}`];
         if (description.content) {
           const payload = variant.fields[0];

@@ -8,8 +8,5 @@ export async function setWindowBackground(color: string): Promise<void> {
     call(`shell|${operation}`, { color }).catch((error: unknown) => {
       console.warn(`shell|${operation} failed`, error);
     });
-  await Promise.all([
-    settle("set_window_background_color"),
-    settle("set_webview_background_color"),
-  ]);
+  await Promise.all([settle("set_window_background_color"), settle("set_webview_background_color")]);
 }

@@ -19,11 +19,25 @@ import {
   type ContentContext,
   type TreeOutcome,
 } from "../state/content";
-import { discardSaves, flushSaves, flushWhenLeaving, retrySave, saveStateOf, scheduleSave } from "../state/content_saves";
+import {
+  discardSaves,
+  flushSaves,
+  flushWhenLeaving,
+  retrySave,
+  saveStateOf,
+  scheduleSave,
+} from "../state/content_saves";
 import { syncAttachmentReferences } from "../state/attachments";
 import { attempt } from "../state/notices";
 import { ConfirmDialog } from "../ui/ConfirmDialog";
-import { backendReconciledContexts, blockType, contentGroupType, hasBlock, isBlock, isContentGroup } from "../state/content_nodes";
+import {
+  backendReconciledContexts,
+  blockType,
+  contentGroupType,
+  hasBlock,
+  isBlock,
+  isContentGroup,
+} from "../state/content_nodes";
 import type { MentionKind } from "./kinds";
 import { FormBlock } from "./FormBlock";
 import { MenuButton, type MenuEntry, type MenuGroup } from "./MenuButton";
@@ -88,7 +102,9 @@ function GroupEditor(props: { tree: Tree; node: NodeDto }) {
   };
 
   const schedule = (id: string) => {
-    scheduleSave(context, id, () => ({ ...contentOf(node.current), nodes: reader.current?.() ?? [] }), { onSaved: afterSave });
+    scheduleSave(context, id, () => ({ ...contentOf(node.current), nodes: reader.current?.() ?? [] }), {
+      onSaved: afterSave,
+    });
   };
 
   // The group is made empty and what was written follows as its first save, which is where the
@@ -228,10 +244,19 @@ function ContentNode(props: { tree: Tree; node: NodeDto; parent: NodeDto | null;
         {
           entries: blockActionsFor(actionContext).map((action) => ({
             label: action.label,
-            run: () => void attempt(`Couldn't ${action.label.toLocaleLowerCase()}`, async () => action.run(actionContext)),
+            run: () =>
+              void attempt(`Couldn't ${action.label.toLocaleLowerCase()}`, async () => action.run(actionContext)),
           })),
         },
-        { entries: [{ label: "Delete block", danger: true, run: () => (hasContent(node) ? setConfirming(true) : void remove()) }] },
+        {
+          entries: [
+            {
+              label: "Delete block",
+              danger: true,
+              run: () => (hasContent(node) ? setConfirming(true) : void remove()),
+            },
+          ],
+        },
       ]
     : [];
 
@@ -245,14 +270,22 @@ function ContentNode(props: { tree: Tree; node: NodeDto; parent: NodeDto | null;
   // block's menu acts for it.
   if (parent && isBlock(parent.type) && isContentGroup(node.type)) {
     return (
-      <div class="content-group-in-block" id={node.id ? `node-${node.id}` : undefined} data-node-id={node.id || undefined}>
+      <div
+        class="content-group-in-block"
+        id={node.id ? `node-${node.id}` : undefined}
+        data-node-id={node.id || undefined}
+      >
         {body}
         {children.length > 0 && <NodeList tree={tree} nodes={children} parent={node} />}
       </div>
     );
   }
   return (
-    <div class={`content-node${isBlock(node.type) ? " content-block" : ""}`} id={node.id ? `node-${node.id}` : undefined} data-node-id={node.id || undefined}>
+    <div
+      class={`content-node${isBlock(node.type) ? " content-block" : ""}`}
+      id={node.id ? `node-${node.id}` : undefined}
+      data-node-id={node.id || undefined}
+    >
       <div class="content-node-gutter">
         {!tree.readOnly && node.id !== "" && <MenuButton label="Block actions" text="⋮" groups={groups} />}
       </div>
@@ -316,7 +349,13 @@ function unstarted(context: ContentContext, roots: NodeDto[]): NodeDto[] {
   if (!hasBlock(context.contextType)) return roots;
   const block = blockType(context.contextType);
   if (roots.some((root) => root.type === block)) return roots;
-  const base = { contextId: context.contextId, contextType: context.contextType, position: 0, createdAt: "", updatedAt: "" };
+  const base = {
+    contextId: context.contextId,
+    contextType: context.contextType,
+    position: 0,
+    createdAt: "",
+    updatedAt: "",
+  };
   const virtual: NodeDto = {
     ...base,
     id: "",

@@ -31,7 +31,15 @@ function useContent(context: ContentContext, node: NodeDto, readOnly: boolean) {
   return [content, change] as const;
 }
 
-function AutoText(props: { id?: string; value: string; label?: string; class: string; placeholder: string; readOnly: boolean; onInput: (value: string) => void }) {
+function AutoText(props: {
+  id?: string;
+  value: string;
+  label?: string;
+  class: string;
+  placeholder: string;
+  readOnly: boolean;
+  onInput: (value: string) => void;
+}) {
   return (
     <textarea
       id={props.id}
@@ -64,7 +72,14 @@ export function FormBlock(props: { context: ContentContext; node: NodeDto; readO
   switch (node.type) {
     case formTypes.text:
       return (
-        <AutoText class="form-text" label="Text" value={textOf(content.body)} placeholder="Text" readOnly={readOnly} onInput={(value) => change("body", value)} />
+        <AutoText
+          class="form-text"
+          label="Text"
+          value={textOf(content.body)}
+          placeholder="Text"
+          readOnly={readOnly}
+          onInput={(value) => change("body", value)}
+        />
       );
     case formTypes.heading: {
       const level = Math.min(Math.max(Number(content.level) || 2, 1), 3);
@@ -158,11 +173,25 @@ export function FormBlock(props: { context: ContentContext; node: NodeDto; readO
           <label class="field-label" for={`${fieldId}-q`}>
             Question
           </label>
-          <AutoText id={`${fieldId}-q`} class="form-text form-question-text" value={textOf(content.question)} placeholder="What needs an answer?" readOnly={readOnly} onInput={(value) => change("question", value)} />
+          <AutoText
+            id={`${fieldId}-q`}
+            class="form-text form-question-text"
+            value={textOf(content.question)}
+            placeholder="What needs an answer?"
+            readOnly={readOnly}
+            onInput={(value) => change("question", value)}
+          />
           <label class="field-label" for={`${fieldId}-c`}>
             Conclusion
           </label>
-          <AutoText id={`${fieldId}-c`} class="form-text" value={textOf(content.conclusion)} placeholder="Not concluded yet" readOnly={readOnly} onInput={(value) => change("conclusion", value)} />
+          <AutoText
+            id={`${fieldId}-c`}
+            class="form-text"
+            value={textOf(content.conclusion)}
+            placeholder="Not concluded yet"
+            readOnly={readOnly}
+            onInput={(value) => change("conclusion", value)}
+          />
         </div>
       );
     default:

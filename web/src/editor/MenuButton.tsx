@@ -21,7 +21,9 @@ export function MenuButton(props: { label: string; text: string; groups: MenuGro
   const button = useRef<HTMLButtonElement>(null);
   const menu = useRef<HTMLDivElement>(null);
   const id = useRef(`block-menu-${nextMenuId++}`);
-  const entries = () => [...(menu.current?.querySelectorAll<HTMLButtonElement>("[role=menuitem]:not(:disabled)") ?? [])];
+  const entries = () => [
+    ...(menu.current?.querySelectorAll<HTMLButtonElement>("[role=menuitem]:not(:disabled)") ?? []),
+  ];
 
   useEffect(() => {
     if (!open) return;

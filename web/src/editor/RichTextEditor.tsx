@@ -54,7 +54,8 @@ function blockTexts(value: unknown, form: Form): string[] {
       const element = item as Record<string, unknown>;
       if (typeof element.text === "string") parts.push(element.text);
       const children = element[childrenKey[form]];
-      if (Array.isArray(children)) for (let index = children.length - 1; index >= 0; index--) stack.push(children[index]);
+      if (Array.isArray(children))
+        for (let index = children.length - 1; index >= 0; index--) stack.push(children[index]);
     }
     return parts.join("");
   });
@@ -66,7 +67,11 @@ function StandIn({ value, form, placeholder }: { value: unknown; form: Form; pla
   const texts = blockTexts(value, form);
   return (
     <div class="rich-text-stand-in" aria-hidden="true">
-      {texts.length === 0 ? <p class="is-empty" data-placeholder={placeholder} /> : texts.map((text, index) => <p key={index}>{text}</p>)}
+      {texts.length === 0 ? (
+        <p class="is-empty" data-placeholder={placeholder} />
+      ) : (
+        texts.map((text, index) => <p key={index}>{text}</p>)
+      )}
     </div>
   );
 }
@@ -89,7 +94,9 @@ export function RichTextEditor(props: RichTextEditorProps) {
       const read = (doc: Parameters<EditorCore["toNodeForm"]>[0]) =>
         latest.current.form === "node" ? core.toNodeForm(doc) : core.toEditorForm(doc);
       const doc =
-        initial.form === "node" ? core.fromNodeForm(initial.value) : (core.fromEditorForm(initial.value) ?? core.fromNodeForm([]));
+        initial.form === "node"
+          ? core.fromNodeForm(initial.value)
+          : (core.fromEditorForm(initial.value) ?? core.fromNodeForm([]));
       const created = core.createRichText(target, {
         doc,
         projectId: initial.projectId,
@@ -134,7 +141,11 @@ export function RichTextEditor(props: RichTextEditorProps) {
   if (problem !== null) return <p class="warning-note">The editor could not be loaded: {problem}</p>;
   // Busy until the editor is in: what stands below it may still move a little when it arrives.
   return (
-    <div ref={mount} class={`rich-text-host${props.class ? ` ${props.class}` : ""}`} aria-busy={loaded ? undefined : true}>
+    <div
+      ref={mount}
+      class={`rich-text-host${props.class ? ` ${props.class}` : ""}`}
+      aria-busy={loaded ? undefined : true}
+    >
       {!loaded && !loadedEditor() && <StandIn value={props.value} form={props.form} placeholder={props.placeholder} />}
     </div>
   );

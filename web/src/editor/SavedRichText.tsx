@@ -5,7 +5,13 @@
 // page keeps them.
 import { useEffect, useRef } from "preact/hooks";
 import { syncAttachmentReferences } from "../state/attachments";
-import { documentSaveState, flushDocumentSaves, flushWhenLeaving, retryDocumentSave, scheduleDocumentSave } from "../state/content_saves";
+import {
+  documentSaveState,
+  flushDocumentSaves,
+  flushWhenLeaving,
+  retryDocumentSave,
+  scheduleDocumentSave,
+} from "../state/content_saves";
 import type { WriteKey } from "../state/write_keys";
 import { RichTextEditor, type RichTextEditorProps } from "./RichTextEditor";
 
@@ -36,7 +42,12 @@ export function SavedRichText(props: SavedRichTextProps) {
         onSaved: async (value) => {
           const references = latest.current.references;
           if (references) {
-            await syncAttachmentReferences({ ...references, before: saved.current, after: value, form: latest.current.form });
+            await syncAttachmentReferences({
+              ...references,
+              before: saved.current,
+              after: value,
+              form: latest.current.form,
+            });
           }
           saved.current = value;
         },

@@ -206,7 +206,8 @@ function writeAttributes(
       written[key] = extra[key];
     }
   }
-  const keep = origin === null ? Object.keys(defaults).length > 0 : origin.attrs !== null || Object.keys(written).length > 0;
+  const keep =
+    origin === null ? Object.keys(defaults).length > 0 : origin.attrs !== null || Object.keys(written).length > 0;
   return keep ? written : undefined;
 }
 
@@ -232,7 +233,13 @@ function writeMarks(marks: readonly Mark[], meta: TextMeta | null): unknown[] | 
   const order = meta?.markOrder;
   if (order && [...order].sort().join("\u0000") === kept.map(markName).sort().join("\u0000")) {
     const remaining = [...kept];
-    ordered = order.map((name) => remaining.splice(remaining.findIndex((mark) => markName(mark) === name), 1)[0]!);
+    ordered = order.map(
+      (name) =>
+        remaining.splice(
+          remaining.findIndex((mark) => markName(mark) === name),
+          1,
+        )[0]!,
+    );
   }
   return ordered.map(writeMark);
 }
@@ -264,7 +271,9 @@ function writeElement(node: Node, form: Form): unknown {
 
 function writeChildren(node: Node, form: Form): unknown[] {
   const children: unknown[] = [];
-  node.forEach((child) => children.push(writeElement(child, form)));
+  node.forEach((child) => {
+    children.push(writeElement(child, form));
+  });
   return children;
 }
 

@@ -126,7 +126,8 @@ const kinds: {
         };
       }),
     currentName: async (id) => (await records.deadlines()).find((deadline) => deadline.id === id)?.name ?? null,
-    open: async (id) => openIn("deadlines", (await records.deadlines()).find((deadline) => deadline.id === id)?.projectId, id),
+    open: async (id) =>
+      openIn("deadlines", (await records.deadlines()).find((deadline) => deadline.id === id)?.projectId, id),
   },
   {
     kind: "reminderMention",
@@ -138,7 +139,12 @@ const kinds: {
       ).map((reminder) => ({
         id: reminder.id,
         label: reminder.message,
-        attrs: { dismissed: reminder.dismissed, id: reminder.id, message: reminder.message, triggerAt: reminder.triggerAt },
+        attrs: {
+          dismissed: reminder.dismissed,
+          id: reminder.id,
+          message: reminder.message,
+          triggerAt: reminder.triggerAt,
+        },
       })),
     currentName: async (id) => (await records.reminders()).find((reminder) => reminder.id === id)?.message ?? null,
     // A reminder is shown where it was set: its record's content, at its block.

@@ -39,8 +39,9 @@ export function rawSummary(value: unknown): string {
   const texts: string[] = [];
   const visit = (item: unknown, depth: number) => {
     if (depth > 50 || texts.join("").length > 120) return;
-    if (Array.isArray(item)) item.forEach((child) => visit(child, depth + 1));
-    else if (item && typeof item === "object") {
+    if (Array.isArray(item)) {
+      for (const child of item) visit(child, depth + 1);
+    } else if (item && typeof item === "object") {
       const object = item as Record<string, unknown>;
       if (typeof object.text === "string") texts.push(object.text);
       visit(object.children ?? object.content, depth + 1);
@@ -48,7 +49,10 @@ export function rawSummary(value: unknown): string {
   };
   visit(value, 0);
   const type =
-    value && typeof value === "object" && !Array.isArray(value) && typeof (value as { type?: unknown }).type === "string"
+    value &&
+    typeof value === "object" &&
+    !Array.isArray(value) &&
+    typeof (value as { type?: unknown }).type === "string"
       ? (value as { type: string }).type
       : "element";
   const text = texts.join(" ").trim();
@@ -85,7 +89,11 @@ const marks: Record<string, MarkSpec> = {
   link: {
     attrs: attributeSpecs(markAttributes.link),
     inclusive: false,
-    toDOM: (mark) => ["a", { "data-href": String(mark.attrs.href), class: "rt-link", title: String(mark.attrs.href) }, 0],
+    toDOM: (mark) => [
+      "a",
+      { "data-href": String(mark.attrs.href), class: "rt-link", title: String(mark.attrs.href) },
+      0,
+    ],
     parseDOM: [
       {
         tag: "a[href]",

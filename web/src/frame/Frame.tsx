@@ -81,9 +81,7 @@ function Sidebar() {
                   <ul class="nav-sublist">
                     {views.slice(1).map((view) => (
                       <li key={view.key}>
-                        <NavLink to={{ name: "project", id: project.id, section: view.key }}>
-                          {view.label}
-                        </NavLink>
+                        <NavLink to={{ name: "project", id: project.id, section: view.key }}>{view.label}</NavLink>
                       </li>
                     ))}
                   </ul>
@@ -161,6 +159,7 @@ function StatusLine() {
 // does not change the address (the routes live in it): it moves the focus.
 function SkipLink() {
   return (
+    // biome-ignore lint/a11y/useValidAnchor: a skip link is a link to the content; it moves the focus without changing the address
     <a
       class="skip-link"
       href="#content"

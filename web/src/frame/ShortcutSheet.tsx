@@ -64,6 +64,7 @@ export function ShortcutSheet() {
     >
       {/* The list scrolls inside the dialog and takes the focus first, so the sheet opens at its
           top with its title and Close in view, and the arrow keys scroll it. */}
+      {/* biome-ignore lint/a11y/noNoninteractiveTabindex: a scrolling region takes the focus so the keys scroll it */}
       <div class="shortcut-groups" tabIndex={0} role="group" aria-label="Shortcuts by where they work">
         {groups.map((group, index) => (
           <section class="shortcut-group" key={group.title} aria-labelledby={`shortcut-group-${index}`}>

@@ -82,7 +82,9 @@ export async function restoreFrom(filename: string): Promise<boolean> {
   // The gate answers before any list is read again, so that nothing reads the restored records
   // until they are known to be current; what the workspace shows stays meanwhile.
   const outcome = await during(`Restoring ${filename}…`, async () => {
-    const restored = await write(writeKey({ kind: "data-folder" }), "Couldn't restore the backup", () => restoreBackup({ filename }));
+    const restored = await write(writeKey({ kind: "data-folder" }), "Couldn't restore the backup", () =>
+      restoreBackup({ filename }),
+    );
     if (restored.ok) await checkGate();
     return restored;
   });

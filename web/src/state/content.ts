@@ -118,7 +118,9 @@ export async function startContent(
       await ensureNodeContext({ contextId: context.contextId, contextType: kind, projectId: context.projectId });
     }
     const base = { contextId: context.contextId, contextType: kind };
-    const block = await createNode({ req: { ...base, type: blockType(kind), parentId: "", content: {}, position: -1 } });
+    const block = await createNode({
+      req: { ...base, type: blockType(kind), parentId: "", content: {}, position: -1 },
+    });
     if (roots.length > 0) await renumber(context, [block, ...roots.map((root) => ({ ...root }))]);
     return createNode({ req: { ...base, type: contentGroupType(kind), parentId: block.id, content, position: -1 } });
   });
@@ -161,7 +163,12 @@ export async function addNodeAfter(
     return undefined;
   }
   const outcome = await change(context, "Couldn't add the block", () =>
-    createNodeAfter({ contextId: context.contextId, contextType: context.contextType, afterId: after.id, nodeType: type }),
+    createNodeAfter({
+      contextId: context.contextId,
+      contextType: context.contextType,
+      afterId: after.id,
+      nodeType: type,
+    }),
   );
   return outcome.ok ? outcome.value : undefined;
 }
@@ -183,7 +190,12 @@ async function renumber(context: ContentContext, order: NodeDto[]): Promise<void
 
 // Puts `node` at `index` among its siblings (given in their shown order, `node` among them): the
 // siblings are numbered 0, 1, 2, … in the new order, and only those whose position changes are sent.
-export async function reorder(context: ContentContext, siblings: NodeDto[], node: NodeDto, index: number): Promise<boolean> {
+export async function reorder(
+  context: ContentContext,
+  siblings: NodeDto[],
+  node: NodeDto,
+  index: number,
+): Promise<boolean> {
   const order = siblings.filter((sibling) => sibling.id !== node.id).map((sibling) => ({ ...sibling }));
   order.splice(Math.max(0, Math.min(index, order.length)), 0, { ...node });
   const outcome = await change(context, "Couldn't move the block", () => renumber(context, order));

@@ -16,9 +16,7 @@ export type SaveState = "saved" | "waiting" | "saving" | "failed";
 export const saveDelayMs = 400;
 
 // Which document a save is of: a content node of a context, or a topic's rich description.
-export type DocumentPlace =
-  | { contextType: string; contextId: string; nodeId: string }
-  | { topicDescription: string };
+export type DocumentPlace = { contextType: string; contextId: string; nodeId: string } | { topicDescription: string };
 
 // The one name of a document among the saves (not a write key: see write_keys.ts).
 export function documentKey(place: DocumentPlace): string {
@@ -175,12 +173,18 @@ export interface SaveOptions {
 }
 
 // Notes that a content node's content changed; `produce` gives it when the save is sent.
-export function scheduleSave(context: ContentContext, nodeId: string, produce: () => ContentDto | null, options: SaveOptions = {}): void {
+export function scheduleSave(
+  context: ContentContext,
+  nodeId: string,
+  produce: () => ContentDto | null,
+  options: SaveOptions = {},
+): void {
   const save: DocumentSave<ContentDto | null> = {
     key: nodeKey(context, nodeId),
     writeKey: contentWriteKey(context),
     action: "Couldn't save the changes",
-    send: (content) => updateNodeContent({ contextId: context.contextId, contextType: context.contextType, id: nodeId, content }),
+    send: (content) =>
+      updateNodeContent({ contextId: context.contextId, contextType: context.contextType, id: nodeId, content }),
   };
   if (options.onSaved) save.onSaved = options.onSaved;
   if (options.delayMs !== undefined) save.delayMs = options.delayMs;

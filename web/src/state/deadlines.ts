@@ -142,8 +142,10 @@ export async function editDeadline(deadline: DeadlineDto, fields: DeadlineFields
     reportError("Couldn't change the deadline", `${fields.day} is not a calendar day`);
     return false;
   }
-  const outcome = await write(writeKey({ kind: "deadlines", projectId: deadline.projectId }), "Couldn't change the deadline", () =>
-    updateDeadline({ id: deadline.id, name: fields.name, dateIso, description: fields.description }),
+  const outcome = await write(
+    writeKey({ kind: "deadlines", projectId: deadline.projectId }),
+    "Couldn't change the deadline",
+    () => updateDeadline({ id: deadline.id, name: fields.name, dateIso, description: fields.description }),
   );
   if (!outcome.ok) return false;
   put(outcome.value);
@@ -175,15 +177,11 @@ export interface DeadlineUsage {
 }
 
 export async function deadlineUsage(deadline: DeadlineDto): Promise<DeadlineUsage> {
-  const [references, tasks] = await Promise.allSettled([
-    findDeadlineReferences({ id: deadline.id }),
-    listTasks(),
-  ]);
+  const [references, tasks] = await Promise.allSettled([findDeadlineReferences({ id: deadline.id }), listTasks()]);
   return {
     references: references.status === "fulfilled" ? references.value : null,
     referencesProblem: references.status === "rejected" ? rejectionText(references.reason) : "",
-    tasks:
-      tasks.status === "fulfilled" ? tasks.value.filter((task) => task.deadlineId === deadline.id) : null,
+    tasks: tasks.status === "fulfilled" ? tasks.value.filter((task) => task.deadlineId === deadline.id) : null,
     mainOfProject: projectNamed(deadline.projectId)?.deadlineId === deadline.id,
   };
 }

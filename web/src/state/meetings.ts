@@ -62,10 +62,14 @@ export async function addMeeting(projectId: string, title: string, day: string):
 
 // Renames and re-dates a note; gives true when the backend took it.
 export async function changeMeeting(meeting: MeetingNoteDto, title: string, day: string): Promise<boolean> {
-  const outcome = await write(writeKey({ kind: "meetings", projectId: meeting.projectId }), "Couldn't change the meeting note", async () => {
-    await updateMeeting({ id: meeting.id, title, dateIso: day });
-    return getMeeting({ id: meeting.id });
-  });
+  const outcome = await write(
+    writeKey({ kind: "meetings", projectId: meeting.projectId }),
+    "Couldn't change the meeting note",
+    async () => {
+      await updateMeeting({ id: meeting.id, title, dateIso: day });
+      return getMeeting({ id: meeting.id });
+    },
+  );
   if (!outcome.ok) return false;
   meetings.change(meeting.projectId, (list) => sortMeetings(replaced(list, listed(outcome.value))));
   forgetMentions(meeting);
@@ -73,8 +77,10 @@ export async function changeMeeting(meeting: MeetingNoteDto, title: string, day:
 }
 
 export async function removeMeeting(meeting: MeetingNoteDto): Promise<boolean> {
-  const outcome = await write(writeKey({ kind: "meetings", projectId: meeting.projectId }), "Couldn't delete the meeting note", () =>
-    deleteMeeting({ id: meeting.id }),
+  const outcome = await write(
+    writeKey({ kind: "meetings", projectId: meeting.projectId }),
+    "Couldn't delete the meeting note",
+    () => deleteMeeting({ id: meeting.id }),
   );
   if (!outcome.ok) return false;
   meetings.change(meeting.projectId, (list) => list.filter((entry) => entry.id !== meeting.id));

@@ -56,9 +56,7 @@ export function reportError(action: string, error: unknown): ErrorNotice {
 }
 
 export function closeError(id: number): void {
-  errors.value = errors.value.map((notice) =>
-    notice.id === id ? { ...notice, open: false } : notice,
-  );
+  errors.value = errors.value.map((notice) => (notice.id === id ? { ...notice, open: false } : notice));
 }
 
 export function clearErrorList(): void {

@@ -1,14 +1,7 @@
 // The people of a project (its actors) as the page holds them: in the backend's order (name, then
 // id, byte by byte), created, edited with their attributes as rows of key and value, and deleted.
 // The mention menus and the quick switcher read the lists held here, so "@" offers them as they are.
-import {
-  createActor,
-  deleteActor,
-  getActor,
-  listActors,
-  updateActor,
-  type ActorDto,
-} from "../backend/commands";
+import { createActor, deleteActor, getActor, listActors, updateActor, type ActorDto } from "../backend/commands";
 import { attempt, confirm } from "./notices";
 import { recordLists, replaced } from "./record_lists";
 import { forgetLookup } from "./record_lookups";
@@ -58,10 +51,14 @@ export async function savePerson(
   lastName: string,
   attributes: Record<string, unknown>,
 ): Promise<ActorDto | undefined> {
-  const outcome = await write(writeKey({ kind: "actors", projectId: actor.projectId }), "Couldn't save the person", async () => {
-    await updateActor({ id: actor.id, name, lastName, attributes });
-    return getActor({ id: actor.id });
-  });
+  const outcome = await write(
+    writeKey({ kind: "actors", projectId: actor.projectId }),
+    "Couldn't save the person",
+    async () => {
+      await updateActor({ id: actor.id, name, lastName, attributes });
+      return getActor({ id: actor.id });
+    },
+  );
   if (!outcome.ok) return undefined;
   people.change(actor.projectId, (list) => sortPeople(replaced(list, outcome.value)));
   forgetMentions(actor);
@@ -69,7 +66,11 @@ export async function savePerson(
 }
 
 export async function removePerson(actor: ActorDto): Promise<boolean> {
-  const outcome = await write(writeKey({ kind: "actors", projectId: actor.projectId }), "Couldn't delete the person", () => deleteActor({ id: actor.id }));
+  const outcome = await write(
+    writeKey({ kind: "actors", projectId: actor.projectId }),
+    "Couldn't delete the person",
+    () => deleteActor({ id: actor.id }),
+  );
   if (!outcome.ok) return false;
   people.change(actor.projectId, (list) => list.filter((entry) => entry.id !== actor.id));
   forgetMentions(actor);
@@ -92,7 +93,9 @@ export interface AttributeRow {
 export function attributeRows(attributes: ActorDto["attributes"] | null | undefined): AttributeRow[] {
   const entries = Object.entries(attributes ?? {}).sort(([a], [b]) => compareText(a, b));
   return entries.map(([key, value]) =>
-    typeof value === "string" ? { key, text: value, original: value } : { key, text: JSON.stringify(value) ?? "null", original: value },
+    typeof value === "string"
+      ? { key, text: value, original: value }
+      : { key, text: JSON.stringify(value) ?? "null", original: value },
   );
 }
 
@@ -110,7 +113,8 @@ export function attributeMap(rows: readonly AttributeRow[]): AttributeMap {
     }
     if (seen.has(row.key)) return { ok: false, problem: `Two attributes are named “${row.key}”.` };
     seen.add(row.key);
-    const untouched = row.original !== undefined && typeof row.original !== "string" && row.text === JSON.stringify(row.original);
+    const untouched =
+      row.original !== undefined && typeof row.original !== "string" && row.text === JSON.stringify(row.original);
     entries.push([row.key, untouched ? row.original : row.text]);
   }
   // Built from entries, so that a name such as "__proto__" is an attribute like any other.

@@ -14,9 +14,16 @@ const sectionOfContext: Record<string, string> = {
 
 export function contextRoute(contextType: string, contextId: string, projectId: string, nodeId?: string): Route {
   if (contextType === "project") {
-    return nodeId ? { name: "project", id: projectId, section: "home", item: "content", anchor: nodeId } : { name: "project", id: projectId, section: "home" };
+    return nodeId
+      ? { name: "project", id: projectId, section: "home", item: "content", anchor: nodeId }
+      : { name: "project", id: projectId, section: "home" };
   }
-  const route: Route = { name: "project", id: projectId, section: sectionOfContext[contextType] ?? contextType, item: contextId };
+  const route: Route = {
+    name: "project",
+    id: projectId,
+    section: sectionOfContext[contextType] ?? contextType,
+    item: contextId,
+  };
   if (nodeId) route.anchor = nodeId;
   return route;
 }
@@ -31,7 +38,13 @@ export function backlinkRoute(backlink: BacklinkDto): Route | null {
     case "topic":
       return contextRoute("topic", backlink.id, backlink.project.id);
     case "thread":
-      return { name: "project", id: backlink.project.id, section: "topics", item: backlink.topicId, anchor: backlink.threadId };
+      return {
+        name: "project",
+        id: backlink.project.id,
+        section: "topics",
+        item: backlink.topicId,
+        anchor: backlink.threadId,
+      };
     case "standup":
       return { name: "project", id: backlink.project.id, section: "standups", item: backlink.day };
     case "home":

@@ -91,8 +91,7 @@ export function loadProjects(): Promise<void> {
 function replace(project: ProjectDto): void {
   const current = projects.value ?? [];
   const index = current.findIndex((entry) => entry.id === project.id);
-  projects.value =
-    index < 0 ? [...current, project] : current.map((entry, at) => (at === index ? project : entry));
+  projects.value = index < 0 ? [...current, project] : current.map((entry, at) => (at === index ? project : entry));
 }
 
 function change(id: string, update: (project: ProjectDto) => ProjectDto): ProjectDto | undefined {
@@ -125,8 +124,10 @@ export async function renameProjectTo(id: string, name: string, undoable = true)
 
 export async function setSections(id: string, sections: string[], undoable = true) {
   const before = projectNamed(id);
-  const outcome = await write(writeKey({ kind: "project", projectId: id }), "Couldn't change the project's sections", () =>
-    setProjectSections({ id, sections }),
+  const outcome = await write(
+    writeKey({ kind: "project", projectId: id }),
+    "Couldn't change the project's sections",
+    () => setProjectSections({ id, sections }),
   );
   if (!outcome.ok) return;
   change(id, (project) => ({ ...project, sections: outcome.value.sections }));

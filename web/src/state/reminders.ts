@@ -58,9 +58,18 @@ export function panelOrder(list: readonly ReminderDto[], projectId: string, now:
   const triggerAt = (reminder: ReminderDto) => reminder.triggerAt;
   const open = chosen.filter((reminder) => !reminder.dismissed);
   return {
-    due: sortByMoment(open.filter((reminder) => at(reminder) <= now), triggerAt),
-    upcoming: sortByMoment(open.filter((reminder) => at(reminder) > now), triggerAt),
-    dismissed: sortByMoment(chosen.filter((reminder) => reminder.dismissed), triggerAt).reverse(),
+    due: sortByMoment(
+      open.filter((reminder) => at(reminder) <= now),
+      triggerAt,
+    ),
+    upcoming: sortByMoment(
+      open.filter((reminder) => at(reminder) > now),
+      triggerAt,
+    ),
+    dismissed: sortByMoment(
+      chosen.filter((reminder) => reminder.dismissed),
+      triggerAt,
+    ).reverse(),
   };
 }
 

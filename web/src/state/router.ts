@@ -30,7 +30,14 @@ export function parseRoute(hash: string): Route {
   if (first === "without-project" && rest.length === 0 && second !== "" && third !== "") {
     return itemRoute({ name: "withoutProject" }, second, third);
   }
-  if (first === "project" && second === "" && third === "tasks" && rest.length >= 1 && rest.length <= 2 && !rest.includes("")) {
+  if (
+    first === "project" &&
+    second === "" &&
+    third === "tasks" &&
+    rest.length >= 1 &&
+    rest.length <= 2 &&
+    !rest.includes("")
+  ) {
     return itemRoute({ name: "withoutProject" }, rest[0], rest[1]);
   }
   if (first === "project" && second && rest.length <= 2 && !rest.includes("")) {

@@ -17,7 +17,9 @@ registerCache(() => {
 
 // Today's standup first, then every other day, latest first.
 export function standupOrder(list: readonly StandupDto[], today: string): StandupDto[] {
-  const others = list.filter((standup) => standup.day !== today).sort((a, b) => (a.day < b.day ? 1 : a.day > b.day ? -1 : 0));
+  const others = list
+    .filter((standup) => standup.day !== today)
+    .sort((a, b) => (a.day < b.day ? 1 : a.day > b.day ? -1 : 0));
   const todays = list.filter((standup) => standup.day === today);
   return [...todays, ...others];
 }
@@ -45,12 +47,17 @@ export async function addStandup(projectId: string, day: string): Promise<Standu
 }
 
 export async function removeStandup(standup: StandupDto): Promise<boolean> {
-  const outcome = await write(writeKey({ kind: "standups", projectId: standup.projectId }), "Couldn't delete the standup", () =>
-    deleteStandup({ id: standup.id }),
+  const outcome = await write(
+    writeKey({ kind: "standups", projectId: standup.projectId }),
+    "Couldn't delete the standup",
+    () => deleteStandup({ id: standup.id }),
   );
   if (!outcome.ok) return false;
   const list = projectStandups.value.get(standup.projectId) ?? [];
-  set(standup.projectId, list.filter((entry) => entry.id !== standup.id));
+  set(
+    standup.projectId,
+    list.filter((entry) => entry.id !== standup.id),
+  );
   confirm(`Standup for ${formatDay(standup.day)} deleted`);
   return true;
 }

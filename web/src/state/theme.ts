@@ -39,9 +39,7 @@ export async function chooseTheme(name: ThemeName, undoable = true): Promise<voi
   const previous = theme.value ?? "default";
   if (previous === name) return;
   paint(name);
-  const outcome = await write(writeKey({ kind: "settings" }), "Couldn't change the theme", () =>
-    setTheme({ name }),
-  );
+  const outcome = await write(writeKey({ kind: "settings" }), "Couldn't change the theme", () => setTheme({ name }));
   if (!outcome.ok) {
     paint(previous);
     return;

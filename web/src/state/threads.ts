@@ -55,7 +55,9 @@ export async function loadThreads(topicId: string): Promise<void> {
 export async function startThread(topicId: string, text: string): Promise<ThreadDto | undefined> {
   const checked = threadName(text);
   if (!checked.ok) return undefined;
-  const outcome = await write(topicWriteKey(topicId), "Couldn't start the thread", () => createThread({ topicId, name: checked.name }));
+  const outcome = await write(topicWriteKey(topicId), "Couldn't start the thread", () =>
+    createThread({ topicId, name: checked.name }),
+  );
   if (!outcome.ok) return undefined;
   threads.change(topicId, (list) => replaced(list, outcome.value));
   messages.set(outcome.value.id, []);
@@ -65,14 +67,18 @@ export async function startThread(topicId: string, text: string): Promise<Thread
 export async function renameThreadTo(thread: ThreadDto, text: string): Promise<boolean> {
   const checked = threadName(text);
   if (!checked.ok) return false;
-  const outcome = await write(topicWriteKey(thread.topicId), "Couldn't rename the thread", () => renameThread({ id: thread.id, name: checked.name }));
+  const outcome = await write(topicWriteKey(thread.topicId), "Couldn't rename the thread", () =>
+    renameThread({ id: thread.id, name: checked.name }),
+  );
   if (!outcome.ok) return false;
   threads.change(thread.topicId, (list) => replaced(list, { ...thread, name: checked.name }));
   return true;
 }
 
 export async function removeThread(thread: ThreadDto): Promise<boolean> {
-  const outcome = await write(topicWriteKey(thread.topicId), "Couldn't delete the thread", () => deleteThread({ id: thread.id }));
+  const outcome = await write(topicWriteKey(thread.topicId), "Couldn't delete the thread", () =>
+    deleteThread({ id: thread.id }),
+  );
   if (!outcome.ok) return false;
   threads.change(thread.topicId, (list) => list.filter((entry) => entry.id !== thread.id));
   messages.forget(thread.id);
@@ -93,7 +99,10 @@ export async function loadMessages(threadId: string): Promise<void> {
 
 function sameRecord(a: object, b: object): boolean {
   const keys = Object.keys(a);
-  return keys.length === Object.keys(b).length && keys.every((key) => (a as Record<string, unknown>)[key] === (b as Record<string, unknown>)[key]);
+  return (
+    keys.length === Object.keys(b).length &&
+    keys.every((key) => (a as Record<string, unknown>)[key] === (b as Record<string, unknown>)[key])
+  );
 }
 
 function keptWhereSame(held: readonly MessageDto[], read: readonly MessageDto[]): readonly MessageDto[] {
@@ -117,7 +126,9 @@ export async function countMessages(threadId: string): Promise<number | null> {
 
 // Sends a message; the thread shows it once the backend has stored it. Gives whether it was.
 export async function sendMessage(threadId: string, body: string, author: string): Promise<boolean> {
-  const outcome = await write(threadWriteKey(threadId), "Couldn't send the message", () => addMessage({ threadId, body, author }));
+  const outcome = await write(threadWriteKey(threadId), "Couldn't send the message", () =>
+    addMessage({ threadId, body, author }),
+  );
   if (!outcome.ok) return false;
   // The page benchmark measures from here until the message is painted.
   performance.mark("tessel:message-stored");
@@ -126,7 +137,9 @@ export async function sendMessage(threadId: string, body: string, author: string
 }
 
 export async function removeMessage(message: MessageDto): Promise<boolean> {
-  const outcome = await write(threadWriteKey(message.threadId), "Couldn't delete the message", () => deleteMessage({ id: message.id }));
+  const outcome = await write(threadWriteKey(message.threadId), "Couldn't delete the message", () =>
+    deleteMessage({ id: message.id }),
+  );
   if (!outcome.ok) return false;
   messages.change(message.threadId, (list) => list.filter((entry) => entry.id !== message.id));
   confirm("Message deleted");
@@ -135,7 +148,9 @@ export async function removeMessage(message: MessageDto): Promise<boolean> {
 
 // ---- What a message body holds ----
 
-export type MessageBody = { kind: "document"; document: { type?: unknown; content: unknown[] } } | { kind: "text"; text: string };
+export type MessageBody =
+  | { kind: "document"; document: { type?: unknown; content: unknown[] } }
+  | { kind: "text"; text: string };
 
 // A body is an editor-form document (an object whose "content" is a list) or, like the
 // demonstration data's messages, plain text, which is shown as it is.

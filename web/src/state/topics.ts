@@ -101,17 +101,28 @@ export async function addTopic(projectId: string, name: string, description: str
 }
 
 export async function editTopic(topic: TopicDto, name: string, description: string): Promise<boolean> {
-  const outcome = await write(writeKey({ kind: "topics", projectId: topic.projectId }), "Couldn't change the topic", () =>
-    updateTopic({ id: topic.id, name, description }),
+  const outcome = await write(
+    writeKey({ kind: "topics", projectId: topic.projectId }),
+    "Couldn't change the topic",
+    () => updateTopic({ id: topic.id, name, description }),
   );
   if (!outcome.ok) return false;
   const { name: storedName, description: storedDescription, updatedAt } = outcome.value;
-  changeTopic(topic.projectId, topic.id, (entry) => ({ ...entry, name: storedName, description: storedDescription, updatedAt }));
+  changeTopic(topic.projectId, topic.id, (entry) => ({
+    ...entry,
+    name: storedName,
+    description: storedDescription,
+    updatedAt,
+  }));
   return true;
 }
 
 export async function closeWith(topic: TopicDto, resolution: string): Promise<boolean> {
-  const outcome = await write(writeKey({ kind: "topics", projectId: topic.projectId }), "Couldn't close the topic", () => closeTopic({ id: topic.id, resolution }));
+  const outcome = await write(
+    writeKey({ kind: "topics", projectId: topic.projectId }),
+    "Couldn't close the topic",
+    () => closeTopic({ id: topic.id, resolution }),
+  );
   if (!outcome.ok) return false;
   changeTopic(topic.projectId, topic.id, (entry) => ({ ...entry, state: "closed", resolution }));
   const before = topic.resolution;
@@ -122,7 +133,11 @@ export async function closeWith(topic: TopicDto, resolution: string): Promise<bo
 }
 
 export async function reopen(topic: TopicDto, announce = true): Promise<boolean> {
-  const outcome = await write(writeKey({ kind: "topics", projectId: topic.projectId }), "Couldn't reopen the topic", () => reopenTopic({ id: topic.id }));
+  const outcome = await write(
+    writeKey({ kind: "topics", projectId: topic.projectId }),
+    "Couldn't reopen the topic",
+    () => reopenTopic({ id: topic.id }),
+  );
   if (!outcome.ok) return false;
   changeTopic(topic.projectId, topic.id, (entry) => ({ ...entry, state: "open" }));
   if (announce) confirm(`Topic “${topic.name}” reopened`);
@@ -130,8 +145,10 @@ export async function reopen(topic: TopicDto, announce = true): Promise<boolean>
 }
 
 export async function changeResolution(topic: TopicDto, resolution: string): Promise<boolean> {
-  const outcome = await write(writeKey({ kind: "topics", projectId: topic.projectId }), "Couldn't change the resolution", () =>
-    setTopicResolution({ id: topic.id, resolution }),
+  const outcome = await write(
+    writeKey({ kind: "topics", projectId: topic.projectId }),
+    "Couldn't change the resolution",
+    () => setTopicResolution({ id: topic.id, resolution }),
   );
   if (!outcome.ok) return false;
   changeTopic(topic.projectId, topic.id, (entry) => ({ ...entry, resolution }));
@@ -147,7 +164,11 @@ export async function saveDescription(topic: Pick<TopicDto, "id" | "projectId">,
 }
 
 export async function removeTopic(topic: TopicDto): Promise<boolean> {
-  const outcome = await write(writeKey({ kind: "topics", projectId: topic.projectId }), "Couldn't delete the topic", () => deleteTopic({ id: topic.id }));
+  const outcome = await write(
+    writeKey({ kind: "topics", projectId: topic.projectId }),
+    "Couldn't delete the topic",
+    () => deleteTopic({ id: topic.id }),
+  );
   if (!outcome.ok) return false;
   topics.change(topic.projectId, (list) => list.filter((entry) => entry.id !== topic.id));
   const next = new Map(topicDetails.value);
@@ -196,7 +217,10 @@ export interface LinkCandidate {
 // What the picker offers for `query`: the records of every kind whose title holds each word typed,
 // kinds in their fixed order, each kind's records as listed.
 export function matchingCandidates(candidates: readonly LinkCandidate[], query: string): LinkCandidate[] {
-  const words = query.toLocaleLowerCase().split(/\s+/).filter((word) => word !== "");
+  const words = query
+    .toLocaleLowerCase()
+    .split(/\s+/)
+    .filter((word) => word !== "");
   const matching = candidates.filter((candidate) => {
     const title = candidate.title.toLocaleLowerCase();
     return words.every((word) => title.includes(word));
@@ -216,7 +240,12 @@ function changeLinks(topic: TopicDto, update: (links: TopicLinkDto[]) => TopicLi
 
 export async function addLink(topic: TopicDto, candidate: LinkCandidate): Promise<boolean> {
   const outcome = await write(writeKey({ kind: "topics", projectId: topic.projectId }), "Couldn't add the link", () =>
-    addTopicLink({ topicId: topic.id, resourceId: candidate.id, resourceType: candidate.type, resourceTitle: candidate.title }),
+    addTopicLink({
+      topicId: topic.id,
+      resourceId: candidate.id,
+      resourceType: candidate.type,
+      resourceTitle: candidate.title,
+    }),
   );
   if (!outcome.ok) return false;
   changeLinks(topic, (links) => [...links, outcome.value]);
@@ -224,8 +253,10 @@ export async function addLink(topic: TopicDto, candidate: LinkCandidate): Promis
 }
 
 export async function removeLink(topic: TopicDto, link: TopicLinkDto): Promise<boolean> {
-  const outcome = await write(writeKey({ kind: "topics", projectId: topic.projectId }), "Couldn't remove the link", () =>
-    removeTopicLink({ topicId: topic.id, linkId: link.id }),
+  const outcome = await write(
+    writeKey({ kind: "topics", projectId: topic.projectId }),
+    "Couldn't remove the link",
+    () => removeTopicLink({ topicId: topic.id, linkId: link.id }),
   );
   if (!outcome.ok) return false;
   changeLinks(topic, (links) => links.filter((existing) => existing.id !== link.id));

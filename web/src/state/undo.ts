@@ -18,7 +18,9 @@ const stack: Entry[] = [];
 export function offerUndo(text: string, undo: () => Promise<unknown>): void {
   const entry: Entry = { text, undo, confirmationId: confirm(text).id };
   const id = entry.confirmationId;
-  confirmations.value = confirmations.value.map((shown) => (shown.id === id ? { ...shown, undo: () => run(entry) } : shown));
+  confirmations.value = confirmations.value.map((shown) =>
+    shown.id === id ? { ...shown, undo: () => run(entry) } : shown,
+  );
   stack.push(entry);
   if (stack.length > kept) stack.shift();
 }

@@ -123,7 +123,11 @@ export function subpagesOf(pages: WikiPageDto[], id: string): WikiPageDto[] {
   return order;
 }
 
-export async function addPage(projectId: string, parentPageId: string, title: string): Promise<WikiPageDto | undefined> {
+export async function addPage(
+  projectId: string,
+  parentPageId: string,
+  title: string,
+): Promise<WikiPageDto | undefined> {
   const outcome = await write(writeKey({ kind: "wiki", projectId }), "Couldn't create the page", () =>
     createWikiPage({ projectId, parentPageId, title }),
   );
@@ -141,13 +145,17 @@ export async function renamePage(page: WikiPageDto, title: string, undoable = tr
   forgetLookup("wiki");
   await loadWikiPages(page.projectId);
   if (undoable && page.title !== trimWhiteSpace(title)) {
-    offerUndo(`Page renamed to “${trimWhiteSpace(title)}”`, () => renamePage({ ...page, title: trimWhiteSpace(title) }, page.title, false));
+    offerUndo(`Page renamed to “${trimWhiteSpace(title)}”`, () =>
+      renamePage({ ...page, title: trimWhiteSpace(title) }, page.title, false),
+    );
   }
   return true;
 }
 
 export async function removePage(page: WikiPageDto): Promise<boolean> {
-  const outcome = await write(writeKey({ kind: "wiki", projectId: page.projectId }), "Couldn't delete the page", () => deleteWikiPage({ id: page.id }));
+  const outcome = await write(writeKey({ kind: "wiki", projectId: page.projectId }), "Couldn't delete the page", () =>
+    deleteWikiPage({ id: page.id }),
+  );
   forgetLookup("wiki");
   await loadWikiPages(page.projectId);
   if (!outcome.ok) return false;

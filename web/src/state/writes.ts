@@ -21,7 +21,8 @@ let settledWaiters: Array<() => void> = [];
 
 export const saveState = computed<SaveState>(() => {
   if (pending.value > 0) return "saving";
-  if (lastOutcome.value === "failed" && !openErrors.value.some((notice) => notice.id === lastFailure.value)) return "idle";
+  if (lastOutcome.value === "failed" && !openErrors.value.some((notice) => notice.id === lastFailure.value))
+    return "idle";
   return lastOutcome.value ?? "idle";
 });
 

@@ -9,7 +9,8 @@ import { useFocusReturn } from "./focus";
 import { useSubmission } from "./submission";
 import { SubmitButton } from "./SubmitButton";
 
-const fields = 'input:not([type="hidden"]):not([disabled]), textarea:not([disabled]), select:not([disabled]), [contenteditable="true"]';
+const fields =
+  'input:not([type="hidden"]):not([disabled]), textarea:not([disabled]), select:not([disabled]), [contenteditable="true"]';
 
 export function InlineForm(props: {
   class: string;

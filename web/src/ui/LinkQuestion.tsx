@@ -24,8 +24,7 @@ export function LinkQuestionDialog() {
       }
     >
       <p>
-        It is not a web or mail link: your computer opens it with the app it uses for {scheme} links,
-        outside Tessel.
+        It is not a web or mail link: your computer opens it with the app it uses for {scheme} links, outside Tessel.
       </p>
       <p class="link-question-address">{question.url}</p>
     </Dialog>

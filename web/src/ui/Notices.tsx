@@ -96,12 +96,7 @@ export function Notices() {
             <span class="error-action">{latest ? `${latest.action}:` : ""}</span>{" "}
             <span id="error-text">{latest?.text ?? ""}</span>
           </p>
-          <button
-            id="error-dismiss"
-            type="button"
-            class="button-quiet"
-            onClick={() => latest && closeError(latest.id)}
-          >
+          <button id="error-dismiss" type="button" class="button-quiet" onClick={() => latest && closeError(latest.id)}>
             Dismiss
           </button>
         </div>

@@ -32,11 +32,7 @@ function FileProblem({ file }: { file: NamedFile }) {
         File: <code>{file.path}</code>
       </span>
       <span class="problem-text">{damagedFileAdvice}</span>
-      <button
-        type="button"
-        class="button-quiet"
-        onClick={() => void showFolder(file.folder)}
-      >
+      <button type="button" class="button-quiet" onClick={() => void showFolder(file.folder)}>
         Show the file's folder
       </button>
     </>

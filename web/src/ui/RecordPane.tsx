@@ -34,6 +34,7 @@ export function RecordPane(props: {
         </button>
       </div>
       {props.above}
+      {/* biome-ignore lint/a11y/useAriaPropsSupportedByRole: the role comes from the caller (a list or a listbox), both named by a label */}
       <div id={props.listId} role={props.listRole} aria-labelledby={props.listLabelledBy}>
         {props.entries === undefined ? (
           <p class="panel-note">Loading…</p>
@@ -43,7 +44,11 @@ export function RecordPane(props: {
           <ul class="record-pane-list" aria-labelledby={props.listLabelledBy ?? headingId}>
             {props.entries.map((entry) => (
               <li key={entry.id}>
-                <a class="record-pane-link" href={entry.href} aria-current={entry.id === props.current ? "page" : undefined}>
+                <a
+                  class="record-pane-link"
+                  href={entry.href}
+                  aria-current={entry.id === props.current ? "page" : undefined}
+                >
                   <span class="record-pane-label">{entry.label}</span>
                   {entry.detail && <span class="record-pane-detail">{entry.detail}</span>}
                 </a>

@@ -67,9 +67,7 @@ export function RenameInPlace(props: {
           }
         }}
       />
-      <SubmitButton class="button-primary">
-        {props.saveText}
-      </SubmitButton>
+      <SubmitButton class="button-primary">{props.saveText}</SubmitButton>
       <button type="button" class="button-quiet" onClick={leave}>
         Cancel
       </button>

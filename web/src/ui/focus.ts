@@ -39,7 +39,12 @@ export function focusWhenShown(find: () => HTMLElement | null | undefined, secon
   };
   const observer = new MutationObserver(tryNow);
   const timer = setTimeout(stop, seconds * 1000);
-  observer.observe(document.body, { childList: true, subtree: true, attributes: true, attributeFilter: ["contenteditable", "hidden", "disabled"] });
+  observer.observe(document.body, {
+    childList: true,
+    subtree: true,
+    attributes: true,
+    attributeFilter: ["contenteditable", "hidden", "disabled"],
+  });
   window.addEventListener("keydown", stop, true);
   window.addEventListener("pointerdown", stop, true);
   // A dialog that closes gives the focus back to its opener as it goes: this comes after.
@@ -50,7 +55,9 @@ export function focusWhenShown(find: () => HTMLElement | null | undefined, secon
 export function firstField(scope: string): HTMLElement | null {
   return (
     document.querySelector<HTMLElement>(`${scope} [contenteditable="true"]`) ??
-    document.querySelector<HTMLElement>(`${scope} input:not([type="hidden"]):not([disabled]), ${scope} textarea:not([disabled])`)
+    document.querySelector<HTMLElement>(
+      `${scope} input:not([type="hidden"]):not([disabled]), ${scope} textarea:not([disabled])`,
+    )
   );
 }
 

@@ -87,6 +87,7 @@ function SectionSwitches({ project }: { project: ProjectDto }) {
                 role="switch"
                 class="switch"
                 checked={shown.has(word)}
+                aria-checked={shown.has(word)}
                 onChange={() => toggle(word)}
               />
             </label>
@@ -216,7 +217,9 @@ function DeleteProject({ project }: { project: ProjectDto }) {
                 <ul class="count-list">
                   {removed.map((entry) => (
                     <li key={entry.label}>
-                      {entry.count === null ? `its ${entry.label} (could not be counted)` : `${entry.count} ${entry.label}`}
+                      {entry.count === null
+                        ? `its ${entry.label} (could not be counted)`
+                        : `${entry.count} ${entry.label}`}
                     </li>
                   ))}
                 </ul>
@@ -224,7 +227,8 @@ function DeleteProject({ project }: { project: ProjectDto }) {
               {kept !== 0 && (
                 <p>
                   {kept === 1 ? "Its 1 task stays" : `Its ${kept ?? "tasks"} tasks stay`}, without a project: you find{" "}
-                  {kept === 1 ? "it" : "them"} under Tasks without a project, to file in another project, finish or delete.
+                  {kept === 1 ? "it" : "them"} under Tasks without a project, to file in another project, finish or
+                  delete.
                 </p>
               )}
             </>

@@ -49,8 +49,7 @@ export function ProjectsView() {
         ) : (
           <>
             <p id="projects-empty" class="empty-state" hidden={list.length > 0}>
-              No projects yet. Give your first one a name above, or add the demonstration projects in
-              Settings.
+              No projects yet. Give your first one a name above, or add the demonstration projects in Settings.
             </p>
             <ul id="project-list" class="project-grid" aria-labelledby="projects-heading">
               {list.map((project) => (

@@ -4,14 +4,7 @@
 // the safety backup the run names, and the settings (backups above all).
 import { useSignal } from "@preact/signals";
 import type { MigrationEventDto } from "../backend/commands";
-import {
-  enterWorkspace,
-  gate,
-  restoreSafetyArchive,
-  safetyArchiveOf,
-  upgrade,
-  type GateState,
-} from "../state/upgrade";
+import { enterWorkspace, gate, restoreSafetyArchive, safetyArchiveOf, upgrade, type GateState } from "../state/upgrade";
 import { routeHash } from "../state/router";
 import { useEffect, useRef } from "preact/hooks";
 
@@ -108,9 +101,7 @@ export function UpgradeScreen() {
         <h1 id="gate-title" class="gate-title">
           {title}
         </h1>
-        {state.kind === "older" && state.version !== null && (
-          <p class="gate-version">Data version {state.version}</p>
-        )}
+        {state.kind === "older" && state.version !== null && <p class="gate-version">Data version {state.version}</p>}
         {text && <p class="gate-text">{text}</p>}
         {events.length > 0 && (
           <ol ref={log} class="event-list" aria-label="Upgrade steps" aria-live="polite">

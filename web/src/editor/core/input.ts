@@ -2,16 +2,15 @@
 // a numbered one, "[ ] " for a checklist, "> " for a quote, "```" for code, "---" for a divider,
 // and **bold**, *italic*, `code`, ~~strike~~ as they are typed; Ctrl+B, Ctrl+I, Ctrl+E and
 // Ctrl+Shift+X toggle the marks, Ctrl+Z and Ctrl+Shift+Z undo and redo.
-import {
-  baseKeymap,
-  chainCommands,
-  exitCode,
-  setBlockType,
-  toggleMark,
-  wrapIn,
-} from "prosemirror-commands";
+import { baseKeymap, chainCommands, exitCode, setBlockType, toggleMark, wrapIn } from "prosemirror-commands";
 import { history, redo, undo } from "prosemirror-history";
-import { InputRule, inputRules, textblockTypeInputRule, undoInputRule, wrappingInputRule } from "prosemirror-inputrules";
+import {
+  InputRule,
+  inputRules,
+  textblockTypeInputRule,
+  undoInputRule,
+  wrappingInputRule,
+} from "prosemirror-inputrules";
 import { keymap } from "prosemirror-keymap";
 import type { MarkType, NodeType } from "prosemirror-model";
 import { liftListItem, sinkListItem, splitListItem, wrapInList } from "prosemirror-schema-list";
@@ -46,7 +45,10 @@ function checklistRule(pattern: RegExp, type: NodeType): InputRule {
     const wrapping = range && findWrapping(range, type);
     if (!range || !wrapping) return null;
     const checked = match[1] === "x" || match[1] === "X";
-    return tr.wrap(range, wrapping.map((step) => (step.type === nodes.todoItem ? { type: step.type, attrs: { checked } } : step)));
+    return tr.wrap(
+      range,
+      wrapping.map((step) => (step.type === nodes.todoItem ? { type: step.type, attrs: { checked } } : step)),
+    );
   });
 }
 

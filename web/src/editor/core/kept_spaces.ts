@@ -34,7 +34,8 @@ function blocksNeedingSpaces(doc: Node, from: number, to: number): Decoration[] 
   const found: Decoration[] = [];
   doc.nodesBetween(from, to, (node, position) => {
     if (!node.isTextblock) return true;
-    if (laidOutByEditor(node) && needsKeptSpaces(node)) found.push(viewLibrary.Decoration.node(position, position + node.nodeSize, kept));
+    if (laidOutByEditor(node) && needsKeptSpaces(node))
+      found.push(viewLibrary.Decoration.node(position, position + node.nodeSize, kept));
     return false;
   });
   return found;
@@ -45,7 +46,9 @@ function changedRanges(tr: Transaction): [number, number][] {
   const ranges: [number, number][] = [];
   tr.mapping.maps.forEach((map, index) => {
     const after = tr.mapping.slice(index + 1);
-    map.forEach((_oldStart, _oldEnd, start, end) => ranges.push([after.map(start, -1), after.map(end, 1)]));
+    map.forEach((_oldStart, _oldEnd, start, end) => {
+      ranges.push([after.map(start, -1), after.map(end, 1)]);
+    });
   });
   return ranges;
 }
@@ -79,7 +82,9 @@ function edited(state: EditorState): DecorationSet {
     if (decorations.some((decoration) => decoration.from === start)) continue;
     decorations.push(viewLibrary.Decoration.node(start, start + block.nodeSize, kept));
   }
-  return decorations.length === 0 ? viewLibrary.DecorationSet.empty : viewLibrary.DecorationSet.create(state.doc, decorations);
+  return decorations.length === 0
+    ? viewLibrary.DecorationSet.empty
+    : viewLibrary.DecorationSet.create(state.doc, decorations);
 }
 
 export function keptSpaces(): Plugin[] {
@@ -87,7 +92,8 @@ export function keptSpaces(): Plugin[] {
     new Plugin<DecorationSet>({
       key,
       state: {
-        init: (_config, state) => viewLibrary.DecorationSet.create(state.doc, blocksNeedingSpaces(state.doc, 0, state.doc.content.size)),
+        init: (_config, state) =>
+          viewLibrary.DecorationSet.create(state.doc, blocksNeedingSpaces(state.doc, 0, state.doc.content.size)),
         apply: (tr, set) => update(set, tr),
       },
       props: {

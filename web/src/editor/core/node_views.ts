@@ -27,7 +27,11 @@ export interface ViewContext extends MentionContext {
   editable: () => boolean;
 }
 
-function element<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, text?: string): HTMLElementTagNameMap[K] {
+function element<K extends keyof HTMLElementTagNameMap>(
+  tag: K,
+  className: string,
+  text?: string,
+): HTMLElementTagNameMap[K] {
   const created = document.createElement(tag);
   created.className = className;
   if (text !== undefined) created.textContent = text;
@@ -60,7 +64,10 @@ class MentionView implements NodeView {
   private readonly mention: MentionData;
   private node: Node;
 
-  constructor(node: Node, private readonly context: ViewContext) {
+  constructor(
+    node: Node,
+    private readonly context: ViewContext,
+  ) {
     this.node = node;
     this.mention = kindByWord(node.type.name)!.mention!;
     const stored = this.mention.name(node.attrs);
@@ -127,7 +134,9 @@ function showMissing(dom: HTMLElement, filename: string, error: unknown): void {
   const reason = rejectionText(error);
   const missing = /not found/.test(reason);
   dom.classList.add("attachment-missing");
-  dom.replaceChildren(element("span", "attachment-chip-name", `${filename} (${missing ? "missing" : "can't be shown"})`));
+  dom.replaceChildren(
+    element("span", "attachment-chip-name", `${filename} (${missing ? "missing" : "can't be shown"})`),
+  );
   dom.title = missing ? `This file is no longer stored: ${reason}` : reason;
   dom.setAttribute("role", "img");
   dom.setAttribute("aria-label", `${missing ? "Missing file" : "File that can't be shown"}: ${filename}`);
@@ -197,7 +206,12 @@ class LinkPreviewView implements NodeView {
   dom: HTMLElement;
   private node: Node;
 
-  constructor(node: Node, private readonly view: EditorView, private readonly getPos: GetPos, private readonly context: ViewContext) {
+  constructor(
+    node: Node,
+    private readonly view: EditorView,
+    private readonly getPos: GetPos,
+    private readonly context: ViewContext,
+  ) {
     this.node = node;
     this.dom = element("span", "link-card");
     this.dom.contentEditable = "false";
@@ -322,7 +336,9 @@ class MarkdownFileView implements NodeView {
   }
 
   update(node: Node): boolean {
-    return node.type === this.node.type && node.attrs.path === this.node.attrs.path && ((this.node = node), true);
+    if (node.type !== this.node.type || node.attrs.path !== this.node.attrs.path) return false;
+    this.node = node;
+    return true;
   }
 
   stopEvent(event: Event): boolean {
@@ -341,7 +357,12 @@ class TodoItemView implements NodeView {
   contentDOM: HTMLElement;
   private readonly box: HTMLInputElement;
 
-  constructor(private node: Node, view: EditorView, getPos: GetPos, context: ViewContext) {
+  constructor(
+    private node: Node,
+    view: EditorView,
+    getPos: GetPos,
+    context: ViewContext,
+  ) {
     this.dom = element("li", "todo-item");
     this.box = element("input", "todo-box");
     this.box.type = "checkbox";
@@ -392,7 +413,11 @@ class RawView implements NodeView {
 
   constructor(node: Node) {
     const inline = node.type.name === "rawInline";
-    this.dom = element(inline ? "span" : "div", inline ? "raw-element raw-inline" : "raw-element raw-block", rawSummary(node.attrs.json));
+    this.dom = element(
+      inline ? "span" : "div",
+      inline ? "raw-element raw-inline" : "raw-element raw-block",
+      rawSummary(node.attrs.json),
+    );
     this.dom.contentEditable = "false";
     this.dom.title = "Kept as it was stored: this editor does not show this kind of element";
   }

@@ -38,7 +38,13 @@ export function pasteAndDrop(context: MentionContext): Plugin {
         const address = pastedAddress(event.clipboardData?.getData("text/plain") ?? "");
         if (!address) return false;
         if (!empty) {
-          view.dispatch(view.state.tr.addMark(view.state.selection.from, view.state.selection.to, schema.marks.link!.create({ href: address })));
+          view.dispatch(
+            view.state.tr.addMark(
+              view.state.selection.from,
+              view.state.selection.to,
+              schema.marks.link!.create({ href: address }),
+            ),
+          );
           return true;
         }
         const kind = previewKind(address);

@@ -67,7 +67,10 @@ class Menu {
   private shownFor: string | null = null;
   private readonly id = `editor-menu-${nextMenuId++}`;
 
-  constructor(private readonly view: EditorView, private readonly context: MentionContext & { slash: SlashCommand[] }) {
+  constructor(
+    private readonly view: EditorView,
+    private readonly context: MentionContext & { slash: SlashCommand[] },
+  ) {
     this.element = document.createElement("div");
     this.element.className = "suggestion-menu";
     this.element.id = this.id;
@@ -83,7 +86,10 @@ class Menu {
   }
 
   update(active: Active | null): void {
-    if (!active) return this.close();
+    if (!active) {
+      this.close();
+      return;
+    }
     const signature = `${active.trigger}\u0000${active.query}\u0000${active.from}`;
     this.place(active);
     if (signature === this.shownFor) return;
@@ -104,8 +110,19 @@ class Menu {
     if (active.trigger === "/") {
       const wanted = active.query.toLocaleLowerCase();
       return this.context.slash
-        .filter((command) => command.label.toLocaleLowerCase().split(/\s+/).some((word) => word.startsWith(wanted)) || command.keywords?.some((word) => word.startsWith(wanted)))
-        .map((command) => ({ id: command.id, label: command.label, detail: command.hint, run: (view, range) => command.run(view, range, this.context) }));
+        .filter(
+          (command) =>
+            command.label
+              .toLocaleLowerCase()
+              .split(/\s+/)
+              .some((word) => word.startsWith(wanted)) || command.keywords?.some((word) => word.startsWith(wanted)),
+        )
+        .map((command) => ({
+          id: command.id,
+          label: command.label,
+          detail: command.hint,
+          run: (view, range) => command.run(view, range, this.context),
+        }));
     }
     const kinds = mentionKindsFor(active.trigger);
     const found = await Promise.all(
@@ -241,7 +258,12 @@ class Menu {
   }
 }
 
-export function insertMention(view: EditorView, range: { from: number; to: number }, kind: string, attrs: Record<string, unknown>): void {
+export function insertMention(
+  view: EditorView,
+  range: { from: number; to: number },
+  kind: string,
+  attrs: Record<string, unknown>,
+): void {
   const type = schema.nodes[kind];
   if (!type) return;
   const nodes: Node[] = [type.create(attrs), schema.text(" ")];

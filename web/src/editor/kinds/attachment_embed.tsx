@@ -28,7 +28,11 @@ function View(props: KindViewProps) {
   }, [id]);
   if (!image) {
     return (
-      <span class="attachment-chip" title="Show the file in its folder" {...activation(() => void revealAttachment(props.projectId, id), `File ${filename}: show in its folder`)}>
+      <span
+        class="attachment-chip"
+        title="Show the file in its folder"
+        {...activation(() => void revealAttachment(props.projectId, id), `File ${filename}: show in its folder`)}
+      >
         <span class="attachment-chip-icon" aria-hidden="true" />
         <span class="attachment-chip-name">{filename}</span>
       </span>
@@ -43,7 +47,11 @@ function View(props: KindViewProps) {
       </span>
     );
   }
-  return <span class="attachment-image">{source ? <img src={source.url} alt={filename} /> : <span class="visually-hidden">{filename}</span>}</span>;
+  return (
+    <span class="attachment-image">
+      {source ? <img src={source.url} alt={filename} /> : <span class="visually-hidden">{filename}</span>}
+    </span>
+  );
 }
 
 export const attachmentEmbed = defineKind({

@@ -13,5 +13,14 @@ export const bulletList = defineKind({
   },
   View: (props) => <ul>{props.children}</ul>,
   input: [{ build: "wrap", pattern: /^\s*([-+*])\s$/ }],
-  slash: [{ order: 30, id: "bullets", label: "Bulleted list", hint: "-", keywords: ["list", "unordered"], action: { run: "wrapList" } }],
+  slash: [
+    {
+      order: 30,
+      id: "bullets",
+      label: "Bulleted list",
+      hint: "-",
+      keywords: ["list", "unordered"],
+      action: { run: "wrapList" },
+    },
+  ],
 });

@@ -30,7 +30,14 @@ import { wikiMention } from "./wiki_mention";
 
 export { richTextPrefix };
 export { markAttributes, markInputRules, markKindOf, markKinds, type MarkKind } from "./marks";
-export { nodeFormTypeOf, type AttributeValue, type RichTextKind, type MentionData, type MentionKind, type MentionTrigger } from "./kind";
+export {
+  nodeFormTypeOf,
+  type AttributeValue,
+  type RichTextKind,
+  type MentionData,
+  type MentionKind,
+  type MentionTrigger,
+} from "./kind";
 export { mentionLabel, shownMentionName } from "./mention";
 
 export const richTextKinds = [
@@ -63,7 +70,15 @@ export type Kind = (typeof richTextKinds)[number]["word"];
 export const kinds: readonly Kind[] = richTextKinds.map((kind) => kind.word);
 
 // The mention kinds, in the order their menus list them.
-const mentions = [actorMention, wikiMention, meetingMention, taskMention, topicMention, deadlineMention, reminderMention] as const;
+const mentions = [
+  actorMention,
+  wikiMention,
+  meetingMention,
+  taskMention,
+  topicMention,
+  deadlineMention,
+  reminderMention,
+] as const;
 export const mentionKinds: readonly MentionKind[] = mentions.map((kind) => kind.word);
 
 // Attributes of each kind, with the defaults a new element starts with.

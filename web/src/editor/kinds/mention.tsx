@@ -2,7 +2,17 @@
 // shows, and the noun, name and detail the editor's chip shows too, so that both say the same.
 import { useEffect, useState } from "preact/hooks";
 import { mentionKind } from "../registry";
-import { atomSpec, defineKind, type AttributeValue, type Attrs, type KindViewProps, type MentionData, type MentionKind, type RichTextKind, type SlashEntryData } from "./kind";
+import {
+  atomSpec,
+  defineKind,
+  type AttributeValue,
+  type Attrs,
+  type KindViewProps,
+  type MentionData,
+  type MentionKind,
+  type RichTextKind,
+  type SlashEntryData,
+} from "./kind";
 import { activation } from "./view_parts";
 
 // The name a chip shows: the record's, or its noun in brackets when it has none.
@@ -28,7 +38,8 @@ export function defineMention<Word extends MentionKind>(definition: {
   const { word, mention } = definition;
   const written =
     definition.written ??
-    ((attrs: Attrs) => (mention.trigger === "[[" ? `[[${mention.name(attrs)}]]` : `${mention.trigger}${mention.name(attrs)}`));
+    ((attrs: Attrs) =>
+      mention.trigger === "[[" ? `[[${mention.name(attrs)}]]` : `${mention.trigger}${mention.name(attrs)}`);
   function View(props: KindViewProps) {
     const stored = mention.name(props.attrs);
     const [current, setCurrent] = useState<string | null | undefined>(undefined);
@@ -48,7 +59,10 @@ export function defineMention<Word extends MentionKind>(definition: {
       <span
         class={`mention mention-${word}${current === null ? " mention-missing" : ""}`}
         title={current === null ? `This ${mention.noun} no longer exists` : undefined}
-        {...activation(() => mentionKind(word)?.open?.(props.attrs, { projectId: props.projectId }), mentionLabel(mention, name, props.attrs))}
+        {...activation(
+          () => mentionKind(word)?.open?.(props.attrs, { projectId: props.projectId }),
+          mentionLabel(mention, name, props.attrs),
+        )}
       >
         <span class="mention-icon" aria-hidden="true" />
         <span class="mention-name">{name}</span>

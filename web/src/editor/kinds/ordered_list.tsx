@@ -27,5 +27,14 @@ export const orderedList = defineKind({
       joins: (match, list) => list.childCount + Number(list.attrs.start) === Number(match[1]),
     },
   ],
-  slash: [{ order: 40, id: "numbers", label: "Numbered list", hint: "1.", keywords: ["list", "ordered"], action: { run: "wrapList" } }],
+  slash: [
+    {
+      order: 40,
+      id: "numbers",
+      label: "Numbered list",
+      hint: "1.",
+      keywords: ["list", "ordered"],
+      action: { run: "wrapList" },
+    },
+  ],
 });

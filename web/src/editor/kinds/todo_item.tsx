@@ -24,7 +24,13 @@ export const todoItem = defineKind({
     return (
       <li class="todo-item" data-checked={String(checked)}>
         <span class="todo-box-holder">
-          <input type="checkbox" class="todo-box" checked={checked} disabled aria-label={checked ? "Done" : "Not done"} />
+          <input
+            type="checkbox"
+            class="todo-box"
+            checked={checked}
+            disabled
+            aria-label={checked ? "Done" : "Not done"}
+          />
         </span>
         <div class="todo-text">{props.children}</div>
       </li>

@@ -13,5 +13,14 @@ export const todoList = defineKind({
   },
   View: (props) => <ul class="rt-todo-list">{props.children}</ul>,
   input: [{ build: "checklist", pattern: /^\[( |x|X)?\]\s$/ }],
-  slash: [{ order: 50, id: "checklist", label: "Checklist", hint: "[ ]", keywords: ["todo", "task", "check"], action: { run: "wrapList" } }],
+  slash: [
+    {
+      order: 50,
+      id: "checklist",
+      label: "Checklist",
+      hint: "[ ]",
+      keywords: ["todo", "task", "check"],
+      action: { run: "wrapList" },
+    },
+  ],
 });

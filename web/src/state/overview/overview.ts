@@ -71,7 +71,12 @@ export interface DueDeadline {
 }
 
 // Deadlines not done whose day lies no later than `windowDays` after today, overdue ones first.
-export function dueDeadlines(list: readonly DeadlineDto[], filters: Filters, currentDay: string, windowDays: number): DueDeadline[] {
+export function dueDeadlines(
+  list: readonly DeadlineDto[],
+  filters: Filters,
+  currentDay: string,
+  windowDays: number,
+): DueDeadline[] {
   const due: DueDeadline[] = [];
   for (const deadline of list) {
     if (deadline.done || (filters.projectFilter !== "" && deadline.projectId !== filters.projectFilter)) continue;
@@ -80,14 +85,17 @@ export function dueDeadlines(list: readonly DeadlineDto[], filters: Filters, cur
     const daysLeft = daysBetween(currentDay, day);
     if (daysLeft <= windowDays) due.push({ deadline, day, daysLeft });
   }
-  return due.sort(
-    (a, b) => a.daysLeft - b.daysLeft || compareTimes(a.deadline.date, b.deadline.date),
-  );
+  return due.sort((a, b) => a.daysLeft - b.daysLeft || compareTimes(a.deadline.date, b.deadline.date));
 }
 
 // Reminders not dismissed whose local day lies no later than `windowDays` after today, earliest
 // (the overdue ones) first.
-export function dueReminders(list: readonly ReminderDto[], filters: Filters, now: Date, windowDays: number): ReminderDto[] {
+export function dueReminders(
+  list: readonly ReminderDto[],
+  filters: Filters,
+  now: Date,
+  windowDays: number,
+): ReminderDto[] {
   const currentDay = today(now);
   const keyed: { reminder: ReminderDto; at: number }[] = [];
   for (const reminder of list) {
@@ -182,7 +190,9 @@ export async function changeFilters(next: Filters): Promise<void> {
 export async function changeWindows(next: DueWindowsDto): Promise<boolean> {
   const before = windows.value;
   windows.value = next;
-  const outcome = await write(writeKey({ kind: "settings" }), "Couldn't save the due windows", () => saveDueWindows(next));
+  const outcome = await write(writeKey({ kind: "settings" }), "Couldn't save the due windows", () =>
+    saveDueWindows(next),
+  );
   if (!outcome.ok) windows.value = before;
   return outcome.ok;
 }

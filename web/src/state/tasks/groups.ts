@@ -54,7 +54,9 @@ export async function addTaskGroup(projectId: string, name: string, offer = true
 
 export async function renameTaskGroupTo(id: string, name: string, offer = true): Promise<boolean> {
   const before = taskGroups.value?.find((group) => group.id === id);
-  const outcome = await write(writeKey({ kind: "task-groups" }), "Couldn't rename the group", () => renameTaskGroup({ id, name }));
+  const outcome = await write(writeKey({ kind: "task-groups" }), "Couldn't rename the group", () =>
+    renameTaskGroup({ id, name }),
+  );
   if (!outcome.ok) return false;
   if (before) put({ ...before, name: trimWhiteSpace(name) });
   if (offer && before && before.name !== trimWhiteSpace(name)) {
@@ -67,7 +69,11 @@ export async function renameTaskGroupTo(id: string, name: string, offer = true):
 // puts those tasks back in it.
 export async function removeTaskGroup(id: string, offer = true): Promise<boolean> {
   const before = taskGroups.value?.find((group) => group.id === id);
-  const outcome = await write([writeKey({ kind: "task-groups" }), writeKey({ kind: "tasks" })], "Couldn't delete the group", () => deleteTaskGroup({ id }));
+  const outcome = await write(
+    [writeKey({ kind: "task-groups" }), writeKey({ kind: "tasks" })],
+    "Couldn't delete the group",
+    () => deleteTaskGroup({ id }),
+  );
   if (!outcome.ok) return false;
   taskGroups.value = (taskGroups.value ?? []).filter((group) => group.id !== id);
   const cleared = clearReference("groupId", id);

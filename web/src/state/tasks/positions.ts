@@ -69,7 +69,8 @@ export type MovePlan =
 export function planMove(tasks: readonly Positioned[], id: string, afterId: string, beforeId: string): MovePlan {
   if ((afterId === "" && beforeId === "") || afterId === id || beforeId === id) return { kind: "unchanged" };
   const first = positionBetween(tasks, id, afterId, beforeId);
-  if (first.kind === "position") return { kind: "moved", positions: new Map([[id, first.position]]), renumbered: false };
+  if (first.kind === "position")
+    return { kind: "moved", positions: new Map([[id, first.position]]), renumbered: false };
   if (first.kind === "missing") return first;
   const spreadTo = spreadPositions(tasks.map((task) => task.position));
   const spread = tasks.map((task, index) => ({ ...task, position: spreadTo[index]! }));

@@ -42,7 +42,9 @@ export async function addStatus(name: string, offer = true): Promise<StatusDto |
 
 export async function renameStatusTo(id: string, name: string, offer = true): Promise<boolean> {
   const before = statuses.value?.find((status) => status.id === id);
-  const outcome = await write(writeKey({ kind: "statuses" }), "Couldn't rename the status", () => renameStatus({ id, name }));
+  const outcome = await write(writeKey({ kind: "statuses" }), "Couldn't rename the status", () =>
+    renameStatus({ id, name }),
+  );
   if (!outcome.ok) return false;
   if (before) put({ ...before, name: trimWhiteSpace(name) });
   if (offer && before && before.name !== trimWhiteSpace(name)) {
@@ -55,7 +57,11 @@ export async function renameStatusTo(id: string, name: string, offer = true): Pr
 // new id, the only kind the backend gives) and puts those tasks back in it.
 export async function removeStatus(id: string, offer = true): Promise<boolean> {
   const before = statuses.value?.find((status) => status.id === id);
-  const outcome = await write([writeKey({ kind: "statuses" }), writeKey({ kind: "tasks" })], "Couldn't delete the status", () => deleteStatus({ id }));
+  const outcome = await write(
+    [writeKey({ kind: "statuses" }), writeKey({ kind: "tasks" })],
+    "Couldn't delete the status",
+    () => deleteStatus({ id }),
+  );
   if (!outcome.ok) return false;
   statuses.value = (statuses.value ?? []).filter((status) => status.id !== id);
   const cleared = clearReference("statusId", id);

@@ -89,7 +89,12 @@ function RecordFilter(props: {
   onChange: (value: string) => void;
 }) {
   return (
-    <select class="select" aria-label={props.label} value={props.value} onChange={(event) => props.onChange(event.currentTarget.value)}>
+    <select
+      class="select"
+      aria-label={props.label}
+      value={props.value}
+      onChange={(event) => props.onChange(event.currentTarget.value)}
+    >
       <option value="all">{props.allText}</option>
       <option value="none">{props.noneText}</option>
       {props.records.map((record) => (

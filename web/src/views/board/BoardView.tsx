@@ -13,7 +13,15 @@ import { statuses } from "../../state/tasks/statuses";
 import { taskGroups } from "../../state/tasks/groups";
 import { tasks, tasksById } from "../../state/tasks/tasks";
 import { addCard, moveCard } from "../../state/tasks/actions";
-import { buildBoard, isFiltered, noFilter, placeOf, type Board, type BoardFilter, type Place } from "../../state/tasks/board";
+import {
+  buildBoard,
+  isFiltered,
+  noFilter,
+  placeOf,
+  type Board,
+  type BoardFilter,
+  type Place,
+} from "../../state/tasks/board";
 import { ManageGroups, ManageStatuses } from "./ManageLists";
 import { CardSizes } from "./card_sizes";
 import { startDrag, type DropTarget } from "./drag";
@@ -51,7 +59,11 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
   // The open task's details follow the address, so back and forward and a mention's link work.
   const openId = item ?? null;
   const setOpenId = (id: string | null) =>
-    navigate(id === null ? { name: "project", id: project.id, section: "tasks" } : { name: "project", id: project.id, section: "tasks", item: id });
+    navigate(
+      id === null
+        ? { name: "project", id: project.id, section: "tasks" }
+        : { name: "project", id: project.id, section: "tasks", item: id },
+    );
   const handlerTarget = useRef<CardHandlers | null>(null);
   const cardHandlers = useCardHandlers(handlerTarget);
   const scroller = useRef<HTMLDivElement>(null);
@@ -59,7 +71,11 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
   useEffect(() => () => cardSizes.disconnect(), []);
   const grid = useRef<HTMLDivElement>(null);
 
-  const { board, ready, projectTasks, deadlines, deadlineById, blockers, groups } = useBoardData(project.id, filter, rowsByGroup);
+  const { board, ready, projectTasks, deadlines, deadlineById, blockers, groups } = useBoardData(
+    project.id,
+    filter,
+    rowsByGroup,
+  );
   const boardRef = useRef<Board>(board);
   boardRef.current = board;
   const drawn = useCardsDrawn(ready ? board : null);
@@ -139,14 +155,19 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
 
   const addTask = async (row: number, column: number, title: string) => {
     const { key, label } = board.columns[column]!;
-    const created = await addCard(project.id, title, key, label, (createdId) =>
-      // Read from the tasks as they are now, not from the last drawing.
-      topOfCell(
-        buildBoard(tasks.value ?? [], project.id, statuses.value ?? [], taskGroups.value ?? [], filter, rowsByGroup),
-        row,
-        column,
-        createdId,
-      ),
+    const created = await addCard(
+      project.id,
+      title,
+      key,
+      label,
+      (createdId) =>
+        // Read from the tasks as they are now, not from the last drawing.
+        topOfCell(
+          buildBoard(tasks.value ?? [], project.id, statuses.value ?? [], taskGroups.value ?? [], filter, rowsByGroup),
+          row,
+          column,
+          createdId,
+        ),
       rowsByGroup ? (board.rows[row]!.groupId ?? "") : "",
     );
     if (created) setActiveId(created.id);

@@ -60,9 +60,11 @@ export const Card = memo(function Card(props: CardProps) {
   }
   if (progress) details.push(`${progress.done} of ${progress.total} checklist items done`);
   if (blockers.length > 0) details.push(`blocked by ${blockers.join(", ")}`);
-  if (deadline && deadlineDay && daysLeft !== null) details.push(`deadline ${deadline.name}, ${daysLeftText(daysLeft)}`);
+  if (deadline && deadlineDay && daysLeft !== null)
+    details.push(`deadline ${deadline.name}, ${daysLeftText(daysLeft)}`);
   const describedBy = details.length > 0 ? `card-details-${task.id}` : undefined;
   return (
+    // biome-ignore lint/a11y/noStaticElementInteractions: the card is dragged by pointer; the keyboard reaches it through its title button
     <div
       ref={element}
       class={`card${props.dragging ? " is-dragging" : ""}`}

@@ -86,7 +86,13 @@ export function Checklist({ task }: { task: TaskDto }) {
   return (
     <section class="detail-section" aria-labelledby="detail-checklist">
       <h3 class="detail-heading" id="detail-checklist">
-        Checklist{items.length > 0 && <span class="detail-count"> {done} of {items.length} done</span>}
+        Checklist
+        {items.length > 0 && (
+          <span class="detail-count">
+            {" "}
+            {done} of {items.length} done
+          </span>
+        )}
       </h3>
       {items.length > 0 && (
         <ul class="checklist" aria-labelledby="detail-checklist">
@@ -113,9 +119,7 @@ export function Checklist({ task }: { task: TaskDto }) {
           value={draft}
           onInput={(event) => setDraft(event.currentTarget.value)}
         />
-        <SubmitButton class="button">
-          Add
-        </SubmitButton>
+        <SubmitButton class="button">Add</SubmitButton>
       </form>
     </section>
   );

@@ -105,9 +105,7 @@ function NameList(props: {
           value={draft}
           onInput={(event) => setDraft(event.currentTarget.value)}
         />
-        <SubmitButton class="button">
-          Add
-        </SubmitButton>
+        <SubmitButton class="button">Add</SubmitButton>
       </form>
     </Dialog>
   );

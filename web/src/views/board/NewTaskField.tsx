@@ -2,7 +2,11 @@
 // next, Escape (or leaving it empty) puts it away.
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
 
-export function NewTaskField(props: { label: string; onSubmit: (title: string) => Promise<boolean>; onCancel: () => void }) {
+export function NewTaskField(props: {
+  label: string;
+  onSubmit: (title: string) => Promise<boolean>;
+  onCancel: () => void;
+}) {
   const [title, setTitle] = useState("");
   const input = useRef<HTMLInputElement>(null);
   // Focus moves as the field is drawn, so that what is typed right after N lands in it.

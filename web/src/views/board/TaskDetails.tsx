@@ -10,7 +10,14 @@ import { statuses } from "../../state/tasks/statuses";
 import { groupsOf } from "../../state/tasks/groups";
 import { tasksById } from "../../state/tasks/tasks";
 import { changeField, changeProject } from "../../state/tasks/actions";
-import { columnOf, columnsFor, priorities, priorityLabels, type ColumnKey, type Priority } from "../../state/tasks/board";
+import {
+  columnOf,
+  columnsFor,
+  priorities,
+  priorityLabels,
+  type ColumnKey,
+  type Priority,
+} from "../../state/tasks/board";
 import { deadlinesOf } from "../../state/deadlines";
 import { columnEdit, restoreProgressEdits } from "../../state/tasks/edits";
 import { fieldTimeText, localFieldText, localTimeText, trimWhiteSpace } from "../../state/time_and_order";
@@ -277,11 +284,7 @@ function Blockers({ task, projectTasks }: { task: TaskDto; projectTasks: readonl
           })}
         </ul>
       )}
-      <form
-        class="inline-form"
-        key={blockers.join(" ")}
-        onSubmit={adding.submit}
-      >
+      <form class="inline-form" key={blockers.join(" ")} onSubmit={adding.submit}>
         <select
           class="select grow"
           aria-label="Task that blocks this one"
@@ -341,7 +344,13 @@ export function TaskDetails(props: {
     >
       <div class="detail-head">
         <TitleField task={task} />
-        <button type="button" class="icon-button" aria-label="Close the details" title="Close (Escape)" onClick={props.onClose}>
+        <button
+          type="button"
+          class="icon-button"
+          aria-label="Close the details"
+          title="Close (Escape)"
+          onClick={props.onClose}
+        >
           ×
         </button>
       </div>

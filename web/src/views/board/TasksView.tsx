@@ -35,7 +35,12 @@ function lazyView<Props extends object>(load: () => Promise<ComponentType<Props>
       );
     }, []);
     if (failed) return <p class="empty-note">The board could not be loaded: {failed}</p>;
-    if (!View) return <p class="board-loading" aria-busy="true">Loading the board…</p>;
+    if (!View)
+      return (
+        <p class="board-loading" aria-busy="true">
+          Loading the board…
+        </p>
+      );
     return <View {...props} />;
   };
 }

@@ -70,10 +70,19 @@ export function WithoutProjectView({ item, anchor }: WithoutProjectProps) {
             “{filed.title}” is in a project now: <a href={routeHash(taskRoute(filed))}>open it on its board</a>.
           </p>
         )}
-        {list !== null && item !== undefined && !open && !filed && <p class="warning-note">This task no longer exists.</p>}
+        {list !== null && item !== undefined && !open && !filed && (
+          <p class="warning-note">This task no longer exists.</p>
+        )}
       </section>
       {open && list && (
-        <TaskDetails key={open.id} task={open} anchor={anchor} projectTasks={list} onClose={close} onDelete={() => setDeleting(open)} />
+        <TaskDetails
+          key={open.id}
+          task={open}
+          anchor={anchor}
+          projectTasks={list}
+          onClose={close}
+          onDelete={() => setDeleting(open)}
+        />
       )}
       {deleting && (
         <ConfirmDialog
@@ -91,8 +100,8 @@ export function WithoutProjectView({ item, anchor }: WithoutProjectProps) {
           onClose={() => setDeleting(null)}
         >
           <p>
-            “{deleting.title}” goes with its checklist and content. Tasks it blocks no longer wait for it. This cannot be
-            undone.
+            “{deleting.title}” goes with its checklist and content. Tasks it blocks no longer wait for it. This cannot
+            be undone.
           </p>
         </ConfirmDialog>
       )}

@@ -27,7 +27,9 @@ export function revealCard(title: HTMLElement): void {
 
 export function focusedCardId(): string | null {
   const focused = document.activeElement;
-  return focused instanceof HTMLElement && focused.classList.contains("card-title") ? (focused.dataset.task ?? null) : null;
+  return focused instanceof HTMLElement && focused.classList.contains("card-title")
+    ? (focused.dataset.task ?? null)
+    : null;
 }
 
 // How many cards of each cell are drawn: a few at first, then more a frame at a time, until every

@@ -51,7 +51,8 @@ export function cardKeyAction(press: KeyPress, board: Board, place: Place, rowsB
     return { kind: "stay" };
   }
   if (plain && key === "Enter") return { kind: "open" };
-  if (plain && !press.shiftKey && key.toLowerCase() === "n") return { kind: "add", row: place.row, column: place.column };
+  if (plain && !press.shiftKey && key.toLowerCase() === "n")
+    return { kind: "add", row: place.row, column: place.column };
   if (plain && key === "Delete") return { kind: "delete" };
   return null;
 }

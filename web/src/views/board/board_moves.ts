@@ -21,7 +21,13 @@ export interface MoveRequest {
 }
 
 // The move of card `id` from `from` to `to`, or null when it would land where it stands.
-export function moveRequest(board: Board, id: string, from: Place, to: Place, rowsByGroup: boolean): MoveRequest | null {
+export function moveRequest(
+  board: Board,
+  id: string,
+  from: Place,
+  to: Place,
+  rowsByGroup: boolean,
+): MoveRequest | null {
   const cell = board.cells[to.row]![to.column]!;
   const { afterId, beforeId } = visibleNeighbours(cell, id, to.index);
   if (from.row === to.row && from.column === to.column) {

@@ -35,7 +35,12 @@ export interface WindowPart {
 
 // The parts of a list whose cards are `heights` tall: the cards that reach into the band from
 // `from` to `to` (pixels from the list's top), and those at the indices `kept`.
-export function cardWindow(heights: readonly number[], from: number, to: number, kept: readonly number[]): WindowPart[] {
+export function cardWindow(
+  heights: readonly number[],
+  from: number,
+  to: number,
+  kept: readonly number[],
+): WindowPart[] {
   const count = heights.length;
   const drawn = new Uint8Array(count);
   let top = 0;
@@ -59,7 +64,9 @@ export function cardWindow(heights: readonly number[], from: number, to: number,
 export function sameCardsDrawn(a: readonly WindowPart[], b: readonly WindowPart[]): boolean {
   return (
     a.length === b.length &&
-    a.every((part, index) => part.drawn === b[index]!.drawn && part.start === b[index]!.start && part.end === b[index]!.end)
+    a.every(
+      (part, index) => part.drawn === b[index]!.drawn && part.start === b[index]!.start && part.end === b[index]!.end,
+    )
   );
 }
 

@@ -71,11 +71,7 @@ export function startDrag(
 
   const report = () => {
     const target = targetAt(x, y, card);
-    if (
-      target?.row !== last?.row ||
-      target?.column !== last?.column ||
-      target?.index !== last?.index
-    ) {
+    if (target?.row !== last?.row || target?.column !== last?.column || target?.index !== last?.index) {
       last = target;
       handlers.over(target);
     }
@@ -127,7 +123,7 @@ export function startDrag(
     window.removeEventListener("pointermove", move);
     window.removeEventListener("pointerup", up);
     window.removeEventListener("pointercancel", cancel);
-    window.removeEventListener("keydown", escape, true);
+    window.removeEventListener("keydown", cancelOnEscape, true);
     if (frame) cancelAnimationFrame(frame);
     if (!ghost) return;
     ghost.remove();
@@ -143,7 +139,7 @@ export function startDrag(
     finish(ghost ? targetAt(x, y, card) : null);
   };
   const cancel = () => finish(null);
-  const escape = (event: KeyboardEvent) => {
+  const cancelOnEscape = (event: KeyboardEvent) => {
     if (event.key !== "Escape" || !ghost) return;
     event.preventDefault();
     event.stopPropagation();
@@ -153,5 +149,5 @@ export function startDrag(
   window.addEventListener("pointermove", move);
   window.addEventListener("pointerup", up);
   window.addEventListener("pointercancel", cancel);
-  window.addEventListener("keydown", escape, true);
+  window.addEventListener("keydown", cancelOnEscape, true);
 }

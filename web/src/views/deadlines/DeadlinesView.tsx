@@ -35,7 +35,15 @@ function useDeadlineDraft(name: string, day: string, description: string): Deadl
   return { name: useSignal(name), day: useSignal(day), description: useSignal(description) };
 }
 
-function DeadlineFields({ draft, autofocus, compact }: { draft: DeadlineDraft; autofocus?: boolean; compact?: boolean }) {
+function DeadlineFields({
+  draft,
+  autofocus,
+  compact,
+}: {
+  draft: DeadlineDraft;
+  autofocus?: boolean;
+  compact?: boolean;
+}) {
   return (
     <div class="deadline-fields">
       <label class="field field-name">
@@ -112,7 +120,8 @@ function EditDeadline({ deadline, onDone }: { deadline: DeadlineDto; onDone: () 
   const ready = isDay(day.value);
   const { busy, submit } = useSubmission(
     async () =>
-      ready && (await editDeadline(deadline, { name: name.value.trim(), day: day.value, description: description.value })),
+      ready &&
+      (await editDeadline(deadline, { name: name.value.trim(), day: day.value, description: description.value })),
     onDone,
   );
   return (
@@ -201,8 +210,10 @@ function DeleteDeadline({ deadline, onClose }: { deadline: DeadlineDto; onClose:
           ) : (
             <>
               <p>
-                {found.tasks.length === 1 ? "This task is tied to it and" : `These ${found.tasks.length} tasks are tied to it and`} will
-                have no deadline:
+                {found.tasks.length === 1
+                  ? "This task is tied to it and"
+                  : `These ${found.tasks.length} tasks are tied to it and`}{" "}
+                will have no deadline:
               </p>
               <ul class="usage-list" aria-label="Tasks tied to the deadline">
                 {found.tasks.map((task) => (
@@ -221,7 +232,15 @@ function DeleteDeadline({ deadline, onClose }: { deadline: DeadlineDto; onClose:
   );
 }
 
-function DeadlineRow({ deadline, current, highlighted }: { deadline: DeadlineDto; current: string; highlighted: boolean }) {
+function DeadlineRow({
+  deadline,
+  current,
+  highlighted,
+}: {
+  deadline: DeadlineDto;
+  current: string;
+  highlighted: boolean;
+}) {
   const editing = useSignal(false);
   const deleting = useSignal(false);
   const row = useRef<HTMLLIElement>(null);
@@ -238,7 +257,13 @@ function DeadlineRow({ deadline, current, highlighted }: { deadline: DeadlineDto
       </li>
     );
   }
-  const badgeClass = deadline.done ? "badge badge-done" : daysLeft !== null && daysLeft < 0 ? "badge badge-overdue" : daysLeft !== null && daysLeft <= 3 ? "badge badge-soon" : "badge";
+  const badgeClass = deadline.done
+    ? "badge badge-done"
+    : daysLeft !== null && daysLeft < 0
+      ? "badge badge-overdue"
+      : daysLeft !== null && daysLeft <= 3
+        ? "badge badge-soon"
+        : "badge";
   return (
     <li
       ref={row}
@@ -266,10 +291,20 @@ function DeadlineRow({ deadline, current, highlighted }: { deadline: DeadlineDto
       </time>
       <span class={badgeClass}>{deadline.done ? "Done" : daysLeft === null ? "" : daysLeftText(daysLeft)}</span>
       <div class="deadline-actions">
-        <button type="button" class="button-quiet small" aria-label={`Edit “${named}”`} onClick={() => (editing.value = true)}>
+        <button
+          type="button"
+          class="button-quiet small"
+          aria-label={`Edit “${named}”`}
+          onClick={() => (editing.value = true)}
+        >
           Edit
         </button>
-        <button type="button" class="button-quiet small" aria-label={`Delete “${named}”`} onClick={() => (deleting.value = true)}>
+        <button
+          type="button"
+          class="button-quiet small"
+          aria-label={`Delete “${named}”`}
+          onClick={() => (deleting.value = true)}
+        >
           Delete
         </button>
       </div>

@@ -49,13 +49,23 @@ function Calendar(props: { chosen: string; onChoose: (day: string) => void; onCl
   return (
     <div class="day-picker" role="dialog" aria-label="Choose a day" onKeyDown={move}>
       <div class="day-picker-head">
-        <button type="button" class="icon-button" aria-label="Previous month" onClick={() => (focused.value = addMonths(shown, -1))}>
+        <button
+          type="button"
+          class="icon-button"
+          aria-label="Previous month"
+          onClick={() => (focused.value = addMonths(shown, -1))}
+        >
           ‹
         </button>
         <span class="day-picker-month" aria-live="polite">
           {monthLabel(shown)}
         </span>
-        <button type="button" class="icon-button" aria-label="Next month" onClick={() => (focused.value = addMonths(shown, 1))}>
+        <button
+          type="button"
+          class="icon-button"
+          aria-label="Next month"
+          onClick={() => (focused.value = addMonths(shown, 1))}
+        >
           ›
         </button>
       </div>
@@ -94,7 +104,12 @@ function Calendar(props: { chosen: string; onChoose: (day: string) => void; onCl
   );
 }
 
-export function DayField(props: { label: string; value: string; onChange: (day: string) => void; autoFocus?: boolean }) {
+export function DayField(props: {
+  label: string;
+  value: string;
+  onChange: (day: string) => void;
+  autoFocus?: boolean;
+}) {
   const open = useSignal(false);
   const id = useRef(`day-field-${nextFieldId++}`).current;
   const toggle = useRef<HTMLButtonElement>(null);

@@ -28,7 +28,13 @@ function MeetingFields(props: { title: Signal<string>; day: Signal<string> }) {
     <>
       <label class="field">
         <span class="field-label">Title</span>
-        <input class="text-input" type="text" value={title.value} onInput={(event) => (title.value = event.currentTarget.value)} autoFocus />
+        <input
+          class="text-input"
+          type="text"
+          value={title.value}
+          onInput={(event) => (title.value = event.currentTarget.value)}
+          autoFocus
+        />
       </label>
       <DayField label="Date" value={day.value} onChange={(value) => (day.value = value)} />
     </>
@@ -77,7 +83,9 @@ function MeetingHeader({ meeting }: { meeting: MeetingNoteDto }) {
         buttonLabel: "Delete note",
         title: `Delete “${meeting.title}”?`,
         keepLabel: "Keep the note",
-        explanation: <p>The meeting note and its content are removed. Mentions of it and links to it stay as they are.</p>,
+        explanation: (
+          <p>The meeting note and its content are removed. Mentions of it and links to it stay as they are.</p>
+        ),
         remove: () => removeMeeting(meeting),
         leaveTo: { name: "project", id: meeting.projectId, section: "meetings" },
       }}
@@ -126,7 +134,9 @@ export function MeetingsView({ project, item, anchor }: ProjectViewProps) {
       ) : (
         <div class="record-detail">
           <div class="empty-state">
-            <p>{item ? "This meeting note does not exist, or no longer does." : "This project has no meeting notes yet."}</p>
+            <p>
+              {item ? "This meeting note does not exist, or no longer does." : "This project has no meeting notes yet."}
+            </p>
             <button type="button" class="button-primary" onClick={() => (creating.value = true)}>
               Write the first note
             </button>

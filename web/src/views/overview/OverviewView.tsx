@@ -106,7 +106,9 @@ function FilterBar({ filters }: { filters: Filters }) {
           class="select"
           value={filters.priorityFilter}
           disabled={!priorityApplies}
-          onChange={(event) => changeFilters({ ...filters, priorityFilter: event.currentTarget.value as PriorityFilter })}
+          onChange={(event) =>
+            changeFilters({ ...filters, priorityFilter: event.currentTarget.value as PriorityFilter })
+          }
         >
           {["all", ...priorities].map((priority) => (
             <option key={priority} value={priority}>
@@ -185,7 +187,14 @@ function taskProjectLabel(task: TaskDto, filters: Filters): string | null {
   return projectNamed(task.projectId)?.name ?? (inNoProject(task.projectId) ? "No project" : null);
 }
 
-function Section(props: { id: string; title: string; count: number | null; extra?: preact.ComponentChildren; children: preact.ComponentChildren; wide?: boolean }) {
+function Section(props: {
+  id: string;
+  title: string;
+  count: number | null;
+  extra?: preact.ComponentChildren;
+  children: preact.ComponentChildren;
+  wide?: boolean;
+}) {
   return (
     <section class={`overview-section${props.wide ? " overview-wide" : ""}`} aria-labelledby={props.id}>
       <header class="overview-section-head">
@@ -225,23 +234,25 @@ function DeadlineRows({ due, filters }: { due: DueDeadline[]; filters: Filters }
   if (due.length === 0) return <p class="empty-note">Nothing due in this window.</p>;
   return (
     <>
-    <ul class="overview-list" aria-label="Deadlines due">
-      {rows.map(({ deadline, day, daysLeft }) => (
-        <li key={deadline.id} class="overview-row">
-          <a
-            class="overview-link"
-            href={routeHash({ name: "project", id: deadline.projectId, section: "deadlines", item: deadline.id })}
-          >
-            <span class="overview-name">{deadline.name || "(untitled)"}</span>
-            <span class="overview-meta">
-              {[projectLabel(deadline.projectId, filters), formatDay(day)].filter(Boolean).join(" · ")}
+      <ul class="overview-list" aria-label="Deadlines due">
+        {rows.map(({ deadline, day, daysLeft }) => (
+          <li key={deadline.id} class="overview-row">
+            <a
+              class="overview-link"
+              href={routeHash({ name: "project", id: deadline.projectId, section: "deadlines", item: deadline.id })}
+            >
+              <span class="overview-name">{deadline.name || "(untitled)"}</span>
+              <span class="overview-meta">
+                {[projectLabel(deadline.projectId, filters), formatDay(day)].filter(Boolean).join(" · ")}
+              </span>
+            </a>
+            <span class={`badge${daysLeft < 0 ? " badge-overdue" : daysLeft <= 3 ? " badge-soon" : ""}`}>
+              {daysLeftText(daysLeft)}
             </span>
-          </a>
-          <span class={`badge${daysLeft < 0 ? " badge-overdue" : daysLeft <= 3 ? " badge-soon" : ""}`}>{daysLeftText(daysLeft)}</span>
-        </li>
-      ))}
-    </ul>
-    {more}
+          </li>
+        ))}
+      </ul>
+      {more}
     </>
   );
 }
@@ -251,26 +262,31 @@ function ReminderRows({ list, filters, now }: { list: ReminderDto[]; filters: Fi
   if (list.length === 0) return <p class="empty-note">Nothing due in this window.</p>;
   return (
     <>
-    <ul class="overview-list" aria-label="Reminders due">
-      {rows.map((reminder) => {
-        const overdue = (instantMillis(reminder.triggerAt) ?? 0) <= now;
-        const meta = [projectLabel(reminder.projectId, filters), formatMoment(reminder.triggerAt)].filter(Boolean).join(" · ");
-        return (
-          <li key={reminder.id} class="overview-row">
-            <button
-              type="button"
-              class="overview-link"
-              onClick={() => (canGoTo(reminder) ? goToReminder(reminder) : (sidePane.value = "reminders"))}
-            >
-              <span class="overview-name">{reminder.message || "(no message)"}</span>
-              <span class="overview-meta">{meta}</span>
-            </button>
-            {overdue && <span class="badge badge-overdue">Due</span>}
-          </li>
-        );
-      })}
-    </ul>
-    {more}
+      <ul class="overview-list" aria-label="Reminders due">
+        {rows.map((reminder) => {
+          const overdue = (instantMillis(reminder.triggerAt) ?? 0) <= now;
+          const meta = [projectLabel(reminder.projectId, filters), formatMoment(reminder.triggerAt)]
+            .filter(Boolean)
+            .join(" · ");
+          return (
+            <li key={reminder.id} class="overview-row">
+              <button
+                type="button"
+                class="overview-link"
+                onClick={() => {
+                  if (canGoTo(reminder)) goToReminder(reminder);
+                  else sidePane.value = "reminders";
+                }}
+              >
+                <span class="overview-name">{reminder.message || "(no message)"}</span>
+                <span class="overview-meta">{meta}</span>
+              </button>
+              {overdue && <span class="badge badge-overdue">Due</span>}
+            </li>
+          );
+        })}
+      </ul>
+      {more}
     </>
   );
 }
@@ -280,17 +296,22 @@ function TopicRows({ list, filters }: { list: TopicDto[]; filters: Filters }) {
   if (list.length === 0) return <p class="empty-note">No open topics.</p>;
   return (
     <>
-    <ul class="overview-list" aria-label="Open topics">
-      {rows.map((topic) => (
-        <li key={topic.id} class="overview-row">
-          <a class="overview-link" href={routeHash({ name: "project", id: topic.projectId, section: "topics", item: topic.id })}>
-            <span class="overview-name">{topic.name || "(untitled)"}</span>
-            {projectLabel(topic.projectId, filters) && <span class="overview-meta">{projectLabel(topic.projectId, filters)}</span>}
-          </a>
-        </li>
-      ))}
-    </ul>
-    {more}
+      <ul class="overview-list" aria-label="Open topics">
+        {rows.map((topic) => (
+          <li key={topic.id} class="overview-row">
+            <a
+              class="overview-link"
+              href={routeHash({ name: "project", id: topic.projectId, section: "topics", item: topic.id })}
+            >
+              <span class="overview-name">{topic.name || "(untitled)"}</span>
+              {projectLabel(topic.projectId, filters) && (
+                <span class="overview-meta">{projectLabel(topic.projectId, filters)}</span>
+              )}
+            </a>
+          </li>
+        ))}
+      </ul>
+      {more}
     </>
   );
 }
@@ -309,30 +330,32 @@ function TaskRows({ list, filters }: { list: TaskDto[]; filters: Filters }) {
   for (const task of list) counts.set(priorityRank(task.priority), (counts.get(priorityRank(task.priority)) ?? 0) + 1);
   return (
     <>
-    <div class="task-groups">
-      {groups.map((group) => {
-        const label = priorityLabels[group.priority] ?? group.priority;
-        return (
-          <div class="task-group" key={group.priority}>
-            <h3 class="task-group-title">
-              <span class={`priority-dot priority-${group.priority}`} aria-hidden="true" />
-              {label} <span class="count">{counts.get(priorityRank(group.priority))}</span>
-            </h3>
-            <ul class="overview-list" aria-label={`${label} tasks`}>
-              {group.tasks.map((task) => (
-                <li key={task.id} class="overview-row">
-                  <a class="overview-link" href={routeHash(taskRoute(task))}>
-                    <span class="overview-name">{task.title || "(untitled)"}</span>
-                    {taskProjectLabel(task, filters) && <span class="overview-meta">{taskProjectLabel(task, filters)}</span>}
-                  </a>
-                </li>
-              ))}
-            </ul>
-          </div>
-        );
-      })}
-    </div>
-    {more}
+      <div class="task-groups">
+        {groups.map((group) => {
+          const label = priorityLabels[group.priority] ?? group.priority;
+          return (
+            <div class="task-group" key={group.priority}>
+              <h3 class="task-group-title">
+                <span class={`priority-dot priority-${group.priority}`} aria-hidden="true" />
+                {label} <span class="count">{counts.get(priorityRank(group.priority))}</span>
+              </h3>
+              <ul class="overview-list" aria-label={`${label} tasks`}>
+                {group.tasks.map((task) => (
+                  <li key={task.id} class="overview-row">
+                    <a class="overview-link" href={routeHash(taskRoute(task))}>
+                      <span class="overview-name">{task.title || "(untitled)"}</span>
+                      {taskProjectLabel(task, filters) && (
+                        <span class="overview-meta">{taskProjectLabel(task, filters)}</span>
+                      )}
+                    </a>
+                  </li>
+                ))}
+              </ul>
+            </div>
+          );
+        })}
+      </div>
+      {more}
     </>
   );
 }

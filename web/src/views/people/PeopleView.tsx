@@ -4,7 +4,17 @@
 import { useSignal } from "@preact/signals";
 import { useEffect } from "preact/hooks";
 import type { ActorDto } from "../../backend/commands";
-import { addPerson, attributeMap, attributeRows, loadPeople, people, personName, removePerson, savePerson, type AttributeRow } from "../../state/people";
+import {
+  addPerson,
+  attributeMap,
+  attributeRows,
+  loadPeople,
+  people,
+  personName,
+  removePerson,
+  savePerson,
+  type AttributeRow,
+} from "../../state/people";
 import { navigate, routeHash } from "../../state/router";
 import { FormDialog } from "../../ui/FormDialog";
 import { useSubmission } from "../../ui/submission";
@@ -27,14 +37,31 @@ function NewPersonDialog(props: { projectId: string; onClose: () => void }) {
     return person !== undefined;
   };
   return (
-    <FormDialog title="New person" submitLabel="Add person" formClass="form-grid" onSubmit={create} onClose={props.onClose}>
+    <FormDialog
+      title="New person"
+      submitLabel="Add person"
+      formClass="form-grid"
+      onSubmit={create}
+      onClose={props.onClose}
+    >
       <label class="field">
         <span class="field-label">Name</span>
-        <input class="text-input" type="text" value={name.value} onInput={(event) => (name.value = event.currentTarget.value)} autoFocus />
+        <input
+          class="text-input"
+          type="text"
+          value={name.value}
+          onInput={(event) => (name.value = event.currentTarget.value)}
+          autoFocus
+        />
       </label>
       <label class="field">
         <span class="field-label">Last name</span>
-        <input class="text-input" type="text" value={lastName.value} onInput={(event) => (lastName.value = event.currentTarget.value)} />
+        <input
+          class="text-input"
+          type="text"
+          value={lastName.value}
+          onInput={(event) => (lastName.value = event.currentTarget.value)}
+        />
       </label>
     </FormDialog>
   );
@@ -148,7 +175,9 @@ function PersonForm({ actor }: { actor: ActorDto }) {
               buttonLabel: "Delete person",
               title: `Delete ${personName(actor) || "this person"}?`,
               keepLabel: "Keep the person",
-              explanation: <p>The person and their attributes are removed. Mentions of them and links to them stay as they are.</p>,
+              explanation: (
+                <p>The person and their attributes are removed. Mentions of them and links to them stay as they are.</p>
+              ),
               remove: () => removePerson(actor),
               leaveTo: { name: "project", id: actor.projectId, section: "actors" },
             }}
@@ -158,11 +187,21 @@ function PersonForm({ actor }: { actor: ActorDto }) {
       <div class="form-grid">
         <label class="field">
           <span class="field-label">Name</span>
-          <input class="text-input" type="text" value={name.value} onInput={(event) => (name.value = event.currentTarget.value)} />
+          <input
+            class="text-input"
+            type="text"
+            value={name.value}
+            onInput={(event) => (name.value = event.currentTarget.value)}
+          />
         </label>
         <label class="field">
           <span class="field-label">Last name</span>
-          <input class="text-input" type="text" value={lastName.value} onInput={(event) => (lastName.value = event.currentTarget.value)} />
+          <input
+            class="text-input"
+            type="text"
+            value={lastName.value}
+            onInput={(event) => (lastName.value = event.currentTarget.value)}
+          />
         </label>
       </div>
       <AttributeRows rows={rows.value} onChange={(next) => (rows.value = next)} />

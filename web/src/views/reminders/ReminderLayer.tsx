@@ -73,7 +73,12 @@ function RaisedReminders() {
               <button type="button" class="button small" onClick={() => setDismissed(reminder, true)}>
                 Dismiss
               </button>
-              <button type="button" class="icon-button" aria-label={`Close the notice of “${named}”`} onClick={() => closeRaised(reminder.id)}>
+              <button
+                type="button"
+                class="icon-button"
+                aria-label={`Close the notice of “${named}”`}
+                onClick={() => closeRaised(reminder.id)}
+              >
                 ×
               </button>
             </div>

@@ -87,14 +87,19 @@ function ReminderRow({ reminder, due, showProject }: { reminder: ReminderDto; du
           reminder={reminder}
           onDone={() => {
             editing.value = false;
-            focusWhenShown(() => document.querySelector<HTMLElement>(`.reminder[data-id="${CSS.escape(reminder.id)}"] .reminder-edit`));
+            focusWhenShown(() =>
+              document.querySelector<HTMLElement>(`.reminder[data-id="${CSS.escape(reminder.id)}"] .reminder-edit`),
+            );
           }}
         />
       </li>
     );
   }
   return (
-    <li class={`reminder${due ? " reminder-due" : ""}${reminder.dismissed ? " reminder-dismissed" : ""}`} data-id={reminder.id}>
+    <li
+      class={`reminder${due ? " reminder-due" : ""}${reminder.dismissed ? " reminder-dismissed" : ""}`}
+      data-id={reminder.id}
+    >
       <div class="reminder-main">
         <span class="reminder-message">{named}</span>
         <span class="reminder-when">
@@ -105,25 +110,50 @@ function ReminderRow({ reminder, due, showProject }: { reminder: ReminderDto; du
       </div>
       <div class="reminder-actions">
         {canGoTo(reminder) && (
-          <button type="button" class="button-quiet small" aria-label={`Go to where “${named}” was set`} onClick={() => goToReminder(reminder)}>
+          <button
+            type="button"
+            class="button-quiet small"
+            aria-label={`Go to where “${named}” was set`}
+            onClick={() => goToReminder(reminder)}
+          >
             Go to
           </button>
         )}
         {reminder.dismissed ? (
-          <button type="button" class="button-quiet small" aria-label={`Bring back “${named}”`} onClick={() => setDismissed(reminder, false)}>
+          <button
+            type="button"
+            class="button-quiet small"
+            aria-label={`Bring back “${named}”`}
+            onClick={() => setDismissed(reminder, false)}
+          >
             Bring back
           </button>
         ) : (
           <>
-            <button type="button" class="button-quiet small reminder-edit" aria-label={`Edit “${named}”`} onClick={() => (editing.value = true)}>
+            <button
+              type="button"
+              class="button-quiet small reminder-edit"
+              aria-label={`Edit “${named}”`}
+              onClick={() => (editing.value = true)}
+            >
               Edit
             </button>
-            <button type="button" class="button-quiet small" aria-label={`Dismiss “${named}”`} onClick={() => setDismissed(reminder, true)}>
+            <button
+              type="button"
+              class="button-quiet small"
+              aria-label={`Dismiss “${named}”`}
+              onClick={() => setDismissed(reminder, true)}
+            >
               Dismiss
             </button>
           </>
         )}
-        <button type="button" class="button-quiet small" aria-label={`Delete “${named}”`} onClick={() => (deleting.value = true)}>
+        <button
+          type="button"
+          class="button-quiet small"
+          aria-label={`Delete “${named}”`}
+          onClick={() => (deleting.value = true)}
+        >
           Delete
         </button>
       </div>
@@ -145,7 +175,17 @@ function ReminderRow({ reminder, due, showProject }: { reminder: ReminderDto; du
   );
 }
 
-function Group({ title, list, due, showProject }: { title: string; list: ReminderDto[]; due: boolean; showProject: boolean }) {
+function Group({
+  title,
+  list,
+  due,
+  showProject,
+}: {
+  title: string;
+  list: ReminderDto[];
+  due: boolean;
+  showProject: boolean;
+}) {
   if (list.length === 0) return null;
   const id = `reminders-${title.toLowerCase()}`;
   return (

@@ -103,9 +103,9 @@ function RestoreDialog({ backup, onClose }: { backup: BackupInfoDto; onClose: ()
       confirmRef={restoreButton}
     >
       <p>
-        The data folder's records are replaced by what this backup holds, made{" "}
-        {formatCreated(backup.createdAt)}. Tessel first keeps the data as it stands now in a
-        before-restore backup in the backups folder, so the changes made since can be restored later.
+        The data folder's records are replaced by what this backup holds, made {formatCreated(backup.createdAt)}. Tessel
+        first keeps the data as it stands now in a before-restore backup in the backups folder, so the changes made
+        since can be restored later.
       </p>
       <label class="check-row">
         <input
@@ -182,16 +182,12 @@ export function Backups() {
             Kept aside by the last restore
           </h2>
           <p>
-            What the safety backup could not hold (such as a file whose name is not UTF-8, a link or a pipe)
-            was moved here rather than removed:
+            What the safety backup could not hold (such as a file whose name is not UTF-8, a link or a pipe) was moved
+            here rather than removed:
           </p>
           <div class="path-row">
             <code class="path-text">{aside}</code>
-            <button
-              type="button"
-              class="button-quiet"
-              onClick={() => void showFolder(aside)}
-            >
+            <button type="button" class="button-quiet" onClick={() => void showFolder(aside)}>
               Show kept-aside folder
             </button>
             <button type="button" class="button-quiet" onClick={() => (keptAside.value = null)}>
@@ -206,11 +202,7 @@ export function Backups() {
         </h2>
         <div class="path-row">
           <code class="path-text">{folder}</code>
-          <button
-            type="button"
-            class="button-quiet"
-            onClick={() => void showFolder(folder)}
-          >
+          <button type="button" class="button-quiet" onClick={() => void showFolder(folder)}>
             Show in file manager
           </button>
           <button type="button" class="button-quiet" onClick={chooseFolder}>

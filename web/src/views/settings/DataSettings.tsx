@@ -52,9 +52,7 @@ export function DataSettings() {
           Data folder
         </h2>
         <PathRow label="In use now" path={info.currentDataDir} onShow={() => reveal(info.currentDataDir)} />
-        {nextFolder !== info.currentDataDir && (
-          <PathRow label="From the next start" path={nextFolder} />
-        )}
+        {nextFolder !== info.currentDataDir && <PathRow label="From the next start" path={nextFolder} />}
         <div class="button-row">
           <button type="button" class="button" disabled={picking.value} onClick={choose}>
             Choose another folder…

@@ -17,12 +17,11 @@ export function DemoData() {
         Demonstration data
       </h2>
       <p class="panel-note">
-        Adds two example projects with tasks, wiki pages, topics, meeting notes and more, to explore
-        what Tessel can hold.
+        Adds two example projects with tasks, wiki pages, topics, meeting notes and more, to explore what Tessel can
+        hold.
       </p>
       <p class="warning-note">
-        If the demonstration projects are here already, their content is reset to the original
-        examples.
+        If the demonstration projects are here already, their content is reset to the original examples.
       </p>
       <button type="button" class="button" onClick={() => (asking.value = true)}>
         Add demonstration data…
@@ -37,8 +36,8 @@ export function DemoData() {
           onClose={() => (asking.value = false)}
         >
           <p>
-            Two example projects are written into the data folder. Where they exist already, what you
-            changed in them is replaced by the original examples.
+            Two example projects are written into the data folder. Where they exist already, what you changed in them is
+            replaced by the original examples.
           </p>
         </ConfirmDialog>
       )}

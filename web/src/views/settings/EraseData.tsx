@@ -32,8 +32,8 @@ export function EraseData() {
         Erase all data
       </h2>
       <p class="panel-note">
-        Removes every project with everything kept in it, and every task. Statuses, task groups and
-        reminders without a project stay, and so do the settings and your backups.
+        Removes every project with everything kept in it, and every task. Statuses, task groups and reminders without a
+        project stay, and so do the settings and your backups.
       </p>
       <button type="button" class="button-danger" onClick={() => (asking.value = true)}>
         Erase all data…

@@ -10,7 +10,6 @@ import { tokenToSend, type TokenChoice } from "../../state/tokens";
 import { useSubmission } from "../../ui/submission";
 import { SubmitButton } from "../../ui/SubmitButton";
 
-
 function TokenField(props: {
   id: string;
   label: string;
@@ -161,8 +160,8 @@ export function Integrations() {
           Atlassian
         </h2>
         <p class="panel-note">
-          Jira issue and Confluence page links show a preview card when Tessel can read them with
-          your e-mail address and API tokens.
+          Jira issue and Confluence page links show a preview card when Tessel can read them with your e-mail address
+          and API tokens.
         </p>
         <label class="field">
           <span class="field-label">E-mail address</span>
@@ -192,11 +191,7 @@ export function Integrations() {
           <SubmitButton class="button-primary" disabled={busy.value}>
             Save
           </SubmitButton>
-          <button
-            type="button"
-            class="button-quiet"
-            onClick={() => void openInBrowser(apiTokenPage)}
-          >
+          <button type="button" class="button-quiet" onClick={() => void openInBrowser(apiTokenPage)}>
             Make an API token in the browser
           </button>
         </div>

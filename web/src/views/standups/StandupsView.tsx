@@ -153,7 +153,12 @@ export function StandupsView({ project, item, anchor }: ProjectViewProps) {
     <div class="standups-view">
       <nav class="standup-days" aria-label="Standup days">
         {list !== undefined && !hasToday && (
-          <button type="button" class="button-primary" disabled={busy.value} onClick={(event) => void writeToday(event)}>
+          <button
+            type="button"
+            class="button-primary"
+            disabled={busy.value}
+            onClick={(event) => void writeToday(event)}
+          >
             Write today's standup
           </button>
         )}

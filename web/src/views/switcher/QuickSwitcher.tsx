@@ -184,9 +184,16 @@ function SwitcherDialog() {
       </ul>
       {note && <p class="switcher-note">{note}</p>}
       <p class="switcher-keys" aria-hidden="true">
-        <span><kbd>↑</kbd><kbd>↓</kbd> move</span>
-        <span><kbd>Enter</kbd> go</span>
-        <span><kbd>Esc</kbd> close</span>
+        <span>
+          <kbd>↑</kbd>
+          <kbd>↓</kbd> move
+        </span>
+        <span>
+          <kbd>Enter</kbd> go
+        </span>
+        <span>
+          <kbd>Esc</kbd> close
+        </span>
       </p>
     </dialog>
   );

@@ -5,7 +5,10 @@
 
 // Lower case without accents, so "cafe" finds "Café".
 export function fold(text: string): string {
-  return text.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase();
+  return text
+    .normalize("NFD")
+    .replace(/[\u0300-\u036f]/g, "")
+    .toLowerCase();
 }
 
 function isWordStart(text: string, index: number): boolean {
@@ -123,7 +126,8 @@ export class Matcher<T extends Searchable> {
     const best: number[] = [];
     const bestScores: number[] = [];
     const ahead = (score: number, index: number, at: number) =>
-      score > bestScores[at]! || (score === bestScores[at] && this.entries[index]!.rank < this.entries[best[at]!]!.rank);
+      score > bestScores[at]! ||
+      (score === bestScores[at] && this.entries[index]!.rank < this.entries[best[at]!]!.rank);
     for (const index of candidates) {
       const found = score(query, this.entries[index]!.folded);
       if (found < 0) continue;

@@ -117,7 +117,9 @@ export const actions: readonly SwitcherEntry[] = [
 
 function projectEntries(list: readonly ProjectDto[]): SwitcherEntry[] {
   return list.map((project) =>
-    entry("project", project.id, project.name, "Project", { route: { name: "project", id: project.id, section: "home" } }),
+    entry("project", project.id, project.name, "Project", {
+      route: { name: "project", id: project.id, section: "home" },
+    }),
   );
 }
 
@@ -168,7 +170,13 @@ function projectEntriesOf(project: ProjectDto): readonly SwitcherEntry[] {
       entry("topic", topic.id, topic.name, project.name, place(project.id, "topics", topic.id)),
     ),
     ...(lists.people ?? []).map((person: ActorDto) =>
-      entry("person", person.id, `${person.name} ${person.lastName}`.trim(), project.name, place(project.id, "actors", person.id)),
+      entry(
+        "person",
+        person.id,
+        `${person.name} ${person.lastName}`.trim(),
+        project.name,
+        place(project.id, "actors", person.id),
+      ),
     ),
   ];
   projectPart.set(project.id, { name: project.name, sources, entries });

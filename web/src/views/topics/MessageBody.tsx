@@ -16,7 +16,13 @@ function objectOr(value: unknown): Element {
 }
 
 function Nodes(props: { list: unknown[]; projectId: string; depth: number }) {
-  return <>{props.list.map((item, index) => <Node key={index} value={item} projectId={props.projectId} depth={props.depth} />)}</>;
+  return (
+    <>
+      {props.list.map((item, index) => (
+        <Node key={index} value={item} projectId={props.projectId} depth={props.depth} />
+      ))}
+    </>
+  );
 }
 
 function Node(props: { value: unknown; projectId: string; depth: number }): JSX.Element | null {
@@ -26,7 +32,12 @@ function Node(props: { value: unknown; projectId: string; depth: number }): JSX.
   if (depth > deepest) return <span>{plainText(element)}</span>;
   const inner = <Nodes list={children} projectId={props.projectId} depth={depth} />;
   const kind = kindByWord(element.type);
-  if (kind) return <kind.View element={element} attrs={objectOr(element.attrs)} projectId={props.projectId}>{inner}</kind.View>;
+  if (kind)
+    return (
+      <kind.View element={element} attrs={objectOr(element.attrs)} projectId={props.projectId}>
+        {inner}
+      </kind.View>
+    );
   // An element the page does not know shows what text it holds.
   return children.length > 0 ? inner : typeof element.text === "string" ? <>{element.text}</> : null;
 }

@@ -184,7 +184,10 @@ function ThreadHeader({ topic, thread }: { topic: TopicDto; thread: ThreadDto })
   return (
     <header class="record-header thread-header" ref={header}>
       <div class="record-heading">
-        <a class="back-link" href={routeHash({ name: "project", id: topic.projectId, section: "topics", item: topic.id })}>
+        <a
+          class="back-link"
+          href={routeHash({ name: "project", id: topic.projectId, section: "topics", item: topic.id })}
+        >
           ← {topic.name}
         </a>
         {editing.value ? (
@@ -207,9 +210,7 @@ function ThreadHeader({ topic, thread }: { topic: TopicDto; thread: ThreadDto })
               }}
               ref={focusOnMount}
             />
-            <SubmitButton class="button-primary">
-              Save name
-            </SubmitButton>
+            <SubmitButton class="button-primary">Save name</SubmitButton>
             <button type="button" class="button-quiet" onClick={leave}>
               Cancel
             </button>
@@ -291,11 +292,7 @@ function Composer({ topic, thread, onSent }: { topic: TopicDto; thread: ThreadDt
     },
   );
   return (
-    <form
-      class="composer"
-      aria-label="New message"
-      onSubmit={send}
-    >
+    <form class="composer" aria-label="New message" onSubmit={send}>
       <RichTextEditor
         value={{ type: "doc", content: [] }}
         form="editor"
@@ -383,8 +380,8 @@ export function ThreadView({ topic, thread }: { topic: TopicDto; thread: ThreadD
           onClose={() => (removing.value = null)}
         >
           <p>
-            The message from {doomed.author || "no author"}, {formatDateTime(doomed.createdAt)}, is removed, with the files only it
-            embeds.
+            The message from {doomed.author || "no author"}, {formatDateTime(doomed.createdAt)}, is removed, with the
+            files only it embeds.
           </p>
         </ConfirmDialog>
       )}

@@ -40,11 +40,22 @@ function TopicFields(props: { name: Signal<string>; description: Signal<string> 
     <>
       <label class="field">
         <span class="field-label">Name</span>
-        <input class="text-input" type="text" value={name.value} onInput={(event) => (name.value = event.currentTarget.value)} autoFocus />
+        <input
+          class="text-input"
+          type="text"
+          value={name.value}
+          onInput={(event) => (name.value = event.currentTarget.value)}
+          autoFocus
+        />
       </label>
       <label class="field">
         <span class="field-label">Short description</span>
-        <input class="text-input" type="text" value={description.value} onInput={(event) => (description.value = event.currentTarget.value)} />
+        <input
+          class="text-input"
+          type="text"
+          value={description.value}
+          onInput={(event) => (description.value = event.currentTarget.value)}
+        />
       </label>
     </>
   );
@@ -129,7 +140,9 @@ function Header({ topic }: { topic: TopicDto }) {
         buttonLabel: "Delete topic",
         title: `Delete “${topic.name}”?`,
         keepLabel: "Keep the topic",
-        explanation: <p>The topic, its description, questions and links are removed, and its threads are no longer shown.</p>,
+        explanation: (
+          <p>The topic, its description, questions and links are removed, and its threads are no longer shown.</p>
+        ),
         remove: () => removeTopic(topic),
         leaveTo: { name: "project", id: topic.projectId, section: "topics" },
       }}
@@ -250,7 +263,16 @@ function Threads({ topic }: { topic: TopicDto }) {
             const day = dayOf(thread.createdAt);
             return (
               <li key={thread.id}>
-                <a class="thread-link" href={routeHash({ name: "project", id: topic.projectId, section: "topics", item: topic.id, anchor: thread.id })}>
+                <a
+                  class="thread-link"
+                  href={routeHash({
+                    name: "project",
+                    id: topic.projectId,
+                    section: "topics",
+                    item: topic.id,
+                    anchor: thread.id,
+                  })}
+                >
                   <span class="thread-name">{thread.name || "Unnamed thread"}</span>
                   {day && <span class="thread-meta">Started {formatDay(day)}</span>}
                 </a>

@@ -38,12 +38,24 @@ async function candidatesOf(projectId: string): Promise<LinkCandidate[]> {
   };
   return [
     ...pages.map((page) => ({ type: "wiki" as const, id: page.id, title: page.title })),
-    ...notes.map((note) => ({ type: "meeting" as const, id: note.id, title: note.title, detail: day(meetingDay(note)) })),
+    ...notes.map((note) => ({
+      type: "meeting" as const,
+      id: note.id,
+      title: note.title,
+      detail: day(meetingDay(note)),
+    })),
     ...actors.map((actor) => ({ type: "actor" as const, id: actor.id, title: personName(actor) })),
-    ...tasks.filter((task) => task.projectId === projectId).map((task) => ({ type: "task" as const, id: task.id, title: task.title })),
+    ...tasks
+      .filter((task) => task.projectId === projectId)
+      .map((task) => ({ type: "task" as const, id: task.id, title: task.title })),
     ...deadlines
       .filter((deadline) => deadline.projectId === projectId)
-      .map((deadline) => ({ type: "deadline" as const, id: deadline.id, title: deadline.name, detail: day(deadline.date) })),
+      .map((deadline) => ({
+        type: "deadline" as const,
+        id: deadline.id,
+        title: deadline.name,
+        detail: day(deadline.date),
+      })),
   ];
 }
 
@@ -113,7 +125,9 @@ function LinkPicker(props: { topic: TopicDto; onClose: () => void }) {
         {all.value === null ? (
           <p class="panel-note">Loading…</p>
         ) : shown.length === 0 ? (
-          <p class="panel-note">{all.value.length === 0 ? "This project has nothing to link yet." : "Nothing matches."}</p>
+          <p class="panel-note">
+            {all.value.length === 0 ? "This project has nothing to link yet." : "Nothing matches."}
+          </p>
         ) : (
           <ul id="link-options" class="link-options" role="listbox" aria-label="Records" ref={list}>
             {shown.map((candidate, index) => (

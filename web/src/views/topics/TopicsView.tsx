@@ -28,7 +28,8 @@ function Tabs(props: { tab: TopicTab; counts: Record<TopicTab, number>; onChoose
       onKeyDown={(event) => {
         if (event.key === "ArrowLeft" || event.key === "ArrowRight" || event.key === "Home" || event.key === "End") {
           event.preventDefault();
-          const next: TopicTab = event.key === "Home" ? "open" : event.key === "End" ? "closed" : props.tab === "open" ? "closed" : "open";
+          const next: TopicTab =
+            event.key === "Home" ? "open" : event.key === "End" ? "closed" : props.tab === "open" ? "closed" : "open";
           choose(next);
         }
       }}

@@ -29,7 +29,13 @@ export function NewPageDialog(props: { projectId: string; parent: WikiPageDto | 
     >
       <label class="field">
         <span class="field-label">Title</span>
-        <input class="text-input" type="text" value={title.value} onInput={(event) => (title.value = event.currentTarget.value)} autoFocus />
+        <input
+          class="text-input"
+          type="text"
+          value={title.value}
+          onInput={(event) => (title.value = event.currentTarget.value)}
+          autoFocus
+        />
       </label>
     </FormDialog>
   );
@@ -79,7 +85,9 @@ export function PageHeader({ page, pages }: { page: WikiPageDto; pages: WikiPage
           }}
         />
       </div>
-      {adding.value && <NewPageDialog projectId={page.projectId} parent={page} onClose={() => (adding.value = false)} />}
+      {adding.value && (
+        <NewPageDialog projectId={page.projectId} parent={page} onClose={() => (adding.value = false)} />
+      )}
     </header>
   );
 }

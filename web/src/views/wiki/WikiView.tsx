@@ -22,7 +22,9 @@ function Branches(props: { projectId: string; branches: PageBranch[]; current: s
           >
             {branch.page.title || "Untitled"}
           </a>
-          {branch.children.length > 0 && <Branches projectId={props.projectId} branches={branch.children} current={props.current} />}
+          {branch.children.length > 0 && (
+            <Branches projectId={props.projectId} branches={branch.children} current={props.current} />
+          )}
         </li>
       ))}
     </ul>
@@ -88,7 +90,9 @@ export function WikiView({ project, item, anchor }: { project: ProjectDto; item?
         )}
       </article>
       {page && <Backlinks key={page.id} page={page} />}
-      {creating.value && <NewPageDialog projectId={project.id} parent={null} onClose={() => (creating.value = false)} />}
+      {creating.value && (
+        <NewPageDialog projectId={project.id} parent={null} onClose={() => (creating.value = false)} />
+      )}
     </div>
   );
 }
