@@ -14,9 +14,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_test import go, invoke  # noqa: E402
 from time_views_test import fill  # noqa: E402
-from webdriver import (Checks, VirtualScreen, WebDriverError, by_role, press,  # noqa: E402
-                       settle_frames, work_folder)
-from window_sizes_test import MINIMUM, Demo, resize, screenshot, show  # noqa: E402
+from webdriver import Checks, by_role, press, settle_frames  # noqa: E402
+from window_sizes_test import MINIMUM, resize, run_with_demo, screenshot, show  # noqa: E402
 
 check = Checks()
 
@@ -76,7 +75,8 @@ def close_all(s):
     s.wait_for("return ![...document.querySelectorAll('.toasts .toast')].some((t) => !t.hidden)")
 
 
-def test_notices(demo, folder):
+def test_notices(demo):
+    folder = demo.shots
     s = demo.session
     project = demo.project
     home = (f"#/project/{project}/home", ".project-home")
@@ -131,7 +131,8 @@ def test_notices(demo, folder):
     resize(s, 1280, 800)
 
 
-def test_failed_restore(demo, folder):
+def test_failed_restore(demo):
+    folder = demo.shots
     s = demo.session
     resize(s, 1280, 800)
     go(s, "#/settings/backups")
@@ -164,29 +165,7 @@ def test_failed_restore(demo, folder):
 
 
 def main():
-    tessel = os.path.abspath(sys.argv[1])
-    folder = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
-    if folder:
-        os.makedirs(folder, exist_ok=True)
-    screen = VirtualScreen(width=2000, height=1200)
-    try:
-        env = {"DISPLAY": screen.display}
-        os.environ.pop("XAUTHORITY", None)
-        with work_folder("tessel-notices-", check) as work:
-            demo = Demo(tessel, work, env)
-            try:
-                for test in (test_notices, test_failed_restore):
-                    try:
-                        test(demo, folder)
-                    except (WebDriverError, AssertionError) as error:
-                        check(False, f"{test.__name__}: {error}")
-                        with open(os.path.join(work, f"{test.__name__}.png"), "wb") as file:
-                            file.write(demo.session.screenshot())
-            finally:
-                demo.close()
-    finally:
-        screen.stop()
-    return check.exit_code()
+    return run_with_demo(check, "tessel-notices-", (test_notices, test_failed_restore))
 
 
 if __name__ == "__main__":

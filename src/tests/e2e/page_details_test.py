@@ -17,10 +17,9 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_test import go, invoke  # noqa: E402
 from time_views_test import fill, local_day  # noqa: E402
-from webdriver import (ELEMENT_KEY, Checks, VirtualScreen, WebDriverError, by_role,  # noqa: E402
-                       settle_frames, work_folder)
-from window_sizes_test import (MINIMUM, THEMES, Demo, close_side_pane, open_reminders,  # noqa: E402
-                               resize, screenshot, show)
+from webdriver import ELEMENT_KEY, Checks, by_role, settle_frames  # noqa: E402
+from window_sizes_test import (MINIMUM, THEMES, close_side_pane, open_reminders,  # noqa: E402
+                               resize, run_with_demo, screenshot, show)
 
 check = Checks()
 
@@ -127,34 +126,15 @@ def take_screenshots(demo, folder):
     s.execute("document.documentElement.dataset.theme = arguments[0]", THEMES[0])
 
 
+def show_every_section(demo):
+    invoke(demo.session, "set_project_sections", {"id": demo.project, "sections": [
+        "wiki", "meetings", "topics", "actors", "deadlines", "standups"]})
+
+
 def main():
-    tessel = os.path.abspath(sys.argv[1])
-    folder = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
-    if folder:
-        os.makedirs(folder, exist_ok=True)
-    screen = VirtualScreen(width=2000, height=1200)
-    try:
-        env = {"DISPLAY": screen.display}
-        os.environ.pop("XAUTHORITY", None)
-        with work_folder("tessel-details-", check) as work:
-            demo = Demo(tessel, work, env)
-            try:
-                invoke(demo.session, "set_project_sections", {"id": demo.project, "sections": [
-                    "wiki", "meetings", "topics", "actors", "deadlines", "standups"]})
-                for test in (test_settings_marked, test_deadlines, test_dates, test_standup_day):
-                    try:
-                        test(demo)
-                    except (WebDriverError, AssertionError) as error:
-                        check(False, f"{test.__name__}: {error}")
-                        with open(os.path.join(work, f"{test.__name__}.png"), "wb") as file:
-                            file.write(demo.session.screenshot())
-                if folder:
-                    take_screenshots(demo, folder)
-            finally:
-                demo.close()
-    finally:
-        screen.stop()
-    return check.exit_code()
+    return run_with_demo(check, "tessel-details-",
+                         (test_settings_marked, test_deadlines, test_dates, test_standup_day),
+                         prepare=show_every_section, screenshots=take_screenshots)
 
 
 if __name__ == "__main__":

@@ -344,7 +344,11 @@ def take_screenshots(demo, folder):
                     close_side_pane(s)
 
 
-def main():
+def run_with_demo(checks, prefix, tests, prepare=None, screenshots=None):
+    """Runs each of `tests` (given the Demo), recording into `checks`, on one Tessel with the demonstration data, on a
+    virtual screen: PATH/TO/tessel is the first argument, and an optional second one is a folder
+    for screenshots (the Demo's `shots`, None without it), taken at the end by `screenshots`. A
+    test that fails leaves its screenshot in the kept work folder."""
     tessel = os.path.abspath(sys.argv[1])
     folder = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
     if folder:
@@ -353,21 +357,31 @@ def main():
     try:
         env = {"DISPLAY": screen.display}
         os.environ.pop("XAUTHORITY", None)
-        with work_folder("tessel-sizes-", check) as work:
+        with work_folder(prefix, checks) as work:
             demo = Demo(tessel, work, env)
+            demo.shots = folder
             try:
-                for test in (test_minimum_size, test_sidebar, test_larger_sizes):
+                if prepare:
+                    prepare(demo)
+                for test in tests:
                     try:
                         test(demo)
                     except (WebDriverError, AssertionError) as error:
-                        check(False, f"{test.__name__}: {error}")
-                if folder:
-                    take_screenshots(demo, folder)
+                        checks(False, f"{test.__name__}: {error}")
+                        with open(os.path.join(work, f"{test.__name__}.png"), "wb") as file:
+                            file.write(demo.session.screenshot())
+                if folder and screenshots:
+                    screenshots(demo, folder)
             finally:
                 demo.close()
     finally:
         screen.stop()
-    return check.exit_code()
+    return checks.exit_code()
+
+
+def main():
+    return run_with_demo(check, "tessel-sizes-", (test_minimum_size, test_sidebar, test_larger_sizes),
+                         screenshots=take_screenshots)
 
 
 if __name__ == "__main__":
