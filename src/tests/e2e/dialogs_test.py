@@ -12,9 +12,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_faults_test import Workspace, settled  # noqa: E402
-from page_test import App, go, invoke  # noqa: E402
+from page_test import go, invoke, run_on_app  # noqa: E402
 from time_views_test import element  # noqa: E402
-from webdriver import Checks, WebDriverError, by_role, press, role_present, work_folder  # noqa: E402
+from webdriver import Checks, WebDriverError, by_role, press, role_present  # noqa: E402
 
 check = Checks()
 
@@ -147,18 +147,10 @@ def test_escape_everywhere(app, ws):
 
 
 def main():
-    tessel = os.path.abspath(sys.argv[1])
-    with work_folder("tessel-dialogs-", check) as work:
-        app = App(tessel, work, "home")
-        try:
-            test_escape_everywhere(app, Workspace(app))
-        except Exception as error:
-            check(False, f"test_escape_everywhere: {type(error).__name__}: {error}")
-            with open(os.path.join(work, "failure.png"), "wb") as file:
-                file.write(app.session.screenshot())
-        finally:
-            app.close()
-    return check.exit_code()
+    def test_dialogs(app):
+        test_escape_everywhere(app, Workspace(app))
+
+    return run_on_app(check, "tessel-dialogs-", test_dialogs)
 
 
 if __name__ == "__main__":

@@ -15,8 +15,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_accessibility_test import COLOUR_RULES, THEMES, paint  # noqa: E402
-from page_test import App, go, invoke  # noqa: E402
-from webdriver import Checks, by_role, settle_frames, work_folder  # noqa: E402
+from page_test import go, invoke, run_on_app  # noqa: E402
+from webdriver import Checks, by_role, settle_frames  # noqa: E402
 
 check = Checks()
 
@@ -153,20 +153,13 @@ def test_labels(app, axe_source):
 
 
 def main():
-    tessel, axe_path = (os.path.abspath(argument) for argument in sys.argv[1:3])
-    with open(axe_path) as file:
+    with open(os.path.abspath(sys.argv[2])) as file:
         axe_source = file.read()
-    with work_folder("tessel-labels-", check) as work:
-        app = App(tessel, work, "home")
-        try:
-            test_labels(app, axe_source)
-        except Exception as error:
-            check(False, f"test_labels: {type(error).__name__}: {error}")
-            with open(os.path.join(work, "failure.png"), "wb") as file:
-                file.write(app.session.screenshot())
-        finally:
-            app.close()
-    return check.exit_code()
+
+    def test_every_label(app):
+        test_labels(app, axe_source)
+
+    return run_on_app(check, "tessel-labels-", test_every_label)
 
 
 if __name__ == "__main__":

@@ -88,6 +88,25 @@ class App:
             self.driver.stop()
 
 
+def run_on_app(checks, prefix, *tests):
+    """Runs each of `tests` (given the App) on one Tessel started on a fresh HOME in a work folder
+    named from `prefix`, recording into `checks`; PATH/TO/tessel is the first argument. A test that
+    fails leaves a screenshot of the window in the kept work folder."""
+    tessel = os.path.abspath(sys.argv[1])
+    with work_folder(prefix, checks) as work:
+        app = App(tessel, work, "home")
+        try:
+            for test in tests:
+                try:
+                    test(app)
+                except Exception as error:
+                    checks(False, f"{test.__name__}: {type(error).__name__}: {error}")
+                    with open(os.path.join(work, f"{test.__name__}.png"), "wb") as file:
+                        file.write(app.session.screenshot())
+        finally:
+            app.close()
+    return checks.exit_code()
+
 def older_folder(fixture, version):
     def prepare(data):
         shutil.copytree(fixture, data)

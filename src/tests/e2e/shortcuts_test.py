@@ -11,8 +11,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from board_test import wait_titles  # noqa: E402
-from page_test import App, go, invoke  # noqa: E402
-from webdriver import ELEMENT_KEY, Checks, WebDriverError, by_role, press, settle_frames, work_folder  # noqa: E402
+from page_test import go, invoke, run_on_app  # noqa: E402
+from webdriver import ELEMENT_KEY, Checks, WebDriverError, by_role, press, settle_frames  # noqa: E402
 
 check = Checks()
 
@@ -53,8 +53,9 @@ def where(s):
     return s.execute(FOCUSED)
 
 
-def test_skip_link_and_cards(app, project):
+def test_skip_link_and_cards(app):
     s = app.session
+    project = app.garden
     go(s, f"#/project/{project}/tasks")
     wait_titles(s, "To do", ["Prune the roses", "Mulch the beds"])
     s.execute("document.activeElement?.blur(); window.focus();")
@@ -130,27 +131,18 @@ def role_heading(s, name):
         return False
 
 
+def set_up_garden(app):
+    """A project with two tasks to do, kept as app.garden."""
+    s = app.session
+    invoke(s, "run_migration", {"onEvent": "__CHANNEL__:0"})
+    app.garden = invoke(s, "create_project", {"name": "Garden"})["id"]
+    for title in ("Prune the roses", "Mulch the beds"):
+        invoke(s, "create_task", {"projectId": app.garden, "title": title, "startNow": False})
+    s.reload()
+
+
 def main():
-    tessel = os.path.abspath(sys.argv[1])
-    with work_folder("tessel-shortcuts-", check) as work:
-        app = App(tessel, work, "home")
-        try:
-            s = app.session
-            invoke(s, "run_migration", {"onEvent": "__CHANNEL__:0"})
-            project = invoke(s, "create_project", {"name": "Garden"})["id"]
-            for title in ("Prune the roses", "Mulch the beds"):
-                invoke(s, "create_task", {"projectId": project, "title": title, "startNow": False})
-            s.reload()
-            for test in (lambda: test_skip_link_and_cards(app, project), lambda: test_sheet(app)):
-                try:
-                    test()
-                except Exception as error:
-                    check(False, f"{type(error).__name__}: {error}")
-                    with open(os.path.join(work, "failure.png"), "wb") as file:
-                        file.write(app.session.screenshot())
-        finally:
-            app.close()
-    return check.exit_code()
+    return run_on_app(check, "tessel-shortcuts-", set_up_garden, test_skip_link_and_cards, test_sheet)
 
 
 if __name__ == "__main__":

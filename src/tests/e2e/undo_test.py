@@ -12,8 +12,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from board_test import card, focus, saved, wait_titles  # noqa: E402
-from page_test import App, go, invoke, wait_for_theme  # noqa: E402
-from webdriver import Checks, WebDriverError, by_role, press, work_folder  # noqa: E402
+from page_test import go, invoke, run_on_app, wait_for_theme  # noqa: E402
+from webdriver import Checks, WebDriverError, by_role, press  # noqa: E402
 
 check = Checks()
 
@@ -122,18 +122,7 @@ def test_undo(app):
 
 
 def main():
-    tessel = os.path.abspath(sys.argv[1])
-    with work_folder("tessel-undo-", check) as work:
-        app = App(tessel, work, "home")
-        try:
-            test_undo(app)
-        except Exception as error:
-            check(False, f"test_undo: {type(error).__name__}: {error}")
-            with open(os.path.join(work, "failure.png"), "wb") as file:
-                file.write(app.session.screenshot())
-        finally:
-            app.close()
-    return check.exit_code()
+    return run_on_app(check, "tessel-undo-", test_undo)
 
 
 if __name__ == "__main__":
