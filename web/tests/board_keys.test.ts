@@ -1,23 +1,10 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import type { TaskDto } from "../src/backend/commands";
 import { buildBoard, noFilter, placeOf } from "../src/state/tasks/board";
 import { cardKeyAction, nearestInRow, type KeyPress } from "../src/views/board/board_keys";
+import { boardTask } from "./records";
 
-let made = 0;
-function task(id: string, more: Partial<TaskDto> = {}): TaskDto {
-  made++;
-  return {
-    id,
-    projectId: "p",
-    priority: "none",
-    title: id,
-    position: made * 1024,
-    createdAt: "",
-    updatedAt: "",
-    ...more,
-  };
-}
+const task = boardTask;
 const started = { startedAt: "2024-01-01T00:00:00Z" };
 const groups = [
   { id: "g1", projectId: "p", name: "Backend" },

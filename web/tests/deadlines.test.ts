@@ -13,21 +13,11 @@ import {
 import { errors } from "../src/state/notices";
 import { projects } from "../src/state/projects";
 import { FakeBackend, rejected } from "./fake_backend";
+import { deadlineRecord } from "./records";
 
 process.env.TZ = "America/Bogota";
 
-function deadline(id: string, date: string, extra: Partial<DeadlineDto> = {}): DeadlineDto {
-  return {
-    id,
-    projectId: "p1",
-    name: id,
-    date,
-    description: "",
-    done: false,
-    createdAt: "2025-01-01T00:00:00Z",
-    ...extra,
-  };
-}
+const deadline = deadlineRecord;
 
 function project(id: string, deadlineId?: string): ProjectDto {
   return { id, name: id, sections: ["deadlines"], createdAt: "", updatedAt: "", ...(deadlineId ? { deadlineId } : {}) };

@@ -11,21 +11,11 @@ import {
   unfinishedTasks,
   type Filters,
 } from "../src/state/overview/overview";
+import { deadlineRecord } from "./records";
 
 process.env.TZ = "America/Bogota";
 
-function deadline(id: string, date: string, extra: Partial<DeadlineDto> = {}): DeadlineDto {
-  return {
-    id,
-    projectId: "p1",
-    name: id,
-    date,
-    description: "",
-    done: false,
-    createdAt: "2025-01-01T00:00:00Z",
-    ...extra,
-  };
-}
+const deadline = deadlineRecord;
 
 function reminder(id: string, triggerAt: string, extra: Partial<ReminderDto> = {}): ReminderDto {
   return { id, projectId: "p1", message: id, triggerAt, dismissed: false, createdAt: "2025-01-01T00:00:00Z", ...extra };
