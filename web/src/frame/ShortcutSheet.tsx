@@ -3,7 +3,8 @@ import { navigate } from "../state/router";
 import { shortcutSheetOpen, sidePane, type Shortcut } from "../state/panes";
 import { Dialog } from "../ui/Dialog";
 import { viewShortcuts } from "../view_table";
-import { installUndoKey, typingIn } from "./undo_key";
+import { typingIn } from "../ui/focus";
+import { installUndoKey } from "./undo_key";
 
 const pageShortcuts: readonly Shortcut[] = [
   { keys: "?", what: "Show this list" },

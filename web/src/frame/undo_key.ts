@@ -5,13 +5,7 @@
 // is never left on the page's body.
 import { announce } from "../state/notices";
 import { undoLatest } from "../state/undo";
-
-export function typingIn(target: EventTarget | null): boolean {
-  return (
-    target instanceof HTMLElement &&
-    (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName))
-  );
-}
+import { focusLost } from "../ui/focus";
 
 const notText = new Set(["checkbox", "radio", "button", "submit", "reset", "range", "color", "file"]);
 
@@ -34,11 +28,6 @@ function finderOf(element: Element | null): string | null {
   const task = element.dataset.task;
   if (task !== undefined) return `${element.tagName.toLowerCase()}[data-task="${CSS.escape(task)}"]`;
   return null;
-}
-
-function focusLost(): boolean {
-  const focused = document.activeElement;
-  return focused === null || focused === document.body;
 }
 
 function focusAgain(before: Element | null, finder: string | null): void {

@@ -3,6 +3,14 @@
 // as soon as its view shows it, so the focus never falls to the page itself.
 import { useEffect, useRef } from "preact/hooks";
 
+// Whether a key pressed on `target` is typing: in a field that takes text, a list or an editor.
+export function typingIn(target: EventTarget | null): boolean {
+  return (
+    target instanceof HTMLElement &&
+    (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName))
+  );
+}
+
 // Whether the focus has fallen to the page: nothing, the body, or an element no longer shown.
 export function focusLost(): boolean {
   const active = document.activeElement;

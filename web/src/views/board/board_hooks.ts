@@ -3,17 +3,11 @@
 import { useEffect, useLayoutEffect, useMemo, useState } from "preact/hooks";
 import { markOnce } from "../../state/marks";
 import type { Board } from "../../state/tasks/board";
+import { typingIn } from "../../ui/focus";
 import type { CardSizes } from "./card_sizes";
 import { bandOf, type Band } from "./card_window";
 import type { CardHandlers } from "./Card";
 import { cardsDrawnFirst, longestCell, nextDrawn } from "./cards_drawn";
-
-export function typingIn(target: EventTarget | null): boolean {
-  return (
-    target instanceof HTMLElement &&
-    (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName))
-  );
-}
 
 export function cardElement(id: string): HTMLElement | null {
   return document.querySelector<HTMLElement>(`.card-title[data-task="${CSS.escape(id)}"]`);
