@@ -14,7 +14,7 @@ import {
   uploadAttachment,
   type AttachmentDto,
 } from "../backend/commands";
-import { registerCache } from "./caches";
+import { askedOnce, registerCache } from "./caches";
 import { attachmentEmbedTypes } from "./content_nodes";
 import { attempt, reportError } from "./notices";
 import { topicDetails, topics } from "./topics";
@@ -46,14 +46,7 @@ export async function uploadFile(projectId: string, file: Blob, filename: string
 
 // The attachment's content as a data URL, asked once per attachment while the page runs.
 export function attachmentDataUrl(projectId: string, id: string): Promise<string> {
-  const key = `${projectId}/${id}`;
-  let found = dataUrls.get(key);
-  if (!found) {
-    found = getAttachmentDataUrl({ id, projectId });
-    found.catch(() => dataUrls.delete(key));
-    dataUrls.set(key, found);
-  }
-  return found;
+  return askedOnce(dataUrls, `${projectId}/${id}`, () => getAttachmentDataUrl({ id, projectId }));
 }
 
 // Shows the folder that holds the attachment's file in the file manager.

@@ -9,3 +9,15 @@ export function registerCache(forget: () => void): void {
 export function dropAllCaches(): void {
   for (const forget of forgetters) forget();
 }
+
+// The answer kept in `kept` under `key`, asked through `load` the first time; an answer that
+// fails is forgotten, so the next asking tries again.
+export function askedOnce<T>(kept: Map<string, Promise<T>>, key: string, load: () => Promise<T>): Promise<T> {
+  let found = kept.get(key);
+  if (!found) {
+    found = load();
+    found.catch(() => kept.delete(key));
+    kept.set(key, found);
+  }
+  return found;
+}

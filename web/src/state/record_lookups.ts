@@ -2,7 +2,7 @@
 // shows): each asked once and kept until the page forgets its caches or the record's owner, after
 // a change, forgets it here. Lists of records are not kept here: their owners hold them.
 import { getActor, getMeeting, getTopic, getWikiPage } from "../backend/commands";
-import { registerCache } from "./caches";
+import { askedOnce, registerCache } from "./caches";
 
 export type LookupKind = "actors" | "wiki" | "meetings" | "topics";
 
@@ -10,13 +10,7 @@ const kept = new Map<string, Promise<unknown>>();
 registerCache(() => kept.clear());
 
 function once<T>(key: string, load: () => Promise<T>): Promise<T> {
-  let found = kept.get(key) as Promise<T> | undefined;
-  if (!found) {
-    found = load();
-    found.catch(() => kept.delete(key));
-    kept.set(key, found);
-  }
-  return found;
+  return askedOnce(kept, key, load) as Promise<T>;
 }
 
 // Forgets the record `id` of `kind`, or every record of the kind when no id is given.
