@@ -12,7 +12,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_test import App, go, invoke  # noqa: E402
-from time_views_test import element, fill  # noqa: E402
+from time_views_test import element, fill, named_in  # noqa: E402
 from webdriver import (ELEMENT_KEY, Checks, by_role, role_present,  # noqa: E402
                        settle_frames, work_folder)
 
@@ -117,7 +117,7 @@ def test_double_clicks(app, ws):
         open_panel()
         s.click(by_role(s, "button", "New reminder"))
         fill(s, s.find("form.reminder-form input[type=text]"), "Book the hall")
-        fill(s, s.find("form.reminder-form input[type=date]"), "2031-03-01")
+        fill(s, named_in(s, ("complementary", "Reminders"), "textbox", "Day"), "2031-03-01")
         fill(s, s.find("form.reminder-form input[type=time]"), "10:00")
 
     def open_topic():

@@ -14,7 +14,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_accessibility_test import THEMES, audit  # noqa: E402
 from page_test import go, invoke, shown_error, dismiss_error  # noqa: E402
-from webdriver import (ELEMENT_KEY, Checks, Driver, Session, WebDriverError,  # noqa: E402
+from webdriver import (ELEMENT_KEY, ROLE_SCRIPT, Checks, Driver, Session, WebDriverError,  # noqa: E402
                        by_role, launcher_env, press, role_present, settle_frames,
                        work_folder)
 
@@ -46,6 +46,18 @@ def element(reference):
 
 def fill(session, reference, value):
     session.execute(FILL, element(reference), value)
+
+
+def named_in(session, container, role, name):
+    """The element of `role` called `name` inside `container` (a role and a name: a dialog, a
+    pane), for a name that other parts of the window use too."""
+    holder = by_role(session, *container)
+    found = session.wait_for("const [holder, role, name] = arguments;"
+                             "return (() => {" + ROLE_SCRIPT.replace("const [role, name, exact] = arguments;",
+                                                                      "const exact = true;") + "})()"
+                             ".find((candidate) => holder.contains(candidate));",
+                             element(holder), role, name)
+    return found[ELEMENT_KEY]
 
 
 def local_day(session, offset_days=0):
@@ -95,7 +107,7 @@ def test_deadline_day_everywhere(app, launch):
     s = app.session
     go(s, f"#/project/{launch}/deadlines")
     fill(s, by_role(s, "textbox", "Name"), "Beta release")
-    fill(s, s.find(".deadlines-view input[type=date]"), "2025-03-01")
+    fill(s, by_role(s, "textbox", "Day"), "2025-03-01")
     s.click(by_role(s, "button", "Create deadline"))
     deadline = None
     for _ in range(100):
@@ -203,7 +215,7 @@ def test_reminders(app, launch):
     when = s.execute("const d = new Date(Date.now() + 4000); const p = (n) => String(n).padStart(2, '0');"
                      "return [`${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}`,"
                      "`${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}`];")
-    fill(s, s.find("form.reminder-form input[type=date]"), when[0])
+    fill(s, named_in(s, ("complementary", "Reminders"), "textbox", "Day"), when[0])
     fill(s, s.find("form.reminder-form input[type=time]"), when[1])
     check(not role_present(s, "button", "Reminders, 1 due"), "nothing is due before its time")
     s.click(by_role(s, "button", "Set reminder"))
@@ -256,7 +268,7 @@ def test_remind_me(app, launch, page):
     s.click(by_role(s, "menuitem", "Remind me…"))
     by_role(s, "dialog", "Remind me")
     fill(s, s.find("dialog[open] input[type=text]"), "Check the release plan")
-    fill(s, s.find("dialog[open] input[type=date]"), local_day(s, 1))
+    fill(s, named_in(s, ("dialog", "Remind me"), "textbox", "Day"), local_day(s, 1))
     fill(s, s.find("dialog[open] input[type=time]"), "09:00")
     s.click(by_role(s, "button", "Set reminder"))
     s.wait_for("return !document.querySelector('dialog[open]')")
@@ -292,7 +304,7 @@ def test_standups(app, launch):
     invoke(s, "create_standup", {"projectId": launch, "day": yesterday})
     go(s, f"#/project/{launch}/standups")
     tomorrow = local_day(s, 1)
-    fill(s, s.find(".standup-other-day input"), tomorrow)
+    fill(s, by_role(s, "textbox", "Write for another day"), tomorrow)
     s.click(by_role(s, "button", "Create standup"))
     refusal = shown_error(s)
     check(refusal == f"{tomorrow} has not happened yet", f"a standup for tomorrow shows the refusal ({refusal!r})")

@@ -24,6 +24,7 @@ import type { ProjectViewProps } from "../../state/projects";
 import "./deadlines.css";
 import { SubmitButton } from "../../ui/SubmitButton";
 import { focusOnMount } from "../../ui/focus";
+import { DayField } from "../../ui/DayField";
 
 interface DeadlineDraft {
   name: Signal<string>;
@@ -59,16 +60,13 @@ function DeadlineFields({
           onInput={(event) => (draft.name.value = event.currentTarget.value)}
         />
       </label>
-      <label class="field field-day">
-        <span class="field-label">Day</span>
-        <input
-          class="text-input"
-          type="date"
-          required
-          value={draft.day.value}
-          onInput={(event) => (draft.day.value = event.currentTarget.value)}
-        />
-      </label>
+      <DayField
+        label="Day"
+        class="field-day"
+        required
+        value={draft.day.value}
+        onChange={(day) => (draft.day.value = day)}
+      />
       <label class="field field-description">
         <span class="field-label">Description</span>
         <textarea

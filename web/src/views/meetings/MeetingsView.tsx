@@ -14,7 +14,7 @@ import { RecordHeaderForm } from "../../ui/RecordHeaderForm";
 import { RecordPane } from "../../ui/RecordPane";
 import { firstField, focusWhenShown } from "../../ui/focus";
 import type { ProjectViewProps } from "../../state/projects";
-import { DayField } from "./DayField";
+import { DayField } from "../../ui/DayField";
 
 function dayText(meeting: MeetingNoteDto): string {
   const day = meetingDay(meeting);

@@ -3,6 +3,7 @@
 import { useSignal, type Signal } from "@preact/signals";
 import { useRef } from "preact/hooks";
 import { today, localMomentText, localParts } from "../../state/time_and_order";
+import { DayField } from "../../ui/DayField";
 import { focusOnMount } from "../../ui/focus";
 
 export interface ReminderDraft {
@@ -51,17 +52,13 @@ export function ReminderFields({ draft, autofocus }: { draft: ReminderDraft; aut
         />
       </label>
       <div class="field-pair">
-        <label class="field">
-          <span class="field-label">Day</span>
-          <input
-            class="text-input"
-            type="date"
-            required
-            aria-describedby={invalid ? `${id}-problem` : undefined}
-            value={draft.day.value}
-            onInput={(event) => (draft.day.value = event.currentTarget.value)}
-          />
-        </label>
+        <DayField
+          label="Day"
+          required
+          describedBy={invalid ? `${id}-problem` : undefined}
+          value={draft.day.value}
+          onChange={(day) => (draft.day.value = day)}
+        />
         <label class="field">
           <span class="field-label">Time</span>
           <input

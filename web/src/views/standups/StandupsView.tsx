@@ -14,6 +14,7 @@ import type { ProjectViewProps } from "../../state/projects";
 import "./standups.css";
 import { SubmitButton } from "../../ui/SubmitButton";
 import { firstField, focusWhenShown } from "../../ui/focus";
+import { DayField } from "../../ui/DayField";
 
 const weekday = new Intl.DateTimeFormat(undefined, { weekday: "long", timeZone: "UTC" });
 
@@ -37,8 +38,8 @@ function yesterday(): string {
   return today(new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1));
 }
 
-// Writing a standup for another day: the field starts on yesterday, so it never shows a faint date
-// that only looks chosen; a field left empty says what is missing when the button is pressed.
+// Writing a standup for another day: the field starts on yesterday; emptied, it shows only the form
+// a day is written in, and the button stays ready and says what is missing when pressed.
 function OtherDay({ projectId }: { projectId: string }) {
   const day = useSignal(yesterday());
   const problem = useSignal(false);
@@ -59,20 +60,16 @@ function OtherDay({ projectId }: { projectId: string }) {
   );
   return (
     <form class="standup-other-day" onSubmit={submit} noValidate>
-      <label class="field">
-        <span class="field-label">Write for another day</span>
-        <input
-          class="text-input"
-          type="date"
-          value={day.value}
-          aria-invalid={problem.value ? true : undefined}
-          aria-describedby={problem.value ? "standup-day-problem" : undefined}
-          onInput={(event) => {
-            day.value = event.currentTarget.value;
-            problem.value = false;
-          }}
-        />
-      </label>
+      <DayField
+        label="Write for another day"
+        value={day.value}
+        invalid={problem.value}
+        describedBy={problem.value ? "standup-day-problem" : undefined}
+        onChange={(chosen) => {
+          day.value = chosen;
+          problem.value = false;
+        }}
+      />
       {problem.value && (
         <p id="standup-day-problem" class="field-problem" role="alert">
           Choose the day to write for.
