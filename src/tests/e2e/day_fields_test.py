@@ -1,10 +1,10 @@
 """The day fields a person meets at the minimum window of 900x600 with the demonstration data: a
-new deadline's day, a new reminder's day in the reminders panel and in "Remind me", the standup's
-other day and a meeting note's date. Each is typed as YYYY-MM-DD or chosen from a calendar that
-lies whole inside the window over nothing of its own field; a day chosen by the keyboard fills the
-field, shows below it in the page's date style and is what the form sends; Escape closes only the
-calendar, never the panel or dialog around it, and gives the focus back to "Choose day". Tessel
-runs on an Xvfb screen of its own.
+new or edited deadline's day, a new reminder's day in the reminders panel and in "Remind me", the
+standup's other day and a meeting note's date. Each is typed as YYYY-MM-DD or chosen from a
+calendar that lies whole inside the window over nothing of its own field; a day chosen by the
+keyboard fills the field, shows below it in the page's date style and is what the form sends;
+Escape closes only the calendar, never the panel, dialog or form around it, and gives the focus
+back to "Choose day". Tessel runs on an Xvfb screen of its own.
 
     python3 day_fields_test.py PATH/TO/tessel [SCREENSHOT/FOLDER]
 
@@ -38,7 +38,7 @@ for (const control of picker.querySelectorAll('button')) {
   const part = control.getBoundingClientRect();
   const top = document.elementFromPoint((part.left + part.right) / 2, (part.top + part.bottom) / 2);
   if (!control.contains(top))
-    problems.push(`"${control.getAttribute('aria-label')}" is under ${top ? top.tagName + '.' + top.className : 'nothing'}`);
+    problems.push(`"${control.getAttribute('aria-label')}" is under ${top ? top.tagName + '.' + top.className : 'no element'}`);
 }
 // The engine clips a fixed element to a scrolling area around it, which hit testing does not show.
 for (let up = field.parentElement; up && up !== document.body; up = up.parentElement) {
@@ -83,7 +83,8 @@ def open_calendar(s, field, what, shot=None):
     by_role(s, "dialog", "Choose a day")
     settle_frames(s)
     problems = s.execute(CALENDAR_PROBLEMS, element(field))
-    check(not problems, f"{what}: the calendar lies whole in the 900x600 window" + (f": {problems}" if problems else ""))
+    check(not problems,
+          f"{what}: the calendar lies whole in the 900x600 window" + (f": {problems}" if problems else ""))
     if shot:
         screenshot(s, shot[0], shot[1])
 
@@ -146,6 +147,22 @@ def test_deadline_day(demo):
     check(made and made[0]["date"].startswith(f"{shift(today, 1)}T00:00:00"),
           f"the deadline is made for the day chosen ({made and made[0]['date']!r})")
 
+    s.click(by_role(s, "button", "Edit “Calendar check”"))
+    save = by_role(s, "button", "Save")
+    field = s.execute("return arguments[0].form.querySelector('.day-field input')", element(save))[ELEMENT_KEY]
+    open_calendar(s, field, "a deadline's edit")
+    press(s, "tab")
+    s.wait_for("return !document.querySelector('.day-picker')")
+    check(True, "Tab out of the calendar closes it")
+    open_calendar(s, field, "a deadline's edit")
+    press(s, "escape")
+    s.wait_for("return !document.querySelector('.day-picker')")
+    check(role_present(s, "button", "Save") and s.execute(FOCUSED_NAME) == "Choose day",
+          "Escape in the calendar leaves the deadline's edit open, the focus on Choose day")
+    press(s, "escape")
+    s.wait_for("return !document.querySelector('.deadline-editing')")
+    check(True, "the next Escape leaves the edit")
+
 
 def test_reminder_day_in_panel(demo):
     s = demo.session
@@ -160,7 +177,8 @@ def test_reminder_day_in_panel(demo):
     open_calendar(s, field, "new reminder in the panel", (demo.shots, "reminder-day-panel-900x600"))
     press(s, "escape")
     s.wait_for("return !document.querySelector('.day-picker')")
-    check(role_present(s, "heading", "Reminders") and s.execute("return !!document.querySelector('form.reminder-form')"),
+    check(role_present(s, "heading", "Reminders")
+          and s.execute("return !!document.querySelector('form.reminder-form')"),
           "Escape in the calendar leaves the panel and the new reminder open")
     check(s.execute(FOCUSED_NAME) == "Choose day", "and gives the focus back to Choose day")
 
@@ -234,7 +252,7 @@ def test_standup_day(demo):
     s.click(button)
     said = by_role(s, "alert", "Choose the day to write for.")
     check(bool(said), "pressed, the button says what is missing")
-    described = s.execute("return [arguments[0].getAttribute('aria-invalid'), arguments[0].getAttribute('aria-describedby')]",
+    described = s.execute("return ['aria-invalid', 'aria-describedby'].map((a) => arguments[0].getAttribute(a))",
                           element(field))
     check(described == ["true", "standup-day-problem"], f"and the field is marked with it ({described})")
 
