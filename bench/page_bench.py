@@ -32,8 +32,10 @@ same run:
   switcher's first opening (Ctrl+K until its whole list is drawn) and a later one, each against the
   frame with no projects measured at the start, and against the 100 ms allowed;
 - a board of 10,000 tasks: its first opening after the page loads (from following its address
-  until its first screenful is painted), against the task list's own round trip measured in the
-  page, and its opening again after another view, against the 100 ms allowed.
+  until its first screenful is painted), against the backend's writing of the task list (asked
+  through the bridge's message, until the reply that names where the written answer is held) and
+  against the list's whole round trip in the page, and its opening again after another view,
+  against the 100 ms allowed; beside them, the list's fetch and JSON.parse against its writing.
 
     python3 on_screen.py python3 page_bench.py PATH/TO/tessel [--runs N] [--only editor,board,thread,views,visits,large]
 """
@@ -690,34 +692,63 @@ window.tessel.invoke("list_tasks", {}).then((list) => done([performance.now() - 
                                              (error) => done(String(error)));
 """
 
+# list_tasks asked through the bridge's own message, in its parts: until the reply that names where
+# the answer is held (the backend has read the tasks and written the answer; one small message
+# there and back besides), then the fetch of those bytes as text, then JSON.parse.
+LIST_IN_PARTS = """
+const done = arguments[0];
+(async () => {
+  const started = performance.now();
+  const reply = await window.webkit.messageHandlers.tessel.postMessage("list_tasks\\n{}");
+  if (typeof reply === "string") return "the answer came in the reply, not held to be fetched";
+  const written = performance.now();
+  const response = await fetch(reply.fetch, { cache: "no-store" });
+  const text = await response.text();
+  const fetched = performance.now();
+  const list = JSON.parse(text);
+  return [written - started, fetched - written, performance.now() - fetched, text.length, list.length];
+})().then(done, (error) => done(String(error)));
+"""
+
 
 def large_board_figures(session, runs):
     project = session.execute_async(INVOKE, "create_project", {"name": "Ten thousand"})["id"]
     add_tasks(session, [project], 10000, 0)
     board = f"#/project/{project}/tasks"
-    trips = []
+    trips, parts = [], []
     for _ in range(runs):
         trip = session.execute_async(LIST_ROUND_TRIP)
         if isinstance(trip, str):
             raise RuntimeError(f"list_tasks: {trip}")
         trips.append(trip[0])
+        part = session.execute_async(LIST_IN_PARTS)
+        if isinstance(part, str):
+            raise RuntimeError(f"list_tasks in parts: {part}")
+        parts.append(part)
     first, again = [], []
     for _ in range(runs):
         fresh_page(session, "#/")
         first.append(session.execute_async(VISIT, board, ".board-view .card", True))
         session.execute_async(VISIT, "#/overview", ".overview .overview-grid")
         again.append(session.execute_async(VISIT, board, ".board-view .card", True))
-    return statistics.median(first), statistics.median(again), statistics.median(trips)
+    written, fetched, parsed = (statistics.median(part[index] for part in parts) for index in range(3))
+    return {"first": statistics.median(first), "again": statistics.median(again),
+            "trip": statistics.median(trips), "written": written, "fetched": fetched,
+            "parsed": parsed, "megabytes": parts[0][3] / 1e6}
 
 
 def print_large_board(session, runs):
-    first, again, trip = large_board_figures(session, runs)
+    figures = large_board_figures(session, runs)
+    first, trip, written = figures["first"], figures["trip"], figures["written"]
+    say(f"task list of 10,000 tasks ({figures['megabytes']:.1f} MB): written by the backend, until the "
+        f"reply naming where it is held: {written:.0f} ms; fetched as text {figures['fetched']:.0f} ms, "
+        f"{figures['fetched'] / written:.2f}x; JSON.parse {figures['parsed']:.0f} ms, "
+        f"{figures['parsed'] / written:.2f}x; whole round trip {trip:.0f} ms, {trip / written:.2f}x")
     say(f"board of 10,000 tasks, first opening after the page loads, its first screenful painted: "
-        f"{first:.0f} ms, {first / trip:.2f}x "
-        f"the task list's round trip in the page ({trip:.0f} ms)")
+        f"{first:.0f} ms, {first / written:.2f}x the backend's writing of the task list "
+        f"({written:.0f} ms; 3x allowed), {first / trip:.2f}x the task list's round trip in the page")
     say(f"board of 10,000 tasks opened again after another view, its first screenful painted: "
-        f"{again:.0f} ms, {again / 100:.2f}x "
-        f"the 100 ms allowed")
+        f"{figures['again']:.0f} ms, {figures['again'] / 100:.2f}x the 100 ms allowed")
 
 
 PARTS = {"editor": print_editor, "board": print_board, "thread": print_thread,

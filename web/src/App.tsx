@@ -5,6 +5,7 @@ import { Frame } from "./frame/Frame";
 import { markOnce } from "./state/marks";
 import { loadProjects, projectNamed, projects } from "./state/projects";
 import { route } from "./state/router";
+import { readBoardListsAhead } from "./state/tasks/read_ahead";
 import { gate } from "./state/upgrade";
 import { LinkQuestionDialog } from "./ui/LinkQuestion";
 import { Notices } from "./ui/Notices";
@@ -50,6 +51,9 @@ function Workspace() {
     if (projects.value === null) void loadProjects();
   }, [projects.value === null]);
   useEffect(() => markOnce("tessel:interactive"), []);
+  useEffect(() => {
+    if (projects.value !== null) readBoardListsAhead();
+  }, [projects.value === null]);
   switch (current.name) {
     case "projects":
       return (

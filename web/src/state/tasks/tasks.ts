@@ -11,7 +11,7 @@ import { createTask, deleteTask, listTasks, setTaskProject, type TaskDto } from 
 import { registerCache } from "../caches";
 import { onProjectRemoved, projects } from "../projects";
 import { markOnce } from "../marks";
-import { attempt } from "../notices";
+import { attempt, reportError } from "../notices";
 import { compareTasks } from "../time_and_order";
 import { planMove } from "./positions";
 import { predict, send, type TaskEdit } from "./edits";
@@ -29,6 +29,7 @@ let loading: Promise<void> | null = null;
 let writesUnderWay = 0;
 let changesMade = 0; // counts local changes, so a listing that raced one is not taken as the truth
 let relistWanted = false;
+let failureTold = false; // whether the listing under way tells of its failure
 
 registerCache(() => {
   tasks.value = null;
@@ -57,14 +58,20 @@ export function taskNamed(id: string): TaskDto | undefined {
   return tasks.value?.find((task) => task.id === id);
 }
 
-// Lists the tasks once; later calls wait for the same listing.
-export function loadTasks(): Promise<void> {
+// Lists the tasks once; later calls wait for the same listing. A listing read ahead (`quietly`)
+// tells of a failure only when a caller that needs the tasks has come to wait for it meanwhile.
+export function loadTasks(quietly = false): Promise<void> {
+  if (!quietly) failureTold = true;
   loading ??= (async () => {
-    const listed = await attempt("Couldn't list the tasks", () => listTasks());
-    if (listed) {
+    try {
+      const listed = await listTasks();
       markOnce("tessel:tasks-listed");
       tasks.value = listed;
-    } else loading = null;
+    } catch (error) {
+      loading = null;
+      if (failureTold) reportError("Couldn't list the tasks", error);
+    }
+    failureTold = false;
   })();
   return loading;
 }

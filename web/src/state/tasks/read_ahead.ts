@@ -1,0 +1,24 @@
+// The board's lists read ahead once the page is idle after its start: a large task list takes a
+// while to travel and to be read, so the first board opened finds it held, or on its way.
+import { loadTaskGroups } from "./groups";
+import { loadStatuses } from "./statuses";
+import { loadTasks } from "./tasks";
+
+let asked = false;
+
+// Reads the tasks, statuses and groups once, after the next frame is painted and the page is idle.
+export function readBoardListsAhead(): void {
+  if (asked) return;
+  asked = true;
+  const read = () => {
+    void loadTasks(true);
+    void loadStatuses();
+    void loadTaskGroups();
+  };
+  requestAnimationFrame(() =>
+    setTimeout(() => {
+      if (typeof requestIdleCallback === "function") requestIdleCallback(read, { timeout: 500 });
+      else read();
+    }, 0),
+  );
+}
