@@ -12,6 +12,7 @@ import { Notices } from "./ui/Notices";
 import { ShortcutSheet } from "./frame/ShortcutSheet";
 import {
   layers,
+  loadViewCodeAhead,
   OverviewView,
   ProjectsView,
   projectView,
@@ -50,7 +51,10 @@ function Workspace() {
   useEffect(() => {
     if (projects.value === null) void loadProjects();
   }, [projects.value === null]);
-  useEffect(() => markOnce("tessel:interactive"), []);
+  useEffect(() => {
+    markOnce("tessel:interactive");
+    loadViewCodeAhead();
+  }, []);
   useEffect(() => {
     if (projects.value !== null) readBoardListsAhead();
   }, [projects.value === null]);

@@ -19,6 +19,7 @@ import { ReminderLayer } from "./views/reminders/ReminderLayer";
 import { StandupsView } from "./views/standups/StandupsView";
 import { QuickSwitcher, switcherShortcuts } from "./views/switcher/QuickSwitcher";
 import "./editor/mention_kinds";
+import { loadEditor } from "./editor/load";
 import { TasksView, TasksWithoutProject } from "./views/board/TasksView";
 import { boardShortcuts } from "./views/board/shortcuts";
 import "./views/board/board.css";
@@ -70,4 +71,16 @@ export function projectViewsOf(project: ProjectDto): ProjectView[] {
 
 export function projectView(project: ProjectDto, key: string): ProjectView | undefined {
   return projectViewsOf(project).find((view) => view.key === key);
+}
+
+// Loads the code that comes as chunks of its own (the editor, the board) ahead of the first view
+// that needs it, once the page has started and is idle, so that the first wiki page, note, topic or
+// board a person opens does not wait for it. A failure here is left to that view, which tells it.
+export function loadViewCodeAhead(): void {
+  const ahead = () => {
+    void loadEditor().catch(() => undefined);
+    TasksView.preload();
+  };
+  if (typeof window.requestIdleCallback === "function") window.requestIdleCallback(ahead, { timeout: 1000 });
+  else setTimeout(ahead, 200);
 }

@@ -11,7 +11,11 @@ import type { WithoutProjectProps } from "./WithoutProject";
 type BoardProps = ProjectViewProps;
 
 // A view of the board's chunks, loaded the first time it is shown.
-function lazyView<Props extends object>(load: () => Promise<ComponentType<Props>>): ComponentType<Props> {
+// A view whose code comes as a chunk of its own, loaded when it is first shown; `preload` loads it
+// ahead (a failure there is left to the first showing, which tells it).
+type LazyView<Props extends object> = ComponentType<Props> & { preload: () => void };
+
+function lazyView<Props extends object>(load: () => Promise<ComponentType<Props>>): LazyView<Props> {
   let loaded: ComponentType<Props> | null = null;
   let loading: Promise<ComponentType<Props>> | null = null;
   const loadOnce = () => {
@@ -24,7 +28,7 @@ function lazyView<Props extends object>(load: () => Promise<ComponentType<Props>
     );
     return loading;
   };
-  return function LazyView(props: Props) {
+  function LazyView(props: Props) {
     const [View, setView] = useState<ComponentType<Props> | null>(() => loaded);
     const [failed, setFailed] = useState<string | null>(null);
     useEffect(() => {
@@ -42,7 +46,8 @@ function lazyView<Props extends object>(load: () => Promise<ComponentType<Props>
         </p>
       );
     return <View {...props} />;
-  };
+  }
+  return Object.assign(LazyView, { preload: () => void loadOnce().catch(() => undefined) });
 }
 
 export const TasksView = lazyView<BoardProps>(() => import("./BoardView").then((module) => module.BoardView));
