@@ -279,6 +279,8 @@ class Sized {
   [[nodiscard]] const std::vector<tessel::dto::tasks::HeldTaskDto>& listed() const {
     return listed_;
   }
+  // Lets go of the last listing, so that freeing it is not counted in the call that lists next.
+  void forget_listed() { std::vector<tessel::dto::tasks::HeldTaskDto>().swap(listed_); }
   [[nodiscard]] const LinearPass& linear_pass() const { return *linear_pass_; }
   // The bytes of the data folder's files; what the filled stores of held() took, as the bytes
   // handed out and as the growth of resident memory; and how many records they hold.
@@ -363,10 +365,19 @@ Figures measure(Sized& sized) {
     figures.milliseconds[name] = timing.wall;
     figures.cpu[name] = timing.cpu;
     figures.least_cpu[name] = timing.least_cpu;
+    if (name == "list_tasks") {
+      // Encoding the answer alone, of the listing the held calls just made.
+      const Timing answer_alone = time_calls(calls, [&](int) {
+        return tessel::gocompat::json::to_vec_compact(sized.listed()).has_value();
+      });
+      figures.answer_alone = answer_alone.wall;
+      figures.answer_alone_cpu = answer_alone.cpu;
+    }
     // The same call on stores opened just before it, which hold nothing yet: every file is read,
     // as when every file has changed since the last call.
     std::vector<double> cold;
     for (int call = 0; call < calls; ++call) {
+      sized.forget_listed();
       Workspace fresh(sized.root());
       cold.push_back(time_calls(1, [&](int) { return sized.run(name, fresh); }).wall);
     }
@@ -376,6 +387,7 @@ Figures measure(Sized& sized) {
     std::vector<double> first;
     std::vector<double> first_cpu;
     for (int call = 0; call < calls; ++call) {
+      sized.forget_listed();
       Workspace filled(sized.root());
       fill_in_background(filled);
       const Timing first_call = time_calls(1, [&](int) { return sized.run(name, filled); });
@@ -385,11 +397,6 @@ Figures measure(Sized& sized) {
     figures.first[name] = median(std::move(first));
     figures.first_cpu[name] = median(std::move(first_cpu));
   }
-  const Timing answer_alone = time_calls(calls, [&](int) {
-    return tessel::gocompat::json::to_vec_compact(sized.listed()).has_value();
-  });
-  figures.answer_alone = answer_alone.wall;
-  figures.answer_alone_cpu = answer_alone.cpu;
   return figures;
 }
 
