@@ -6,6 +6,7 @@
 import type { ComponentType } from "preact";
 import type { ProjectDto } from "./backend/commands";
 import { sectionWords, shownSections, type ProjectViewProps } from "./state/projects";
+import { whenIdle } from "./state/idle";
 import type { Shortcut } from "./state/panes";
 import { editorShortcuts } from "./editor/shortcuts";
 import { ProjectHome } from "./views/ProjectHome";
@@ -81,6 +82,5 @@ export function loadViewCodeAhead(): void {
     void loadEditor().catch(() => undefined);
     TasksView.preload();
   };
-  if (typeof window.requestIdleCallback === "function") window.requestIdleCallback(ahead, { timeout: 1000 });
-  else setTimeout(ahead, 200);
+  whenIdle(ahead, 200, 1000);
 }
