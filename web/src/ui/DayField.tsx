@@ -280,7 +280,7 @@ export function DayField(props: {
           aria-controls={open.value ? `${id}-calendar` : undefined}
           onClick={() => (open.value = !open.value)}
         >
-          <svg class="day-field-icon" viewBox="0 0 20 20" aria-hidden="true">
+          <svg class="line-icon" viewBox="0 0 20 20" aria-hidden="true">
             <rect x="3" y="4.5" width="14" height="12.5" rx="2" />
             <line x1="3" y1="8.5" x2="17" y2="8.5" />
             <line x1="7" y1="2.5" x2="7" y2="6" />

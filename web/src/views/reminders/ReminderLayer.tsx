@@ -26,7 +26,7 @@ export function ReminderBell() {
       aria-controls="side-pane"
       onClick={() => (sidePane.value = open ? null : "reminders")}
     >
-      <svg class="bell-icon" viewBox="0 0 20 20" aria-hidden="true">
+      <svg class="line-icon" viewBox="0 0 20 20" aria-hidden="true">
         <path d="M10 2.5a5 5 0 0 0-5 5v2.8l-1.4 2.6a.7.7 0 0 0 .6 1.1h11.6a.7.7 0 0 0 .6-1.1L15 10.3V7.5a5 5 0 0 0-5-5Zm-2 13a2 2 0 0 0 4 0" />
       </svg>
       {count > 0 && (
