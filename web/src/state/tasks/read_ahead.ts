@@ -16,5 +16,5 @@ export function readBoardListsAhead(): void {
     void loadStatuses();
     void loadTaskGroups();
   };
-  requestAnimationFrame(() => setTimeout(() => whenIdle(read, 0, 500), 0));
+  requestAnimationFrame(() => whenIdle(read, 0, 500));
 }
