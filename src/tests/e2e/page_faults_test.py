@@ -13,7 +13,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_test import App, go, invoke  # noqa: E402
 from time_views_test import element, fill, named_in  # noqa: E402
-from webdriver import (ELEMENT_KEY, Checks, by_role, role_present,  # noqa: E402
+from webdriver import (ELEMENT_KEY, Checks, by_role, press, role_present,  # noqa: E402
                        settle_frames, work_folder)
 
 check = Checks()
@@ -141,6 +141,27 @@ def test_double_clicks(app, ws):
         by_role(s, "button", "Delete project", timeout=15)
         s.wait_for("return !document.querySelector('dialog[open] .button-danger').disabled")
 
+    def floor_plan():
+        return next(w["id"] for w in invoke(s, "list_wiki_pages", {"projectId": p})
+                    if w["title"] == "Floor plan")
+
+    def blocks():
+        return len(invoke(s, "get_node_tree", {"contextId": floor_plan(), "contextType": "wiki"}))
+
+    def delete_block():
+        # A block that holds text asks first; the question's button is the one clicked twice.
+        menu = ".wiki-page .content-node .block-menu-button"
+        go(s, f"#/project/{p}/wiki/{floor_plan()}")
+        s.wait_for("return !!document.querySelector('.wiki-page .rich-text')", timeout=15)
+        settled(s)
+        if not s.execute("return !!document.querySelector(arguments[0])", menu):
+            s.click(s.find(".wiki-page .rich-text"))
+            press(s, "Seating plan")
+            s.wait_for("return !!document.querySelector(arguments[0])", menu, timeout=15)
+            settled(s)
+        s.click(s.find(menu))
+        s.click(by_role(s, "menuitem", "Delete block"))
+
     def delete_task():
         go(s, in_board)
         s.click(by_role(s, "button", "Doomed"))
@@ -187,6 +208,7 @@ def test_double_clicks(app, ws):
          lambda: count_of(s, "list_standups", {"projectId": p}), 1),
         ("a deleted standup", lambda: (go(s, f"#/project/{p}/standups"), s.click(by_role(s, "button", "Delete…"))),
          "Delete standup", lambda: count_of(s, "list_standups", {"projectId": p}), -1),
+        ("a deleted block", delete_block, "Delete block", blocks, -1),
         ("a deleted task", delete_task, "Delete",
          lambda: count_of(s, "list_tasks"), -1),
         ("a deleted project", delete_project, "Delete project", lambda: count_of(s, "list_projects"), -1),
