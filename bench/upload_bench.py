@@ -37,6 +37,10 @@ const editor = document.querySelector(".wiki-page .rich-text");
 const content = new Uint8Array(size);
 for (let at = 0; at < size; at += 65536) crypto.getRandomValues(content.subarray(at, at + 65536));
 const file = new File([content], name, { type: "application/octet-stream" });
+// WebKit hands a file made in the page to its network process when its size is first asked, which
+// for 101 MiB takes over a second; a file dropped from the desktop has its size at once. The file
+// is made whole here, so that the time from the drop is the page's own.
+if (file.size !== size) return done({ refused: false, ms: -1 });
 const box = editor.getBoundingClientRect();
 const data = new DataTransfer();
 data.items.add(file);
