@@ -11,13 +11,17 @@ test("times are sent with the local offset and whole seconds, and shown on the l
   const sent: [string, string | null][] = [
     ["2024-05-01T10:00", "2024-05-01T10:00:00+05:30"],
     ["2024-05-01T10:00:05.750", "2024-05-01T10:00:05+05:30"],
+    [" 2024-05-01 10:00:05 ", "2024-05-01T10:00:05+05:30"],
+    ["2024-05-01", null],
+    ["2024-02-30 10:00", null],
+    ["2024-05-01 24:00", null],
     ["", ""],
     ["yesterday", null],
   ];
   for (const [field, text] of sent) assert.equal(fieldTimeText(field), text, field);
   const shown: [string | undefined, string][] = [
-    ["2024-05-01T10:00:00.123456789+02:00", "2024-05-01T13:30:00"],
-    ["2024-05-01T04:30:00Z", "2024-05-01T10:00:00"],
+    ["2024-05-01T10:00:00.123456789+02:00", "2024-05-01 13:30:00"],
+    ["2024-05-01T04:30:00Z", "2024-05-01 10:00:00"],
     [undefined, ""],
     ["not a time", ""],
   ];

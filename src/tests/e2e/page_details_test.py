@@ -87,6 +87,15 @@ def test_dates(demo):
     invoke(s, "add_message", {"threadId": thread, "body": '{"type":"doc","content":[]}', "author": "Imre"})
     show(s, f"#/project/{demo.project}/topics/{topic}/{thread}", ".message")
     dates_in_one_style(s, "a thread", ".message time")
+    # A finished task's start and done times are typed as YYYY-MM-DD HH:MM:SS and read back below
+    # their fields in the one style.
+    done = next(t for t in invoke(s, "list_tasks") if t.get("doneAt") and t.get("startedAt"))
+    show(s, f"#/project/{done['projectId']}/tasks/{done['id']}", ".task-details")
+    dates_in_one_style(s, "a task's times", ".task-details .field-hint")
+    typed = s.execute("return [...document.querySelectorAll('.task-details .detail-time input')]"
+                      ".map((field) => [field.type, field.value])")
+    check(len(typed) == 2 and all(kind == "text" and len(value) == 19 and value[10] == " " for kind, value in typed),
+          f"a task's times are typed as YYYY-MM-DD HH:MM:SS ({typed})")
 
 
 def test_standup_day(demo):

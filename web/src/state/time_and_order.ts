@@ -274,21 +274,30 @@ export function localParts(text: string): { day: string; time: string } | null {
   return { day: today(moment), time: `${pad(moment.getHours())}:${pad(moment.getMinutes())}` };
 }
 
-// A stored time as a `datetime-local` field shows it: the same instant on the local clock, to the
-// second ("2024-05-01T10:00:05"); "" for none or a text that is no time.
+// A stored time as a time field shows it: the same instant on the local clock, to the second
+// ("2024-05-01 10:00:05"); "" for none or a text that is no time.
 export function localFieldText(stored: string | undefined): string {
   const instant = stored ? readInstant(stored) : null;
-  return instant ? localTimeText(new Date(instant.seconds * 1000)).slice(0, 19) : "";
+  return instant
+    ? localTimeText(new Date(instant.seconds * 1000))
+        .slice(0, 19)
+        .replace("T", " ")
+    : "";
 }
 
-// What a `datetime-local` field holds ("2024-05-01T10:00" or with seconds), as the page sends it:
-// the local offset and whole seconds. "" stays "" (no time); a text that is no time gives null.
+// What a time field holds ("2024-05-01 10:00", with seconds, or with a T for the space), as the
+// page sends it: the local offset and whole seconds. "" stays "" (no time); a text that is no time
+// gives null.
 export function fieldTimeText(field: string): string | null {
-  if (field === "") return "";
-  const match = /^(\d{4,})-(\d\d)-(\d\d)T(\d\d):(\d\d)(?::(\d\d)(?:\.\d+)?)?$/.exec(field);
+  const text = field.trim();
+  if (text === "") return "";
+  const match = /^(\d{4,})-(\d\d)-(\d\d)[T ](\d\d):(\d\d)(?::(\d\d)(?:\.\d+)?)?$/.exec(text);
   if (!match) return null;
   const [, year, month, day, hour, minute, second] = match.map(Number) as number[];
+  if (hour! > 23 || minute! > 59 || (second ?? 0) > 59) return null;
   const moment = new Date(year!, month! - 1, day!, hour!, minute!, second || 0);
   moment.setFullYear(year!);
-  return Number.isNaN(moment.getTime()) ? null : localTimeText(moment);
+  // A typed day that does not exist (2024-02-30) would roll over into the next month.
+  if (Number.isNaN(moment.getTime()) || moment.getMonth() !== month! - 1 || moment.getDate() !== day) return null;
+  return localTimeText(moment);
 }

@@ -21,6 +21,7 @@ import {
 import { deadlinesOf } from "../../state/deadlines";
 import { columnEdit, restoreProgressEdits } from "../../state/tasks/edits";
 import { fieldTimeText, localFieldText, localTimeText, trimWhiteSpace } from "../../state/time_and_order";
+import { formatDateTime } from "../../state/formats";
 import { reportError } from "../../state/notices";
 import { useSubmission } from "../../ui/submission";
 import { Checklist } from "./Checklist";
@@ -152,7 +153,10 @@ function TimeField(props: { task: TaskDto; which: "started" | "done" }) {
     if (value === shown) return;
     const at = fieldTimeText(value);
     if (at === null) {
-      reportError(`Couldn't set the ${which === "started" ? "start" : "done"} time`, new Error("not a date and time"));
+      reportError(
+        `Couldn't set the ${which === "started" ? "start" : "done"} time`,
+        new Error("not a date and time: write it as YYYY-MM-DD HH:MM:SS"),
+      );
       setDraft(shown);
       return;
     }
@@ -168,6 +172,8 @@ function TimeField(props: { task: TaskDto; which: "started" | "done" }) {
     if (!ok) setDraft(shown);
   };
   const word = which === "started" ? "start" : "done";
+  // What is typed, read back in the page's date style below the field.
+  const typed = fieldTimeText(draft);
   if (!stored && !choosing) {
     return (
       <Field label={label} id={id} wide>
@@ -194,8 +200,11 @@ function TimeField(props: { task: TaskDto; which: "started" | "done" }) {
           ref={input}
           id={id}
           class="text-input"
-          type="datetime-local"
-          step={1}
+          type="text"
+          inputMode="numeric"
+          autocomplete="off"
+          placeholder="YYYY-MM-DD HH:MM:SS"
+          aria-describedby={`${id}-hint`}
           value={draft}
           onInput={(event) => setDraft(event.currentTarget.value)}
           onKeyDown={(event) => {
@@ -224,6 +233,9 @@ function TimeField(props: { task: TaskDto; which: "started" | "done" }) {
           </button>
         )}
       </div>
+      <span id={`${id}-hint`} class="field-hint">
+        {typed ? formatDateTime(typed) : "Write it as YYYY-MM-DD HH:MM:SS."}
+      </span>
     </Field>
   );
 }
