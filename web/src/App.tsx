@@ -5,6 +5,7 @@ import { Frame } from "./frame/Frame";
 import { markOnce } from "./state/marks";
 import { loadProjects, projectNamed, projects } from "./state/projects";
 import { route } from "./state/router";
+import { readOverviewAhead } from "./state/overview/overview";
 import { readBoardListsAhead } from "./state/tasks/read_ahead";
 import { gate } from "./state/upgrade";
 import { LinkQuestionDialog } from "./ui/LinkQuestion";
@@ -56,7 +57,9 @@ function Workspace() {
     loadViewCodeAhead();
   }, []);
   useEffect(() => {
-    if (projects.value !== null) readBoardListsAhead();
+    if (projects.value === null) return;
+    readBoardListsAhead();
+    readOverviewAhead();
   }, [projects.value === null]);
   switch (current.name) {
     case "projects":

@@ -91,6 +91,18 @@ export function loadAllDeadlines(): Promise<DeadlineDto[] | undefined> {
   return loadingAll;
 }
 
+// Every project's deadlines read ahead, without telling of a failure: the view that needs them
+// lists them again as it opens, and tells it then. A listing that came first is kept.
+export function readAllDeadlinesAhead(): void {
+  if (allDeadlines.value !== null || loadingAll) return;
+  void listAllDeadlines().then(
+    (listed) => {
+      allDeadlines.value ??= listed;
+    },
+    () => undefined,
+  );
+}
+
 // Every project's deadlines as held, listed once when they are not; rejects when they cannot be
 // read (told).
 export async function everyDeadline(): Promise<readonly DeadlineDto[]> {

@@ -5,3 +5,9 @@ export function whenIdle(work: () => void, delay: number, timeout: number): void
   if (typeof requestIdleCallback === "function") requestIdleCallback(() => work(), { timeout });
   else setTimeout(work, Math.min(delay, timeout));
 }
+
+// Runs `work` once the next frame is painted and the page is idle: for what is read ahead after
+// the page's start.
+export function afterNextFrameWhenIdle(work: () => void): void {
+  requestAnimationFrame(() => whenIdle(work, 0, 500));
+}

@@ -17,6 +17,8 @@ import {
   type TopicDto,
 } from "../../backend/commands";
 import { registerCache } from "../caches";
+import { readAllDeadlinesAhead } from "../deadlines";
+import { afterNextFrameWhenIdle } from "../idle";
 import { compareTimes, dayOf, daysBetween, instantMillis, today } from "../time_and_order";
 import { attempt, reportError } from "../notices";
 import { projects } from "../projects";
@@ -176,6 +178,30 @@ export async function loadOverviewRecords(list: readonly ProjectDto[]): Promise<
     ),
   ]);
   topicsAsked.value = true;
+}
+
+// What the overview's first opening would wait for, read ahead once the page is idle after its
+// start, so that it draws at once: its filters and windows, every deadline and every project's
+// topics, with the tasks the board reads ahead. A failure is not told here; the overview reads
+// them all again as it opens and tells it then. What its own reading brought first is kept.
+export function readOverviewAhead(): void {
+  afterNextFrameWhenIdle(() => {
+    void Promise.all([getOverviewFilters(), getDueWindows()]).then(
+      ([stored, due]) => {
+        filters.value ??= stored ? filtersFrom(stored) : allFilters;
+        windows.value ??= due;
+      },
+      () => undefined,
+    );
+    readAllDeadlinesAhead();
+    const list = projects.value ?? [];
+    void Promise.all([loadTasks(true), ...list.map((project) => topicsOf(project.id))]).then(
+      () => {
+        topicsAsked.value = true;
+      },
+      () => undefined,
+    );
+  });
 }
 
 export async function changeFilters(next: Filters): Promise<void> {

@@ -1,6 +1,6 @@
 // The board's lists read ahead once the page is idle after its start: a large task list takes a
 // while to travel and to be read, so the first board opened finds it held, or on its way.
-import { whenIdle } from "../idle";
+import { afterNextFrameWhenIdle } from "../idle";
 import { loadTaskGroups } from "./groups";
 import { loadStatuses } from "./statuses";
 import { loadTasks } from "./tasks";
@@ -16,5 +16,5 @@ export function readBoardListsAhead(): void {
     void loadStatuses();
     void loadTaskGroups();
   };
-  requestAnimationFrame(() => whenIdle(read, 0, 500));
+  afterNextFrameWhenIdle(read);
 }

@@ -1,0 +1,86 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import type { ProjectDto, TopicDto } from "../src/backend/commands";
+import { dropAllCaches } from "../src/state/caches";
+import { allDeadlines } from "../src/state/deadlines";
+import { clearErrorList, errors } from "../src/state/notices";
+import { filters, overviewTopics, readOverviewAhead, windows } from "../src/state/overview/overview";
+import { projects } from "../src/state/projects";
+import { FakeBackend, rejected } from "./fake_backend";
+import { deadlineRecord } from "./records";
+
+const project: ProjectDto = { id: "p1", name: "Launch", sections: ["topics"], createdAt: "", updatedAt: "" };
+const topic: TopicDto = {
+  id: "t1",
+  projectId: "p1",
+  name: "Venue",
+  description: "",
+  state: "",
+  resolution: "",
+  createdAt: "",
+  updatedAt: "",
+};
+
+// Reads the overview ahead with the frame it waits for run at once; answers the calls it made.
+async function readAhead(fake: FakeBackend): Promise<string[]> {
+  const globals = globalThis as { requestAnimationFrame?: (callback: () => void) => number };
+  const before = globals.requestAnimationFrame;
+  globals.requestAnimationFrame = (callback) => {
+    callback();
+    return 0;
+  };
+  try {
+    readOverviewAhead();
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  } finally {
+    globals.requestAnimationFrame = before;
+  }
+  return fake.names().sort();
+}
+
+function fresh() {
+  dropAllCaches();
+  clearErrorList();
+  projects.value = [project];
+}
+
+test("the overview's first opening finds its filters, windows, deadlines and topics read ahead", async () => {
+  fresh();
+  const fake = new FakeBackend()
+    .on("get_overview_filters", () => ({ projectFilter: "p1", resourceType: "topics", priorityFilter: "all" }))
+    .on("get_due_windows", () => ({ reminderDays: 3, deadlineDays: 14 }))
+    .on("list_all_deadlines", () => [deadlineRecord("d1", "2031-01-01T00:00:00Z")])
+    .on("list_topics", () => [topic])
+    .on("list_tasks", () => []);
+  assert.deepEqual(await readAhead(fake), [
+    "get_due_windows",
+    "get_overview_filters",
+    "list_all_deadlines",
+    "list_tasks",
+    "list_topics",
+  ]);
+  assert.deepEqual(filters.value, { projectFilter: "p1", resourceType: "topics", priorityFilter: "all" });
+  assert.deepEqual(windows.value, { reminderDays: 3, deadlineDays: 14 });
+  assert.deepEqual(
+    allDeadlines.value?.map((deadline) => deadline.id),
+    ["d1"],
+  );
+  assert.deepEqual(overviewTopics.value, [topic]);
+});
+
+test("what fails to be read ahead is told by no one and left for the overview's own reading", async () => {
+  fresh();
+  const fail = () => rejected("the settings cannot be read");
+  const fake = new FakeBackend()
+    .on("get_overview_filters", fail)
+    .on("get_due_windows", fail)
+    .on("list_all_deadlines", fail)
+    .on("list_topics", fail)
+    .on("list_tasks", fail);
+  await readAhead(fake);
+  assert.deepEqual(errors.value, []);
+  assert.equal(filters.value, null);
+  assert.equal(windows.value, null);
+  assert.equal(allDeadlines.value, null);
+  assert.equal(overviewTopics.value, null);
+});
