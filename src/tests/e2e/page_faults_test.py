@@ -13,7 +13,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_test import App, go, invoke  # noqa: E402
 from time_views_test import element, fill, named_in  # noqa: E402
-from webdriver import (ELEMENT_KEY, Checks, by_role, press, role_present,  # noqa: E402
+from webdriver import (ELEMENT_KEY, Checks, by_role, role_present,  # noqa: E402
                        settle_frames, work_folder)
 
 check = Checks()
@@ -149,16 +149,24 @@ def test_double_clicks(app, ws):
         return len(invoke(s, "get_node_tree", {"contextId": floor_plan(), "contextType": "wiki"}))
 
     def delete_block():
-        # A block that holds text asks first; the question's button is the one clicked twice.
+        # A block that holds text asks first; the question's button is the one clicked twice. The
+        # block is stored through the commands, so the page draws it holding its text.
+        page = floor_plan()
+        if blocks() == 0:
+            invoke(s, "ensure_node_context", {"contextId": page, "contextType": "wiki", "projectId": p})
+            block = invoke(s, "create_node", {"req": {
+                "type": "urn:hd:node:wiki-block", "parentId": "", "contextId": page, "contextType": "wiki",
+                "content": {}, "position": -1}})
+            invoke(s, "create_node", {"req": {
+                "type": "urn:hd:node:wiki-content-group", "parentId": block["id"], "contextId": page,
+                "contextType": "wiki", "position": -1, "content": {"nodes": [{
+                    "type": "urn:hd:node:rtt:paragraph",
+                    "children": [{"type": "urn:hd:node:rtt:text", "text": "Seating plan"}]}]}}})
+            s.reload()
         menu = ".wiki-page .content-node .block-menu-button"
-        go(s, f"#/project/{p}/wiki/{floor_plan()}")
-        s.wait_for("return !!document.querySelector('.wiki-page .rich-text')", timeout=15)
+        go(s, f"#/project/{p}/wiki/{page}")
+        s.wait_for("return !!document.querySelector(arguments[0])", menu, timeout=15)
         settled(s)
-        if not s.execute("return !!document.querySelector(arguments[0])", menu):
-            s.click(s.find(".wiki-page .rich-text"))
-            press(s, "Seating plan")
-            s.wait_for("return !!document.querySelector(arguments[0])", menu, timeout=15)
-            settled(s)
         s.click(s.find(menu))
         s.click(by_role(s, "menuitem", "Delete block"))
 
