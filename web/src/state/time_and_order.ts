@@ -294,10 +294,10 @@ export function fieldTimeText(field: string): string | null {
   const match = /^(\d{4,})-(\d\d)-(\d\d)[T ](\d\d):(\d\d)(?::(\d\d)(?:\.\d+)?)?$/.exec(text);
   if (!match) return null;
   const [, year, month, day, hour, minute, second] = match.map(Number) as number[];
+  // A typed day or time that does not exist (2024-02-30, 24:00) would roll over into another moment.
+  if (month! < 1 || month! > 12 || day! < 1 || day! > daysInMonth(year!, month!)) return null;
   if (hour! > 23 || minute! > 59 || (second ?? 0) > 59) return null;
   const moment = new Date(year!, month! - 1, day!, hour!, minute!, second || 0);
   moment.setFullYear(year!);
-  // A typed day that does not exist (2024-02-30) would roll over into the next month.
-  if (Number.isNaN(moment.getTime()) || moment.getMonth() !== month! - 1 || moment.getDate() !== day) return null;
-  return localTimeText(moment);
+  return Number.isNaN(moment.getTime()) ? null : localTimeText(moment);
 }
