@@ -1,6 +1,8 @@
 // Saving a 50 MB upload (hash, write and sync of the content, metadata) against `sha256sum` of
 // the same bytes from the page cache, measured in the same run. Prints both speeds and their
 // ratio: a ratio near 1 means saving costs little more than hashing the file.
+// Also the start's removal of released attachments over a reference file crafted with 50,000
+// emptied lists that name no attachment, against the same removal over a plain reference file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tessel/attachments/filestore.hpp"
 #include "tessel/clock/system.hpp"
@@ -104,5 +107,82 @@ void BM_Save50MB(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_Save50MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+constexpr int kAttachments = 300;
+constexpr int kEmptiedLists = 50'000;
+
+// Writes the project's reference file: every attachment referenced once, then `emptied` lists
+// naming no attachment.
+void write_refs(const std::string& path, const std::vector<std::string>& attachment_ids,
+                int emptied) {
+  std::string text = "{";
+  for (const std::string& id : attachment_ids) {
+    if (text.size() > 1) text += ',';
+    text += "\"" + id + "\":[{\"attachmentId\":\"" + id +
+            "\",\"contextType\":\"wiki\",\"contextId\":\"w1\"}]";
+  }
+  for (int i = 0; i < emptied; ++i) text += ",\"gone-" + std::to_string(i) + "\":[]";
+  text += "}";
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Times one start's removal of released attachments; returns the seconds it took.
+double time_remove_released(const std::string& folder) {
+  auto store = tessel::attachments::FileStore::open(
+      folder, std::make_shared<tessel::clock::SystemClock>(),
+      std::make_shared<tessel::ids::RandomIds>(), tessel::file::posix_file_system());
+  if (!store) return -1;
+  const auto start = std::chrono::steady_clock::now();
+  const auto failures = (*store)->remove_released();
+  const double elapsed = seconds_since(start);
+  return failures.empty() ? elapsed : -1;
+}
+
+void BM_StartOverCraftedReferences(benchmark::State& state) {
+  const std::string folder = make_temp_folder();
+  const std::string data = folder + "/data";
+  std::filesystem::create_directories(data + "/p");
+  std::ofstream(data + "/p/project.json") << "{}";
+  std::vector<std::string> attachment_ids;
+  {
+    auto store = tessel::attachments::FileStore::open(
+        data, std::make_shared<tessel::clock::SystemClock>(),
+        std::make_shared<tessel::ids::RandomIds>(), tessel::file::posix_file_system());
+    if (!store) {
+      state.SkipWithError("cannot open the store");
+      return;
+    }
+    for (int i = 0; i < kAttachments; ++i) {
+      auto saved = (*store)->save("p", "f" + std::to_string(i) + ".png", "image/png",
+                                  "bytes " + std::to_string(i));
+      if (!saved) {
+        state.SkipWithError(saved.error().display().c_str());
+        return;
+      }
+      attachment_ids.push_back(saved->id);
+    }
+  }
+  const std::string refs = data + "/p/attachments/refs.json";
+  double plain_seconds = 0;
+  double crafted_seconds = 0;
+  for (auto _ : state) {
+    write_refs(refs, attachment_ids, 0);
+    plain_seconds += time_remove_released(data);
+    write_refs(refs, attachment_ids, kEmptiedLists);
+    const double crafted = time_remove_released(data);
+    if (crafted < 0) state.SkipWithError("the removal failed");
+    crafted_seconds += crafted;
+    state.SetIterationTime(crafted);
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["plain_ms"] = plain_seconds / runs * 1e3;
+  state.counters["crafted_ms"] = crafted_seconds / runs * 1e3;
+  state.counters["crafted/plain"] = crafted_seconds / plain_seconds;
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_StartOverCraftedReferences)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

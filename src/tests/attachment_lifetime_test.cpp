@@ -152,6 +152,41 @@ TEST_F(AttachmentLifetime, APictureNoContentUsesAnyMoreIsRemovedAtTheNextStartOn
   EXPECT_TRUE(stored(never_embedded));
 }
 
+TEST_F(AttachmentLifetime, ABlockCreatedWithAnEmbedKeepsItsFileAfterTheOtherUseGoes) {
+  const std::string page = wiki_page("Made with a picture");
+  const std::string first = content_group(page, "wiki");
+  ASSERT_EQ(save(page, "wiki", first, picture_), resolved("null"));
+  const std::string block = call_value("create_node", {{"req",
+                                                        {{"type", "urn:hd:node:wiki-block"},
+                                                         {"parentId", ""},
+                                                         {"contextId", page},
+                                                         {"contextType", "wiki"},
+                                                         {"position", -1}}}})
+                                .value("id", "");
+  const json embed = {
+      {"nodes",
+       json::array(
+           {{{"type", "urn:hd:node:rtt:paragraph"},
+             {"children",
+              json::array(
+                  {{{"type", "urn:hd:node:rtt:attachment-embed"},
+                    {"attrs", {{"attachmentId", picture_}, {"filename", "picture.png"}}}}})}}})}};
+  const json created = call_value("create_node", {{"req",
+                                                   {{"type", "urn:hd:node:wiki-content-group"},
+                                                    {"parentId", block},
+                                                    {"contextId", page},
+                                                    {"contextType", "wiki"},
+                                                    {"position", -1},
+                                                    {"content", embed}}}});
+  ASSERT_TRUE(created.is_object()) << created.dump();
+  EXPECT_EQ(references(picture_), resolved("2"));
+
+  ASSERT_EQ(save(page, "wiki", first, ""), resolved("null"));
+  restart();
+  EXPECT_TRUE(stored(picture_));
+  EXPECT_EQ(references(picture_), resolved("1"));
+}
+
 TEST_F(AttachmentLifetime, ContentEmbeddingAnAttachmentThatIsNotThereIsStillSaved) {
   const std::string page = wiki_page("Missing");
   const std::string group = content_group(page, "wiki");

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -177,11 +178,27 @@ std::optional<Attachment> FileStore::find_by_hash(std::string_view project_id,
 std::expected<FileStore::Found, AttachmentError> FileStore::find_meta_for_id(
     std::string_view project_id, std::string_view attachment_id) const {
   if (!is_safe_id(project_id)) return std::unexpected(AttachmentError::not_found(attachment_id));
-  const std::string folder = folder_of(project_id);
-  auto entries = store::fs::read_dir(file_system_, folder);
+  auto entries = store::fs::read_dir(file_system_, folder_of(project_id));
   if (!entries) return std::unexpected(AttachmentError::not_found(attachment_id));
+  sort_by_name(*entries);
+  return find_meta_in(project_id, *entries, attachment_id);
+}
+
+void FileStore::sort_by_name(std::vector<store::fs::Entry>& entries) {
+  std::ranges::sort(entries, {}, &store::fs::Entry::name);
+}
+
+std::expected<FileStore::Found, AttachmentError> FileStore::find_meta_in(
+    std::string_view project_id, std::span<const store::fs::Entry> sorted_entries,
+    std::string_view attachment_id) const {
+  const std::string folder = folder_of(project_id);
   if (is_safe_id(attachment_id)) {
-    for (const store::fs::Entry& entry : *entries) {
+    // Every metadata file of the id begins with it, so only the run of names from the id on that
+    // still begin with it is looked at: a lookup costs the same however many files the folder has.
+    auto from =
+        std::ranges::lower_bound(sorted_entries, attachment_id, {}, &store::fs::Entry::name);
+    for (auto at = from; at != sorted_entries.end() && at->name.starts_with(attachment_id); ++at) {
+      const store::fs::Entry& entry = *at;
       if (entry.is_dir) continue;
       const std::optional<std::string_view> extension =
           layout::meta_name_extension(entry.name, attachment_id);
@@ -262,7 +279,13 @@ std::expected<void, AttachmentError> FileStore::remove_unlocked(std::string_view
 
 std::expected<void, AttachmentError> FileStore::remove_files_unlocked(
     std::string_view attachment_id, std::string_view project_id) {
-  auto found = find_meta_for_id(project_id, attachment_id);
+  return remove_found_files_unlocked(attachment_id, project_id,
+                                     find_meta_for_id(project_id, attachment_id));
+}
+
+std::expected<void, AttachmentError> FileStore::remove_found_files_unlocked(
+    std::string_view attachment_id, std::string_view project_id,
+    std::expected<Found, AttachmentError> found) {
   if (!found) {
     if (found.error().is<AttachmentError::NotFound>()) return {};
     return std::unexpected(std::move(found).error());
@@ -296,13 +319,25 @@ std::vector<AttachmentError> FileStore::remove_released() {
       failures.push_back(std::move(references).error());
       continue;
     }
+    const bool any_released =
+        std::ranges::any_of(*references, [](const auto& member) { return member.second.empty(); });
+    if (!any_released) continue;
+    // The folder is listed once for the project, however many emptied lists its file holds.
+    auto files = store::fs::read_dir(file_system_, folder_of(entry.name));
+    if (!files) {
+      failures.push_back(AttachmentError::io(folder_of(entry.name), files.error()));
+      continue;
+    }
+    sort_by_name(*files);
     bool changed = false;
     for (auto member = references->begin(); member != references->end();) {
       if (!member->second.empty()) {
         ++member;
         continue;
       }
-      if (auto removed = remove_files_unlocked(member->first, entry.name); !removed) {
+      if (auto removed = remove_found_files_unlocked(
+              member->first, entry.name, find_meta_in(entry.name, *files, member->first));
+          !removed) {
         failures.push_back(std::move(removed).error());
         ++member;
         continue;

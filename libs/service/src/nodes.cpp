@@ -151,6 +151,14 @@ std::expected<Node, ServiceError> NodeService::create(CreateNodeRequest request)
     position = greatest ? position_after(*greatest) : 0;
   }
 
+  // New content records its embeds exactly as a change of content does, so a file it shows is
+  // never taken for released.
+  if (AttachmentReconciler* reconciler = services_.attachments();
+      reconciler != nullptr && attachments::is_reconciled_group(request.node_type)) {
+    attachments::add_references(*reconciler, attachments::added_ids(std::nullopt, content),
+                                request.context_type, request.context_id);
+  }
+
   nodes.push_back(new_node(request.node_type, std::move(request.parent_id), request.context_id,
                            request.context_type, std::move(content), position));
   return persist_and_take_last(request.context_id, request.context_type, std::move(nodes));

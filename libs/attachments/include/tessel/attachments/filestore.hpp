@@ -28,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "tessel/domain/attachment.hpp"
 #include "tessel/file/file_system.hpp"
 #include "tessel/ids/ids.hpp"
+#include "tessel/store/fs.hpp"
 
 namespace tessel::attachments {
 
@@ -142,6 +144,13 @@ class FileStore {
   // project {}" when no such file is there; Io or Decode when the file cannot be read.
   std::expected<Found, AttachmentError> find_meta_for_id(std::string_view project_id,
                                                          std::string_view attachment_id) const;
+  // Returns what find_meta_for_id does, from the project folder's listing already read and
+  // sorted by name (sort_by_name), for callers that look up many ids in one folder.
+  std::expected<Found, AttachmentError> find_meta_in(
+      std::string_view project_id, std::span<const store::fs::Entry> sorted_entries,
+      std::string_view attachment_id) const;
+  // Orders a folder listing by name, as find_meta_in expects.
+  static void sort_by_name(std::vector<store::fs::Entry>& entries);
   // Returns the first top-level folder, in name order, that holds the attachment; ReadRoot, or
   // NotFound "attachment {} not found in any project".
   std::expected<std::string, AttachmentError> find_project_for_attachment(
@@ -167,6 +176,10 @@ class FileStore {
   // reference file alone; an attachment that is not there is success. Callers hold lock_.
   std::expected<void, AttachmentError> remove_files_unlocked(std::string_view attachment_id,
                                                              std::string_view project_id);
+  // The body of remove_files_unlocked, given what the lookup of the attachment found.
+  std::expected<void, AttachmentError> remove_found_files_unlocked(
+      std::string_view attachment_id, std::string_view project_id,
+      std::expected<Found, AttachmentError> found);
   // Returns the project's references; none in a missing file or one holding null.
   std::expected<References, AttachmentError> load_refs(std::string_view project_id) const;
   // Replaces the project's reference file atomically. Callers hold lock_.
