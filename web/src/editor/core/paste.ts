@@ -7,7 +7,13 @@
 import { Plugin, Selection } from "prosemirror-state";
 import type { EditorView } from "prosemirror-view";
 import { uploadFile } from "../../state/attachments";
-import { clipboardFiles, type DesktopFile, droppedFiles, onFileDrop, storeDesktopFile } from "../../state/desktop_files";
+import {
+  clipboardFiles,
+  type DesktopFile,
+  droppedFiles,
+  onFileDrop,
+  storeDesktopFile,
+} from "../../state/desktop_files";
 import { pastedAddress, previewKind } from "../../state/links";
 import { chooseAndUploadAttachment } from "../../state/rich_text_files";
 import type { MentionContext } from "../registry";
