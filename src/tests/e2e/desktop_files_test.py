@@ -37,7 +37,7 @@ class Probe:
     """The other program, until it is ended."""
 
     def __init__(self, probe, *args):
-        self.process = subprocess.Popen([probe, *args], stdout=subprocess.PIPE,
+        self.process = subprocess.Popen([probe, *map(str, args)], stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, text=True)
         line = self.process.stdout.readline().strip()
         if line != "ready":
@@ -178,6 +178,7 @@ def main():
             invoke(s, "set_project_sections", {"id": project, "sections": ["wiki"]})
             page = invoke(s, "create_wiki_page",
                           {"projectId": project, "parentPageId": "", "title": "Pasted"})["id"]
+            s.reload()
             go(s, f"#/project/{project}/wiki/{page}")
             s.wait_for(f"return !!document.querySelector({EDITOR!r})", timeout=30)
             origin = page_origin(s)
@@ -262,9 +263,11 @@ def main():
             s.click(by_role(s, "button", "Add a block"))
             s.click(by_role(s, "menuitem", "Image or file…"))
             xdotool("search", "--sync", "--name", "Choose file to attach", "windowfocus", "--sync")
+            time.sleep(1.5)
+            xdotool("key", "ctrl+l")
             time.sleep(0.5)
-            xdotool("type", "--delay", "20", os.path.join(files, "chosen.txt"))
-            time.sleep(0.5)
+            xdotool("type", "--delay", "30", os.path.join(files, "chosen.txt"))
+            time.sleep(1)
             xdotool("key", "Return")
             stored = wait_for_count(s, project, 5)
             chips = s.wait_for("const c = [...document.querySelectorAll(arguments[0] + "
