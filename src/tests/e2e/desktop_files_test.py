@@ -137,7 +137,7 @@ def toast_with(s, text, timeout=30):
 
 
 def keep_screenshot(s, work, name):
-    data = base64.b64decode(s.screenshot())
+    data = s.screenshot()
     for folder in (work, os.environ.get("DESKTOP_FILES_SHOTS")):
         if folder:
             with open(os.path.join(folder, name), "wb") as out:
