@@ -5,7 +5,8 @@ pointer are a person's (xdotool).
   byte for byte; so for a file manager's copy of two files, each shown where the caret is;
 - a copied file over the attachments' bound and a copied folder are refused with notices naming
   them, the big file never read (the app's peak memory does not grow by its size);
-- text still pastes as text;
+- text copied in another program still pastes as today: a word as text, a Jira link as its
+  preview card;
 - a real drag of a file from the other program's window onto the note attaches it at the drop
   point; the same drag onto the board changes nothing, and WebKit never takes the path;
 - the "Add a block" menu's "Image or file…" stores the file chosen in the file chooser and embeds
@@ -221,6 +222,20 @@ def main():
                                "' .attachment-chip-name')].map((n) => n.textContent);"
                                "return c.length === 2 && c;", EDITOR, timeout=30)
             check(chips == ["notes.txt", "raw.bin"], f"the copied files show in order ({chips})")
+
+            # Text from another program pastes as before: a word, then a Jira link's card.
+            for copied in ("plainword", "https://korvanel.atlassian.net/browse/RID-42"):
+                source = Probe(probe, "text", copied)
+                try:
+                    xdotool("mousemove", *inside, "key", "ctrl+v")
+                    time.sleep(1)
+                finally:
+                    source.end()
+            s.wait_for("return !!document.querySelector(arguments[0] + ' .link-card')", EDITOR,
+                       timeout=30)
+            text = s.execute("return document.querySelector(arguments[0]).textContent;", EDITOR)
+            check("plainword" in text and len(attachments(s, project)) == 3,
+                  f"copied text pastes as text and a Jira link as its card ({text[:80]!r})")
 
             # Over the bound, and a folder: refused by name, the big file never read.
             pid = tessel_pid(home)

@@ -2,6 +2,7 @@
 //   desktop_source_probe picture FILE      owns the clipboard with FILE's bytes as image/png
 //   desktop_source_probe files FILE...     owns the clipboard with the files as a file manager's
 //                                          copy (its copied-files list, a URI list and the paths)
+//   desktop_source_probe text TEXT        owns the clipboard with TEXT, as a text editor's copy
 //   desktop_source_probe drag X Y FILE     shows a small window at (X, Y) from which FILE can be
 //                                          dragged (a URI list) onto another window
 // Prints "ready" once the clipboard is owned or the window is shown, and runs until it is ended.
@@ -19,6 +20,7 @@ namespace {
 std::string picture;            // the clipboard's image/png bytes
 std::vector<std::string> uris;  // the files, as file:// URIs
 std::vector<std::string> paths;
+std::string copied_text;  // the clipboard's text in the text mode
 
 enum Target : guint { kPicture, kCopiedFiles, kUriList, kText };
 
@@ -49,7 +51,7 @@ void on_clipboard_get(GtkClipboard*, GtkSelectionData* data, guint info, gpointe
       set_bytes(data, uri_list());
       break;
     default: {
-      std::string text;
+      std::string text = copied_text;
       for (const std::string& path : paths) text += (text.empty() ? "" : "\n") + path;
       gtk_selection_data_set_text(data, text.c_str(), static_cast<gint>(text.size()));
     }
@@ -101,6 +103,17 @@ int main(int argc, char** argv) {
       return 1;
     }
     ready();
+  } else if (mode == "text" && argc == 3) {
+    copied_text = argv[2];
+    const GtkTargetEntry targets[] = {
+        {const_cast<gchar*>("UTF8_STRING"), 0, kText},
+        {const_cast<gchar*>("text/plain;charset=utf-8"), 0, kText},
+    };
+    if (!gtk_clipboard_set_with_data(clipboard, targets, G_N_ELEMENTS(targets), on_clipboard_get,
+                                     nullptr, nullptr)) {
+      return 1;
+    }
+    ready();
   } else if (mode == "drag" && argc == 5) {
     add_file(argv[4]);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -120,8 +133,9 @@ int main(int argc, char** argv) {
                      nullptr);
     gtk_widget_show_all(window);
   } else {
-    std::fputs("usage: desktop_source_probe picture FILE | files FILE... | drag X Y FILE\n",
-               stderr);
+    std::fputs(
+        "usage: desktop_source_probe picture FILE | files FILE... | text TEXT | drag X Y FILE\n",
+        stderr);
     return 2;
   }
   gtk_main();
