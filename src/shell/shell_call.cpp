@@ -118,6 +118,12 @@ std::expected<ShellCall, std::string> read_shell_call(std::string_view name,
     if (!colour) return std::unexpected(std::move(colour).error());
     return WebViewBackgroundCall{*colour};
   }
+  if (operation == "read_clipboard_files") return ClipboardFilesCall{};
+  if (operation == "take_dropped_files") {
+    auto drop = read_argument<std::int32_t>(arguments, name, "drop");
+    if (!drop) return std::unexpected(std::move(drop).error());
+    return DroppedFilesCall{*drop > 0 ? static_cast<std::uint32_t>(*drop) : 0};
+  }
   return std::unexpected(fmt::format("the page may not use the shell operation `{}`", name));
 }
 

@@ -1,5 +1,7 @@
 #include "shell/shell_operations.hpp"
 
+#include <fmt/format.h>
+
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -57,7 +59,10 @@ struct ShellReply {
 
 ShellOperations::ShellOperations(WebKitUserContentManager* manager, std::shared_ptr<PageLink> link,
                                  std::string window_label, WindowColours& colours)
-    : link_(std::move(link)), window_label_(std::move(window_label)), colours_(colours) {
+    : link_(std::move(link)),
+      window_label_(std::move(window_label)),
+      colours_(colours),
+      transfer_(link_, [this](std::uint32_t drop, int x, int y) { announce_drop(drop, x, y); }) {
   const std::string signal =
       std::string("script-message-with-reply-received::") + kShellHandlerName;
   g_signal_connect(manager, signal.c_str(), G_CALLBACK(&ShellOperations::on_message), this);
@@ -80,7 +85,7 @@ void ShellOperations::receive(JSCValue* message, WebKitScriptMessageReply* reply
   auto pending = std::make_shared<ShellReply>(
       ShellReply{ReplyRef::adopt(webkit_script_message_reply_ref(reply)),
                  ref_object(jsc_value_get_context(message))});
-  const auto outcome = [&]() -> std::expected<std::string, std::string> {
+  auto call = [&]() -> std::expected<ShellCall, std::string> {
     if (auto granted = check_shell_grant(window_label_, webkit_web_view_get_uri(link_->view()));
         !granted) {
       return std::unexpected(std::move(granted).error());
@@ -90,13 +95,28 @@ void ShellOperations::receive(JSCValue* message, WebKitScriptMessageReply* reply
     if (!name || !json) return std::unexpected("the message names no shell operation");
     auto arguments = parse_channel_json(*json);
     if (!arguments) return std::unexpected(std::move(arguments).error());
-    auto call =
-        read_shell_call(*name, *arguments, string_property(message, "payload").value_or(""));
-    if (!call) return std::unexpected(std::move(call).error());
-    return run(*call);
+    return read_shell_call(*name, *arguments, string_property(message, "payload").value_or(""));
   }();
   // Settled behind the events this call sent, so the page sees them before its promise settles.
-  link_->settle([pending, outcome] { pending->answer(outcome); });
+  auto settle = [link = link_, pending](std::expected<std::string, std::string> outcome) {
+    link->settle([pending, outcome = std::move(outcome)] { pending->answer(outcome); });
+  };
+  if (!call) {
+    settle(std::unexpected(std::move(call).error()));
+  } else if (std::holds_alternative<ClipboardFilesCall>(*call)) {
+    transfer_.read_clipboard(std::move(settle));
+  } else if (const auto* dropped = std::get_if<DroppedFilesCall>(&*call)) {
+    transfer_.take_drop(dropped->drop, std::move(settle));
+  } else {
+    settle(run(*call));
+  }
+}
+
+void ShellOperations::announce_drop(std::uint32_t drop, int x, int y) {
+  const std::string payload = fmt::format(R"({{"drop":{},"x":{},"y":{}}})", drop, x, y);
+  for (EventDelivery& delivery : listeners_.deliveries(kFileDropEvent, payload)) {
+    link_->deliver(link_->generation(), delivery.channel, std::move(delivery.json_text));
+  }
 }
 
 std::string ShellOperations::run(const ShellCall& call) {
@@ -119,7 +139,7 @@ std::string ShellOperations::run(const ShellCall& call) {
     colours_.set_window(window->colour);
     return "null";
   }
-  colours_.set_view(std::get<WebViewBackgroundCall>(call).colour);
+  if (const auto* view = std::get_if<WebViewBackgroundCall>(&call)) colours_.set_view(view->colour);
   return "null";
 }
 

@@ -1,5 +1,6 @@
-// The shell's own operations for the page (emit, emit to a target, listen, stop listening, and the
-// window's and web view's background colours), answered on the main thread. The page's bridge
+// The shell's own operations for the page (emit, emit to a target, listen, stop listening, the
+// window's and web view's background colours, and the files other programs hand the window: the
+// clipboard's and those dropped on the view), answered on the main thread. The page's bridge
 // passes each "shell|..." call to a script of the shell's own that runs in an isolated script world
 // of the top frame only; the message handler lives in that world alone, so no other frame and no
 // script of the page's world can reach it directly, and a call is also granted only while the view
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/desktop_transfer.hpp"
 #include "shell/event_listeners.hpp"
 #include "shell/page_link.hpp"
 #include "shell/shell_call.hpp"
@@ -34,7 +36,10 @@ class ShellOperations {
   ShellOperations& operator=(const ShellOperations&) = delete;
 
   // Forgets the listeners of the page that is going away.
-  void page_started() { listeners_.clear(); }
+  void page_started() {
+    listeners_.clear();
+    transfer_.page_started();
+  }
 
  private:
   static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message,
@@ -42,11 +47,14 @@ class ShellOperations {
   void receive(JSCValue* message, WebKitScriptMessageReply* reply);
   // Runs `call`; returns the JSON text it answers.
   std::string run(const ShellCall& call);
+  // Tells the page's listeners that files were dropped at (x, y).
+  void announce_drop(std::uint32_t drop, int x, int y);
 
   std::shared_ptr<PageLink> link_;
   std::string window_label_;
   WindowColours& colours_;
   EventListeners listeners_;
+  DesktopTransfer transfer_;
 };
 
 }  // namespace tessel::shell

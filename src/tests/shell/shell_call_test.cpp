@@ -48,6 +48,20 @@ TEST(ShellCall, ReadsTheSixOperations) {
   EXPECT_EQ(std::get<WebViewBackgroundCall>(*view).colour, (config::Rgb{0x0B, 0x08, 0x20}));
 }
 
+TEST(ShellCall, ReadsTheCallsForFilesFromOtherPrograms) {
+  auto clipboard = read_shell_call("shell|read_clipboard_files", json::parse("{}"), "");
+  ASSERT_TRUE(clipboard.has_value()) << clipboard.error();
+  EXPECT_TRUE(std::holds_alternative<ClipboardFilesCall>(*clipboard));
+
+  auto drop = read_shell_call("shell|take_dropped_files", json::parse(R"({"drop":4})"), "");
+  ASSERT_TRUE(drop.has_value()) << drop.error();
+  EXPECT_EQ(std::get<DroppedFilesCall>(*drop).drop, 4u);
+  // No drop is numbered 0 or below: such a number names none.
+  auto below = read_shell_call("shell|take_dropped_files", json::parse(R"({"drop":-1})"), "");
+  ASSERT_TRUE(below.has_value()) << below.error();
+  EXPECT_EQ(std::get<DroppedFilesCall>(*below).drop, 0u);
+}
+
 TEST(ShellCall, RefusesWhatIsNotOneOfThemWithItsReason) {
   struct Case {
     const char* name;
@@ -81,6 +95,10 @@ TEST(ShellCall, RefusesWhatIsNotOneOfThemWithItsReason) {
       {"shell|set_webview_background_color", R"({"color":"#12345G"})", "", nullptr},
       {"shell|set_webview_background_color", R"({"color":"#1234567"})", "", nullptr},
       {"shell|set_webview_background_color", "[]", "", nullptr},
+      {"shell|take_dropped_files", "{}", "",
+       "invalid args `drop` for command `shell|take_dropped_files`: command "
+       "shell|take_dropped_files missing required key drop"},
+      {"shell|take_dropped_files", R"({"drop":"1"})", "", nullptr},
   };
   for (const Case& c : cases) {
     auto call = read_shell_call(c.name, json::parse(c.arguments), c.payload);

@@ -40,6 +40,7 @@ import {
 } from "../state/content_nodes";
 import type { MentionKind } from "./kinds";
 import { FormBlock } from "./FormBlock";
+import { loadEditor } from "./load";
 import { MenuButton, type MenuEntry, type MenuGroup } from "./MenuButton";
 import { blockActionsFor, type BlockActionContext } from "./registry";
 import { RichTextEditor, type RichTextHandle } from "./RichTextEditor";
@@ -376,6 +377,7 @@ export function ContentTree(props: ContentTreeProps) {
   const keys = useRef(new Map<string, string>());
   const handles = useRef(new Map<string, RichTextHandle>());
   const shown = useRef(false);
+  const root = useRef<HTMLDivElement>(null);
 
   const reload = async () => setOutcome(await loadTree(context));
 
@@ -434,8 +436,20 @@ export function ContentTree(props: ContentTreeProps) {
   };
   const roots = unstarted(context, outcome.nodes);
   const rootTypes = insertableTypes(definitions, context.contextType, null);
+  // A chosen file goes into the record's text, as "Image or file…" typed after "/" puts it.
+  const fileEntries: MenuEntry[] = hasBlock(context.contextType)
+    ? [
+        {
+          label: "Image or file…",
+          run: () =>
+            void attempt("Couldn't attach the file", async () =>
+              (await loadEditor()).attachChosenFileIn(root.current, context.projectId),
+            ),
+        },
+      ]
+    : [];
   return (
-    <div class="content-tree">
+    <div class="content-tree" ref={root}>
       <NodeList tree={tree} nodes={roots} parent={null} />
       {!tree.readOnly && rootTypes.length > 0 && (
         <div class="content-add">
@@ -456,6 +470,7 @@ export function ContentTree(props: ContentTreeProps) {
                   },
                 })),
               },
+              { entries: fileEntries },
             ]}
           />
         </div>

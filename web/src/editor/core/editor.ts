@@ -17,6 +17,7 @@ import { insertMention, suggestions } from "./suggestions";
 import { viewLibrary } from "./view_module";
 
 export { setViewLibrary } from "./view_module";
+export { attachChosenFileIn } from "./paste";
 export * from "../convert";
 
 export interface RichTextOptions extends MentionContext {

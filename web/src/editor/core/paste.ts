@@ -1,10 +1,21 @@
 // Pasting and dropping: files are stored in the project and embedded where they land (images shown
 // inline, other files as chips); a pasted web address becomes a preview card when it is a Jira
-// issue or Confluence page, a link chip otherwise, or a link on the selected text.
-import { Plugin } from "prosemirror-state";
+// issue or Confluence page, a link chip otherwise, or a link on the selected text. What other
+// programs put on the clipboard or drop on the window (a picture, copied files) reaches the page
+// through the shell: a paste whose data the page is not given asks the shell for the clipboard's
+// files, and a drop of files on an editable editor takes the files the shell announced for it.
+import { Plugin, Selection } from "prosemirror-state";
 import type { EditorView } from "prosemirror-view";
 import { uploadFile } from "../../state/attachments";
+import {
+  clipboardFiles,
+  type DesktopFile,
+  droppedFiles,
+  onFileDrop,
+  storeDesktopFile,
+} from "../../state/desktop_files";
 import { pastedAddress, previewKind } from "../../state/links";
+import { chooseAndUploadAttachment } from "../../state/rich_text_files";
 import type { MentionContext } from "../registry";
 import { schema } from "../schema";
 import { insertAttachment } from "./commands";
@@ -13,10 +24,17 @@ function filesOf(transfer: DataTransfer | null): File[] {
   return transfer ? Array.from(transfer.files) : [];
 }
 
-async function attach(view: EditorView, projectId: string, files: File[], at?: number): Promise<void> {
+type Stored = Awaited<ReturnType<typeof uploadFile>>;
+
+async function embedEach<T>(
+  view: EditorView,
+  items: T[],
+  store: (item: T) => Promise<Stored>,
+  at?: number,
+): Promise<void> {
   let position = at;
-  for (const file of files) {
-    const stored = await uploadFile(projectId, file, file.name || "pasted file");
+  for (const item of items) {
+    const stored = await store(item);
     if (!stored || view.isDestroyed) continue;
     const inside = position !== undefined && position <= view.state.doc.content.size ? position : undefined;
     insertAttachment(view, stored, inside);
@@ -24,35 +42,135 @@ async function attach(view: EditorView, projectId: string, files: File[], at?: n
   }
 }
 
+function attach(view: EditorView, projectId: string, files: File[], at?: number): Promise<void> {
+  return embedEach(view, files, (file) => uploadFile(projectId, file, file.name || "pasted file"), at);
+}
+
+function attachDesktopFiles(view: EditorView, projectId: string, files: DesktopFile[], at?: number): Promise<void> {
+  return embedEach(view, files, (file) => storeDesktopFile(projectId, file), at);
+}
+
+// Whether the clipboard may hold what WebKit does not hand the page: nothing at all is offered (a
+// picture), or the text names local files (a file manager's copy: file:// addresses or paths).
+function mayHoldDesktopFiles(transfer: DataTransfer | null): boolean {
+  if (!transfer) return false;
+  if (transfer.types.length === 0) return true;
+  const names = (type: string) =>
+    transfer
+      .getData(type)
+      .split(/\r?\n/)
+      .filter((line) => line.trim() !== "" && !line.startsWith("#"));
+  if (transfer.types.includes("text/uri-list") && names("text/uri-list").some((line) => /^file:/i.test(line))) {
+    return true;
+  }
+  const lines = names("text/plain");
+  return lines.length > 0 && lines.every((line) => /^(file:\/\/|\/)/i.test(line.trim()));
+}
+
+// Pastes text as a link, a link chip or preview card when it is a web address; false when it is
+// not one, for the editor's own paste.
+function pasteAddress(view: EditorView, text: string): boolean {
+  const { $from, empty } = view.state.selection;
+  if ($from.parent.type.spec.code) return false;
+  const address = pastedAddress(text);
+  if (!address) return false;
+  if (!empty) {
+    view.dispatch(
+      view.state.tr.addMark(
+        view.state.selection.from,
+        view.state.selection.to,
+        schema.marks.link!.create({ href: address }),
+      ),
+    );
+    return true;
+  }
+  const kind = previewKind(address);
+  const node = kind
+    ? schema.nodes.linkPreview!.create({ url: address, previewType: kind })
+    : schema.nodes.linkChip!.create({ url: address });
+  view.dispatch(view.state.tr.replaceSelectionWith(node).insertText(" ").scrollIntoView());
+  return true;
+}
+
+// Embeds the clipboard's files at the caret; when it holds none after all, pastes its text.
+async function pasteFromDesktop(view: EditorView, projectId: string, text: string): Promise<void> {
+  const files = await clipboardFiles();
+  if (view.isDestroyed) return;
+  if (files.length > 0) {
+    await attachDesktopFiles(view, projectId, files);
+    return;
+  }
+  if (text !== "" && !pasteAddress(view, text)) view.pasteText(text);
+}
+
+// ---- Drops from other programs ----
+
+interface EditorEntry {
+  view: EditorView;
+  projectId: string;
+}
+
+const editors = new Set<EditorEntry>();
+let listening = false;
+
+function editorAt(x: number, y: number): EditorEntry | undefined {
+  const target = document.elementFromPoint(x, y);
+  if (!target) return undefined;
+  for (const entry of editors) {
+    if (entry.view.editable && entry.view.dom.contains(target)) return entry;
+  }
+  return undefined;
+}
+
+function listenForDrops(): void {
+  if (listening) return;
+  listening = true;
+  onFileDrop(({ drop, x, y }) => {
+    // A drop outside every editable rich text leaves its files where they are.
+    const entry = editorAt(x, y);
+    if (!entry) return;
+    void droppedFiles(drop).then((files) => {
+      if (entry.view.isDestroyed) return;
+      const at = entry.view.posAtCoords({ left: x, top: y })?.pos;
+      return attachDesktopFiles(entry.view, entry.projectId, files, at);
+    });
+  });
+}
+
+// Lets the person choose a file, stores it and embeds it in the first editable rich text inside
+// `root`: at its caret while it has the focus, else at its end.
+export async function attachChosenFileIn(root: Element | null, projectId: string): Promise<void> {
+  const first = root?.querySelector(".ProseMirror");
+  const entry = [...editors].find((candidate) => candidate.view.dom === first && candidate.view.editable);
+  if (!entry) return;
+  const attachment = await chooseAndUploadAttachment(projectId);
+  const { view } = entry;
+  if (!attachment || view.isDestroyed) return;
+  if (!view.hasFocus()) view.dispatch(view.state.tr.setSelection(Selection.atEnd(view.state.doc)));
+  insertAttachment(view, attachment);
+}
+
 export function pasteAndDrop(context: MentionContext): Plugin {
   return new Plugin({
+    view(editorView) {
+      const entry = { view: editorView, projectId: context.projectId };
+      editors.add(entry);
+      listenForDrops();
+      return { destroy: () => void editors.delete(entry) };
+    },
     props: {
       handlePaste(view, event) {
-        const files = filesOf(event.clipboardData);
+        const transfer = event.clipboardData;
+        const files = filesOf(transfer);
         if (files.length > 0) {
           void attach(view, context.projectId, files);
           return true;
         }
-        const { $from, empty } = view.state.selection;
-        if ($from.parent.type.spec.code) return false;
-        const address = pastedAddress(event.clipboardData?.getData("text/plain") ?? "");
-        if (!address) return false;
-        if (!empty) {
-          view.dispatch(
-            view.state.tr.addMark(
-              view.state.selection.from,
-              view.state.selection.to,
-              schema.marks.link!.create({ href: address }),
-            ),
-          );
+        if (mayHoldDesktopFiles(transfer)) {
+          void pasteFromDesktop(view, context.projectId, transfer?.getData("text/plain") ?? "");
           return true;
         }
-        const kind = previewKind(address);
-        const node = kind
-          ? schema.nodes.linkPreview!.create({ url: address, previewType: kind })
-          : schema.nodes.linkChip!.create({ url: address });
-        view.dispatch(view.state.tr.replaceSelectionWith(node).insertText(" ").scrollIntoView());
-        return true;
+        return pasteAddress(view, transfer?.getData("text/plain") ?? "");
       },
       handleDrop(view, event) {
         const files = filesOf((event as DragEvent).dataTransfer);

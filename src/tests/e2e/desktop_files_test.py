@@ -1,0 +1,316 @@
+"""Pictures and files from other programs, through the real window under Xvfb: another X client
+(desktop_source_probe) owns the clipboard or drags from a window of its own, and the keys and the
+pointer are a person's (xdotool).
+- Ctrl+V of a picture another program copied (image/png) stores it and shows it in the wiki page,
+  byte for byte; so for a file manager's copy of two files, each shown where the caret is;
+- a copied file over the attachments' bound and a copied folder are refused with notices naming
+  them, the big file never read (the app's peak memory does not grow by its size);
+- text copied in another program still pastes as today: a word as text, a Jira link as its
+  preview card;
+- a real drag of a file from the other program's window onto the note attaches it at the drop
+  point; the same drag onto the board changes nothing, and WebKit never takes the path;
+- the "Add a block" menu's "Image or file…" stores the file chosen in the file chooser and embeds
+  it in the page's text.
+
+    python3 on_screen.py python3 desktop_files_test.py PATH/TO/tessel PATH/TO/desktop_source_probe
+
+With DESKTOP_FILES_SHOTS set to a folder, the screenshots of the note are kept there.
+"""
+
+import base64
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from editor_test import element, focus_editor, png  # noqa: E402
+from page_test import go, invoke  # noqa: E402
+from webdriver import (Checks, Driver, Session, by_role, launcher_env,  # noqa: E402
+                       work_folder)
+
+check = Checks()
+MIB = 1 << 20
+EDITOR = ".wiki-page .content-tree:not(.content-loading) .rich-text"
+
+
+class Probe:
+    """The other program, until it is ended."""
+
+    def __init__(self, probe, *args):
+        self.process = subprocess.Popen([probe, *map(str, args)], stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
+        line = self.process.stdout.readline().strip()
+        if line != "ready":
+            raise AssertionError(f"the probe did not start: {line!r}")
+
+    def end(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *[str(a) for a in args]], check=True, timeout=20)
+
+
+def tessel_pid(home):
+    """The Tessel process running on the test's HOME."""
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/environ", "rb") as environ:
+                if f"HOME={home}".encode() not in environ.read().split(b"\0"):
+                    continue
+            with open(f"/proc/{name}/comm") as comm:
+                if comm.read().strip() == "tessel":
+                    return int(name)
+        except OSError:
+            continue
+    raise AssertionError("no Tessel process found")
+
+
+def peak_memory(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) * 1024
+    return 0
+
+
+def attachments(s, project):
+    return invoke(s, "list_attachments", {"projectId": project})
+
+
+def content_of(s, project, attachment):
+    url = invoke(s, "get_attachment_data_url", {"id": attachment["id"], "projectId": project})
+    return base64.b64decode(url.split(",", 1)[1])
+
+
+def wait_for_count(s, project, count, timeout=30):
+    deadline = time.monotonic() + timeout
+    while True:
+        found = attachments(s, project)
+        if len(found) >= count or time.monotonic() > deadline:
+            return found
+        time.sleep(0.2)
+
+
+# Where the page's point (0, 0) is on the screen: the pointer is moved over the page and the page
+# says where it arrived.
+CALIBRATE = """
+window.__pointerAt = null;
+document.addEventListener("mousemove", (e) => { window.__pointerAt = [e.clientX, e.clientY]; });
+"""
+
+
+def page_origin(s):
+    s.execute(CALIBRATE)
+    xdotool("mousemove", 400, 400)
+    xdotool("mousemove", 420, 430)
+    deadline = time.monotonic() + 10
+    while True:
+        at = s.execute("return window.__pointerAt;")
+        if at:
+            return 420 - at[0], 430 - at[1]
+        if time.monotonic() > deadline:
+            raise AssertionError("the page never saw the pointer")
+        time.sleep(0.1)
+
+
+def drag(start, end):
+    """Drags with the first button from `start` to `end` on the screen, as a hand would."""
+    xdotool("mousemove", *start)
+    time.sleep(0.2)
+    xdotool("mousedown", 1)
+    for step in range(1, 21):
+        x = start[0] + (end[0] - start[0]) * step // 20
+        y = start[1] + (end[1] - start[1]) * step // 20
+        xdotool("mousemove", x, y)
+        time.sleep(0.05)
+    time.sleep(0.3)
+    xdotool("mouseup", 1)
+
+
+def toast_with(s, text, timeout=30):
+    return s.wait_for("return [...document.querySelectorAll('.toast-error .toast-text')]"
+                      ".some((n) => n.textContent.includes(arguments[0]))", text, timeout=timeout)
+
+
+def keep_screenshot(s, work, name):
+    data = s.screenshot()
+    for folder in (work, os.environ.get("DESKTOP_FILES_SHOTS")):
+        if folder:
+            with open(os.path.join(folder, name), "wb") as out:
+                out.write(data)
+
+
+def main():
+    tessel = os.path.abspath(sys.argv[1])
+    probe = os.path.abspath(sys.argv[2])
+    with work_folder("tessel-desktop-files-e2e-", check) as work:
+        home = os.path.join(work, "home")
+        os.makedirs(home)
+        files = os.path.join(work, "files")
+        os.makedirs(os.path.join(files, "album"))
+        picture = png(24, 16, (200, 40, 90))
+        with open(os.path.join(files, "copied.png"), "wb") as out:
+            out.write(picture)
+        notes = "notes to keep\n".encode() * 40
+        with open(os.path.join(files, "notes.txt"), "wb") as out:
+            out.write(notes)
+        raw = bytes(range(256)) * 9
+        with open(os.path.join(files, "raw.bin"), "wb") as out:
+            out.write(raw)
+        with open(os.path.join(files, "huge.bin"), "wb") as out:
+            out.truncate(101 * MIB)
+        with open(os.path.join(files, "chosen.txt"), "w") as out:
+            out.write("chosen in the file chooser\n")
+        dropped = png(40, 30, (30, 140, 200))
+        with open(os.path.join(files, "dropped.png"), "wb") as out:
+            out.write(dropped)
+
+        driver = Driver(launcher_env(home), os.path.join(work, "webdriver.log"))
+        try:
+            s = Session(driver, tessel, ["--automation"])
+            s.wait_for_load("return document.readyState === 'complete' && !!window.tessel")
+            invoke(s, "run_migration", {"onEvent": "__CHANNEL__:0"})
+            project = invoke(s, "create_project", {"name": "Files"})["id"]
+            invoke(s, "set_project_sections", {"id": project, "sections": ["wiki"]})
+            page = invoke(s, "create_wiki_page",
+                          {"projectId": project, "parentPageId": "", "title": "Pasted"})["id"]
+            s.reload()
+            go(s, f"#/project/{project}/wiki/{page}")
+            s.wait_for(f"return !!document.querySelector({EDITOR!r})", timeout=30)
+            origin = page_origin(s)
+            box = s.execute("const b = document.querySelector(arguments[0])"
+                            ".getBoundingClientRect(); return [b.left, b.top, b.width, b.height];",
+                            EDITOR)
+            inside = (int(origin[0] + box[0] + 40), int(origin[1] + box[1] + 12))
+
+            # A copied picture.
+            focus_editor(s, EDITOR)
+            source = Probe(probe, "picture", os.path.join(files, "copied.png"))
+            try:
+                xdotool("mousemove", *inside, "key", "ctrl+v")
+                stored = wait_for_count(s, project, 1)
+            finally:
+                source.end()
+            check(len(stored) == 1 and stored[0]["mimeType"] == "image/png"
+                  and content_of(s, project, stored[0]) == picture,
+                  f"a picture copied in another program is stored byte for byte ({stored})")
+            s.wait_for("return [...document.querySelectorAll(arguments[0] + ' .attachment-image img')]"
+                       ".some((img) => img.complete && img.naturalWidth === 24)", EDITOR,
+                       timeout=30)
+            check(True, "the pasted picture shows in the page")
+
+            # A file manager's copy of two files, pasted after the picture.
+            source = Probe(probe, "files", os.path.join(files, "notes.txt"),
+                           os.path.join(files, "raw.bin"))
+            try:
+                xdotool("mousemove", *inside, "key", "ctrl+v")
+                stored = wait_for_count(s, project, 3)
+            finally:
+                source.end()
+            by_name = {a["filename"]: a for a in stored}
+            check(set(by_name) == {"pasted image.png", "notes.txt", "raw.bin"}
+                  and content_of(s, project, by_name["notes.txt"]) == notes
+                  and content_of(s, project, by_name["raw.bin"]) == raw
+                  and by_name["notes.txt"]["mimeType"].startswith("text/plain"),
+                  f"both copied files are stored byte for byte ({sorted(by_name)})")
+            chips = s.wait_for("const c = [...document.querySelectorAll(arguments[0] + "
+                               "' .attachment-chip-name')].map((n) => n.textContent);"
+                               "return c.length === 2 && c;", EDITOR, timeout=30)
+            check(chips == ["notes.txt", "raw.bin"], f"the copied files show in order ({chips})")
+
+            # Text from another program pastes as before: a word, then a Jira link's card.
+            for copied in ("plainword", "https://korvanel.atlassian.net/browse/RID-42"):
+                source = Probe(probe, "text", copied)
+                try:
+                    xdotool("mousemove", *inside, "key", "ctrl+v")
+                    time.sleep(1)
+                finally:
+                    source.end()
+            s.wait_for("return !!document.querySelector(arguments[0] + ' .link-card')", EDITOR,
+                       timeout=30)
+            text = s.execute("return document.querySelector(arguments[0]).textContent;", EDITOR)
+            check("plainword" in text and len(attachments(s, project)) == 3,
+                  f"copied text pastes as text and a Jira link as its card ({text[:80]!r})")
+
+            # Over the bound, and a folder: refused by name, the big file never read.
+            pid = tessel_pid(home)
+            before = peak_memory(pid)
+            source = Probe(probe, "files", os.path.join(files, "huge.bin"),
+                           os.path.join(files, "album"))
+            try:
+                xdotool("mousemove", *inside, "key", "ctrl+v")
+                toast_with(s, "Couldn't attach huge.bin: attachment is too large (max 100 MB)")
+                toast_with(s, "Couldn't attach album: it is a folder")
+            finally:
+                source.end()
+            grown = peak_memory(pid) - before
+            check(len(attachments(s, project)) == 3 and grown < 50 * MIB,
+                  f"a copied file over the bound and a folder are refused by name, nothing read "
+                  f"(peak memory grew by {grown // MIB} MiB)")
+
+            # A real drag from the other program's window onto the note.
+            source = Probe(probe, "drag", 1100, 860, os.path.join(files, "dropped.png"))
+            try:
+                time.sleep(0.5)
+                drag((1150, 900), inside)
+                stored = wait_for_count(s, project, 4)
+            finally:
+                source.end()
+            by_name = {a["filename"]: a for a in stored}
+            check("dropped.png" in by_name
+                  and content_of(s, project, by_name["dropped.png"]) == dropped,
+                  f"a file dragged from another program onto the note is stored ({sorted(by_name)})")
+            s.wait_for("return [...document.querySelectorAll(arguments[0] + ' .attachment-image img')]"
+                       ".some((img) => img.complete && img.naturalWidth === 40)", EDITOR,
+                       timeout=30)
+            text = s.execute("return document.querySelector(arguments[0]).textContent;", EDITOR)
+            check("file://" not in text and "/files/" not in text,
+                  f"the dropped file shows in the note and no path is typed ({text[:80]!r})")
+            time.sleep(1)
+            keep_screenshot(s, work, "note-with-pasted-and-dropped.png")
+
+            # "Add a block" offers the file chooser; the chosen file joins the page's text.
+            s.click(by_role(s, "button", "Add a block"))
+            s.click(by_role(s, "menuitem", "Image or file…"))
+            xdotool("search", "--sync", "--name", "Choose file to attach", "windowfocus", "--sync")
+            time.sleep(1.5)
+            xdotool("key", "ctrl+l")
+            time.sleep(0.5)
+            xdotool("type", "--delay", "30", os.path.join(files, "chosen.txt"))
+            time.sleep(1)
+            xdotool("key", "Return")
+            stored = wait_for_count(s, project, 5)
+            chips = s.wait_for("const c = [...document.querySelectorAll(arguments[0] + "
+                               "' .attachment-chip-name')].map((n) => n.textContent);"
+                               "return c.length === 3 && c;", EDITOR, timeout=30)
+            check(len(stored) == 5 and chips and chips[-1] == "chosen.txt",
+                  f"\"Image or file…\" of the \"Add a block\" menu embeds the chosen file ({chips})")
+
+            # The same drag onto the board: nothing changes, the page stays.
+            go(s, f"#/project/{project}/tasks")
+            s.wait_for("return !document.querySelector('.wiki-page')", timeout=30)
+            time.sleep(1)
+            route = s.execute("return location.href;")
+            source = Probe(probe, "drag", 1100, 860, os.path.join(files, "notes.txt"))
+            try:
+                time.sleep(0.5)
+                drag((1150, 900), (origin[0] + 500, origin[1] + 300))
+                time.sleep(3)
+            finally:
+                source.end()
+            check(len(attachments(s, project)) == 5 and s.execute("return location.href;") == route
+                  and "file://" not in s.execute("return document.body.textContent;"),
+                  "a file dropped on the board changes nothing and the page stays")
+            s.delete()
+        finally:
+            driver.stop()
+    return check.exit_code()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,143 @@
+// Another program on the test's screen that hands files to Tessel as a person's programs do:
+//   desktop_source_probe picture FILE      owns the clipboard with FILE's bytes as image/png
+//   desktop_source_probe files FILE...     owns the clipboard with the files as a file manager's
+//                                          copy (its copied-files list, a URI list and the paths)
+//   desktop_source_probe text TEXT        owns the clipboard with TEXT, as a text editor's copy
+//   desktop_source_probe drag X Y FILE     shows a small window at (X, Y) from which FILE can be
+//                                          dragged (a URI list) onto another window
+// Prints "ready" once the clipboard is owned or the window is shown, and runs until it is ended.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string picture;            // the clipboard's image/png bytes
+std::vector<std::string> uris;  // the files, as file:// URIs
+std::vector<std::string> paths;
+std::string copied_text;  // the clipboard's text in the text mode
+
+enum Target : guint { kPicture, kCopiedFiles, kUriList, kText };
+
+std::string uri_list() {
+  std::string text;
+  for (const std::string& uri : uris) text += uri + "\r\n";
+  return text;
+}
+
+void set_bytes(GtkSelectionData* data, const std::string& bytes) {
+  gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
+                         reinterpret_cast<const guchar*>(bytes.data()),
+                         static_cast<gint>(bytes.size()));
+}
+
+void on_clipboard_get(GtkClipboard*, GtkSelectionData* data, guint info, gpointer) {
+  switch (info) {
+    case kPicture:
+      set_bytes(data, picture);
+      break;
+    case kCopiedFiles: {
+      std::string text = "copy";
+      for (const std::string& uri : uris) text += "\n" + uri;
+      set_bytes(data, text);
+      break;
+    }
+    case kUriList:
+      set_bytes(data, uri_list());
+      break;
+    default: {
+      std::string text = copied_text;
+      for (const std::string& path : paths) text += (text.empty() ? "" : "\n") + path;
+      gtk_selection_data_set_text(data, text.c_str(), static_cast<gint>(text.size()));
+    }
+  }
+}
+
+void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer) {
+  set_bytes(data, uri_list());
+}
+
+void ready() {
+  std::puts("ready");
+  std::fflush(stdout);
+}
+
+void add_file(const char* path) {
+  gchar* absolute = g_canonicalize_filename(path, nullptr);
+  gchar* uri = g_filename_to_uri(absolute, nullptr, nullptr);
+  paths.emplace_back(absolute);
+  uris.emplace_back(uri);
+  g_free(uri);
+  g_free(absolute);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  const std::string mode = argc > 1 ? argv[1] : "";
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  if (mode == "picture" && argc == 3) {
+    std::ifstream in(argv[2], std::ios::binary);
+    picture.assign(std::istreambuf_iterator<char>(in), {});
+    const GtkTargetEntry targets[] = {{const_cast<gchar*>("image/png"), 0, kPicture}};
+    if (!gtk_clipboard_set_with_data(clipboard, targets, 1, on_clipboard_get, nullptr, nullptr)) {
+      return 1;
+    }
+    ready();
+  } else if (mode == "files" && argc > 2) {
+    for (int i = 2; i < argc; ++i) add_file(argv[i]);
+    const GtkTargetEntry targets[] = {
+        {const_cast<gchar*>("x-special/gnome-copied-files"), 0, kCopiedFiles},
+        {const_cast<gchar*>("text/uri-list"), 0, kUriList},
+        {const_cast<gchar*>("UTF8_STRING"), 0, kText},
+        {const_cast<gchar*>("text/plain;charset=utf-8"), 0, kText},
+    };
+    if (!gtk_clipboard_set_with_data(clipboard, targets, G_N_ELEMENTS(targets), on_clipboard_get,
+                                     nullptr, nullptr)) {
+      return 1;
+    }
+    ready();
+  } else if (mode == "text" && argc == 3) {
+    copied_text = argv[2];
+    const GtkTargetEntry targets[] = {
+        {const_cast<gchar*>("UTF8_STRING"), 0, kText},
+        {const_cast<gchar*>("text/plain;charset=utf-8"), 0, kText},
+    };
+    if (!gtk_clipboard_set_with_data(clipboard, targets, G_N_ELEMENTS(targets), on_clipboard_get,
+                                     nullptr, nullptr)) {
+      return 1;
+    }
+    ready();
+  } else if (mode == "drag" && argc == 5) {
+    add_file(argv[4]);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "drag source");
+    gtk_window_set_default_size(GTK_WINDOW(window), 120, 120);
+    gtk_window_move(GTK_WINDOW(window), std::atoi(argv[2]), std::atoi(argv[3]));
+    GtkWidget* label = gtk_event_box_new();
+    gtk_container_add(GTK_CONTAINER(label), gtk_label_new("file"));
+    gtk_container_add(GTK_CONTAINER(window), label);
+    const GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, kUriList}};
+    gtk_drag_source_set(label, GDK_BUTTON1_MASK, targets, 1, GDK_ACTION_COPY);
+    g_signal_connect(label, "drag-data-get", G_CALLBACK(on_drag_data_get), nullptr);
+    g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) {
+                       ready();
+                       return FALSE;
+                     }),
+                     nullptr);
+    gtk_widget_show_all(window);
+  } else {
+    std::fputs(
+        "usage: desktop_source_probe picture FILE | files FILE... | text TEXT | drag X Y FILE\n",
+        stderr);
+    return 2;
+  }
+  gtk_main();
+  return 0;
+}
