@@ -202,8 +202,8 @@ TEST_F(CallBounds, ContentLaidOutPastItsBoundIsRefusedBeforeAnythingChanges) {
   const std::string task_file = data("tasks/" + task + ".json");
   const std::string before = read_file(task_file);
   const std::string refusal = service::content_too_large();
-  // 130,000 zeros at the deepest level: 260 KB of JSON that would lay out past 32 MB.
-  const json wide = wide_at_the_bound(130'000);
+  // 140,000 zeros at the deepest level: 280 KB of JSON that would lay out past 32 MB.
+  const json wide = wide_at_the_bound(140'000);
   ASSERT_LT(wide.dump().size(), 300'000u);
 
   EXPECT_EQ(

@@ -66,8 +66,9 @@ std::size_t escape_cost(std::string_view text) {
   return cost;
 }
 
-// The bytes of a line `depth` levels in: its indent and its line break.
-constexpr std::size_t line_cost(std::size_t depth) { return 2 * depth + 1; }
+// The bytes of a line `depth` levels in: its indent and its line break (and the comma that may
+// end the line before it).
+constexpr std::size_t line_cost(std::size_t depth) { return 2 * depth + 2; }
 
 // The longest a number is written ("-1.2345678901234567e-308").
 constexpr std::size_t kMostNumberBytes = 24;
