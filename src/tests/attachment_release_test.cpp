@@ -38,7 +38,8 @@ class AttachmentRelease : public testing::ContentCommands {
     picture_ = stored.is_object() ? stored.value("id", "") : "";
   }
 
-  // Makes a block with its content group in the record; returns the ids of both.
+  // Makes a block with its content group in the record (a text node in a topic); returns the ids
+  // of both.
   std::pair<std::string, std::string> block(std::string_view context_id,
                                             std::string_view context_type) {
     const auto create = [&](const std::string& type, std::string_view parent) {
@@ -50,6 +51,11 @@ class AttachmentRelease : public testing::ContentCommands {
                                                      {"position", -1}}}});
       return made.is_object() ? made.value("id", "") : std::string();
     };
+    // A topic's content holds form nodes only, whose content may embed as a group's does.
+    if (context_type == "topic") {
+      const std::string text = create("urn:hd:node:text", "");
+      return {text, text};
+    }
     const std::string prefix = "urn:hd:node:" + std::string(context_type);
     const std::string block_id = create(prefix + "-block", "");
     return {block_id, create(prefix + "-content-group", block_id)};
@@ -85,7 +91,7 @@ class AttachmentRelease : public testing::ContentCommands {
 
 TEST_F(AttachmentRelease, AStandupKeepsItsUseWhileAnyBlockShowsThePicture) {
   const json standup =
-      call_value("create_standup", {{"projectId", kProject}, {"day", "2026-03-02"}});
+      call_value("create_standup", {{"projectId", kProject}, {"day", "2020-03-02"}});
   const std::string id = standup.value("id", "");
   const auto [first_block, first] = block(id, "standup");
   const auto [second_block, second] = block(id, "standup");

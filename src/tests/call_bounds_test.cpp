@@ -274,21 +274,24 @@ TEST_F(CallBounds, ATaskHoldsABoundedNumberOfAttributes) {
           .resolved);
 }
 
-TEST_F(CallBounds, ACallsTextAndValuesAreBoundedBeforeTheyAreDecoded) {
+TEST(CallText, ACallsTextAndValuesAreBoundedBeforeTheyAreDecoded) {
   // A title far past every bound is refused for its length before any of it is read.
-  std::string huge = R"({"name": ")" + std::string(kMostCallBytes, 'n') + R"("})";
-  EXPECT_EQ(call("create_project", huge), rejected(call_too_long()));
-  huge.clear();
-  huge.shrink_to_fit();
+  const std::string longest = R"({"name": ")" + std::string(kMostCallBytes - 12, 'n') + R"("})";
+  ASSERT_EQ(longest.size(), kMostCallBytes);
+  EXPECT_TRUE(parse_channel_json(longest).has_value());
+  EXPECT_EQ(parse_channel_json(longest + " ").error(), call_too_long());
 
-  // A short text of many values: each costs the decoded form many times its one byte of text.
-  std::string values = R"({"id": "p1", "sections": [)";
-  for (std::size_t i = 0; i < kMostCallValues; ++i) values += "0,";
-  values += "0]}";
-  EXPECT_EQ(call("set_project_sections", values),
-            rejected(fmt::format("invalid command arguments: a call may hold at most {} values",
-                                 kMostCallValues)));
-  EXPECT_EQ(call_value("list_projects", json::object()).size(), 1u);
+  // A short text of many values: each costs the decoded form many times its byte of text.
+  const auto values = [](std::size_t count) {
+    std::string text = "[0";
+    for (std::size_t i = 1; i < count; ++i) text += ",0";
+    return text + "]";
+  };
+  EXPECT_TRUE(parse_channel_json(values(kMostCallValues - 1)).has_value());  // the array counts
+  EXPECT_EQ(
+      parse_channel_json(values(kMostCallValues)).error(),
+      fmt::format("invalid command arguments: a call may hold at most {} values", kMostCallValues));
+  EXPECT_FALSE(parse_channel_json(R"({"a": )" + values(kMostCallValues) + "}").has_value());
 }
 
 TEST_F(CallBounds, ContentAsAListOfNumbersIsBoundedAndNamesTheBytesForm) {

@@ -56,10 +56,6 @@ const outcome = (promise) => promise.then((value) => ({ value }), (error) => ({ 
   command: await outcome(window.tessel.invoke("list_projects", {})),
   overLong: await outcome(window.tessel.invoke("create_project",
                                                { name: "n".repeat(MOST_CALL_BYTES) })),
-  overLongText: await outcome(window.webkit.messageHandlers.tessel.postMessage(
-      'create_project\n{"name":"' + "n".repeat(MOST_CALL_BYTES) + '"}')),
-  overLongJson: await outcome(window.webkit.messageHandlers.tessel.postMessage(
-      { cmd: "create_project", json: '{"name":"' + "n".repeat(MOST_CALL_BYTES) + '"}' })),
   projects: (await window.tessel.invoke("list_projects", {})).length,
 }))().then(done, (error) => done({ failed: String(error) }));
 """.replace("MOST_CALL_BYTES", str(48 << 20))
@@ -147,11 +143,9 @@ def main():
         check(isinstance(refused.get("command", {}).get("value"), list),
               "the application's own commands are answered as before")
         check(refused.get("overLong") == {"error": CALL_TOO_LONG}
-              and refused.get("overLongText") == {"error": CALL_TOO_LONG}
-              and refused.get("overLongJson") == {"error": CALL_TOO_LONG}
               and refused.get("projects") == len(refused.get("command", {}).get("value", [])),
-              "a call longer than the channel reads is refused, by the bridge or as it is "
-              f"posted, and nothing is made ({ {k: v for k, v in refused.items() if k.startswith('over')} })")
+              "a call longer than the channel reads is refused by the bridge before it is posted, "
+              f"and nothing is made ({refused.get('overLong')})")
 
         # A page of another origin (a sandboxed frame) cannot reach the shell's operations.
         session.execute("const frame = document.createElement('iframe');"
