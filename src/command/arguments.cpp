@@ -20,6 +20,12 @@ std::optional<std::string> one_line_refusal(std::size_t size) {
                      kMostOneLineBytes);
 }
 
+std::optional<std::string> many_lines_refusal(std::size_t size) {
+  if (size <= kMostManyLinesBytes) return std::nullopt;
+  return fmt::format("invalid length {}, expected a text of at most {} bytes", size,
+                     kMostManyLinesBytes);
+}
+
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
   return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
 }
@@ -110,6 +116,11 @@ std::expected<std::vector<std::string>, std::string> ArgumentReader<std::vector<
 std::expected<std::vector<std::uint8_t>, std::string>
 ArgumentReader<std::vector<std::uint8_t>>::read(const nlohmann::json& value) {
   if (!value.is_array()) return std::unexpected(invalid_type(value, "a sequence"));
+  if (value.size() > kMostListedBytes) {
+    return std::unexpected(fmt::format(
+        "invalid length {}, expected at most {} bytes as a list of numbers: send more as bytes",
+        value.size(), kMostListedBytes));
+  }
   std::vector<std::uint8_t> bytes;
   bytes.reserve(value.size());
   for (const nlohmann::json& item : value) {

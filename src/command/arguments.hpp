@@ -6,7 +6,8 @@
 // {key} but the IPC call used a bytes payload", or the JSON reader's "invalid type: {found},
 // expected {wanted}" and "invalid value: {found}, expected {wanted}". A one-line text longer than
 // kMostOneLineBytes is refused with "invalid length {bytes}, expected a one-line text of at most
-// {bound} bytes".
+// {bound} bytes", a text of many lines longer than kMostManyLinesBytes with "invalid length
+// {bytes}, expected a text of at most {bound} bytes".
 //
 // A type joins by specialising ArgumentReader with
 //     static std::expected<T, std::string> read(const nlohmann::json& value);  // reason on failure
@@ -86,12 +87,25 @@ using dto::invalid_type;
 // listed and sent back whole at every later call.
 inline constexpr std::size_t kMostOneLineBytes = std::size_t{64} << 10;
 
+// The most bytes of a text of many lines: a message, a description, a resolution, a document as
+// JSON text. A book's worth of writing takes a megabyte or two; this keeps a runaway paste from
+// costing every later save and listing of its record.
+inline constexpr std::size_t kMostManyLinesBytes = std::size_t{8} << 20;
+
+// The most bytes an argument may carry as a JSON array of numbers, the old form of a file's
+// content: each byte costs its decoded form many times over, so a larger file travels as bytes
+// (ArgumentsWithBytes), and the refusal says so.
+inline constexpr std::size_t kMostListedBytes = std::size_t{256} << 10;
+
 // Whether the argument under `key` is a text of many lines (a message, a description, a document
-// as JSON text), which the one-line bound leaves alone.
+// as JSON text), held to kMostManyLinesBytes in place of the one-line bound.
 [[nodiscard]] bool is_many_lines_key(std::string_view key);
 
 // Returns the reason a text of `size` bytes is refused as a one-line text, or none.
 [[nodiscard]] std::optional<std::string> one_line_refusal(std::size_t size);
+
+// Returns the reason a text of `size` bytes is refused as a text of many lines, or none.
+[[nodiscard]] std::optional<std::string> many_lines_refusal(std::size_t size);
 
 // Returns the full rejection text for parameter `key` of command `command` failing with `reason`.
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
@@ -133,17 +147,16 @@ std::expected<T, std::string> read_argument(const CommandArguments& arguments,
   auto value = ArgumentReader<T>::read(*found.value);
   if (!value) return std::unexpected(invalid_args(key, command, value.error()));
   if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::vector<std::string>>) {
-    if (!is_many_lines_key(key)) {
-      std::optional<std::string> refusal;
-      if constexpr (std::is_same_v<T, std::string>) {
-        refusal = one_line_refusal(value->size());
-      } else {
-        for (const std::string& text : *value) {
-          if ((refusal = one_line_refusal(text.size()))) break;
-        }
+    const auto refusal_of = is_many_lines_key(key) ? &many_lines_refusal : &one_line_refusal;
+    std::optional<std::string> refusal;
+    if constexpr (std::is_same_v<T, std::string>) {
+      refusal = refusal_of(value->size());
+    } else {
+      for (const std::string& text : *value) {
+        if ((refusal = refusal_of(text.size()))) break;
       }
-      if (refusal) return std::unexpected(invalid_args(key, command, *refusal));
     }
+    if (refusal) return std::unexpected(invalid_args(key, command, *refusal));
   }
   return value;
 }

@@ -1,6 +1,7 @@
 // Free-form content as a command argument: a JSON object gives its map, null or a left-out key
 // gives none, and any other value is refused with the content reader's text inside the command
-// channel's argument frame; so is content nested deeper than stored content may be.
+// channel's argument frame; so is content nested deeper, or laid out larger, than stored content
+// may be.
 #pragma once
 
 #include <expected>
@@ -10,16 +11,17 @@
 
 #include "command/arguments.hpp"
 #include "tessel/dto/content_inputs.hpp"
-#include "tessel/gocompat/json/nesting.hpp"
 #include "tessel/service/content_bounds.hpp"
 
 namespace tessel {
 
-// Returns the refusal of content nested deeper than one call may store, or nothing.
+// Returns the refusal of content nested deeper, or laid out larger, than one call may store, or
+// nothing.
 [[nodiscard]] inline std::expected<void, std::string> check_content_nesting(
     const dto::content::ContentDto& content) {
-  if (content.map && gocompat::json::nesting_depth(*content.map) > service::kMaxContentNesting) {
-    return std::unexpected(service::content_too_deep());
+  if (!content.map) return {};
+  if (auto refusal = service::content_refusal(*content.map)) {
+    return std::unexpected(std::move(*refusal));
   }
   return {};
 }

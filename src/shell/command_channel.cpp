@@ -113,6 +113,8 @@ using PostedText = std::unique_ptr<char, decltype(&g_free)>;
 // puts the bytes named in `bytes`.
 struct PostedMessage {
   PostedText text{nullptr, &g_free};
+  // Set when the call's JSON text is longer than a call may be: none of it was taken.
+  bool too_long = false;
   std::optional<std::string> name;
   std::optional<std::string> json;
   std::optional<std::uint64_t> bytes_id;
@@ -122,14 +124,23 @@ struct PostedMessage {
 
 // Takes what the message holds out of its JavaScript value. Main thread only: the value lives in
 // the page's JavaScript context.
+// A text longer than a call may be is measured where it lies and never copied out.
 PostedMessage take_message(JSCValue* message) {
   PostedMessage posted;
   if (jsc_value_is_string(message)) {
+    if (string_length(message).value_or(0) > kMostCallBytes) {
+      posted.too_long = true;
+      return posted;
+    }
     posted.text.reset(jsc_value_to_string(message));
     return posted;
   }
   posted.name = string_property(message, "cmd");
   if (!posted.name) return posted;
+  if (property_length(message, "json").value_or(0) > kMostCallBytes) {
+    posted.too_long = true;
+    return posted;
+  }
   posted.json = string_property(message, "json");
   posted.bytes_id = count_property(message, "bytesId");
   if (posted.bytes_id) posted.bytes_key = string_property(message, "bytesKey");
@@ -198,6 +209,10 @@ ReadMessage read_message(PostedMessage posted) {
 // one. Runs on the channel's reader, so the main thread never decodes a message.
 void hand_over(PostedMessage posted, std::unique_ptr<Responder> responder, CommandContext context,
                const CommandHandler& handler) {
+  if (posted.too_long) {
+    responder->reject(call_too_long());
+    return;
+  }
   ReadMessage read = read_message(std::move(posted));
   if (!read.name) {
     responder->reject("the message names no command");
@@ -249,6 +264,10 @@ void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply)
   if (const std::optional<std::uint64_t> id =
           jsc_value_is_object(message) ? count_property(message, "bytesId") : std::nullopt;
       id && !jsc_value_object_has_property(message, "cmd")) {
+    if (property_length(message, "piece").value_or(0) > kMostCallBytes) {
+      pending->reject(call_too_long());
+      return;
+    }
     const std::optional<std::string> piece = text_property(message, "piece");
     const std::optional<std::uint64_t> total = count_property(message, "size");
     if (!piece || !total) {

@@ -1,6 +1,11 @@
 #include "shell/page_bridge.hpp"
 
+#include "command/channel_json.hpp"
+
 namespace tessel::shell {
+
+// The script refuses a call's JSON text longer than the channel reads, before posting any of it.
+static_assert(kMostCallBytes == 50331648, "the page bridge's mostCallBytes follows kMostCallBytes");
 
 const char* const kPageBridgeScript = R"js((() => {
   const handler = window.webkit.messageHandlers.tessel;
@@ -45,6 +50,15 @@ const char* const kPageBridgeScript = R"js((() => {
     return bytesId;
   };
 
+  // A call's JSON text longer than the backend reads is refused here, before any of it travels,
+  // with the backend's own text.
+  const mostCallBytes = 50331648;
+  const tooLong = (json) => {
+    if (json.length <= mostCallBytes) return null;
+    return new Error(
+      "invalid command arguments: a call's JSON text may hold at most " + mostCallBytes + " bytes");
+  };
+
   function invoke(name, args = {}) {
     const cmd = String(name);
     if (cmd.startsWith("shell|")) return invokeShell(cmd, args);
@@ -64,11 +78,15 @@ const char* const kPageBridgeScript = R"js((() => {
         const others = { ...args };
         delete others[bytesKey];
         const json = JSON.stringify(others);
+        const refusal = tooLong(json);
+        if (refusal) return Promise.reject(refusal);
         return sendBytes(asBytes(args[bytesKey]))
           .then((bytesId) => handler.postMessage({ cmd, json, bytesKey, bytesId }))
           .then(parseAnswer);
       }
       const json = JSON.stringify(args);
+      const refusal = json === undefined ? null : tooLong(json);
+      if (refusal) return Promise.reject(refusal);
       return handler.postMessage(cmd + "\n" + (json === undefined ? "null" : json)).then(parseAnswer);
     } catch (error) {
       return Promise.reject(error instanceof Error ? error : new Error(String(error)));

@@ -28,6 +28,26 @@ std::optional<std::string> text_property(JSCValue* object, const char* name) {
   return result;
 }
 
+std::optional<std::size_t> string_length(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  GObjectRef<JSCValue> measure = GObjectRef<JSCValue>::adopt(
+      jsc_context_evaluate(jsc_value_get_context(value), "(text) => text.length", -1));
+  if (!measure || !jsc_value_is_function(measure.get())) return std::nullopt;
+  GObjectRef<JSCValue> length = GObjectRef<JSCValue>::adopt(
+      jsc_value_function_call(measure.get(), JSC_TYPE_VALUE, value, G_TYPE_NONE));
+  if (!length || !jsc_value_is_number(length.get())) return std::nullopt;
+  const double units = jsc_value_to_double(length.get());
+  if (!(units >= 0)) return std::nullopt;
+  return static_cast<std::size_t>(units);
+}
+
+std::optional<std::size_t> property_length(JSCValue* object, const char* name) {
+  GObjectRef<JSCValue> value =
+      GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(object, name));
+  if (!value) return std::nullopt;
+  return string_length(value.get());
+}
+
 std::optional<std::uint64_t> count_property(JSCValue* object, const char* name) {
   GObjectRef<JSCValue> value =
       GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(object, name));

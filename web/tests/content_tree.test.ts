@@ -202,37 +202,25 @@ test("embedded attachments are found at any depth, in either form, each once", (
   assert.deepEqual(embeddedAttachmentIds(editorForm, "node"), [], "the forms do not mix");
 });
 
-test("the page adds references for new embeds and removes only references that are recorded", async () => {
-  const recorded = new Map<string, { attachmentId: string; contextType: string; contextId: string }[]>([
-    ["kept", [{ attachmentId: "kept", contextType: "standup", contextId: "s1" }]],
-    ["dropped", [{ attachmentId: "dropped", contextType: "standup", contextId: "s1" }]],
-    ["unrecorded", [{ attachmentId: "unrecorded", contextType: "wiki", contextId: "w9" }]],
-  ]);
+test("the page adds references for new embeds and leaves every release to the backend's saves", async () => {
   const backend = new FakeBackend()
     .on("add_attachment_reference", () => null)
     .on("remove_attachment_reference", () => 0)
-    .on("list_attachment_references", (args) => {
-      if (args.attachmentId === "gone") rejected('attachment "gone" not found in any project');
-      return recorded.get(String(args.attachmentId)) ?? [];
-    });
+    .on("list_attachment_references", () => []);
   clearErrorList();
   await syncAttachmentReferences({
     contextType: "standup",
     projectId: "p1",
     contextId: "s1",
-    before: [paragraph(embed("kept"), embed("dropped"), embed("unrecorded"), embed("gone"))],
+    before: [paragraph(embed("kept"), embed("dropped"))],
     after: [paragraph(embed("kept"), embed("new"))],
     form: "node",
   });
-  const changes = backend.calls.filter((call) => call.name !== "list_attachment_references");
   assert.deepEqual(
-    changes.map((call) => [call.name, call.args.attachmentId]),
-    [
-      ["add_attachment_reference", "new"],
-      ["remove_attachment_reference", "dropped"],
-    ],
+    backend.calls.map((call) => [call.name, call.args.attachmentId]),
+    [["add_attachment_reference", "new"]],
   );
-  assert.deepEqual(errors.value, [], "an attachment already gone is no problem");
+  assert.deepEqual(errors.value, []);
 });
 
 const page = (id: string, parentPageId?: string): WikiPageDto => ({

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tessel/gocompat/json/indent.hpp"
 #include "tessel/gocompat/json/scan.hpp"
 
 namespace tessel::gocompat::json {
@@ -45,6 +46,37 @@ TEST(NestingTest, MeetsTheScannerAtItsLimit) {
   EXPECT_TRUE(scan(arrays(kMaxNesting)).has_value());
   EXPECT_EQ(nesting_depth(arrays(kMaxNesting + 1)), kMaxNesting + 1);
   EXPECT_EQ(scan(arrays(kMaxNesting + 1)).error(), Error::too_deep());
+}
+
+// The measure of a value's laid-out size is never below what the writer lays out, and stays near
+// it, so a bound on it refuses what is large and nothing much smaller.
+TEST(NestingTest, IndentedSizeIsAtLeastTheLaidOutSizeAndNearIt) {
+  for (const std::string_view text : {
+           std::string_view(R"({"a":1})"),
+           std::string_view(R"({"deep":[[[[[0,0,0,0,0,0,0,0]]]]]})"),
+           std::string_view(
+               R"({"nodes":[{"type":"p","children":[{"text":"a \"quoted\" word"}]}]})"),
+           std::string_view(R"({"a":[],"b":{},"c":["x","y"],"d":{"e":{"f":true}}})"),
+       }) {
+    const std::size_t laid_out = indent(text).size();
+    EXPECT_GE(indented_size(text), laid_out) << text;
+    EXPECT_LE(indented_size(text), laid_out * 3 / 2) << text;
+    const auto tree = scan(text);
+    ASSERT_TRUE(tree.has_value()) << text;
+    const auto value = any_from_raw(tree->root());
+    ASSERT_TRUE(value.has_value() && value->as_object() != nullptr) << text;
+    EXPECT_GE(indented_size(*value->as_object()), laid_out) << text;
+    EXPECT_LE(indented_size(*value->as_object()), laid_out * 4) << text;
+  }
+  // Width deep down is what multiplies: each of a thousand zeros 100 levels in takes a line of
+  // 200 spaces.
+  const std::string deep = std::string(100, '[') + "0" + std::string(100, ']');
+  std::string wide = std::string(100, '[') + "0";
+  for (int i = 0; i < 999; ++i) wide += ",0";
+  wide += std::string(100, ']');
+  EXPECT_GE(indented_size(wide), indent(wide).size());
+  EXPECT_GT(indented_size(wide), 200'000u);
+  EXPECT_LT(indented_size(deep), 25'000u);
 }
 
 }  // namespace

@@ -111,6 +111,16 @@ std::vector<std::string> embedded_ids(const domain::NodeList& nodes) {
   return {ids.begin(), ids.end()};
 }
 
+std::vector<std::string> embedded_ids(std::span<const domain::Node> nodes) {
+  std::set<std::string> ids;
+  for (const domain::Node& node : nodes) {
+    embeds_of_content(node.content, ids);
+    for_each_node(node.children,
+                  [&](const domain::Node& child) { embeds_of_content(child.content, ids); });
+  }
+  return {ids.begin(), ids.end()};
+}
+
 std::vector<std::string> document_ids(std::string_view json_text) {
   std::set<std::string> ids;
   const auto document = gocompat::json::from_slice<GoAny>(json_text);
@@ -165,9 +175,10 @@ void remove_references(AttachmentReconciler& reconciler, std::span<const std::st
 void remove_released_references(AttachmentReconciler& reconciler,
                                 std::span<const std::string> released,
                                 const domain::NodeList& context_nodes, domain::ContextType context,
-                                std::string_view context_id) {
+                                std::string_view context_id,
+                                std::span<const std::string> also_held) {
   if (released.empty()) return;
-  std::set<std::string> still_embedded;
+  std::set<std::string> still_embedded(also_held.begin(), also_held.end());
   for_each_node(context_nodes,
                 [&](const domain::Node& node) { embeds_of_content(node.content, still_embedded); });
   std::vector<std::string> unused;

@@ -12,6 +12,7 @@
 #include "tessel/base/expected.hpp"
 #include "tessel/gocompat/json/nesting.hpp"
 #include "tessel/service/attachments.hpp"
+#include "tessel/service/content_bounds.hpp"
 #include "tessel/service/subtree.hpp"
 #include "tessel/store/record_file.hpp"
 
@@ -31,16 +32,20 @@ ServiceError unknown_node_type(std::string_view node_type) {
   return ServiceError::invalid(fmt::format("unknown node type: {}", node_type));
 }
 
-// Refuses content nested deeper than a record file can hold and still be read back, before
-// anything (attachment references included) changes.
+// Refuses content nested deeper than a record file can hold and still be read back, or laid out
+// larger than one call may store, before anything (attachment references included) changes.
 std::expected<void, ServiceError> check_content_depth(
     const std::optional<domain::AttributeMap>& content) {
-  if (!content || gocompat::json::nesting_depth(*content) <= store::fs::kMaxNodeContentNesting) {
-    return {};
+  if (!content) return {};
+  if (gocompat::json::nesting_depth(*content) > store::fs::kMaxNodeContentNesting) {
+    return std::unexpected(ServiceError::invalid(
+        fmt::format("content is nested too deeply: at most {} levels can be stored",
+                    store::fs::kMaxNodeContentNesting)));
   }
-  return std::unexpected(ServiceError::invalid(
-      fmt::format("content is nested too deeply: at most {} levels can be stored",
-                  store::fs::kMaxNodeContentNesting)));
+  if (gocompat::json::indented_size(*content) > kMostContentBytes) {
+    return std::unexpected(ServiceError::invalid(content_too_large()));
+  }
+  return {};
 }
 
 // Returns the first node of `nodes` whose id is `id`, or null.
@@ -202,11 +207,16 @@ std::expected<void, ServiceError> NodeService::update_content(
   Node* node = find_node(nodes, id);
   if (node == nullptr) return std::unexpected(ServiceError(store::StoreError::not_found()));
 
+  // The services record the files a reconciled group brings in (the page records those of the
+  // other contexts); a file any node stops embedding is released only when nothing else of the
+  // record embeds it, whoever recorded it.
   AttachmentReconciler* reconciler = services_.attachments();
   attachments::ContentChange change;
-  if (reconciler != nullptr && attachments::is_reconciled_group(node->type)) {
+  if (reconciler != nullptr) {
     change = attachments::content_change(node->content, content);
-    attachments::add_references(*reconciler, change.added, context, context_id);
+    if (attachments::is_reconciled_group(node->type)) {
+      attachments::add_references(*reconciler, change.added, context, context_id);
+    }
   }
 
   node->content = std::move(content);
@@ -214,9 +224,9 @@ std::expected<void, ServiceError> NodeService::update_content(
   const time::GoTime changed_at = node->updated_at;
   TESSEL_TRY(domain::NodeList stored, contexts::persist(services_.repositories(), context_id,
                                                         context, std::move(nodes), changed_at));
-  if (reconciler != nullptr) {
+  if (reconciler != nullptr && !change.removed.empty()) {
     attachments::remove_released_references(*reconciler, change.removed, stored, context,
-                                            context_id);
+                                            context_id, held_beside_nodes(context_id, context));
   }
   return {};
 }
@@ -265,15 +275,25 @@ std::expected<void, ServiceError> NodeService::delete_(std::string_view context_
   AttachmentReconciler* reconciler = services_.attachments();
   std::vector<std::string> released;
   if (reconciler != nullptr) {
-    released = attachments::held_ids(std::span<const Node>(removed_from, nodes.end()));
+    released = attachments::embedded_ids(std::span<const Node>(removed_from, nodes.end()));
   }
   nodes.erase(removed_from, nodes.end());
   TESSEL_TRY(domain::NodeList stored, contexts::persist(services_.repositories(), context_id,
                                                         context, std::move(nodes), std::nullopt));
-  if (reconciler != nullptr) {
-    attachments::remove_released_references(*reconciler, released, stored, context, context_id);
+  if (reconciler != nullptr && !released.empty()) {
+    attachments::remove_released_references(*reconciler, released, stored, context, context_id,
+                                            held_beside_nodes(context_id, context));
   }
   return {};
+}
+
+std::vector<std::string> NodeService::held_beside_nodes(std::string_view context_id,
+                                                        ContextType context) const {
+  if (context != ContextType::kTopic) return {};
+  auto topic = services_.repositories().topics().get_by_id(context_id);
+  if (!topic) return {};
+  const auto description = topic->description_nodes.bytes();
+  return description ? attachments::document_ids(*description) : std::vector<std::string>{};
 }
 
 Node NodeService::new_node(std::string_view node_type, std::optional<std::string> parent_id,

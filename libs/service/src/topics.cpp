@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "delete_releasing.hpp"
@@ -118,12 +119,38 @@ std::expected<void, ServiceError> TopicService::remove_link(std::string_view top
 
 std::expected<void, ServiceError> TopicService::save_description_nodes(
     std::string_view id, gocompat::json::RawJson description_nodes) const {
-  if (description_nodes.bytes() &&
-      gocompat::json::nesting_depth(*description_nodes.bytes()) > kMaxContentNesting) {
-    return std::unexpected(ServiceError::invalid(content_too_deep()));
+  if (description_nodes.bytes()) {
+    if (auto refusal = content_text_refusal(*description_nodes.bytes())) {
+      return std::unexpected(ServiceError::invalid(std::move(*refusal)));
+    }
   }
+  // The description and the content nodes are one record: a file the description stops
+  // embedding is released only when no node shows it either. The record's key is held from the
+  // read to the release, as a content change holds it.
+  AttachmentReconciler* reconciler = services_.attachments();
+  const auto guard =
+      services_.lock_record(domain::ContextType(domain::ContextType::kTopic).word(), id);
+  std::vector<std::string> before;
+  if (reconciler != nullptr) {
+    if (auto topic = services_.repositories().topics().get_by_id(id)) {
+      if (const auto description = topic->description_nodes.bytes()) {
+        before = attachments::document_ids(*description);
+      }
+    }
+  }
+  const std::vector<std::string> after = reconciler != nullptr && description_nodes.bytes()
+                                             ? attachments::document_ids(*description_nodes.bytes())
+                                             : std::vector<std::string>{};
   TESSEL_TRY_VOID(
       services_.repositories().topics().save_description_nodes(id, std::move(description_nodes)));
+  std::vector<std::string> released;
+  std::ranges::set_difference(before, after, std::back_inserter(released));
+  if (!released.empty()) {
+    if (auto topic = services_.repositories().topics().get_by_id(id)) {
+      attachments::remove_released_references(*reconciler, released, topic->nodes,
+                                              domain::ContextType::kTopic, id, after);
+    }
+  }
   return {};
 }
 

@@ -450,14 +450,17 @@ TEST_F(NodeServiceTest, DeletedNodesReleaseWhatTheirContentEmbeddedOnceTheyAreGo
   EXPECT_EQ(reconciler->take_calls(), Calls{"remove gone project p1 (deleted)"});
 }
 
-TEST_F(NodeServiceTest, OnlyTheFourContentGroupTypesAreReconciled) {
+TEST_F(NodeServiceTest, OnlyTheFourContentGroupTypesAddReferencesWhileEveryNodeReleases) {
   const Node standup_group =
       create("urn:hd:node:standup-content-group", std::nullopt, -1, embedding({"a"}));
   const Node text = create("urn:hd:node:text", std::nullopt, -1, embedding({"a"}));
+  // Out of one node while another still embeds it: kept.
   ASSERT_TRUE(
       nodes().update_content(kProject, ContextType::kProject, standup_group.id, embedding({"b"})));
-  ASSERT_TRUE(nodes().update_content(kProject, ContextType::kProject, text.id, embedding({"c"})));
   EXPECT_EQ(reconciler->take_calls(), Calls{});
+  // Out of the last node that embedded it: released, whoever recorded it.
+  ASSERT_TRUE(nodes().update_content(kProject, ContextType::kProject, text.id, embedding({"c"})));
+  EXPECT_EQ(reconciler->take_calls(), Calls{"remove a project p1"});
 
   // Without a reconciler nothing is reported at all.
   const Services bare(workspace.repositories, workspace.services.file_system(), workspace.clock,

@@ -2,7 +2,9 @@
 through WebDriver. The picture is cut from one block and pasted into another more than the page's
 save pause apart, so each block's save reaches the backend on its own (the first drops the
 picture's last reference before the second records it again); after Tessel starts again on the
-same folder the picture still shows. An embed whose file is gone shows as missing.
+same folder the picture still shows. An embed whose file is gone shows as missing. The same
+picture in two blocks of a standup, taken out of one, keeps its reference and still shows in the
+other after a new start.
 
     python3 on_screen.py python3 attachments_test.py PATH/TO/tessel
 """
@@ -68,10 +70,10 @@ def node(session, page, context_type, kind, parent=""):
         "contextType": context_type, "position": -1}})["id"]
 
 
-def embeds_by_group(session, page):
-    """The attachment ids each content group of the page embeds, by group id."""
+def embeds_by_group(session, page, context_type="wiki"):
+    """The attachment ids each content group of the record embeds, by group id."""
     found = {}
-    for block in invoke(session, "get_node_tree", {"contextId": page, "contextType": "wiki"}):
+    for block in invoke(session, "get_node_tree", {"contextId": page, "contextType": context_type}):
         for group in block.get("children") or []:
             text = json.dumps((group.get("content") or {}).get("nodes"))
             found[group["id"]] = [part.split('"')[0] for part in text.split('"attachmentId": "')[1:]]
@@ -163,10 +165,72 @@ def test_moved_picture(tessel, work):
         second.end()
 
 
+STANDUP_EDITORS = ".standup-page .content-tree:not(.content-loading) .rich-text"
+
+
+def test_picture_in_two_standup_blocks(tessel, work):
+    first = Run(tessel, work, "standup-first")
+    try:
+        s = first.session
+        invoke(s, "run_migration", {"onEvent": "__CHANNEL__:0"})
+        project = invoke(s, "create_project", {"name": "Daily"})["id"]
+        invoke(s, "set_project_sections", {"id": project, "sections": ["standups"]})
+        day = "2026-03-02"
+        standup = invoke(s, "create_standup", {"projectId": project, "day": day})["id"]
+        groups = [node(s, standup, "standup", "content-group", node(s, standup, "standup", "block"))
+                  for _ in range(2)]
+        s.reload()
+        go(s, f"#/project/{project}/standups/{day}")
+        s.wait_for(f"return document.querySelectorAll({STANDUP_EDITORS!r}).length === 2")
+        editors = s.find_all(STANDUP_EDITORS)
+        picture = base64.b64encode(png(20, 14, (200, 60, 30))).decode()
+        pictures = []
+        for place, editor in enumerate(editors):
+            s.click(editor)
+            s.execute("arguments[0].focus();", element(editor))
+            s.execute(PASTE, element(editor), "file", picture, "red.png")
+            saved = wait_until(lambda: embeds_by_group(s, standup, "standup"),
+                               lambda now, place=place: now.get(groups[place]))
+            pictures.append((saved.get(groups[place]) or [""])[0])
+        check(pictures[0] != "" and pictures[0] == pictures[1],
+              f"the same picture is embedded in both blocks ({pictures})")
+        check(invoke(s, "count_attachment_references", {"attachmentId": pictures[0]}) == 1,
+              "the standup holds the picture's one reference")
+
+        s.click(editors[0])
+        s.execute("arguments[0].focus();", element(editors[0]))
+        press(s, "control+a", "backspace")
+        taken = wait_until(lambda: embeds_by_group(s, standup, "standup"),
+                           lambda now: not now.get(groups[0]))
+        check(not taken.get(groups[0]) and taken.get(groups[1]) == [pictures[0]],
+              f"the first block's save drops the picture, the second keeps it ({taken})")
+        time.sleep(0.6)  # past the save pause: whatever the page does after the save is done
+        check(invoke(s, "count_attachment_references", {"attachmentId": pictures[0]}) == 1,
+              "the reference stays while the second block shows the picture")
+    finally:
+        first.end()
+
+    second = Run(tessel, work, "standup-second")
+    try:
+        s = second.session
+        go(s, f"#/project/{project}/standups/{day}")
+        shown = s.wait_for(f"""
+            const images = [...document.querySelectorAll({STANDUP_EDITORS!r})].map(
+              (editor) => editor.querySelector('.attachment-image img'));
+            return images.length === 2 && !images[0] && images[1] && images[1].complete &&
+              images[1].naturalWidth === 20;""", timeout=20)
+        check(bool(shown), "after a new start the picture shows in the second block")
+        check([a["id"] for a in invoke(s, "list_attachments", {"projectId": project})] ==
+              [pictures[0]], "and is still stored")
+    finally:
+        second.end()
+
+
 def main():
     tessel = sys.argv[1]
     with work_folder("tessel-attachments-", check) as work:
         test_moved_picture(tessel, work)
+        test_picture_in_two_standup_blocks(tessel, work)
     return check.exit_code()
 
 

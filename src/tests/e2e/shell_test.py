@@ -54,8 +54,12 @@ const outcome = (promise) => promise.then((value) => ({ value }), (error) => ({ 
       window.webkit.messageHandlers.tessel.postMessage("list_projects")),
   shellHandlerSeen: typeof window.webkit.messageHandlers.tesselShell,
   command: await outcome(window.tessel.invoke("list_projects", {})),
+  overLong: await outcome(window.tessel.invoke("create_project",
+                                               { name: "n".repeat(MOST_CALL_BYTES) })),
+  projects: (await window.tessel.invoke("list_projects", {})).length,
 }))().then(done, (error) => done({ failed: String(error) }));
-"""
+""".replace("MOST_CALL_BYTES", str(48 << 20))
+CALL_TOO_LONG = "invalid command arguments: a call's JSON text may hold at most 50331648 bytes"
 
 # Run inside a sandboxed frame, whose origin is not the app's.
 FROM_ANOTHER_ORIGIN = """
@@ -138,6 +142,10 @@ def main():
               "the page's own world cannot see the shell's handler")
         check(isinstance(refused.get("command", {}).get("value"), list),
               "the application's own commands are answered as before")
+        check(refused.get("overLong") == {"error": CALL_TOO_LONG}
+              and refused.get("projects") == len(refused.get("command", {}).get("value", [])),
+              "a call longer than the channel reads is refused by the bridge before it is posted, "
+              f"and nothing is made ({refused.get('overLong')})")
 
         # A page of another origin (a sandboxed frame) cannot reach the shell's operations.
         session.execute("const frame = document.createElement('iframe');"

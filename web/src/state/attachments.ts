@@ -2,14 +2,13 @@
 // kept while the page runs), and keeping their references where the backend does not. The backend
 // reconciles the content of wiki pages, meeting notes, tasks and projects, and thread messages;
 // for standup content and topic descriptions the page adds a reference for each attachment a save
-// brings in and removes, for each one a save takes out, only a reference that is recorded, since
-// removing an unrecorded one would delete an attachment that other content may still show.
+// brings in. Releasing is the backend's alone, in every context: a save that takes an attachment
+// out of one block releases the record's reference only when no other block (nor a topic's
+// description) still embeds it.
 import {
   getAttachmentDataUrl,
   getAttachmentPath,
-  listAttachmentReferences,
   addAttachmentReference,
-  removeAttachmentReference,
   revealFolder,
   uploadAttachment,
   type AttachmentDto,
@@ -103,18 +102,17 @@ function projectOf(change: ReferenceChange): string | undefined {
   return undefined;
 }
 
-// Brings the references of one record in line after a save of its document: adds one for each
-// attachment newly embedded, removes the recorded reference of each one no longer embedded. Each
-// runs in the write queue under the project's attachments key, so it is ordered with uploads and
-// with the other references of the project, and a close waits for it. Failures are reported and
-// change nothing else.
+// Records the references of one record after a save of its document: one for each attachment
+// newly embedded. One no longer embedded is left to the backend, which released it with the save
+// if nothing else of the record shows it. Each runs in the write queue under the project's
+// attachments key, so it is ordered with uploads and with the other references of the project,
+// and a close waits for it. Failures are reported and change nothing else.
 export async function syncAttachmentReferences(change: ReferenceChange): Promise<void> {
   const before = new Set(embeddedAttachmentIds(change.before, change.form));
   const after = new Set(embeddedAttachmentIds(change.after, change.form));
   const { contextType, contextId } = change;
   const added = [...after].filter((id) => !before.has(id));
-  const taken = [...before].filter((id) => !after.has(id));
-  if (added.length === 0 && taken.length === 0) return;
+  if (added.length === 0) return;
   const projectId = projectOf(change);
   if (projectId === undefined) {
     reportError("Couldn't record where an attachment is used", `no project holds ${contextType} ${contextId}`);
@@ -125,21 +123,5 @@ export async function syncAttachmentReferences(change: ReferenceChange): Promise
     await write(key, "Couldn't record where an attachment is used", () =>
       addAttachmentReference({ attachmentId, contextType, contextId }),
     );
-  }
-  for (const attachmentId of taken) {
-    await write(key, "Couldn't release an attachment that is no longer used", async () => {
-      try {
-        const references = await listAttachmentReferences({ attachmentId });
-        const recorded = references.some(
-          (reference) => reference.contextType === contextType && reference.contextId === contextId,
-        );
-        if (recorded) await removeAttachmentReference({ attachmentId, contextType, contextId });
-      } catch (error) {
-        // An attachment already gone needs no reference removed.
-        if (/not found/.test(String(error instanceof Error ? error.message : error))) return null;
-        throw error;
-      }
-      return null;
-    });
   }
 }

@@ -1,5 +1,7 @@
 #include "tessel/service/tasks/task_service.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -80,6 +82,10 @@ std::expected<void, ServiceError> TaskService::set_priority(std::string_view id,
 
 std::expected<void, ServiceError> TaskService::set_attributes(
     std::string_view id, domain::AttributeMap attributes) const {
+  if (attributes.size() > kMostAttributes) {
+    return std::unexpected(ServiceError::invalid(
+        fmt::format("too many attributes: a task holds at most {}", kMostAttributes)));
+  }
   return edit(id, [&](domain::Task& task) -> std::expected<Outcome, ServiceError> {
     task.attributes = std::move(attributes);
     return Outcome::kWrite;

@@ -42,6 +42,7 @@ inline constexpr std::string_view kEditorEmbed = "attachmentEmbed";
 // once, ascending: the attachments whose references the page records for a record whose content
 // the services do not reconcile (a topic's or a standup's).
 [[nodiscard]] std::vector<std::string> embedded_ids(const domain::NodeList& nodes);
+[[nodiscard]] std::vector<std::string> embedded_ids(std::span<const domain::Node> nodes);
 
 // Returns the ids embedded in a node-form document kept as JSON text (a topic's description),
 // each once, ascending; none when the text is not JSON.
@@ -74,10 +75,13 @@ void remove_references(AttachmentReconciler& reconciler, std::span<const std::st
                        domain::ContextType context, std::string_view context_id);
 
 // Drops the uses of those `released` ids that no node of `context_nodes` (the record's whole
-// stored node list, as just written) embeds any more.
+// stored node list, as just written) embeds any more, nor `also_held` (what the record embeds
+// outside its nodes: a topic's description). The one rule every release follows: a record's use
+// of a file ends only when nothing of the record shows it.
 void remove_released_references(AttachmentReconciler& reconciler,
                                 std::span<const std::string> released,
                                 const domain::NodeList& context_nodes, domain::ContextType context,
-                                std::string_view context_id);
+                                std::string_view context_id,
+                                std::span<const std::string> also_held = {});
 
 }  // namespace tessel::service::attachments

@@ -63,8 +63,8 @@ class NodeService {
 
   // Replaces the node's content (absent makes it null). For the content groups of wiki pages,
   // meeting notes, tasks and projects, the attachments the new content embeds are referenced
-  // before it is written and those it no longer embeds are released after the write, unless
-  // another node of the context still embeds them.
+  // before it is written; in every context, those it no longer embeds are released after the
+  // write, unless another node of the context (or a topic's description) still embeds them.
   [[nodiscard]] std::expected<void, ServiceError> update_content(
       std::string_view context_id, domain::ContextType context, std::string_view id,
       std::optional<domain::AttributeMap> content) const;
@@ -78,13 +78,16 @@ class NodeService {
       std::optional<std::string> new_parent_id, std::int64_t position) const;
 
   // Removes the node and all its descendants; an id that names no node removes nothing. Once
-  // they are gone, the attachments their reconciled content embedded are released, unless
-  // another node of the context still embeds them.
+  // they are gone, the attachments their content embedded are released, unless another node of
+  // the context (or a topic's description) still embeds them.
   [[nodiscard]] std::expected<void, ServiceError> delete_(std::string_view context_id,
                                                           domain::ContextType context,
                                                           std::string_view id) const;
 
  private:
+  // Returns the attachments the record embeds outside its content nodes: a topic's description.
+  [[nodiscard]] std::vector<std::string> held_beside_nodes(std::string_view context_id,
+                                                           domain::ContextType context) const;
   [[nodiscard]] domain::Node new_node(std::string_view node_type,
                                       std::optional<std::string> parent_id,
                                       std::string_view context_id, domain::ContextType context,

@@ -20,4 +20,11 @@ namespace tessel::gocompat::json {
 // Returns the nesting depth of an object with these members when written.
 [[nodiscard]] std::size_t nesting_depth(const GoAny::Object& members);
 
+// How many bytes a value takes once written indented, two spaces a level and a line a value, as
+// records are: a bound from above that costs one walk, for refusing content whose width multiplies
+// when it is laid out. A text's own bytes count once, with what its strings' escapes add; a value
+// `depth` levels down in its record counts its indent.
+[[nodiscard]] std::size_t indented_size(std::string_view text, std::size_t depth = 0);
+[[nodiscard]] std::size_t indented_size(const GoAny::Object& members, std::size_t depth = 0);
+
 }  // namespace tessel::gocompat::json

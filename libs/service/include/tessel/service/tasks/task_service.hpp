@@ -9,6 +9,7 @@
 // copies, so none of them can undo another.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -47,7 +48,10 @@ class TaskService {
                                                                std::string_view title) const;
   [[nodiscard]] std::expected<void, ServiceError> set_priority(std::string_view id,
                                                                domain::TaskPriority priority) const;
-  // Replaces the whole attributes map.
+  // The most attributes a task holds: a person keeps a handful, a team's template a few dozen.
+  static constexpr std::size_t kMostAttributes = 1000;
+
+  // Replaces the whole attributes map. Refuses more than kMostAttributes keys, changing nothing.
   [[nodiscard]] std::expected<void, ServiceError> set_attributes(
       std::string_view id, domain::AttributeMap attributes) const;
   // Sets the user-defined status (not looked up); the empty id clears it.
