@@ -79,7 +79,7 @@ async function send(entry: Entry): Promise<void> {
   entry.sending = true;
   entry.state.value = "saving";
   const { save } = entry;
-  const outcome = await write(save.writeKey, save.action, () => save.send(value));
+  const outcome = await write(save.writeKey, save.action, () => save.send(value), "save");
   entry.sending = false;
   if (!outcome.ok) {
     entry.failed = true;
