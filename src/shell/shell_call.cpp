@@ -118,6 +118,7 @@ std::expected<ShellCall, std::string> read_shell_call(std::string_view name,
     if (!colour) return std::unexpected(std::move(colour).error());
     return WebViewBackgroundCall{*colour};
   }
+  if (operation == "close_window") return CloseWindowCall{};
   return std::unexpected(fmt::format("the page may not use the shell operation `{}`", name));
 }
 

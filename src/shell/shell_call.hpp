@@ -1,8 +1,8 @@
 // The shell's own operations that the page may call, under the names "shell|emit",
-// "shell|emit_to", "shell|listen", "shell|unlisten", "shell|set_window_background_color" and
-// "shell|set_webview_background_color": each call read from its name and JSON arguments, with the
-// rejection text of every call that is not one of them or not well formed, and the grant that
-// limits them to the app's own page in the window "main". Needs no display.
+// "shell|emit_to", "shell|listen", "shell|unlisten", "shell|set_window_background_color",
+// "shell|set_webview_background_color" and "shell|close_window": each call read from its name and
+// JSON arguments, with the rejection text of every call that is not one of them or not well formed,
+// and the grant that limits them to the app's own page in the window "main". Needs no display.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +51,11 @@ struct WebViewBackgroundCall {
   config::Rgb colour;
 };
 
-using ShellCall =
-    std::variant<EmitCall, ListenCall, UnlistenCall, WindowBackgroundCall, WebViewBackgroundCall>;
+// Closes the window as its close button does: the page is asked first, and may keep it open.
+struct CloseWindowCall {};
+
+using ShellCall = std::variant<EmitCall, ListenCall, UnlistenCall, WindowBackgroundCall,
+                               WebViewBackgroundCall, CloseWindowCall>;
 
 // Whether `name` is in the shell's reserved namespace ("shell|...").
 [[nodiscard]] bool is_shell_call(std::string_view name);
@@ -60,7 +63,7 @@ using ShellCall =
 // Returns the call `name` with `arguments` (a JSON object) and, for an emit, the payload as the
 // JSON text the page wrote (kept as written, so its keys keep their order; empty for none): the
 // event names must not be empty, a listener's handler is a channel reference, a colour is
-// "#RRGGBB"; a name outside the six is refused with "the page may not use the shell operation
+// "#RRGGBB"; a name outside the seven is refused with "the page may not use the shell operation
 // `{name}`".
 [[nodiscard]] std::expected<ShellCall, std::string> read_shell_call(std::string_view name,
                                                                     const nlohmann::json& arguments,

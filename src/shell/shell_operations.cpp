@@ -56,8 +56,12 @@ struct ShellReply {
 }  // namespace
 
 ShellOperations::ShellOperations(WebKitUserContentManager* manager, std::shared_ptr<PageLink> link,
-                                 std::string window_label, WindowColours& colours)
-    : link_(std::move(link)), window_label_(std::move(window_label)), colours_(colours) {
+                                 std::string window_label, WindowColours& colours,
+                                 std::function<void()> close_window)
+    : link_(std::move(link)),
+      window_label_(std::move(window_label)),
+      colours_(colours),
+      close_window_(std::move(close_window)) {
   const std::string signal =
       std::string("script-message-with-reply-received::") + kShellHandlerName;
   g_signal_connect(manager, signal.c_str(), G_CALLBACK(&ShellOperations::on_message), this);
@@ -119,7 +123,12 @@ std::string ShellOperations::run(const ShellCall& call) {
     colours_.set_window(window->colour);
     return "null";
   }
-  colours_.set_view(std::get<WebViewBackgroundCall>(call).colour);
+  if (const auto* view = std::get_if<WebViewBackgroundCall>(&call)) {
+    colours_.set_view(view->colour);
+    return "null";
+  }
+  // The window asks the page before it goes, as for its close button; that answer comes later.
+  if (close_window_) close_window_();
   return "null";
 }
 

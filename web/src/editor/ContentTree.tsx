@@ -26,6 +26,7 @@ import {
   retrySave,
   saveStateOf,
   scheduleSave,
+  unstoredContent,
 } from "../state/content_saves";
 import { syncAttachmentReferences } from "../state/attachments";
 import { attempt } from "../state/notices";
@@ -145,10 +146,12 @@ function GroupEditor(props: { tree: Tree; node: NodeDto }) {
   }, [props.node.id]);
 
   const state = props.node.id ? saveStateOf(context, props.node.id).value : startFailed ? "failed" : "saved";
+  // The editor opens with what a failed save kept, not the stored text it would replace.
+  const [unstored] = useState(() => (props.node.id ? unstoredContent(context, props.node.id) : undefined));
   return (
     <div class="content-group">
       <RichTextEditor
-        value={contentOf(props.node).nodes ?? []}
+        value={(unstored === undefined ? contentOf(props.node) : (unstored ?? {})).nodes ?? []}
         form="node"
         projectId={context.projectId}
         label={tree.label}
