@@ -1,7 +1,13 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { FakeBackend } from "./fake_backend";
-import { documentKey, flushDocumentSaves, scheduleDocumentSave } from "../src/state/content_saves";
+import {
+  documentKey,
+  flushDocumentSaves,
+  keepUnstartedText,
+  scheduleDocumentSave,
+  unstartedText,
+} from "../src/state/content_saves";
 import { answerLeaveQuestion, leaveQuestion, readyToClose } from "../src/state/leaving";
 import { clearErrorList, openErrors } from "../src/state/notices";
 import { writeKey } from "../src/state/write_keys";
@@ -50,6 +56,19 @@ test("another change that fails as the window closes keeps it open once and says
     "the page says why",
   );
   assert.equal(await readyToClose(), true, "asked again, it lets the window go");
+});
+
+test("words written into a record whose content could not be made are kept, and closing asks first", async () => {
+  new FakeBackend().on("get_meeting", () => ({ id: "m1", title: "Kick-off" }));
+  const context = { contextType: "meeting", contextId: "m1", projectId: "p" };
+  keepUnstartedText(context, () => [{ type: "p", content: [{ text: "Agreed to pour" }] }]);
+  assert.deepEqual(unstartedText(context), [{ type: "p", content: [{ text: "Agreed to pour" }] }]);
+  assert.equal(await readyToClose(), false);
+  assert.deepEqual(leaveQuestion.value?.lost, ["the meeting note “Kick-off”: “Agreed to pour”"]);
+  answerLeaveQuestion(false);
+  keepUnstartedText(context, null);
+  assert.equal(unstartedText(context), undefined);
+  assert.equal(await readyToClose(), true, "once the content is made, nothing holds the window");
 });
 
 test("text that cannot be saved keeps the window open and asks, naming it; only the answer lets it go", async () => {

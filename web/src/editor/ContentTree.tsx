@@ -25,7 +25,9 @@ import {
   flushWhenLeaving,
   retrySave,
   saveStateOf,
+  keepUnstartedText,
   scheduleSave,
+  unstartedText,
   unstoredContent,
 } from "../state/content_saves";
 import { syncAttachmentReferences } from "../state/attachments";
@@ -88,9 +90,16 @@ function GroupEditor(props: { tree: Tree; node: NodeDto }) {
   const node = useRef(props.node);
   node.current = props.node;
   const saved = useRef<unknown>(contentOf(props.node).nodes ?? []);
-  const reader = useRef<(() => unknown) | null>(null);
+  // The editor opens with what a failed save kept, not the stored text it would replace; for a
+  // record whose content could not be made, with what was written into it.
+  const [unstored] = useState<ContentDto | null | undefined>(() => {
+    if (props.node.id) return unstoredContent(context, props.node.id);
+    const kept = unstartedText(context);
+    return kept === undefined ? undefined : { nodes: kept };
+  });
+  const reader = useRef<(() => unknown) | null>(!props.node.id && unstored ? () => unstored.nodes : null);
   const creating = useRef(false);
-  const [startFailed, setStartFailed] = useState(false);
+  const [startFailed, setStartFailed] = useState(!props.node.id && unstored !== undefined);
   const handle = useRef<RichTextHandle | null>(null);
   const pageKeepsReferences = !backendReconciledContexts.includes(context.contextType);
 
@@ -116,9 +125,11 @@ function GroupEditor(props: { tree: Tree; node: NodeDto }) {
     const group = await tree.start({ nodes: [] });
     creating.current = false;
     if (!group) {
+      keepUnstartedText(context, () => reader.current?.() ?? []);
       setStartFailed(true);
       return;
     }
+    keepUnstartedText(context, null);
     saved.current = [];
     scheduleSave(context, group.id, () => ({ ...contentOf(group), nodes: reader.current?.() ?? [] }), {
       onSaved: afterSave,
@@ -146,8 +157,6 @@ function GroupEditor(props: { tree: Tree; node: NodeDto }) {
   }, [props.node.id]);
 
   const state = props.node.id ? saveStateOf(context, props.node.id).value : startFailed ? "failed" : "saved";
-  // The editor opens with what a failed save kept, not the stored text it would replace.
-  const [unstored] = useState(() => (props.node.id ? unstoredContent(context, props.node.id) : undefined));
   return (
     <div class="content-group">
       <RichTextEditor

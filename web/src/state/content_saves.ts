@@ -149,11 +149,13 @@ export function unstoredValue(key: string): unknown {
   return entry.sending ? entry.sent : undefined;
 }
 
-// The documents whose last save failed, with what they hold unstored.
+// The documents whose last save failed, with what they hold unstored, and the text kept for
+// records whose content could not be made.
 export function failedDocuments(): { key: string; value: unknown }[] {
-  return [...entries.entries()]
-    .filter(([, entry]) => entry.failed)
-    .map(([key]) => ({ key, value: unstoredValue(key) }));
+  return [
+    ...[...entries.entries()].filter(([, entry]) => entry.failed).map(([key]) => ({ key, value: unstoredValue(key) })),
+    ...[...unstarted.entries()].map(([key, produce]) => ({ key, value: produce() })),
+  ];
 }
 
 // Sends at once whatever the documents stored under one key (or every document) hold unsent,
@@ -179,6 +181,7 @@ export function unstoredDocuments(): { waiting: boolean; failed: boolean } {
     if (entry.sending || (entry.pending && !entry.failed)) waiting = true;
     if (entry.failed) failed = true;
   }
+  if (unstarted.size > 0) failed = true;
   return { waiting, failed };
 }
 
@@ -243,6 +246,23 @@ export function unstoredContent(context: ContentContext, nodeId: string): Conten
 // which share the key), or every document's.
 export function flushSaves(context?: ContentContext): Promise<void> {
   return flushDocumentSaves(context ? contentWriteKey(context) : undefined);
+}
+
+// ---- Text written before a record's content was made ----
+
+// A record without content gets its content group when the person first writes. When that is
+// refused, what was written is kept here, by record, until the group is made: the editor opens
+// with it, and closing the window asks before it is lost.
+const unstarted = new Map<string, () => unknown>();
+
+export function keepUnstartedText(context: ContentContext, produce: (() => unknown) | null): void {
+  const key = nodeKey(context, "");
+  if (produce) unstarted.set(key, produce);
+  else unstarted.delete(key);
+}
+
+export function unstartedText(context: ContentContext): unknown {
+  return unstarted.get(nodeKey(context, ""))?.();
 }
 
 export function discardSaves(context: ContentContext, nodeIds: string[]): void {
