@@ -9,6 +9,7 @@ through WebDriver, finding controls by role and accessible name.
 import json
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from board_test import card, focus, saved, wait_titles  # noqa: E402
@@ -120,6 +121,15 @@ def test_undo(app):
     check(stored_name(app, project) == "Kitchen garden", "and the rename made before it stays")
 
 
+def until(condition, timeout=15):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.1)
+    return True
+
+
 def toast_shown(s, text):
     return s.execute("return [...document.querySelectorAll('.toast-confirmation .toast-text')]"
                      ".some((t) => t.textContent === arguments[0])", text)
@@ -164,8 +174,7 @@ def test_only_what_was_offered(app):
     select = s.find("#detail-priority")
     s.execute("arguments[0].value = 'high';"
               "arguments[0].dispatchEvent(new Event('change', { bubbles: true }));", select)
-    saved(s)
-    check(priority() == "high", "the priority is stored")
+    check(until(lambda: priority() == "high"), "the priority is stored")
     go(s, f"#/project/{project}/meetings/{meeting}")
     shown = question_text(s, "Delete note", "Delete “Kick-off”?", "Keep the note")
     check("This cannot be undone." in shown, f"deleting a meeting note says it cannot be undone ({shown!r})")
@@ -186,7 +195,11 @@ def test_only_what_was_offered(app):
     press(s, "control+a", "Hall", "enter")
     by_role(s, "heading", "Hall")
     saved(s)
-    s.click(s.find(".toast-confirmation .icon-button[aria-label=Dismiss]"))
+    s.execute("for (const toast of document.querySelectorAll('.toast-confirmation'))"
+              "  if (toast.querySelector('.toast-text').textContent === arguments[0])"
+              "    toast.querySelector('[aria-label=Dismiss]').click();", "Project renamed to “Hall”")
+    s.wait_for("return ![...document.querySelectorAll('.toast-confirmation .toast-text')]"
+               ".some((t) => t.textContent === arguments[0])", "Project renamed to “Hall”")
     s.execute("document.activeElement?.blur()")
     press(s, "control+z")
     check(wait_live(s, "Nothing to undo"), "Ctrl+Z once the Undo has gone has nothing to undo")
@@ -194,9 +207,9 @@ def test_only_what_was_offered(app):
 
     # An Undo the backend refuses says what went wrong, never "Undone".
     go(s, f"#/project/{project}/deadlines")
-    s.click(by_role(s, "checkbox", "“d9” done"))
+    s.click(by_role(s, "checkbox", "d9 done"))
+    check(until(lambda: toast_shown(s, "“d9” marked done")), "marking the deadline done offers Undo")
     saved(s)
-    check(toast_shown(s, "“d9” marked done"), "marking the deadline done offers Undo")
     folder = os.path.join(app.data, project, "deadlines")
     for name in os.listdir(folder):
         os.remove(os.path.join(folder, name))
