@@ -16,7 +16,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from editor_test import focus_editor  # noqa: E402
+from editor_test import element, focus_editor  # noqa: E402
 from page_faults_test import WritesRefused  # noqa: E402
 from page_test import go, invoke  # noqa: E402
 from webdriver import (Checks, Driver, Session, VirtualScreen, by_role,  # noqa: E402
@@ -159,7 +159,7 @@ def main():
             with WritesRefused(run.page_file(project, pages[2])):
                 run.type_then_quit(" and more")
                 question = by_role(s, "dialog", "Close without saving?", timeout=20)
-                shown = s.execute("return arguments[0].textContent", question)
+                shown = s.execute("return arguments[0].textContent", element(question))
                 check("“Refused”" in shown and "kept and more" in shown and run.status(timeout=1) is None,
                       f"Ctrl+Q while a save fails keeps the window open and asks, naming what would be lost "
                       f"({shown!r})")

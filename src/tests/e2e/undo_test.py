@@ -13,6 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from board_test import card, focus, saved, wait_titles  # noqa: E402
+from editor_test import element  # noqa: E402
 from page_test import go, invoke, run_on_app, wait_for_theme  # noqa: E402
 from webdriver import Checks, WebDriverError, by_role, press, settle_frames  # noqa: E402
 
@@ -67,6 +68,8 @@ def test_undo(app):
     radio = s.find("input[name=theme][value=paper]")
     s.click(radio)
     check(wait_for_theme(s, "paper"), "the theme is changed")
+    # The key takes back what the person was offered: the confirmation with Undo shows once stored.
+    check(until(lambda: toast_shown(s, "Theme changed to Paper")), "the theme's change offers Undo")
     press(s, "control+z")
     check(wait_for_theme(s, "default"), "Ctrl+Z on the theme's radio button takes the theme back")
 
@@ -137,7 +140,7 @@ def toast_shown(s, text):
 
 def question_text(s, button, dialog, keep):
     s.click(by_role(s, "button", button))
-    shown = s.execute("return arguments[0].textContent", by_role(s, "dialog", dialog))
+    shown = s.execute("return arguments[0].textContent", element(by_role(s, "dialog", dialog)))
     s.click(by_role(s, "button", keep))
     s.wait_for("return !document.querySelector('dialog[open]')")
     return shown
@@ -173,7 +176,7 @@ def test_only_what_was_offered(app):
     go(s, f"#/project/{project}/tasks/{task}")
     select = s.find("#detail-priority")
     s.execute("arguments[0].value = 'high';"
-              "arguments[0].dispatchEvent(new Event('change', { bubbles: true }));", select)
+              "arguments[0].dispatchEvent(new Event('change', { bubbles: true }));", element(select))
     check(until(lambda: priority() == "high"), "the priority is stored")
     go(s, f"#/project/{project}/meetings/{meeting}")
     shown = question_text(s, "Delete note", "Delete “Kick-off”?", "Keep the note")
