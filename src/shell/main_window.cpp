@@ -82,8 +82,10 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainW
   self->colours_ = std::make_unique<WindowColours>(self->window_, self->view_);
   self->colours_->set_window(setup.colour);
   self->colours_->set_view(setup.colour);
-  self->shell_ = std::make_unique<ShellOperations>(self->content_manager_, self->link_, entry.label,
-                                                   *self->colours_);
+  MainWindow* window_self = self.get();
+  self->shell_ = std::make_unique<ShellOperations>(
+      self->content_manager_, self->link_, entry.label, *self->colours_,
+      [window_self] { window_self->close_when_saved(); });
   add_app_menu(self->window_, setup.actions, *setup.package);
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_));

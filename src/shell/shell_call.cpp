@@ -124,6 +124,7 @@ std::expected<ShellCall, std::string> read_shell_call(std::string_view name,
     if (!drop) return std::unexpected(std::move(drop).error());
     return DroppedFilesCall{*drop > 0 ? static_cast<std::uint32_t>(*drop) : 0};
   }
+  if (operation == "close_window") return CloseWindowCall{};
   return std::unexpected(fmt::format("the page may not use the shell operation `{}`", name));
 }
 

@@ -1,9 +1,10 @@
 // The shell's own operations that the page may call, under the names "shell|emit",
 // "shell|emit_to", "shell|listen", "shell|unlisten", "shell|set_window_background_color",
-// "shell|set_webview_background_color", and the two that hand the page files from other programs,
-// "shell|read_clipboard_files" and "shell|take_dropped_files": each call read from its name and
-// JSON arguments, with the rejection text of every call that is not one of them or not well formed,
-// and the grant that limits them to the app's own page in the window "main". Needs no display.
+// "shell|set_webview_background_color", "shell|close_window", and the two that hand the page
+// files from other programs, "shell|read_clipboard_files" and "shell|take_dropped_files": each
+// call read from its name and JSON arguments, with the rejection text of every call that is not
+// one of them or not well formed, and the grant that limits them to the app's own page in the
+// window "main". Needs no display.
 #pragma once
 
 #include <cstdint>
@@ -60,8 +61,12 @@ struct DroppedFilesCall {
   std::uint32_t drop = 0;
 };
 
-using ShellCall = std::variant<EmitCall, ListenCall, UnlistenCall, WindowBackgroundCall,
-                               WebViewBackgroundCall, ClipboardFilesCall, DroppedFilesCall>;
+// Closes the window as its close button does: the page is asked first, and may keep it open.
+struct CloseWindowCall {};
+
+using ShellCall =
+    std::variant<EmitCall, ListenCall, UnlistenCall, WindowBackgroundCall, WebViewBackgroundCall,
+                 ClipboardFilesCall, DroppedFilesCall, CloseWindowCall>;
 
 // Whether `name` is in the shell's reserved namespace ("shell|...").
 [[nodiscard]] bool is_shell_call(std::string_view name);

@@ -58,10 +58,12 @@ struct ShellReply {
 }  // namespace
 
 ShellOperations::ShellOperations(WebKitUserContentManager* manager, std::shared_ptr<PageLink> link,
-                                 std::string window_label, WindowColours& colours)
+                                 std::string window_label, WindowColours& colours,
+                                 std::function<void()> close_window)
     : link_(std::move(link)),
       window_label_(std::move(window_label)),
       colours_(colours),
+      close_window_(std::move(close_window)),
       transfer_(link_, [this](std::uint32_t drop, int x, int y) { announce_drop(drop, x, y); }) {
   const std::string signal =
       std::string("script-message-with-reply-received::") + kShellHandlerName;
@@ -139,7 +141,12 @@ std::string ShellOperations::run(const ShellCall& call) {
     colours_.set_window(window->colour);
     return "null";
   }
-  if (const auto* view = std::get_if<WebViewBackgroundCall>(&call)) colours_.set_view(view->colour);
+  if (const auto* view = std::get_if<WebViewBackgroundCall>(&call)) {
+    colours_.set_view(view->colour);
+    return "null";
+  }
+  // The window asks the page before it goes, as for its close button; that answer comes later.
+  if (close_window_) close_window_();
   return "null";
 }
 

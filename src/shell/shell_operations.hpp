@@ -1,16 +1,17 @@
 // The shell's own operations for the page (emit, emit to a target, listen, stop listening, the
-// window's and web view's background colours, and the files other programs hand the window: the
-// clipboard's and those dropped on the view), answered on the main thread. The page's bridge
-// passes each "shell|..." call to a script of the shell's own that runs in an isolated script world
-// of the top frame only; the message handler lives in that world alone, so no other frame and no
-// script of the page's world can reach it directly, and a call is also granted only while the view
-// shows the app's own page in the window "main". Events reach the listeners' channels before the
-// emitting call settles; a new page starts with no listeners.
+// window's and web view's background colours, closing the window, and the files other programs
+// hand the window: the clipboard's and those dropped on the view), answered on the main thread.
+// The page's bridge passes each "shell|..." call to a script of the shell's own that runs in an
+// isolated script world of the top frame only; the message handler lives in that world alone, so
+// no other frame and no script of the page's world can reach it directly, and a call is also
+// granted only while the view shows the app's own page in the window "main". Events reach the
+// listeners' channels before the emitting call settles; a new page starts with no listeners.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,9 +30,11 @@ inline constexpr const char* kShellHandlerName = "tesselShell";
 class ShellOperations {
  public:
   // Serves the shell calls of the page of `link` in the window labelled `window_label`, and adds
-  // the shell's bridge script to `manager`. Main thread only; `colours` outlives this.
+  // the shell's bridge script to `manager`; `close_window` closes the window as its close button
+  // does. Main thread only; `colours` outlives this.
   ShellOperations(WebKitUserContentManager* manager, std::shared_ptr<PageLink> link,
-                  std::string window_label, WindowColours& colours);
+                  std::string window_label, WindowColours& colours,
+                  std::function<void()> close_window);
   ShellOperations(const ShellOperations&) = delete;
   ShellOperations& operator=(const ShellOperations&) = delete;
 
@@ -53,6 +56,7 @@ class ShellOperations {
   std::shared_ptr<PageLink> link_;
   std::string window_label_;
   WindowColours& colours_;
+  std::function<void()> close_window_;
   EventListeners listeners_;
   DesktopTransfer transfer_;
 };

@@ -8,6 +8,7 @@ import { route } from "./state/router";
 import { readOverviewAhead } from "./state/overview/overview";
 import { readBoardListsAhead } from "./state/tasks/read_ahead";
 import { gate } from "./state/upgrade";
+import { LeaveQuestionDialog } from "./ui/LeaveQuestion";
 import { LinkQuestionDialog } from "./ui/LinkQuestion";
 import { Notices } from "./ui/Notices";
 import { ShortcutSheet } from "./frame/ShortcutSheet";
@@ -144,6 +145,7 @@ export function App() {
       <Notices />
       <ShortcutSheet />
       <LinkQuestionDialog />
+      <LeaveQuestionDialog />
     </>
   );
 }

@@ -1,7 +1,14 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { FakeBackend } from "./fake_backend";
-import { flushSaves, retrySave, saveStateOf, scheduleSave } from "../src/state/content_saves";
+import {
+  failedDocuments,
+  flushSaves,
+  retrySave,
+  saveStateOf,
+  scheduleSave,
+  unstoredContent,
+} from "../src/state/content_saves";
 import type { ContentContext } from "../src/state/content";
 
 const settle = (ms = 0) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -112,4 +119,55 @@ test("leaving sends what is pending at once, without waiting for the pause", asy
   saves[0]!.done.open();
   await flushed;
   assert.equal(saveStateOf(context, "n1").value, "saved");
+});
+
+test("what a failed save kept stays the node's until a save of it succeeds, across a reopened editor", async () => {
+  const { saves, outcomes } = backendWithSlowSaves();
+  const context = freshContext();
+  // The first editor: "kept" is stored, then " and this" is typed while saves fail.
+  let first = { nodes: ["kept"] };
+  scheduleSave(context, "n1", () => first, { delayMs: 1 });
+  await settle(10);
+  saves[0]!.done.open();
+  await settle(10);
+  assert.equal(unstoredContent(context, "n1"), undefined, "nothing unstored once saved");
+  first = { nodes: ["kept and this"] };
+  scheduleSave(context, "n1", () => first, { delayMs: 1 });
+  await settle(10);
+  assert.deepEqual(unstoredContent(context, "n1"), { nodes: ["kept and this"] }, "on its way, it is unstored");
+  outcomes.push("disk full");
+  saves[1]!.done.open();
+  await settle(10);
+  assert.equal(saveStateOf(context, "n1").value, "failed");
+  // The editor is left: leaving sends it again, and it fails again.
+  const left = flushSaves(context);
+  await settle(10);
+  outcomes.push("disk full");
+  saves[2]!.done.open();
+  await left;
+  assert.deepEqual(saves[2]!.content, { nodes: ["kept and this"] });
+
+  // Reopened, the editor starts from the kept content, not the stored one; what is typed there
+  // builds on it, and the next save carries both.
+  const opened = unstoredContent(context, "n1");
+  assert.deepEqual(opened, { nodes: ["kept and this"] });
+  assert.deepEqual(
+    failedDocuments().filter((entry) => entry.key.includes(context.contextId)),
+    [{ key: `node:wiki:${context.contextId}/n1`, value: { nodes: ["kept and this"] } }],
+  );
+  const second = { nodes: [`${(opened as { nodes: string[] }).nodes[0]}, and more`] };
+  scheduleSave(context, "n1", () => second, { delayMs: 1 });
+  await settle(10);
+  assert.equal(saves.length, 3, "a failed save waits for Retry");
+  retrySave(context, "n1");
+  await settle(10);
+  assert.deepEqual(saves[3]!.content, { nodes: ["kept and this, and more"] });
+  saves[3]!.done.open();
+  await settle(10);
+  assert.equal(saveStateOf(context, "n1").value, "saved");
+  assert.equal(unstoredContent(context, "n1"), undefined);
+  assert.equal(
+    failedDocuments().some((entry) => entry.key.includes(context.contextId)),
+    false,
+  );
 });

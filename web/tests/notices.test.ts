@@ -25,7 +25,7 @@ test("errors stay until closed and stay in the list after", () => {
 
 test("only the latest confirmations are on screen, each with its Undo", () => {
   const undone: number[] = [];
-  for (let index = 1; index <= 5; index++) offerUndo(`change ${index}`, async () => void undone.push(index));
+  for (let index = 1; index <= 5; index++) offerUndo(`change ${index}`, async () => undone.push(index) > 0);
   assert.deepEqual(
     confirmations.value.map((confirmation) => confirmation.text),
     Array.from({ length: confirmationsShown }, (_, at) => `change ${5 - confirmationsShown + 1 + at}`),

@@ -2,8 +2,9 @@
 own, where keys are pressed and the title bar's close button clicked as a person would (xdotool),
 then Tessel started again on the same folder to see what was kept. Words typed just before Ctrl+Q
 (pressed behind them, in one run of keys) or the close button are stored before the app ends with
-status 0; a save that fails then keeps the window open with a notice, and the next close after the
-fault is mended stores the words.
+status 0; a save that fails then keeps the window open and asks whether to close without the words,
+naming them, the next close after the fault is mended stores them, and the person may choose to close
+without them.
 
     python3 closing_test.py PATH/TO/tessel
 """
@@ -15,10 +16,11 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from editor_test import focus_editor  # noqa: E402
+from editor_test import element, focus_editor  # noqa: E402
+from page_faults_test import WritesRefused  # noqa: E402
 from page_test import go, invoke  # noqa: E402
-from webdriver import (Checks, Driver, Session, VirtualScreen, launcher_env,  # noqa: E402
-                       press, status_launcher, wait_for_status, work_folder)
+from webdriver import (Checks, Driver, Session, VirtualScreen, by_role,  # noqa: E402
+                       launcher_env, press, status_launcher, wait_for_status, work_folder)
 
 check = Checks()
 
@@ -146,29 +148,46 @@ def main():
             check(shown == "words before closing",
                   f"the words typed before the close button are there at the next start ({shown!r})")
 
-            # A save that fails as the window closes keeps it open, and the page says so.
+            # Text that cannot be saved as the window closes keeps it open, and the page asks,
+            # naming the page and the text.
             run.open_page(project, pages[2])
             focus_editor(s, EDITOR)
             press(s, "kept")
             deadline = time.monotonic() + 15
             while "kept" not in page_text(run, project, pages[2]) and time.monotonic() < deadline:
                 time.sleep(0.1)
-            with open(run.page_file(project, pages[2])) as file:
-                stored = file.read()
-            os.remove(run.page_file(project, pages[2]))
-            run.type_then_quit(" and more")
-            shown = s.wait_for("const notice = document.getElementById('error');"
-                               "return !notice.hidden && notice.textContent.includes("
-                               "'Tessel stayed open') && notice.textContent;")
-            check("Tessel stayed open" in shown and run.status(timeout=2) is None,
-                  f"a save that fails on Ctrl+Q keeps the window open and says so ({shown!r})")
+            with WritesRefused(run.page_file(project, pages[2])):
+                run.type_then_quit(" and more")
+                question = by_role(s, "dialog", "Close without saving?", timeout=20)
+                shown = s.execute("return arguments[0].textContent", element(question))
+                check("“Refused”" in shown and "kept and more" in shown and run.status(timeout=1) is None,
+                      f"Ctrl+Q while a save fails keeps the window open and asks, naming what would be lost "
+                      f"({shown!r})")
+                s.click(by_role(s, "button", "Keep Tessel open"))
+                s.wait_for("return !document.querySelector('dialog[open]')")
+                run.keyboard("click", "1")
+                by_role(s, "dialog", "Close without saving?", timeout=20)
+                check(run.status(timeout=1) is None, "closed again without an answer, it asks again")
+                s.click(by_role(s, "button", "Keep Tessel open"))
             # The fault mended, closing again stores the words and ends the app.
-            with open(run.page_file(project, pages[2]), "w") as file:
-                file.write(stored)
             run.keyboard("click", "1")
             status = run.status()
             check(status == 0 and "kept and more" in page_text(run, project, pages[2]),
                   f"closing again stores what failed and ends the app ({status})")
+            run.end()
+
+            # Asked, the person may close without it: the app ends, and the file keeps what it held.
+            run = Run(tessel, work, screen, "fourth")
+            s = run.session
+            run.open_page(project, pages[2])
+            focus_editor(s, EDITOR)
+            with WritesRefused(run.page_file(project, pages[2])):
+                press(s, " lost")
+                run.keyboard("click", "1")
+                s.click(by_role(s, "button", "Close without saving", timeout=20))
+                status = run.status()
+            check(status == 0 and "lost" not in page_text(run, project, pages[2]),
+                  f"choosing to close without it ends the app ({status})")
             run.end()
         finally:
             if run:

@@ -6,14 +6,17 @@ accessible name, and is checked against what the backend holds.
     python3 on_screen.py python3 page_faults_test.py PATH/TO/tessel PATH/TO/axe.min.js
 """
 
+import json
 import os
+import shutil
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from editor_test import focus_editor  # noqa: E402
 from page_test import App, go, invoke  # noqa: E402
 from time_views_test import element, fill, named_in  # noqa: E402
-from webdriver import (ELEMENT_KEY, Checks, by_role, role_present,  # noqa: E402
+from webdriver import (ELEMENT_KEY, Checks, by_role, press, role_present,  # noqa: E402
                        settle_frames, work_folder)
 
 check = Checks()
@@ -356,13 +359,102 @@ def test_demonstration_data(app, ws):
           f"the overview's open topics ({counted}) are those the Topics views list as open ({listed})")
 
 
+class WritesRefused:
+    """Makes every write of one stored file fail while reads go on, as an unwritable data folder
+    does: a file is written through `<file>.tmp`, and a folder there cannot be replaced. (Taking
+    the write permission away would not do: the tests may run as root, whom modes do not stop.)"""
+
+    def __init__(self, path):
+        self.blocker = path + ".tmp"
+
+    def __enter__(self):
+        os.makedirs(os.path.join(self.blocker, "held"))
+        return self
+
+    def __exit__(self, *exc):
+        shutil.rmtree(self.blocker, ignore_errors=True)
+
+
+EDITOR = ".wiki-page .content-tree:not(.content-loading) .rich-text"
+
+
+def test_text_across_failed_saves(app, ws):
+    """Text typed while saves fail stays the page's until a save of it succeeds: the editor opens
+    with it whenever the page is opened again, and Retry stores it with what was typed since."""
+    s = app.session
+    page = invoke(s, "create_wiki_page", {"projectId": ws.project, "parentPageId": "", "title": "Pour"})["id"]
+    page_file = os.path.join(app.data, ws.project, "wiki", f"{page}.json")
+
+    def stored():
+        with open(page_file, encoding="utf-8") as file:
+            return json.dumps(json.load(file).get("nodes"))
+
+    def shown():
+        return s.execute(f"return document.querySelector({EDITOR!r}).textContent")
+
+    def open_page():
+        go(s, f"#/project/{ws.project}/wiki/{page}")
+        s.wait_for(f"return !!document.querySelector({EDITOR!r})")
+
+    def wait_stored(text):
+        deadline = time.monotonic() + 15
+        while text not in stored() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        return text in stored()
+
+    open_page()
+    focus_editor(s, EDITOR)
+    press(s, "Agreed to pour on Friday.")
+    check(wait_stored("Agreed to pour on Friday."), "the first sentence is stored")
+    with WritesRefused(page_file):
+        press(s, " Bring boots.")
+        by_role(s, "button", "Retry", timeout=15)
+        # Leaving sends it once more, which fails too.
+        go(s, f"#/project/{ws.project}/home")
+        s.wait_for(f"return !document.querySelector({EDITOR!r})")
+        settled(s)
+    close_errors(s)
+
+    # Back on the page once the folder takes writes again: the sentence typed during the failure
+    # shows, with the notice that it is not stored yet.
+    open_page()
+    settle_frames(s)
+    if os.environ.get("TESSEL_SHOTS"):
+        with open(os.path.join(os.environ["TESSEL_SHOTS"], "pending-text.png"), "wb") as file:
+            file.write(s.screenshot())
+    text = shown()
+    check(text == "Agreed to pour on Friday. Bring boots.",
+          f"the reopened page shows the text a failed save kept ({text!r})")
+    problem = s.execute("const p = document.querySelector('.wiki-page .save-problem'); return p && p.textContent;")
+    check(bool(problem) and "Not saved yet" in problem, f"and says it is not saved yet ({problem!r})")
+    check("Bring boots." not in stored(), "it is not in the page's file yet")
+
+    # More typed, then Retry: both reach the file, and the editor shows what was stored.
+    focus_editor(s, EDITOR)
+    press(s, " And gloves.")
+    s.click(by_role(s, "button", "Retry"))
+    check(wait_stored("Agreed to pour on Friday. Bring boots. And gloves."),
+          f"Retry stores the kept sentence with what was typed after it ({stored()})")
+    settled(s)
+    check(shown() == "Agreed to pour on Friday. Bring boots. And gloves.",
+          f"and the editor shows what was stored ({shown()!r})")
+    check(not s.execute("return !!document.querySelector('.wiki-page .save-problem')"),
+          "the notice has gone")
+
+    # Reopened once more, the page shows what its file holds.
+    go(s, f"#/project/{ws.project}/home")
+    open_page()
+    check(shown() == "Agreed to pour on Friday. Bring boots. And gloves.", f"reopened: {shown()!r}")
+
+
 def main():
     tessel = os.path.abspath(sys.argv[1])
     with work_folder("tessel-page-faults-", check) as work:
         app = App(tessel, work, "home")
         try:
             ws = Workspace(app)
-            for test in (test_double_clicks, test_tasks_without_project, test_demonstration_data):
+            for test in (test_double_clicks, test_tasks_without_project, test_text_across_failed_saves,
+                         test_demonstration_data):
                 try:
                     test(app, ws)
                 except Exception as error:  # one failing test ends itself, not the others

@@ -1,4 +1,4 @@
-// Reading the page's calls of the shell's own operations: the six it may use, the rejection texts
+// Reading the page's calls of the shell's own operations: the seven it may use, the rejection texts
 // of everything else, and the grant that keeps them to the app's page in the window "main".
 #include "shell/shell_call.hpp"
 
@@ -12,7 +12,7 @@ namespace {
 
 using nlohmann::json;
 
-TEST(ShellCall, ReadsTheSixOperations) {
+TEST(ShellCall, ReadsTheSevenOperations) {
   auto emit = read_shell_call("shell|emit", json::parse(R"({"event":"saved"})"), "");
   ASSERT_TRUE(emit.has_value()) << emit.error();
   const auto& everyone = std::get<EmitCall>(*emit);
@@ -46,6 +46,10 @@ TEST(ShellCall, ReadsTheSixOperations) {
                               json::parse(R"({"color":"#0b0820"})"), "");
   ASSERT_TRUE(view.has_value()) << view.error();
   EXPECT_EQ(std::get<WebViewBackgroundCall>(*view).colour, (config::Rgb{0x0B, 0x08, 0x20}));
+
+  auto close = read_shell_call("shell|close_window", json::parse("{}"), "");
+  ASSERT_TRUE(close.has_value()) << close.error();
+  EXPECT_TRUE(std::holds_alternative<CloseWindowCall>(*close));
 }
 
 TEST(ShellCall, ReadsTheCallsForFilesFromOtherPrograms) {

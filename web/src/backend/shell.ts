@@ -1,6 +1,7 @@
 // The window's own background colours, set through the shell's built-in operations whenever the
 // theme changes, so that the window behind the page matches it. The shell answers both operations;
-// a rejection means the colour or the window is amiss, so it is logged and the page goes on.
+// a rejection means the colour or the window is amiss, so it is logged and the page goes on. And
+// the window's closing, asked for by the page.
 import { call, openChannel } from "./invoke";
 
 export async function setWindowBackground(color: string): Promise<void> {
@@ -50,4 +51,16 @@ export async function fetchDesktopFile(file: DesktopFile): Promise<File> {
   const response = await fetch(file.fetch ?? "", { cache: "no-store" });
   if (!response.ok) throw new Error(`the file could not be fetched: ${response.status}`);
   return new File([await response.arrayBuffer()], file.name, { type: file.mimeType ?? "" });
+}
+
+// Asks the window to close, as its close button does: the shell asks the page first. False when the
+// shell refused.
+export async function closeWindow(): Promise<boolean> {
+  try {
+    await call("shell|close_window", {});
+    return true;
+  } catch (error) {
+    console.warn("shell|close_window failed", error);
+    return false;
+  }
 }

@@ -25,7 +25,10 @@ import {
   flushWhenLeaving,
   retrySave,
   saveStateOf,
+  keepUnstartedText,
   scheduleSave,
+  unstartedText,
+  unstoredContent,
 } from "../state/content_saves";
 import { syncAttachmentReferences } from "../state/attachments";
 import { attempt } from "../state/notices";
@@ -88,9 +91,16 @@ function GroupEditor(props: { tree: Tree; node: NodeDto }) {
   const node = useRef(props.node);
   node.current = props.node;
   const saved = useRef<unknown>(contentOf(props.node).nodes ?? []);
-  const reader = useRef<(() => unknown) | null>(null);
+  // The editor opens with what a failed save kept, not the stored text it would replace; for a
+  // record whose content could not be made, with what was written into it.
+  const [unstored] = useState<ContentDto | null | undefined>(() => {
+    if (props.node.id) return unstoredContent(context, props.node.id);
+    const kept = unstartedText(context);
+    return kept === undefined ? undefined : { nodes: kept };
+  });
+  const reader = useRef<(() => unknown) | null>(!props.node.id && unstored ? () => unstored.nodes : null);
   const creating = useRef(false);
-  const [startFailed, setStartFailed] = useState(false);
+  const [startFailed, setStartFailed] = useState(!props.node.id && unstored !== undefined);
   const handle = useRef<RichTextHandle | null>(null);
   const pageKeepsReferences = !backendReconciledContexts.includes(context.contextType);
 
@@ -116,9 +126,11 @@ function GroupEditor(props: { tree: Tree; node: NodeDto }) {
     const group = await tree.start({ nodes: [] });
     creating.current = false;
     if (!group) {
+      keepUnstartedText(context, () => reader.current?.() ?? []);
       setStartFailed(true);
       return;
     }
+    keepUnstartedText(context, null);
     saved.current = [];
     scheduleSave(context, group.id, () => ({ ...contentOf(group), nodes: reader.current?.() ?? [] }), {
       onSaved: afterSave,
@@ -149,7 +161,7 @@ function GroupEditor(props: { tree: Tree; node: NodeDto }) {
   return (
     <div class="content-group">
       <RichTextEditor
-        value={contentOf(props.node).nodes ?? []}
+        value={(unstored === undefined ? contentOf(props.node) : (unstored ?? {})).nodes ?? []}
         form="node"
         projectId={context.projectId}
         label={tree.label}

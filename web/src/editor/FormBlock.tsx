@@ -4,7 +4,7 @@
 import { useRef, useState } from "preact/hooks";
 import type { ContentDto, NodeDto } from "../backend/commands";
 import type { ContentContext } from "../state/content";
-import { scheduleSave } from "../state/content_saves";
+import { scheduleSave, unstoredContent } from "../state/content_saves";
 import { formTypes } from "../state/content_nodes";
 
 function textOf(value: unknown): string {
@@ -19,7 +19,10 @@ function useFieldId(): string {
 
 // Keeps the node's content as edited, and saves it after each change.
 function useContent(context: ContentContext, node: NodeDto, readOnly: boolean) {
-  const [content, setContent] = useState<ContentDto>(() => ({ ...(node.content ?? {}) }));
+  // What a failed save kept is what the fields show, not the stored content it would replace.
+  const [content, setContent] = useState<ContentDto>(() => ({
+    ...((node.id ? unstoredContent(context, node.id) : undefined) ?? node.content ?? {}),
+  }));
   const latest = useRef(content);
   const change = (key: string, value: unknown) => {
     if (readOnly) return;

@@ -3,7 +3,7 @@
 // latest value when it settles, everything sent when the view is left, Retry after a failure).
 // Where the backend does not keep the record's attachment references, give `references` and the
 // page keeps them.
-import { useEffect, useRef } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import { syncAttachmentReferences } from "../state/attachments";
 import {
   documentSaveState,
@@ -11,6 +11,7 @@ import {
   flushWhenLeaving,
   retryDocumentSave,
   scheduleDocumentSave,
+  unstoredValue,
 } from "../state/content_saves";
 import type { WriteKey } from "../state/write_keys";
 import { RichTextEditor, type RichTextEditorProps } from "./RichTextEditor";
@@ -57,9 +58,11 @@ export function SavedRichText(props: SavedRichTextProps) {
   };
   const { saveKey, writeKey: _, action, save, references, ...editor } = props;
   const failed = documentSaveState(saveKey).value === "failed";
+  // The editor opens with what a failed save kept, not the stored document it would replace.
+  const [unstored] = useState(() => unstoredValue(saveKey));
   return (
     <div class="saved-rich-text">
-      <RichTextEditor {...editor} onChange={onChange} />
+      <RichTextEditor {...editor} value={unstored === undefined ? editor.value : unstored} onChange={onChange} />
       {failed && (
         <div class="save-problem" role="alert">
           <span>Not saved yet: what you wrote is kept here.</span>

@@ -1,5 +1,5 @@
-// Ctrl+Z outside a text field: takes back the latest change still open, wherever its Undo was
-// offered. Text fields and editors keep the key for their own undo, and an open dialog keeps the
+// Ctrl+Z outside a text field: takes back the change whose Undo was offered last, while its
+// confirmation still shows and nothing else has changed since, wherever it was offered. Text fields and editors keep the key for their own undo, and an open dialog keeps the
 // page behind it as it is. Undoing may draw again what had the focus (a card moved back to its
 // column is a new element): the focus then goes to the element drawn in its place, so the keyboard
 // is never left on the page's body.

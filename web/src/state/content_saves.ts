@@ -2,8 +2,9 @@
 // keeps (a topic's rich description). Edits are gathered for a short pause, then the document's
 // latest value is sent; while one save is on its way no second is sent for that document, and when
 // it settles the value as it is then follows. The value is produced only when it is sent, so typing
-// costs no conversion. A failed save keeps everything written and waits for Retry (or for the view
-// to be left, which sends what is pending at once). Saves go through the write queue under the key
+// costs no conversion. A failed save keeps everything written as the document's pending value,
+// which the editor opens with whenever the record is shown again, until a save of it succeeds: Retry,
+// the next save, or leaving the view (which sends what is pending at once). Saves go through the write queue under the key
 // of the file that holds the document, so changes to one file stay in order.
 import { signal, type ReadonlySignal, type Signal } from "@preact/signals";
 import { updateNodeContent, type ContentDto } from "../backend/commands";
@@ -25,6 +26,14 @@ export function documentKey(place: DocumentPlace): string {
     : `topic-description:${place.topicDescription}`;
 }
 
+// The place a document key names, or null for a key documentKey did not make.
+export function placeOfKey(key: string): DocumentPlace | null {
+  const node = /^node:([^:]+):([^/]+)\/(.*)$/.exec(key);
+  if (node) return { contextType: node[1]!, contextId: node[2]!, nodeId: node[3]! };
+  const topic = /^topic-description:(.+)$/.exec(key);
+  return topic ? { topicDescription: topic[1]! } : null;
+}
+
 // How one document is saved.
 export interface DocumentSave<T> {
   key: string; // the document, from documentKey
@@ -40,6 +49,7 @@ interface Entry {
   save: DocumentSave<unknown>;
   pending: (() => unknown) | null; // the latest value not yet sent
   sending: boolean;
+  sent: unknown; // the value on its way, while sending
   failed: boolean;
   timer: ReturnType<typeof setTimeout> | null;
   state: Signal<SaveState>;
@@ -55,6 +65,7 @@ function entryFor(key: string): Entry {
       save: { key, writeKey: writeKey({ kind: "data-folder" }), action: "", send: async () => undefined },
       pending: null,
       sending: false,
+      sent: undefined,
       failed: false,
       timer: null,
       state: signal<SaveState>("saved"),
@@ -77,10 +88,12 @@ async function send(entry: Entry): Promise<void> {
   const value = entry.pending();
   entry.pending = null;
   entry.sending = true;
+  entry.sent = value;
   entry.state.value = "saving";
   const { save } = entry;
-  const outcome = await write(save.writeKey, save.action, () => save.send(value));
+  const outcome = await write(save.writeKey, save.action, () => save.send(value), "save");
   entry.sending = false;
+  entry.sent = undefined;
   if (!outcome.ok) {
     entry.failed = true;
     entry.pending ??= () => value;
@@ -121,6 +134,30 @@ export function documentSaveState(key: string): ReadonlySignal<SaveState> {
   return entryFor(key).state;
 }
 
+// What the document holds that is not stored yet (kept by a failed save, waiting for its pause, or
+// on its way), or undefined when everything written is stored. An editor opened on the document
+// starts from it rather than from the stored value, so that nothing written is dropped by the next
+// save.
+export function unstoredValue(key: string): unknown {
+  const entry = entries.get(key);
+  if (!entry) return undefined;
+  if (entry.pending) {
+    const value = entry.pending();
+    entry.pending = () => value;
+    return value;
+  }
+  return entry.sending ? entry.sent : undefined;
+}
+
+// The documents whose last save failed, with what they hold unstored, and the text kept for
+// records whose content could not be made.
+export function failedDocuments(): { key: string; value: unknown }[] {
+  return [
+    ...[...entries.entries()].filter(([, entry]) => entry.failed).map(([key]) => ({ key, value: unstoredValue(key) })),
+    ...[...unstarted.entries()].map(([key, produce]) => ({ key, value: produce() })),
+  ];
+}
+
 // Sends at once whatever the documents stored under one key (or every document) hold unsent,
 // failed saves included, and resolves when each has settled.
 export function flushDocumentSaves(key?: WriteKey): Promise<void> {
@@ -144,6 +181,7 @@ export function unstoredDocuments(): { waiting: boolean; failed: boolean } {
     if (entry.sending || (entry.pending && !entry.failed)) waiting = true;
     if (entry.failed) failed = true;
   }
+  if (unstarted.size > 0) failed = true;
   return { waiting, failed };
 }
 
@@ -199,10 +237,32 @@ export function saveStateOf(context: ContentContext, nodeId: string): ReadonlySi
   return documentSaveState(nodeKey(context, nodeId));
 }
 
+// The content a node holds unstored (see unstoredValue), or undefined.
+export function unstoredContent(context: ContentContext, nodeId: string): ContentDto | null | undefined {
+  return unstoredValue(nodeKey(context, nodeId)) as ContentDto | null | undefined;
+}
+
 // Sends what the documents in the context's file hold unsent (those of its sibling records too,
 // which share the key), or every document's.
 export function flushSaves(context?: ContentContext): Promise<void> {
   return flushDocumentSaves(context ? contentWriteKey(context) : undefined);
+}
+
+// ---- Text written before a record's content was made ----
+
+// A record without content gets its content group when the person first writes. When that is
+// refused, what was written is kept here, by record, until the group is made: the editor opens
+// with it, and closing the window asks before it is lost.
+const unstarted = new Map<string, () => unknown>();
+
+export function keepUnstartedText(context: ContentContext, produce: (() => unknown) | null): void {
+  const key = nodeKey(context, "");
+  if (produce) unstarted.set(key, produce);
+  else unstarted.delete(key);
+}
+
+export function unstartedText(context: ContentContext): unknown {
+  return unstarted.get(nodeKey(context, ""))?.();
 }
 
 export function discardSaves(context: ContentContext, nodeIds: string[]): void {

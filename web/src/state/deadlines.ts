@@ -164,19 +164,20 @@ export async function editDeadline(deadline: DeadlineDto, fields: DeadlineFields
   return true;
 }
 
-export async function markDeadlineDone(deadline: DeadlineDto, done: boolean, undoable = true): Promise<void> {
+export async function markDeadlineDone(deadline: DeadlineDto, done: boolean, undoable = true): Promise<boolean> {
   const outcome = await write(
     writeKey({ kind: "deadlines", projectId: deadline.projectId }),
     done ? "Couldn't mark the deadline done" : "Couldn't mark the deadline not done",
     () => setDeadlineDone({ id: deadline.id, done }),
   );
-  if (!outcome.ok) return;
+  if (!outcome.ok) return false;
   put(outcome.value);
   if (undoable) {
     offerUndo(done ? `“${deadline.name}” marked done` : `“${deadline.name}” marked not done`, () =>
       markDeadlineDone(outcome.value, !done, false),
     );
   }
+  return true;
 }
 
 // What deleting a deadline touches: the records whose text mentions it (null when they could not

@@ -122,26 +122,27 @@ export async function renameProjectTo(id: string, name: string, undoable = true)
   return true;
 }
 
-export async function setSections(id: string, sections: string[], undoable = true) {
+export async function setSections(id: string, sections: string[], undoable = true): Promise<boolean> {
   const before = projectNamed(id);
   const outcome = await write(
     writeKey({ kind: "project", projectId: id }),
     "Couldn't change the project's sections",
     () => setProjectSections({ id, sections }),
   );
-  if (!outcome.ok) return;
+  if (!outcome.ok) return false;
   change(id, (project) => ({ ...project, sections: outcome.value.sections }));
   if (undoable && before) {
     offerUndo("Sections updated", () => setSections(id, [...shownSections(before)], false));
   }
+  return true;
 }
 
-export async function setMainDeadline(id: string, deadlineId: string, undoable = true) {
+export async function setMainDeadline(id: string, deadlineId: string, undoable = true): Promise<boolean> {
   const before = projectNamed(id);
   const outcome = await write(writeKey({ kind: "project", projectId: id }), "Couldn't set the project's deadline", () =>
     setProjectDeadline({ id, deadlineId }),
   );
-  if (!outcome.ok) return;
+  if (!outcome.ok) return false;
   change(id, (project) => {
     const { deadlineId: _, ...rest } = project;
     return deadlineId === "" ? rest : { ...rest, deadlineId };
@@ -151,6 +152,7 @@ export async function setMainDeadline(id: string, deadlineId: string, undoable =
       setMainDeadline(id, before.deadlineId ?? "", false),
     );
   }
+  return true;
 }
 
 export async function chooseImage(id: string) {

@@ -233,13 +233,13 @@ export async function editReminder(id: string, message: string, triggerAtIso: st
   return true;
 }
 
-export async function setDismissed(reminder: ReminderDto, dismissed: boolean, undoable = true): Promise<void> {
+export async function setDismissed(reminder: ReminderDto, dismissed: boolean, undoable = true): Promise<boolean> {
   const outcome = await write(
     writeKey({ kind: "reminders" }),
     dismissed ? "Couldn't dismiss the reminder" : "Couldn't bring the reminder back",
     () => (dismissed ? dismissReminder({ id: reminder.id }) : undismissReminder({ id: reminder.id })),
   );
-  if (!outcome.ok) return;
+  if (!outcome.ok) return false;
   const current = reminders.value?.find((entry) => entry.id === reminder.id) ?? reminder;
   put({ ...current, dismissed });
   if (dismissed) closeRaised(reminder.id);
@@ -248,6 +248,7 @@ export async function setDismissed(reminder: ReminderDto, dismissed: boolean, un
       setDismissed(reminder, !dismissed, false),
     );
   }
+  return true;
 }
 
 export async function removeReminder(reminder: ReminderDto): Promise<boolean> {

@@ -35,14 +35,14 @@ export async function loadTheme(): Promise<void> {
 }
 
 // Applies `name` at once and saves it; a refused save puts the previous theme back.
-export async function chooseTheme(name: ThemeName, undoable = true): Promise<void> {
+export async function chooseTheme(name: ThemeName, undoable = true): Promise<boolean> {
   const previous = theme.value ?? "default";
-  if (previous === name) return;
+  if (previous === name) return true;
   paint(name);
   const outcome = await write(writeKey({ kind: "settings" }), "Couldn't change the theme", () => setTheme({ name }));
   if (!outcome.ok) {
     paint(previous);
-    return;
+    return false;
   }
   const colour = themes.find((entry) => entry.name === name)?.background ?? "#131315";
   void setWindowBackground(colour);
@@ -50,4 +50,5 @@ export async function chooseTheme(name: ThemeName, undoable = true): Promise<voi
     const label = themes.find((entry) => entry.name === name)?.label ?? name;
     offerUndo(`Theme changed to ${label}`, () => chooseTheme(previous, false));
   }
+  return true;
 }

@@ -127,7 +127,8 @@ export async function closeWith(topic: TopicDto, resolution: string): Promise<bo
   changeTopic(topic.projectId, topic.id, (entry) => ({ ...entry, state: "closed", resolution }));
   const before = topic.resolution;
   offerUndo(`Topic “${topic.name}” closed`, async () => {
-    if ((await reopen(topic, false)) && before !== resolution) await changeResolution(topic, before);
+    if (!(await reopen(topic, false))) return false;
+    return before === resolution || changeResolution(topic, before);
   });
   return true;
 }

@@ -18,6 +18,8 @@ let stored = 0;
 let failed = 0;
 // Who waits for no write to be under way.
 let settledWaiters: Array<() => void> = [];
+// How many changes were started in this page's life: every write but the saves of what is typed.
+let changes = 0;
 
 export const saveState = computed<SaveState>(() => {
   if (pending.value > 0) return "saving";
@@ -79,8 +81,15 @@ export class WriteQueue {
 const queue = new WriteQueue();
 
 // Runs a write under `keys` in its turn and reports it to the status line. A rejection is reported
-// as "{action}: {text}" and gives { ok: false }.
-export async function write<T>(keys: WriteKey | readonly WriteKey[], action: string, work: () => Promise<T>) {
+// as "{action}: {text}" and gives { ok: false }. `kind` "save" marks the save of what is typed into a
+// document, which is no change an Undo is offered beside.
+export async function write<T>(
+  keys: WriteKey | readonly WriteKey[],
+  action: string,
+  work: () => Promise<T>,
+  kind: "change" | "save" = "change",
+) {
+  if (kind === "change") changes++;
   pending.value++;
   try {
     await gate();
@@ -108,6 +117,11 @@ export async function write<T>(keys: WriteKey | readonly WriteKey[], action: str
 export function writesSettled(): Promise<void> {
   if (pending.value === 0) return Promise.resolve();
   return new Promise((resolve) => settledWaiters.push(resolve));
+}
+
+// The count of changes started so far (see `write`).
+export function changesStarted(): number {
+  return changes;
 }
 
 // The count of writes stored and of writes that failed so far.

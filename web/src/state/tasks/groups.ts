@@ -80,12 +80,13 @@ export async function removeTaskGroup(id: string, offer = true): Promise<boolean
   if (offer && before) {
     offerUndo(`Group “${before.name}” deleted`, async () => {
       const again = await addTaskGroup(before.projectId, before.name, false);
-      if (!again) return;
-      await Promise.all(
+      if (!again) return false;
+      const back = await Promise.all(
         cleared.map((task) =>
           changeTask(task.id, "Couldn't put the task back in its group", [{ kind: "group", groupId: again.id }]),
         ),
       );
+      return back.every(Boolean);
     });
   }
   return true;

@@ -68,12 +68,13 @@ export async function removeStatus(id: string, offer = true): Promise<boolean> {
   if (offer && before) {
     offerUndo(`Status “${before.name}” deleted`, async () => {
       const again = await addStatus(before.name, false);
-      if (!again) return;
-      await Promise.all(
+      if (!again) return false;
+      const back = await Promise.all(
         cleared.map((task) =>
           changeTask(task.id, "Couldn't put the task back in its status", [{ kind: "status", statusId: again.id }]),
         ),
       );
+      return back.every(Boolean);
     });
   }
   return true;

@@ -84,7 +84,10 @@ function MeetingHeader({ meeting }: { meeting: MeetingNoteDto }) {
         title: `Delete “${meeting.title}”?`,
         keepLabel: "Keep the note",
         explanation: (
-          <p>The meeting note and its content are removed. Mentions of it and links to it stay as they are.</p>
+          <p>
+            The meeting note and its content are removed. Mentions of it and links to it stay as they are. This cannot
+            be undone.
+          </p>
         ),
         remove: () => removeMeeting(meeting),
         leaveTo: { name: "project", id: meeting.projectId, section: "meetings" },

@@ -141,7 +141,10 @@ function Header({ topic }: { topic: TopicDto }) {
         title: `Delete “${topic.name}”?`,
         keepLabel: "Keep the topic",
         explanation: (
-          <p>The topic, its description, questions and links are removed, and its threads are no longer shown.</p>
+          <p>
+            The topic, its description, questions and links are removed, and its threads are no longer shown. This
+            cannot be undone.
+          </p>
         ),
         remove: () => removeTopic(topic),
         leaveTo: { name: "project", id: topic.projectId, section: "topics" },

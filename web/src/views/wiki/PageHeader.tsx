@@ -67,7 +67,10 @@ export function PageHeader({ page, pages }: { page: WikiPageDto; pages: WikiPage
             confirmLabel: below.length > 0 ? "Delete page and subpages" : "Delete page",
             explanation:
               below.length === 0 ? (
-                <p>The page and its content are removed. Mentions of it elsewhere stay as they are.</p>
+                <p>
+                  The page and its content are removed. Mentions of it elsewhere stay as they are. This cannot be
+                  undone.
+                </p>
               ) : (
                 <>
                   <p>{below.length === 1 ? "Its subpage goes with it:" : `Its ${below.length} subpages go with it:`}</p>
@@ -76,6 +79,7 @@ export function PageHeader({ page, pages }: { page: WikiPageDto; pages: WikiPage
                       <li key={subpage.id}>{subpage.title}</li>
                     ))}
                   </ul>
+                  <p>This cannot be undone.</p>
                 </>
               ),
             remove: () => removePage(page),
