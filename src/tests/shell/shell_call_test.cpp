@@ -1,4 +1,4 @@
-// Reading the page's calls of the shell's own operations: the seven it may use, the rejection texts
+// Reading the page's calls of the shell's own operations: the nine it may use, the rejection texts
 // of everything else, and the grant that keeps them to the app's page in the window "main".
 #include "shell/shell_call.hpp"
 
