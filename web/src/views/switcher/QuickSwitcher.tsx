@@ -161,7 +161,14 @@ function SwitcherDialog() {
         />
         {state === "building" && <span class="switcher-reading">Reading…</span>}
       </div>
-      <ul id="switcher-list" ref={list} class="switcher-list" role="listbox" aria-label="Matches">
+      <ul
+        id="switcher-list"
+        ref={list}
+        class="switcher-list"
+        role="listbox"
+        aria-label="Matches"
+        data-query={query.value}
+      >
         {found.map((entry, index) => (
           <li
             key={entry.key}
