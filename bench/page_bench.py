@@ -720,7 +720,7 @@ def switcher_typing_figures(session, runs):
             for text in SWITCHER_TYPED:
                 before = session.execute(reads)
                 session.execute("document.activeElement?.blur()")
-                session.execute(ARM_OPENING, 30)
+                session.execute(ARM_OPENING, 16)
                 pressed = keyboard.press("Control_L", "k")
                 opened, frame = session.wait_for("return window.benchOpened", timeout=30)
                 openings.append(opened - pressed)
