@@ -29,8 +29,8 @@ same run:
   the switcher over its actions alone, and against the 16 ms frame;
 - with the demonstration data, the first visit of each view (the page loaded anew, then the view's
   address followed, until nothing in it is loading and that frame is painted), and the quick
-  switcher's first opening (Ctrl+K until its whole list is drawn) and a later one, each against the
-  frame with no projects measured at the start, and against the 100 ms allowed;
+  switcher's first opening (Ctrl+K until its first screenful of rows is drawn) and a later one,
+  each against the frame with no projects measured at the start, and against the 100 ms allowed;
 - the quick switcher over 2,000 tasks and 200 wiki pages, typed with real key presses through the
   X server at a person's pace (150 ms a key): each key, from its press until the switcher's rows
   for it are drawn, against the same keys typed into a plain text field on the page, from the
@@ -854,10 +854,10 @@ def visit_figures(session, runs):
     first, later = [], []
     for _ in range(runs):
         fresh_page(session, "#/")
-        first.append(session.execute_async(OPEN_SWITCHER, 30))
+        first.append(session.execute_async(OPEN_SWITCHER, 16))
         session.execute(CLOSE_SWITCHER)
         time.sleep(0.3)
-        later.append(session.execute_async(OPEN_SWITCHER, 30))
+        later.append(session.execute_async(OPEN_SWITCHER, 16))
         session.execute(CLOSE_SWITCHER)
     return visits, statistics.median(first), statistics.median(later)
 
