@@ -29,17 +29,24 @@ same run:
   the switcher over its actions alone, and against the 16 ms frame;
 - with the demonstration data, the first visit of each view (the page loaded anew, then the view's
   address followed, until nothing in it is loading and that frame is painted), and the quick
-  switcher's first opening (Ctrl+K until its whole list is drawn) and a later one, each against the
-  frame with no projects measured at the start, and against the 100 ms allowed;
+  switcher's first opening (Ctrl+K until its first screenful of rows is drawn) and a later one,
+  each against the frame with no projects measured at the start, and against the 100 ms allowed;
+- the quick switcher over 2,000 tasks and 200 wiki pages, typed with real key presses through the
+  X server at a person's pace (150 ms a key): each key, from its press until the switcher's rows
+  for it are drawn, against the same keys typed into a plain text field on the page, from the
+  press until the field's echo is drawn, in the same run; and its opening (Ctrl+K pressed until
+  its list is drawn), against the 100 ms allowed, with the longest frame while it opens;
 - a board of 10,000 tasks: its first opening after the page loads (from following its address
   until its first screenful is painted), against the backend's writing of the task list (asked
   through the bridge's message, until the reply that names where the written answer is held) and
   against the list's whole round trip in the page, and its opening again after another view,
   against the 100 ms allowed; beside them, the list's fetch and JSON.parse against its writing.
 
-    python3 on_screen.py python3 page_bench.py PATH/TO/tessel [--runs N] [--only editor,board,thread,views,visits,large]
+    python3 on_screen.py python3 page_bench.py PATH/TO/tessel [--runs N]
+        [--only editor,board,thread,views,switcher,visits,large]
 """
 
+import ctypes
 import json
 import os
 import shutil
@@ -564,6 +571,187 @@ def print_time_views(session, runs):
         f"{p95 / 16:.2f}x the 16 ms frame (median {statistics.median(filtering):.1f} ms)")
 
 
+class XKeyboard:
+    """Key presses through the X server (XTest), as a keyboard's reach the window: through GTK and
+    WebKit's input handling to the page, unlike WebDriver's key actions. Each press answers the
+    wall-clock time (ms) it was sent at, which the page's Date.now() is compared with."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtest = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtest.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                    ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            raise RuntimeError("XKeyboard: no X display (run under on_screen.py)")
+
+    def point(self, x, y):
+        """Moves the pointer to (x, y): with no window manager, the window under it takes the keys."""
+        self.xtest.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        self.x11.XSync(self.display, 0)
+
+    def press(self, *names):
+        """Presses the keys named (X keysyms: "Control_L", "k", "space", "Escape") together."""
+        codes = [self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
+                 for name in names]
+        sent = time.time() * 1000
+        for code in codes:
+            self.xtest.XTestFakeKeyEvent(self.display, code, 1, 0)
+        for code in reversed(codes):
+            self.xtest.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self.x11.XFlush(self.display)
+        return sent
+
+    def type(self, text, gap):
+        """Types `text` (lower-case letters, digits and spaces) one key every `gap` ms; answers when
+        each key was sent."""
+        sent = []
+        due = time.monotonic()
+        for character in text:
+            sent.append(self.press("space" if character == " " else character))
+            due += gap / 1000
+            time.sleep(max(0.0, due - time.monotonic()))
+        return sent
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+# Watches a field for the person's typing: per value the field takes, the wall-clock time of the
+# first frame drawn after the page shows it: the field's own echo, or with `listed`, the
+# switcher's rows for that text (its list names the text its matches are for). A later text shown
+# first stands for the earlier ones it replaced.
+ARM_ECHOES = """
+const [selector, listed] = arguments;
+const field = document.querySelector(selector);
+const waiting = [];
+window.benchEchoes = [];
+const shown = (value) => !listed || document.getElementById("switcher-list")?.dataset.query === value;
+const poll = () => {
+  let last = -1;
+  waiting.forEach((value, index) => { if (shown(value)) last = index; });
+  if (last >= 0) {
+    const drawn = waiting.splice(0, last + 1);
+    setTimeout(() => { const at = Date.now(); for (const value of drawn) window.benchEchoes.push([value, at]); }, 0);
+  }
+  if (waiting.length > 0) requestAnimationFrame(poll);
+};
+field.addEventListener("input", () => {
+  waiting.push(field.value);
+  if (waiting.length === 1) requestAnimationFrame(poll);
+});
+"""
+
+# Waits for the switcher opened by a key press to draw its list with `wanted` entries or more;
+# answers the wall-clock time of that frame and the longest frame from `since` (the press) until a
+# second after it.
+ARM_OPENING = """
+const [wanted] = arguments;
+window.benchOpened = null;
+const frames = [];
+let last = performance.now();
+let opened = null;
+const tick = (now) => {
+  frames.push(now - last);
+  last = now;
+  if (opened === null && document.querySelectorAll("dialog.switcher[open] .switcher-option").length >= wanted) {
+    setTimeout(() => { opened = Date.now(); }, 0);
+  }
+  if (opened === null || Date.now() - opened < 1000) requestAnimationFrame(tick);
+  else window.benchOpened = [opened, Math.max(...frames)];
+};
+requestAnimationFrame(tick);
+"""
+
+PLAIN_FIELD = """
+const field = document.createElement("input");
+field.type = "text";
+field.id = "bench-plain";
+field.setAttribute("aria-label", "Plain field");
+field.style.cssText = "position: fixed; top: 70px; left: 360px; width: 400px; z-index: 1000; font-size: 18px;";
+document.body.append(field);
+"""
+
+SWITCHER_TYPED = ("plan review", "page 42", "launch list", "task 1999")
+
+
+def typed_delays(session, keyboard, selector, listed, text):
+    """Types `text` into the field at `selector` (cleared first) through the X server; answers each
+    key's time from its press until what it changed was drawn."""
+    session.execute("const f = document.querySelector(arguments[0]); f.focus();"
+                    "if (f.value !== '') { f.value = ''; f.dispatchEvent(new InputEvent('input', {bubbles: true})); }",
+                    selector)
+    time.sleep(0.4)
+    session.execute(ARM_ECHOES, selector, listed)
+    sent = keyboard.type(text, 150)
+    echoes = dict(session.wait_for("const e = window.benchEchoes; return e.length >= arguments[0] && e;",
+                                   len(text), timeout=30))
+    return [echoes[text[:index + 1]] - at for index, at in enumerate(sent) if text[:index + 1] in echoes]
+
+
+def switcher_typing_figures(session, runs):
+    """The switcher over 2,000 tasks and 200 wiki pages, against a plain field, in the same run."""
+    projects = [session.execute_async(INVOKE, "create_project", {"name": f"Launch {index + 1}"})["id"]
+                for index in range(10)]
+    for project in projects:
+        session.execute_async(INVOKE, "set_project_sections", {"id": project, "sections": ["tasks", "wiki"]})
+    add_tasks(session, projects, 2000, 0)
+    create_many(session, "create_wiki_page", [
+        {"projectId": projects[index % 10], "parentPageId": "", "title": f"Page {index + 1}: launch checklist"}
+        for index in range(200)])
+    keyboard = XKeyboard()
+    try:
+        fresh_page(session, "#/")
+        session.execute(PLAIN_FIELD)
+        keyboard.point(100, 400)
+        reads = "return performance.getEntriesByName('tessel:switcher-index-read').length"
+        plain, switcher, openings, longest = [], [], [], []
+        for run in range(runs):
+            for text in SWITCHER_TYPED:
+                before = session.execute(reads)
+                session.execute("document.activeElement?.blur()")
+                session.execute(ARM_OPENING, 16)
+                pressed = keyboard.press("Control_L", "k")
+                opened, frame = session.wait_for("return window.benchOpened", timeout=30)
+                openings.append(opened - pressed)
+                longest.append(frame)
+                session.wait_for(reads + " > arguments[0]", before, timeout=60)
+                switcher += typed_delays(session, keyboard, ".switcher-input", True, text)
+                keyboard.press("Escape")
+                session.wait_for("return !document.querySelector('dialog.switcher')")
+                plain += typed_delays(session, keyboard, "#bench-plain", False, text)
+    finally:
+        keyboard.close()
+    return sorted(switcher), sorted(plain), sorted(openings), sorted(longest)
+
+
+def print_switcher(session, runs):
+    switcher, plain, openings, longest = switcher_typing_figures(session, runs)
+    median, plain_median = statistics.median(switcher), statistics.median(plain)
+    p95, plain_p95 = switcher[int(len(switcher) * 0.95)], plain[int(len(plain) * 0.95)]
+    say(f"quick switcher over 2,000 tasks and 200 wiki pages, key pressed (X server) until its rows are "
+        f"drawn, {len(switcher)} keys: median {median:.0f} ms, {median / plain_median:.2f}x a plain field's "
+        f"echo ({plain_median:.0f} ms); p95 {p95:.0f} ms, {p95 / plain_p95:.2f}x the plain field's p95 "
+        f"({plain_p95:.0f} ms); slowest {switcher[-1]:.0f} ms, {switcher[-1] / plain[-1]:.2f}x the plain "
+        f"field's slowest ({plain[-1]:.0f} ms); 1.5x allowed")
+    opening = statistics.median(openings)
+    say(f"quick switcher over 2,000 tasks and 200 wiki pages opened, Ctrl+K pressed (X server) until its "
+        f"list is drawn, {len(openings)} openings: median {opening:.0f} ms, {opening / 100:.2f}x the 100 ms "
+        f"allowed, {opening / plain_median:.2f}x a plain field's echo; slowest {openings[-1]:.0f} ms; "
+        f"longest frame while opening: median {statistics.median(longest):.0f} ms, "
+        f"{statistics.median(longest) / 100:.2f}x the 100 ms allowed (slowest {longest[-1]:.0f} ms)")
+
+
 # Follows `hash` from the address the page stands at, and answers the time until the content area
 # holds `root`, nothing in it is loading (no "Loading…" text; nothing busy either, unless `busy` is
 # allowed: a long board places its cards out of view after its first screenful) and that frame is
@@ -666,10 +854,10 @@ def visit_figures(session, runs):
     first, later = [], []
     for _ in range(runs):
         fresh_page(session, "#/")
-        first.append(session.execute_async(OPEN_SWITCHER, 30))
+        first.append(session.execute_async(OPEN_SWITCHER, 16))
         session.execute(CLOSE_SWITCHER)
         time.sleep(0.3)
-        later.append(session.execute_async(OPEN_SWITCHER, 30))
+        later.append(session.execute_async(OPEN_SWITCHER, 16))
         session.execute(CLOSE_SWITCHER)
     return visits, statistics.median(first), statistics.median(later)
 
@@ -752,7 +940,8 @@ def print_large_board(session, runs):
 
 
 PARTS = {"editor": print_editor, "board": print_board, "thread": print_thread,
-         "views": print_time_views, "visits": print_visits, "large": print_large_board}
+         "views": print_time_views, "switcher": print_switcher,
+         "visits": print_visits, "large": print_large_board}
 
 # The frame with no projects, measured at the start: the baseline of the first visits.
 EMPTY_FRAME = [1.0]

@@ -13,12 +13,23 @@ has a folder of its own (state/tasks/) is reached from outside state/, never fro
 state/, nothing calls the backend: a value imported from backend/ (a command, the bridge) is
 refused there, while its types may be named anywhere.
 
-Usage: page_layering.py WEB_SRC prints one line per refusal and exits 1 when there is any.
+The imports are read by the TypeScript compiler's parser (web/tools/page_imports.mjs, run with
+node; TESSEL_NODE names it when it is not on the PATH), from the page's packages in the build tree:
+it reads every import form the bundler does, and keeps the type-only ones, which esbuild drops
+before its metafile lists what a module imports.
+
+Usage: page_layering.py WEB_SRC --node-modules DIR prints one line per refusal and exits 1 when
+there is any.
 """
 
 from __future__ import annotations
 
+import atexit
+import json
+import os
 import re
+import shutil
+import subprocess
 import sys
 from dataclasses import dataclass
 from pathlib import Path
@@ -29,17 +40,6 @@ ENTRY = "main.tsx"
 # Libraries that belong to the editor's chunks and must not be reached from the entry.
 CHUNK_PACKAGES = re.compile(r"^(prosemirror-[\w-]+|markdown-it)(/|$)")
 
-_CLAUSE = r"(?:(?!\b(?:import|export)\b)[\w\s{},*$])*?"
-_FROM = re.compile(
-    r"^[ \t]*(?P<verb>import|export)\s+(?P<clause>" + _CLAUSE + r")\s*\bfrom\s*[\"'](?P<target>[^\"']+)[\"']",
-    re.MULTILINE,
-)
-_BARE = re.compile(r"^[ \t]*import\s*[\"'](?P<target>[^\"']+)[\"']", re.MULTILINE)
-_DYNAMIC = re.compile(r"\bimport\(\s*[\"'](?P<target>[^\"']+)[\"']\s*\)")
-# Comments that open a line: a whole "//" line, or a "/* … */" block that starts a line.
-_COMMENT = re.compile(r"^[ \t]*(?://[^\n]*|/\*.*?\*/)", re.MULTILINE | re.DOTALL)
-
-
 @dataclass(frozen=True)
 class Edge:
     source: str  # a path relative to web/src, with "/" separators
@@ -47,16 +47,6 @@ class Edge:
     package: bool
     type_only: bool
     dynamic: bool
-
-
-def _type_only(verb: str, clause: str) -> bool:
-    clause = clause.strip()
-    if clause.startswith("type ") or clause.startswith("type{"):
-        return True
-    if not clause.startswith("{") or not clause.endswith("}"):
-        return False  # a default or namespace import is a value
-    names = [name.strip() for name in clause[1:-1].split(",") if name.strip()]
-    return bool(names) and all(name.startswith("type ") for name in names)
 
 
 def _resolve(root: Path, source: Path, target: str) -> str | None:
@@ -73,25 +63,60 @@ def _resolve(root: Path, source: Path, target: str) -> str | None:
     return None
 
 
-def read_edges(root: Path) -> tuple[list[str], list[Edge], list[str]]:
+class _ImportReader:
+    """web/tools/page_imports.mjs, started once and asked for one folder after another."""
+
+    def __init__(self, node_modules: Path):
+        tool = Path(__file__).resolve().parents[2] / "web" / "tools" / "page_imports.mjs"
+        node = os.environ.get("TESSEL_NODE") or shutil.which("node") or "node"
+        self.process = subprocess.Popen(
+            [node, str(tool), "--node-modules", str(node_modules)],
+            stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE,
+            text=True,
+        )
+        atexit.register(self.close)
+
+    def read(self, root: Path) -> dict[str, list[dict]]:
+        assert self.process.stdin is not None and self.process.stdout is not None
+        self.process.stdin.write(f"{root.resolve()}\n")
+        self.process.stdin.flush()
+        line = self.process.stdout.readline()
+        if not line:
+            raise RuntimeError(f"page_imports.mjs ended ({self.process.wait()}) without reading {root}")
+        return json.loads(line)
+
+    def close(self) -> None:
+        if self.process.stdin:
+            self.process.stdin.close()
+        self.process.wait()
+
+
+_readers: dict[Path, _ImportReader] = {}
+
+
+def read_imports(root: Path, node_modules: Path) -> dict[str, list[dict]]:
+    """Every module's imports under root as the TypeScript compiler parses them: a regular
+    expression would miss an import with a comment or a string in its braces."""
+    reader = _readers.get(node_modules)
+    if reader is None:
+        reader = _readers[node_modules] = _ImportReader(node_modules)
+    return reader.read(root)
+
+
+def read_edges(root: Path, node_modules: Path) -> tuple[list[str], list[Edge], list[str]]:
     """Every module under root, every import between them or of a package, and the imports that
     name no file (a refusal each: the check must see what it checks)."""
     modules = sorted(
         path.relative_to(root).as_posix() for path in root.rglob("*") if path.suffix in (".ts", ".tsx")
     )
+    imports = read_imports(root, node_modules)
     edges: list[Edge] = []
     unresolved: list[str] = []
     for module in modules:
         path = root / module
-        text = _COMMENT.sub("", path.read_text(encoding="utf-8"))
-        found: list[tuple[str, bool, bool]] = []
-        for match in _FROM.finditer(text):
-            found.append((match["target"], _type_only(match["verb"], match["clause"]), False))
-        for match in _BARE.finditer(text):
-            found.append((match["target"], False, False))
-        for match in _DYNAMIC.finditer(text):
-            found.append((match["target"], False, True))
-        for target, type_only, dynamic in found:
+        for found in imports.get(module, []):
+            target, type_only, dynamic = found["target"], found["typeOnly"], found["dynamic"]
             if target.endswith(".css"):
                 continue
             if not target.startswith("."):
@@ -188,8 +213,8 @@ def _state_kind_folder(module: str) -> str | None:
     return parts[1] if parts[0] == "state" and len(parts) > 2 else None
 
 
-def refusals(root: Path) -> list[str]:
-    modules, edges, found = read_edges(root)
+def refusals(root: Path, node_modules: Path) -> list[str]:
+    modules, edges, found = read_edges(root, node_modules)
     refused = list(found)
     calling_backend: list[str] = []
     for module in modules:
@@ -245,14 +270,14 @@ def refusals(root: Path) -> list[str]:
 
 
 def main(argv: list[str]) -> int:
-    if len(argv) != 2:
-        print("usage: page_layering.py WEB_SRC", file=sys.stderr)
+    if len(argv) != 4 or argv[2] != "--node-modules":
+        print("usage: page_layering.py WEB_SRC --node-modules DIR", file=sys.stderr)
         return 2
-    root = Path(argv[1])
+    root, node_modules = Path(argv[1]), Path(argv[3])
     if not root.is_dir():
         print(f"{root} is not a folder", file=sys.stderr)
         return 2
-    found = refusals(root)
+    found = refusals(root, node_modules)
     for line in found:
         print(line)
     if found:

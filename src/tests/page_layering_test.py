@@ -1,11 +1,19 @@
-"""The page's layering check, fed small trees that break one rule each and their allowed twins."""
+"""The page's layering check, fed small trees that break one rule each and their allowed twins.
 
+TESSEL_PAGE_NODE_MODULES names the page's packages in the build tree (build/dev/web/node_modules),
+whose TypeScript compiler reads the imports."""
+
+import os
 import tempfile
 import textwrap
 import unittest
 from pathlib import Path
 
 from page_layering import refusals
+
+NODE_MODULES = os.environ.get("TESSEL_PAGE_NODE_MODULES")
+if not NODE_MODULES:
+    raise SystemExit("set TESSEL_PAGE_NODE_MODULES to the build tree's web/node_modules")
 
 
 def refused(files: dict[str, str]) -> list[str]:
@@ -15,7 +23,7 @@ def refused(files: dict[str, str]) -> list[str]:
             path = root / name
             path.parent.mkdir(parents=True, exist_ok=True)
             path.write_text(textwrap.dedent(text), encoding="utf-8")
-        return refusals(root)
+        return refusals(root, Path(NODE_MODULES))
 
 
 # A tree on every floor, each module importing the floor below it.
@@ -64,6 +72,9 @@ class PageLayering(unittest.TestCase):
             "dynamic": 'export const a = () => import("../views/a/A");\n',
             "re-export": 'export { A } from "../views/a/A";\n',
             "over lines": 'import {\n  A,\n  type B,\n} from "../views/a/A";\n',
+            "comment in the braces": 'import {\n  A, // the view we need\n} from "../views/a/A";\n',
+            "block comment": 'import { /* value */ A } from /* there */ "../views/a/A";\n',
+            "type in an import type": 'export type T = import("../views/a/A").A;\n',
         }
         for name, text in forms.items():
             with self.subTest(name):
@@ -124,6 +135,7 @@ class PageLayering(unittest.TestCase):
         types_only = {
             **CLEAN,
             "ui/Reveal.tsx": 'import type { invoke } from "../backend/invoke";\n',
+            "ui/Name.tsx": 'import {\n  type invoke, // named in a type\n} from "../backend/invoke";\n',
             "views/a/Save.tsx": 'import { type invoke } from "../../backend/invoke";\nimport { A } from "./A";\n',
         }
         self.assertEqual(refused(types_only), [])

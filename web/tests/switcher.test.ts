@@ -1,7 +1,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { Matcher, fold, matchedPositions, score } from "../src/views/switcher/fuzzy";
-import { entry, indexState, refreshIndex, switcherEntries } from "../src/views/switcher/switcher_index";
+import { entry, indexState, matcherOf, refreshIndex, switcherEntries } from "../src/views/switcher/switcher_index";
+import { dropAllCaches } from "../src/state/caches";
 import { projects } from "../src/state/projects";
 import { FakeBackend, rejected } from "./fake_backend";
 
@@ -134,4 +135,48 @@ test("the index holds every project's records with their places, and leaves out 
   assert.deepEqual([orphan.detail, orphan.route], ["No project", { name: "withoutProject", item: "t2" }]);
   const beta = switcherEntries.value.find((hit) => hit.key === "deadline:d1")!;
   assert.match(beta.detail, /^Launch · /);
+});
+
+test("reading the lists anew when nothing changed leaves the entries as they were; a change makes that list's anew", async () => {
+  dropAllCaches();
+  projects.value = null;
+  let title = "Interview notes";
+  new FakeBackend()
+    .on("list_projects", () => [{ id: "p1", name: "Launch", sections: [], createdAt: "", updatedAt: "" }])
+    .on("list_wiki_pages", () => [{ id: "w1", projectId: "p1", title, position: 1, createdAt: "", updatedAt: "" }])
+    .on("list_meetings", () => [])
+    .on("list_topics", () => [])
+    .on("list_actors", () => [])
+    .on("list_all_deadlines", () => [])
+    .on("list_tasks", () => [
+      {
+        id: "t1",
+        projectId: "p1",
+        priority: "none",
+        title: "Call the panel",
+        position: 1,
+        createdAt: "",
+        updatedAt: "",
+      },
+    ]);
+  await refreshIndex();
+  await refreshIndex();
+  const read = switcherEntries.value;
+  const labels = () => switcherEntries.value.filter((hit) => hit.kind !== "action").map((hit) => hit.label);
+  assert.deepEqual(labels(), ["Launch", "Interview notes", "Call the panel"]);
+  // Every list is read anew at each opening: the same records give the same entries, and the
+  // matcher that has them already.
+  await refreshIndex();
+  assert.equal(switcherEntries.value, read);
+  assert.equal(matcherOf(switcherEntries.value), matcherOf(read));
+  title = "Interview notes, second round";
+  await refreshIndex();
+  assert.notEqual(switcherEntries.value, read);
+  assert.deepEqual(labels(), ["Launch", "Interview notes, second round", "Call the panel"]);
+  assert.deepEqual(
+    matcherOf(switcherEntries.value)
+      .find("second", 5)
+      .map((hit) => hit.key),
+    ["wiki:w1"],
+  );
 });

@@ -402,6 +402,12 @@ def test_switcher(app, launch, other):
     s.wait_for("return location.hash === arguments[0]", f"#/project/{other}/wiki/{page}")
     title = s.wait_for("return document.querySelector('.wiki-page')?.textContent.includes('Customer interview notes')")
     check(title, "Enter opens that page of the other project")
+    # Enter straight after the last key goes where everything typed leads.
+    go(s, f"#/project/{launch}/deadlines")
+    press(s, "control+k")
+    by_role(s, "combobox", "Find a project, page, task or action")
+    press(s, "customer interview", "enter")
+    s.wait_for("return location.hash === arguments[0]", f"#/project/{other}/wiki/{page}")
 
 
 def audit_themes(session, axe_source, what):

@@ -4,14 +4,17 @@ import { signal, useSignal } from "@preact/signals";
 import { useEffect, useLayoutEffect, useMemo, useRef } from "preact/hooks";
 import { navigate } from "../../state/router";
 import { sidePane, shortcutSheetOpen, type Shortcut } from "../../state/panes";
-import { Matcher, matchedPositions, fold } from "./fuzzy";
-import { indexState, kindLabels, refreshIndex, switcherEntries, type SwitcherEntry } from "./switcher_index";
+import { matchedPositions, fold } from "./fuzzy";
+import { indexState, kindLabels, matcherOf, refreshIndex, switcherEntries, type SwitcherEntry } from "./switcher_index";
 import { focusViewHeading } from "../../ui/focus";
 import "./switcher.css";
 
 export const switcherOpen = signal(false);
 
 const shownAtMost = 50;
+// The rows drawn at once for a query, more than the list shows without scrolling; the rest of the
+// matches follow once that frame is drawn, or at once when the keys move down to them.
+const firstRows = 16;
 
 export const switcherShortcuts: readonly Shortcut[] = [
   { keys: "Ctrl+K  Ctrl+P", what: "Find a project, page, task or action (in text with a selection, Ctrl+K links it)" },
@@ -66,24 +69,30 @@ function Highlighted({ text, query }: { text: string; query: string }) {
 }
 
 function SwitcherDialog() {
+  // What is typed, and the text whose matches the list shows: the matching waits for the next
+  // frame, so keys typed faster than frames are drawn are matched once, for the last of them.
+  const typed = useSignal("");
   const query = useSignal("");
   const active = useSignal(0);
+  const rows = useSignal(firstRows);
   const element = useRef<HTMLDialogElement>(null);
   const input = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLUListElement>(null);
   const typedAt = useRef<number | null>(null);
+  const matchFrame = useRef(0);
   const entries = switcherEntries.value;
-  const matcher = useMemo(() => new Matcher(entries), [entries]);
-  const found = useMemo(() => matcher.find(query.value, shownAtMost), [matcher, query.value]);
+  const found = useMemo(() => matcherOf(entries).find(query.value, shownAtMost), [entries, query.value]);
   const state = indexState.value;
 
-  useEffect(() => {
+  // The dialog opens in the frame that first draws it, with the field taking the keys.
+  useLayoutEffect(() => {
     const dialog = element.current;
     const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     if (dialog && !dialog.open) dialog.showModal();
     input.current?.focus();
     void refreshIndex();
     return () => {
+      cancelAnimationFrame(matchFrame.current);
       if (dialog?.open) dialog.close();
       if (opener?.isConnected) opener.focus();
     };
@@ -96,10 +105,35 @@ function SwitcherDialog() {
     typedAt.current = null;
   }, [found]);
 
+  // The first rows of new matches are drawn first; the rest follow after that frame.
+  useLayoutEffect(() => {
+    if (rows.value >= found.length) return;
+    let later = 0;
+    const frame = requestAnimationFrame(() => {
+      later = window.setTimeout(() => (rows.value = shownAtMost), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(later);
+    };
+  }, [found]);
+
   useEffect(() => {
     list.current?.querySelector('[aria-selected="true"]')?.scrollIntoView({ block: "nearest" });
   }, [active.value, found]);
 
+  // Matches the text typed now, unless the list shows its matches already.
+  const matchTyped = () => {
+    cancelAnimationFrame(matchFrame.current);
+    matchFrame.current = 0;
+    if (query.value === typed.value) {
+      typedAt.current = null;
+      return;
+    }
+    query.value = typed.value;
+    active.value = 0;
+    rows.value = firstRows;
+  };
   const close = () => (switcherOpen.value = false);
   const go = (chosen: SwitcherEntry | undefined) => {
     if (!chosen) return;
@@ -107,14 +141,19 @@ function SwitcherDialog() {
     run(chosen);
   };
   const onKeyDown = (event: KeyboardEvent) => {
-    const last = found.length - 1;
+    const moves = ["ArrowDown", "ArrowUp", "PageDown", "PageUp", "Enter"];
+    if (!moves.includes(event.key)) return;
+    event.preventDefault();
+    // The keys act on the matches of everything typed before them.
+    matchTyped();
+    const now = matcherOf(switcherEntries.value).find(query.value, shownAtMost);
+    const last = now.length - 1;
     if (event.key === "ArrowDown") active.value = active.value >= last ? 0 : active.value + 1;
     else if (event.key === "ArrowUp") active.value = active.value <= 0 ? last : active.value - 1;
     else if (event.key === "PageDown") active.value = Math.min(last, active.value + 8);
     else if (event.key === "PageUp") active.value = Math.max(0, active.value - 8);
-    else if (event.key === "Enter") go(found[active.value]);
-    else return;
-    event.preventDefault();
+    else go(now[active.value]);
+    if (active.value >= rows.value) rows.value = shownAtMost;
   };
   const chosen = found[active.value];
   const note =
@@ -151,18 +190,25 @@ function SwitcherDialog() {
           placeholder="Find a project, page, task or action…"
           autocomplete="off"
           spellcheck={false}
-          value={query.value}
+          value={typed}
           onInput={(event) => {
-            typedAt.current = performance.now();
-            query.value = event.currentTarget.value;
-            active.value = 0;
+            typedAt.current ??= performance.now();
+            typed.value = event.currentTarget.value;
+            if (matchFrame.current === 0) matchFrame.current = requestAnimationFrame(matchTyped);
           }}
           onKeyDown={onKeyDown}
         />
         {state === "building" && <span class="switcher-reading">Reading…</span>}
       </div>
-      <ul id="switcher-list" ref={list} class="switcher-list" role="listbox" aria-label="Matches">
-        {found.map((entry, index) => (
+      <ul
+        id="switcher-list"
+        ref={list}
+        class="switcher-list"
+        role="listbox"
+        aria-label="Matches"
+        data-query={query.value}
+      >
+        {found.slice(0, rows.value).map((entry, index) => (
           <li
             key={entry.key}
             id={`switcher-${entry.key}`}

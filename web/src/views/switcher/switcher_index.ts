@@ -24,7 +24,7 @@ import { settingsTabs, type Route } from "../../state/router";
 import { heldTasks, tasks } from "../../state/tasks/tasks";
 import { topics, topicsOf } from "../../state/topics";
 import { wikiPages, wikiPagesOf } from "../../state/wiki";
-import { fold, type Searchable } from "./fuzzy";
+import { fold, Matcher, type Searchable } from "./fuzzy";
 
 export type EntryKind = "action" | "project" | "wiki" | "meeting" | "topic" | "person" | "deadline" | "task";
 
@@ -55,6 +55,7 @@ registerCache(() => {
   indexState.value = "empty";
   projectPart.clear();
   foldedNames.clear();
+  matching = null;
 });
 
 const kindRank: Record<EntryKind, number> = {
@@ -115,12 +116,43 @@ export const actions: readonly SwitcherEntry[] = [
   ),
 ];
 
-function projectEntries(list: readonly ProjectDto[]): SwitcherEntry[] {
-  return list.map((project) =>
+// Whether two lists of entries find the same things in the same places: a list read anew that
+// holds what it held keeps its entries, so the switcher's index and what it shows stay as they are.
+function sameEntries(a: readonly SwitcherEntry[], b: readonly SwitcherEntry[]): boolean {
+  return (
+    a.length === b.length &&
+    a.every((one, index) => {
+      const other = b[index]!;
+      return (
+        one.key === other.key &&
+        one.label === other.label &&
+        one.detail === other.detail &&
+        one.action === other.action &&
+        JSON.stringify(one.route) === JSON.stringify(other.route)
+      );
+    })
+  );
+}
+
+// The entries made anew, or the ones before when they find the same.
+function keptIfSame(
+  before: readonly SwitcherEntry[] | undefined,
+  made: readonly SwitcherEntry[],
+): readonly SwitcherEntry[] {
+  return before && sameEntries(before, made) ? before : made;
+}
+
+let shownProjects: { list: readonly ProjectDto[]; entries: readonly SwitcherEntry[] } | null = null;
+
+function projectEntries(list: readonly ProjectDto[]): readonly SwitcherEntry[] {
+  if (shownProjects?.list === list) return shownProjects.entries;
+  const made = list.map((project) =>
     entry("project", project.id, project.name, "Project", {
       route: { name: "project", id: project.id, section: "home" },
     }),
   );
+  shownProjects = { list, entries: keptIfSame(shownProjects?.entries, made) };
+  return shownProjects.entries;
 }
 
 function place(projectId: string, section: string, item: string): { route: Route } {
@@ -134,7 +166,14 @@ function madeOnce<T>(make: (item: T, names: ReadonlyMap<string, string>) => Swit
   return (list: readonly T[] | null, names: ReadonlyMap<string, string>, namesKey: string) => {
     if (!list) return none;
     if (last?.list !== list || last.names !== namesKey) {
-      last = { list, names: namesKey, entries: list.map((item) => make(item, names)) };
+      last = {
+        list,
+        names: namesKey,
+        entries: keptIfSame(
+          last?.entries,
+          list.map((item) => make(item, names)),
+        ),
+      };
     }
     return last.entries;
   };
@@ -157,7 +196,7 @@ function projectEntriesOf(project: ProjectDto): readonly SwitcherEntry[] {
   if (kept && kept.name === project.name && kept.sources.every((source, index) => source === sources[index])) {
     return kept.entries;
   }
-  const entries = [
+  const made = [
     ...(lists.pages ?? []).map((page: WikiPageDto) =>
       entry("wiki", page.id, page.title, project.name, place(project.id, "wiki", page.id)),
     ),
@@ -179,6 +218,7 @@ function projectEntriesOf(project: ProjectDto): readonly SwitcherEntry[] {
       ),
     ),
   ];
+  const entries = keptIfSame(kept?.entries, made);
   projectPart.set(project.id, { name: project.name, sources, entries });
   return entries;
 }
@@ -196,16 +236,29 @@ const taskEntries = madeOnce<TaskDto>((task, names) =>
     : entry("task", task.id, task.title, "No project", { route: { name: "withoutProject", item: task.id } }),
 );
 
+// Joins lists of entries into one; the list joined before when every part is the one it was, so
+// that nothing that reads the entries hears of a change when there is none.
+function joiner(): (parts: readonly (readonly SwitcherEntry[])[]) => readonly SwitcherEntry[] {
+  let last: { parts: readonly (readonly SwitcherEntry[])[]; joined: readonly SwitcherEntry[] } | null = null;
+  return (parts) => {
+    const same = last?.parts.length === parts.length && last.parts.every((part, index) => part === parts[index]);
+    if (!same || !last) last = { parts, joined: parts.flat() };
+    return last.joined;
+  };
+}
+
+const joinRecords = joiner();
+
 const recordEntries = computed<readonly SwitcherEntry[]>(() => {
   if (indexState.value !== "ready") return none;
   const list = projects.value ?? [];
   const names = new Map(list.map((project) => [project.id, project.name]));
   const namesKey = JSON.stringify([...names]);
-  return [
-    ...list.flatMap(projectEntriesOf),
-    ...deadlineEntries(allDeadlines.value, names, namesKey),
-    ...taskEntries(tasks.value, names, namesKey),
-  ];
+  return joinRecords([
+    ...list.map(projectEntriesOf),
+    deadlineEntries(allDeadlines.value, names, namesKey),
+    taskEntries(tasks.value, names, namesKey),
+  ]);
 });
 
 // Reads what the switcher finds: the first time, every list the page does not hold; later, the
@@ -242,9 +295,18 @@ export function refreshIndex(): Promise<void> {
   return refreshing;
 }
 
-// Every entry: the actions, the projects as the page knows them now, and the records.
-export const switcherEntries = computed<readonly SwitcherEntry[]>(() => [
-  ...actions,
-  ...projectEntries(projects.value ?? []),
-  ...recordEntries.value,
-]);
+const joinAll = joiner();
+
+// Every entry: the actions, the projects as the page knows them now, and the records. A reading
+// anew that finds what the page held changes nothing here.
+export const switcherEntries = computed<readonly SwitcherEntry[]>(() =>
+  joinAll([actions, projectEntries(projects.value ?? []), recordEntries.value]),
+);
+
+// The matcher over the entries, kept from one opening to the next while they stay the same.
+let matching: { entries: readonly SwitcherEntry[]; matcher: Matcher<SwitcherEntry> } | null = null;
+
+export function matcherOf(entries: readonly SwitcherEntry[]): Matcher<SwitcherEntry> {
+  if (matching?.entries !== entries) matching = { entries, matcher: new Matcher(entries) };
+  return matching.matcher;
+}
