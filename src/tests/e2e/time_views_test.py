@@ -216,7 +216,7 @@ def test_reminders(app, launch):
                      "return [`${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}`,"
                      "`${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}`];")
     fill(s, named_in(s, ("complementary", "Reminders"), "textbox", "Day"), when[0])
-    fill(s, s.find("form.reminder-form input[type=time]"), when[1])
+    fill(s, s.find("form.reminder-form .time-field input"), when[1])
     check(not role_present(s, "button", "Reminders, 1 due"), "nothing is due before its time")
     s.click(by_role(s, "button", "Set reminder"))
     notice = s.wait_for("const n = document.querySelector('.raised-reminder .raised-message');"
@@ -269,7 +269,7 @@ def test_remind_me(app, launch, page):
     by_role(s, "dialog", "Remind me")
     fill(s, s.find("dialog[open] input[type=text]"), "Check the release plan")
     fill(s, named_in(s, ("dialog", "Remind me"), "textbox", "Day"), local_day(s, 1))
-    fill(s, s.find("dialog[open] input[type=time]"), "09:00")
+    fill(s, s.find("dialog[open] .time-field input"), "09:00")
     s.click(by_role(s, "button", "Set reminder"))
     s.wait_for("return !document.querySelector('dialog[open]')")
     reminder = None
