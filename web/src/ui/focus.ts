@@ -228,14 +228,27 @@ export function focusAfterRowRemoved(control: HTMLElement, fallback: () => HTMLE
   const list = row?.parentElement ?? null;
   const index = row && list ? [...list.children].indexOf(row) : -1;
   const slot = row ? [...row.querySelectorAll(rowControls)].indexOf(control) : -1;
-  return () =>
-    setTimeout(() => {
-      if (!focusLost()) return;
-      const rows = list?.isConnected ? [...list.children] : [];
-      const next = rows[Math.min(index, rows.length - 1)];
-      const same = next && slot >= 0 ? next.querySelectorAll<HTMLElement>(rowControls)[slot] : undefined;
-      (same ?? fallback())?.focus();
-    }, 0);
+  const refocus = () => {
+    if (!focusLost()) return;
+    const rows = list?.isConnected ? [...list.children] : [];
+    const next = rows[Math.min(index, rows.length - 1)];
+    const same = next && slot >= 0 ? next.querySelectorAll<HTMLElement>(rowControls)[slot] : undefined;
+    (same ?? fallback())?.focus();
+  };
+  // The row may go only when the list is read again after the removal: watched for a while.
+  return () => {
+    if (!row) return;
+    const gone = () => {
+      if (row.isConnected) return;
+      observer.disconnect();
+      clearTimeout(timer);
+      refocus();
+    };
+    const observer = new MutationObserver(gone);
+    const timer = setTimeout(() => observer.disconnect(), 3000);
+    observer.observe(document.body, { childList: true, subtree: true });
+    gone();
+  };
 }
 
 // For a few seconds from now, while the page redraws after a change of everything (a restore),
