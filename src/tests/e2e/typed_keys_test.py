@@ -208,6 +208,8 @@ def test_focus_kept(app, project, task, topic):
     go(s, f"#/project/{project}/deadlines")
     day = by_role(s, "textbox", "Day")
     name = by_role(s, "textbox", "Name")
+    focus_on(s, name)
+    keyboard("beta release")
     focus_on(s, day)
     presses = 0
     for presses in range(1, 20):
@@ -216,8 +218,7 @@ def test_focus_kept(app, project, task, topic):
             break
     check(focused(s) == "button Create deadline" and presses <= 3,
           f"Create deadline is {presses} Tab presses after the Day field ({focused(s)})")
-    focus_on(s, name)
-    keyboard("beta release", "<Tab>", "<Tab>", "<Tab>", "<Tab>", "<Return>", AFTER_ENTER)
+    keyboard("<Return>", AFTER_ENTER)
     settle(s, 1)
     made = [d for d in invoke(s, "list_deadlines", {"projectId": project}) if d["name"] == "beta release"]
     check(len(made) == 1 and focused(s) == "input Name",

@@ -1,8 +1,9 @@
 // A modal dialog on the platform's own <dialog>: it keeps focus inside while open, closes on the
 // first Escape, is announced with its title, and gives focus back to where it came from when it
-// closes (unless what it made took the focus). Escape is taken as it bubbles up to the dialog, before a field's own use of it (a search
-// field empties itself on Escape and keeps the key from the dialog); a control inside that uses
-// Escape itself (a menu, a suggestion list) marks the key as handled and the dialog stays.
+// closes (unless a record it made has taken it). Escape is taken as it bubbles up to the dialog,
+// before a field's own use of it (a search field empties itself on Escape and keeps the key from
+// the dialog); a control inside that uses Escape itself (a menu, a suggestion list) marks the key
+// as handled and the dialog stays.
 import type { ComponentChildren } from "preact";
 import { useEffect, useRef } from "preact/hooks";
 import { focusLost } from "./focus";
