@@ -82,10 +82,17 @@ def time_state(s, scope):
                      " hint: hint && hint.textContent };", scope)
 
 
-def type_time(s, scope, *steps):
-    s.execute(f"const f = {TIME_FIELD}; f.focus(); f.select();", scope)
-    keyboard(*steps)
+def type_time(s, *steps):
+    """Types over the whole of the time field, which has the focus."""
+    keyboard("<ctrl+a>", *steps)
     settle(s, 0.2)
+
+
+def open_form(s):
+    """Opens the panel's New reminder form, its message focused."""
+    s.click(by_role(s, "button", "New reminder"))
+    s.wait_for("return document.activeElement === document.querySelector('form.reminder-form input')")
+    settle(s, 0.3)
 
 
 def stored_time(s, message):
@@ -102,23 +109,22 @@ def test_time_field(app, project, page, shots):
     form = "form.reminder-form"
     for typed, wanted in (("0930", "09:30"), ("930", "09:30"), ("9:30", "09:30"), ("1745", "17:45"),
                           ("0915", "09:15"), ("07:05", "07:05")):
-        s.click(by_role(s, "button", "New reminder"))
-        s.wait_for(f"return !!{TIME_FIELD}", form)
-        s.execute("const m = document.querySelector('form.reminder-form input'); m.value = arguments[0];"
-                  "m.dispatchEvent(new Event('input', { bubbles: true }));", f"at {typed}")
-        type_time(s, form, typed, "<Return>")
+        open_form(s)
+        # The message, then Tab past Day and Choose day to Time, as a person goes.
+        keyboard(f"at {typed}", "<Tab>", "<Tab>", "<Tab>")
+        type_time(s, typed, "<Return>")
         deadline = time.monotonic() + 5
         while stored_time(s, f"at {typed}") != wanted and time.monotonic() < deadline:
             time.sleep(0.1)
         check(stored_time(s, f"at {typed}") == wanted,
               f"typed {typed!r}, the reminder is stored at {wanted} ({stored_time(s, f'at {typed}')})")
 
-    s.click(by_role(s, "button", "New reminder"))
-    s.wait_for(f"return !!{TIME_FIELD}", form)
+    open_form(s)
+    keyboard("refused", "<Tab>", "<Tab>", "<Tab>")
     for typed, reason in (("2460", "The hour goes from 00 to 23."), ("0975", "The minutes go from 00 to 59."),
                           ("9.30", "Write the time as HH:MM, such as 09:30."),
                           ("93", "Write the time as HH:MM, such as 09:30.")):
-        type_time(s, form, typed)
+        type_time(s, typed)
         state = time_state(s, form)
         check(state["invalid"] and state["hint"] == reason,
               f"typed {typed!r}, the field is refused with {reason!r} beside it ({state})")
@@ -127,15 +133,15 @@ def test_time_field(app, project, page, shots):
     disabled = s.execute("return document.querySelector('form.reminder-form button[type=submit]').disabled")
     check(disabled, "no reminder can be set with a refused time")
 
-    type_time(s, form, "0930", "<Up>", "<Up>", "<Home>", "<Up>")
+    type_time(s, "0930", "<Up>", "<Up>", "<Home>", "<Up>")
     state = time_state(s, form)
     check(state["value"] == "10:32" and not state["invalid"],
           f"Up steps the minute at the caret's end, then the hour at its start ({state['value']!r})")
-    type_time(s, form, "0005", "<Down>", "<Down>", "<Down>", "<Down>", "<Down>", "<Down>")
+    type_time(s, "0005", "<Down>", "<Down>", "<Down>", "<Down>", "<Down>", "<Down>")
     check(time_state(s, form)["value"] == "23:59", f"Down steps around midnight ({time_state(s, form)['value']!r})")
     for theme in THEMES:
         s.execute("document.documentElement.dataset.theme = arguments[0]", theme)
-        type_time(s, form, "0930")
+        type_time(s, "0930")
         shot(s, shots, f"time-field-{theme}")
     s.execute("document.documentElement.dataset.theme = arguments[0]", THEMES[0])
     s.click(by_role(s, "button", "Cancel"))
@@ -150,9 +156,9 @@ def test_time_field(app, project, page, shots):
     s.click(s.find(".wiki-page .content-node .block-menu-button"))
     s.click(by_role(s, "menuitem", "Remind me…"))
     s.wait_for(f"return !!{TIME_FIELD}", "dialog[open]")
-    s.execute("const m = document.querySelector('dialog[open] input'); m.value = 'in the dialog';"
-              "m.dispatchEvent(new Event('input', { bubbles: true }));")
-    type_time(s, "dialog[open]", "1745", "<Return>")
+    settle(s, 0.3)
+    keyboard("in the dialog", "<Tab>", "<Tab>", "<Tab>")
+    type_time(s, "1745", "<Return>")
     s.wait_for("return !document.querySelector('dialog[open]')", timeout=10)
     check(stored_time(s, "in the dialog") == "17:45",
           f"Remind me stores a typed 1745 as 17:45 ({stored_time(s, 'in the dialog')})")

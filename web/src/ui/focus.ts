@@ -151,6 +151,8 @@ export class KeyHold {
           found.focus();
           // In a field that already holds text (the name just given), what follows goes after it.
           if (found instanceof HTMLInputElement) found.setSelectionRange(found.value.length, found.value.length);
+          else if (found.isContentEditable) window.getSelection()?.selectAllChildren(found);
+          if (found.isContentEditable) window.getSelection()?.collapseToEnd();
           this.release();
         }
         resolve();

@@ -68,8 +68,8 @@ export function NewTopicDialog(props: { projectId: string; onClose: () => void }
     const topic = await addTopic(props.projectId, name.value, description.value);
     if (topic) {
       navigate({ name: "project", id: props.projectId, section: "topics", item: topic.id });
-      // The new topic opens with the focus in its questions.
-      focusNewRecord(() => firstField(`.record-detail[data-topic="${CSS.escape(topic.id)}"] .content-tree`));
+      // The new topic opens with the focus in its description, after what the dialog gave it.
+      focusNewRecord(() => firstField(`.record-detail[data-topic="${CSS.escape(topic.id)}"]`));
     }
     return topic !== undefined;
   };
