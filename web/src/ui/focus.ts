@@ -222,10 +222,14 @@ export function focusNewRecord(find: () => HTMLElement | null | undefined): void
 
 const rowControls = "button, input, select, textarea, a[href]";
 
-// For a control that removes its own row (a list item or a table row): returns what to call once
-// the removal is done, which, when the focus fell with the row, gives it to the same control of
-// the row now in that place (the next one, else the one before), or else to what `fallback` gives.
-export function focusAfterRowRemoved(control: HTMLElement, fallback: () => HTMLElement | null | undefined): () => void {
+// For a control that removes its own row (a list item or a table row), pressed from the keyboard:
+// returns what to call once the removal is done, which, when the focus fell with the row, gives it
+// to the same control of the row now in that place (the next one, else the one before), or else to
+// what `fallback` gives. A click of the pointer (`detail` above 0) moves nothing, so that the
+// second click of a double click never meets a control just given the focus.
+export function focusAfterRowRemoved(click: MouseEvent, fallback: () => HTMLElement | null | undefined): () => void {
+  const control = click.currentTarget;
+  if (click.detail > 0 || !(control instanceof HTMLElement)) return () => undefined;
   const row = control.closest("li, tr");
   const list = row?.parentElement ?? null;
   const index = row && list ? [...list.children].indexOf(row) : -1;

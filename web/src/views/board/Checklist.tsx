@@ -73,7 +73,7 @@ function Item(props: { task: TaskDto; item: ChecklistItemDto; index: number; cou
         class="icon-button"
         aria-label={`Delete: ${item.text}`}
         onClick={(event) => {
-          const refocus = focusAfterRowRemoved(event.currentTarget, () =>
+          const refocus = focusAfterRowRemoved(event, () =>
             document.querySelector<HTMLElement>('input[aria-label="New checklist item"]'),
           );
           void removal.submit(event).then(refocus);

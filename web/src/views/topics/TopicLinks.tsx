@@ -176,7 +176,7 @@ function LinkRow({ topic, link }: { topic: TopicDto; link: TopicLinkDto }) {
         onClick={(event) => {
           // With no link left, the focus goes to Add link.
           const section = event.currentTarget.closest(".topic-section");
-          const refocus = focusAfterRowRemoved(event.currentTarget, () =>
+          const refocus = focusAfterRowRemoved(event, () =>
             section?.querySelector<HTMLElement>(".section-head button"),
           );
           void removal.submit(event).then(refocus);
