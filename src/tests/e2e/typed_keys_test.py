@@ -16,6 +16,7 @@ Tessel runs under Xvfb (DISPLAY), driven by WebDriver for everything but the typ
     python3 on_screen.py python3 typed_keys_test.py PATH/TO/tessel [SHOTS_FOLDER]
 """
 
+import ctypes
 import os
 import subprocess
 import sys
@@ -55,6 +56,19 @@ def keyboard(*steps):
             command += ["key", "--delay", str(int(KEY * 1000))] + [KEYSYMS.get(c, c) for c in step]
         command += ["sleep", str(KEY)]
     subprocess.run(command, check=True, timeout=120)
+
+
+def no_key_repeat():
+    """Turns the screen's key repeat off: on a loaded machine xdotool can be held up between a key's
+    press and its release long enough for the X server to repeat the key, which a person's quick
+    press never does."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise RuntimeError("no X display")
+    x11.XAutoRepeatOff(ctypes.c_void_p(display))
+    x11.XCloseDisplay(ctypes.c_void_p(display))
 
 
 def focused(s):
@@ -292,6 +306,7 @@ def test_focus_kept(app, project, task, topic):
 
 def main():
     tessel = os.path.abspath(sys.argv[1])
+    no_key_repeat()
     with work_folder("tessel-typed-keys-", check) as work:
         shots = sys.argv[2] if len(sys.argv) > 2 else work
         os.makedirs(shots, exist_ok=True)
