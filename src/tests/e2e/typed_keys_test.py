@@ -202,6 +202,13 @@ def test_create_dialogs(app, project):
         button = by_role(s, "button", opener)
         settle(s, 0.3)
         focus_on(s, button)
+        # Whether the New button holds the focus, where a key could reach it, once its dialog is open.
+        s.execute("const [button] = arguments; window.backToOpener = false;"
+                  "document.addEventListener('focusin', (e) => {"
+                  " if (e.target !== button || !document.querySelector('dialog')) return;"
+                  " setTimeout(() => { if (document.activeElement === button) window.backToOpener = true; }, 0);"
+                  "}, true);",
+                  {ELEMENT_KEY: button})
         keyboard("<Return>", 0.4, title, "<Return>", AFTER_ENTER, WORDS)
         settle(s, 1.5)
         records = [r for r in invoke(s, lister, {"projectId": project}) if r[key].startswith(title)]
@@ -211,6 +218,8 @@ def test_create_dialogs(app, project):
                           "return { inside: !!inside, text: a && (a.isContentEditable ? a.textContent : a.value) };",
                           scope)
         text = (state["text"] or "").strip()
+        back = s.execute("return window.backToOpener")
+        check(not back, f"{opener}: the focus never goes back to {opener} between Enter and the new record")
         ok = (len(records) == 1 and dialog is None and state["inside"]
               and (text == WORDS if kind == "editor" else text == f"{title}{WORDS}"))
         check(ok, f"{opener}: Enter, then words at 80 wpm go into the new record "

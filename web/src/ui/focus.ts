@@ -147,7 +147,11 @@ export class KeyHold {
         clearTimeout(timer);
         window.removeEventListener("pointerdown", gaveUp, true);
         if (found) {
-          if (dialog?.open && !dialog.contains(found)) dialog.close();
+          if (dialog?.open && !dialog.contains(found)) {
+            // Out of the dialog first, so that closing it gives the focus back to no one.
+            if (dialog.contains(document.activeElement)) (document.activeElement as HTMLElement).blur();
+            dialog.close();
+          }
           found.focus();
           // In a field that already holds text (the name just given), what follows goes after it.
           if (found instanceof HTMLInputElement) found.setSelectionRange(found.value.length, found.value.length);
