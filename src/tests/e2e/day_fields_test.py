@@ -147,7 +147,9 @@ def test_deadline_day(demo):
     check(made and made[0]["date"].startswith(f"{shift(today, 1)}T00:00:00"),
           f"the deadline is made for the day chosen ({made and made[0]['date']!r})")
 
-    s.click(by_role(s, "button", "Edit “Calendar check”"))
+    edit = by_role(s, "button", "Edit “Calendar check”")
+    s.execute("arguments[0].scrollIntoView({ block: 'center' })", element(edit))
+    s.click(edit)
     save = by_role(s, "button", "Save")
     field = s.execute("return arguments[0].form.querySelector('.day-field input')", element(save))[ELEMENT_KEY]
     open_calendar(s, field, "a deadline's edit")

@@ -121,7 +121,7 @@ def test_double_clicks(app, ws):
         s.click(by_role(s, "button", "New reminder"))
         fill(s, s.find("form.reminder-form input[type=text]"), "Book the hall")
         fill(s, named_in(s, ("complementary", "Reminders"), "textbox", "Day"), "2031-03-01")
-        fill(s, s.find("form.reminder-form input[type=time]"), "10:00")
+        fill(s, s.find("form.reminder-form .time-field input"), "10:00")
 
     def open_topic():
         go(s, f"#/project/{p}/topics/{ws.topic}")

@@ -212,15 +212,17 @@ def test_reminders(app, launch):
     open_panel(s)
     s.click(by_role(s, "button", "New reminder"))
     fill(s, s.find("form.reminder-form input[type=text]"), "Stand up and stretch")
-    when = s.execute("const d = new Date(Date.now() + 4000); const p = (n) => String(n).padStart(2, '0');"
+    # Times are typed to the minute: the next whole minute at least 4 seconds away.
+    when = s.execute("const d = new Date(Date.now() + 4000 + 59999); d.setSeconds(0, 0);"
+                     "const p = (n) => String(n).padStart(2, '0');"
                      "return [`${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}`,"
-                     "`${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}`];")
+                     "`${p(d.getHours())}:${p(d.getMinutes())}`];")
     fill(s, named_in(s, ("complementary", "Reminders"), "textbox", "Day"), when[0])
-    fill(s, s.find("form.reminder-form input[type=time]"), when[1])
+    fill(s, s.find("form.reminder-form .time-field input"), when[1])
     check(not role_present(s, "button", "Reminders, 1 due"), "nothing is due before its time")
     s.click(by_role(s, "button", "Set reminder"))
     notice = s.wait_for("const n = document.querySelector('.raised-reminder .raised-message');"
-                        "return n && n.textContent;", timeout=15)
+                        "return n && n.textContent;", timeout=80)
     check(notice == "Stand up and stretch", f"its time passing raises a notice ({notice!r})")
     check(role_present(s, "button", "Reminders, 1 due"), "and the bell counts it")
     stored = [r for r in invoke(s, "list_reminders") if r["message"] == "Stand up and stretch"][0]
@@ -269,7 +271,7 @@ def test_remind_me(app, launch, page):
     by_role(s, "dialog", "Remind me")
     fill(s, s.find("dialog[open] input[type=text]"), "Check the release plan")
     fill(s, named_in(s, ("dialog", "Remind me"), "textbox", "Day"), local_day(s, 1))
-    fill(s, s.find("dialog[open] input[type=time]"), "09:00")
+    fill(s, s.find("dialog[open] .time-field input"), "09:00")
     s.click(by_role(s, "button", "Set reminder"))
     s.wait_for("return !document.querySelector('dialog[open]')")
     reminder = None

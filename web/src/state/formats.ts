@@ -10,7 +10,12 @@ const localDayFormat = new Intl.DateTimeFormat(undefined, { day: "numeric", mont
 export function formatDateTime(text: string): string {
   const instant = instantMillis(text);
   if (instant === null) return text;
-  return `${localDayFormat.format(instant)}, ${timeFormat.format(instant)}`;
+  return formatInstant(instant);
+}
+
+// A moment of this session (a Date or its milliseconds) in the same style.
+export function formatInstant(moment: Date | number): string {
+  return `${localDayFormat.format(moment)}, ${timeFormat.format(moment)}`;
 }
 
 // A stored time as the person reads it where it is due (a reminder): in the one style as well.

@@ -1,10 +1,12 @@
 // A modal dialog on the platform's own <dialog>: it keeps focus inside while open, closes on the
 // first Escape, is announced with its title, and gives focus back to where it came from when it
-// closes. Escape is taken as it bubbles up to the dialog, before a field's own use of it (a search
-// field empties itself on Escape and keeps the key from the dialog); a control inside that uses
-// Escape itself (a menu, a suggestion list) marks the key as handled and the dialog stays.
+// closes (unless a record it made has taken it). Escape is taken as it bubbles up to the dialog,
+// before a field's own use of it (a search field empties itself on Escape and keeps the key from
+// the dialog); a control inside that uses Escape itself (a menu, a suggestion list) marks the key
+// as handled and the dialog stays.
 import type { ComponentChildren } from "preact";
 import { useEffect, useRef } from "preact/hooks";
+import { focusLost } from "./focus";
 
 let nextDialogId = 1;
 
@@ -25,8 +27,10 @@ export function Dialog(props: {
     if (!dialog) return;
     if (!dialog.open) dialog.showModal();
     return () => {
+      // A record made from the dialog may already have taken the focus as the dialog closed.
+      const holding = dialog.contains(document.activeElement) || focusLost();
       if (dialog.open) dialog.close();
-      opener.current?.focus();
+      if (holding) opener.current?.focus();
     };
   }, []);
   return (

@@ -1,9 +1,12 @@
 // A dialog around one form (a new record's fields, a topic's resolution): Cancel, and a submit
 // button that stays disabled while the answer is on its way. The dialog closes once the submit
-// is done; a refusal leaves it open with what was typed.
+// is done; a refusal leaves it open with what was typed. Keys typed after the submit are held
+// until it is answered: a record just made that asks for the focus (`focusNewRecord`) takes it as
+// the dialog closes, with those keys; otherwise they go where the focus is then.
 import type { ComponentChildren } from "preact";
 import { useRef } from "preact/hooks";
 import { Dialog } from "./Dialog";
+import { holdKeys } from "./focus";
 import { useSubmission } from "./submission";
 import { SubmitButton } from "./SubmitButton";
 
@@ -21,8 +24,19 @@ export function FormDialog(props: {
   onClose: () => void;
   children: ComponentChildren;
 }) {
-  const { busy, submit } = useSubmission(props.onSubmit, props.onSubmitted ?? props.onClose);
   const formId = useRef(`form-dialog-${nextFormId++}`);
+  const send = async () => {
+    const hold = holdKeys();
+    try {
+      const stored = await props.onSubmit();
+      if (stored) await hold.handOver(document.getElementById(formId.current)?.closest("dialog") ?? null);
+      return stored;
+    } finally {
+      // After the dialog has gone, when it goes, and the focus has settled.
+      setTimeout(() => hold.release(), 0);
+    }
+  };
+  const { busy, submit } = useSubmission(send, props.onSubmitted ?? props.onClose);
   return (
     <Dialog
       title={props.title}

@@ -2,10 +2,9 @@
 // text; reached from the status line. An error that names a record file the backend could not use
 // (a damaged or unreadable file stops the lists that include it) shows that file apart, with what
 // the person can do about it and a way to its folder.
+import { formatInstant } from "../state/formats";
 import { clearErrorList, errors } from "../state/notices";
 import { showFolder } from "../state/settings";
-
-const timeFormat = new Intl.DateTimeFormat(undefined, { hour: "2-digit", minute: "2-digit", second: "2-digit" });
 
 export interface NamedFile {
   path: string; // the file, as the backend named it
@@ -60,7 +59,7 @@ export function ProblemList({ onClose }: { onClose: () => void }) {
             const file = namedFile(notice.text);
             return (
               <li key={notice.id} class="problem">
-                <span class="problem-time">{timeFormat.format(notice.at)}</span>
+                <span class="problem-time">{formatInstant(notice.at)}</span>
                 <span class="problem-action">{notice.action}</span>
                 {file ? <FileProblem file={file} /> : <span class="problem-text">{notice.text}</span>}
               </li>

@@ -44,6 +44,7 @@ import { BoardGrid, type Adding } from "./BoardGrid";
 import { BoardToolbar, type Menu } from "./BoardToolbar";
 import type { CardHandlers } from "./Card";
 import { DeleteTaskDialog } from "./DeleteTaskDialog";
+import { focusLost } from "../../ui/focus";
 
 export function BoardView({ project, item, anchor }: ProjectViewProps) {
   const [filter, setFilter] = useState<BoardFilter>(noFilter);
@@ -207,8 +208,15 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
             adding={adding}
             onAdding={setAdding}
             onAddCancel={(cell) => {
+              const column = adding?.column;
               setAdding(null);
               if (cell[0]) focusCard(cell[0].id);
+              // An empty cell has no card to go back to: its column's Add button, once the field has gone.
+              else
+                setTimeout(() => {
+                  if (focusLost())
+                    document.getElementById(`column-${column}`)?.parentElement?.querySelector("button")?.focus();
+                }, 0);
             }}
             onAddSubmit={addTask}
             drop={drop}

@@ -4,6 +4,7 @@ import { useEffect, useState } from "preact/hooks";
 import type { ChecklistItemDto, TaskDto } from "../../backend/commands";
 import { addItem, deleteItem, moveItem, renameItem, tickItem } from "../../state/tasks/checklist";
 import { trimWhiteSpace } from "../../state/time_and_order";
+import { focusAfterRowRemoved } from "../../ui/focus";
 import { useSubmission } from "../../ui/submission";
 import { SubmitButton } from "../../ui/SubmitButton";
 
@@ -71,7 +72,12 @@ function Item(props: { task: TaskDto; item: ChecklistItemDto; index: number; cou
         type="button"
         class="icon-button"
         aria-label={`Delete: ${item.text}`}
-        onClick={(event) => void removal.submit(event)}
+        onClick={(event) => {
+          const refocus = focusAfterRowRemoved(event, () =>
+            document.querySelector<HTMLElement>('input[aria-label="New checklist item"]'),
+          );
+          void removal.submit(event).then(refocus);
+        }}
       >
         ×
       </button>

@@ -84,8 +84,9 @@ function DeadlineFields({
 function NewDeadline({ projectId }: { projectId: string }) {
   const draft = useDeadlineDraft("", today(), "");
   const { name, day, description } = draft;
+  const form = useRef<HTMLFormElement>(null);
   const ready = name.value.trim() !== "" && isDay(day.value);
-  const { busy, submit } = useSubmission(
+  const { submit } = useSubmission(
     async () =>
       ready &&
       (await addDeadline(projectId, { name: name.value.trim(), day: day.value, description: description.value })) !==
@@ -93,20 +94,27 @@ function NewDeadline({ projectId }: { projectId: string }) {
     () => {
       name.value = "";
       description.value = "";
+      // Ready for the next one: the focus goes to the name, before the button it was on (once
+      // pressed, with the name cleared) can no longer be used.
+      form.current?.querySelector<HTMLElement>(".field-name input")?.focus();
     },
   );
+  // The button follows the fields, where Tab reaches it next, and is not disabled while the
+  // deadline is sent (which would drop the focus); a second Enter then sends nothing.
   return (
     <section class="panel deadline-new" aria-labelledby="new-deadline-heading">
       <div class="panel-head">
         <h2 id="new-deadline-heading" class="panel-title">
           New deadline
         </h2>
-        <SubmitButton form="new-deadline-form" class="button-primary" disabled={!ready || busy.value}>
-          Create deadline
-        </SubmitButton>
       </div>
-      <form id="new-deadline-form" class="deadline-form deadline-form-new" onSubmit={submit}>
+      <form ref={form} id="new-deadline-form" class="deadline-form deadline-form-new" onSubmit={submit}>
         <DeadlineFields draft={draft} compact />
+        <div class="button-row">
+          <SubmitButton class="button-primary" disabled={!ready}>
+            Create deadline
+          </SubmitButton>
+        </div>
       </form>
     </section>
   );

@@ -12,7 +12,7 @@ import { navigate, routeHash } from "../../state/router";
 import { FormDialog } from "../../ui/FormDialog";
 import { RecordHeaderForm } from "../../ui/RecordHeaderForm";
 import { RecordPane } from "../../ui/RecordPane";
-import { firstField, focusWhenShown } from "../../ui/focus";
+import { firstField, focusNewRecord } from "../../ui/focus";
 import type { ProjectViewProps } from "../../state/projects";
 import { DayField } from "../../ui/DayField";
 
@@ -49,7 +49,7 @@ function NewMeetingDialog(props: { projectId: string; onClose: () => void }) {
     if (meeting) {
       navigate({ name: "project", id: props.projectId, section: "meetings", item: meeting.id });
       // The new note opens with the focus in its content.
-      focusWhenShown(() => firstField(`.record-detail[data-meeting="${CSS.escape(meeting.id)}"] .content-tree`));
+      focusNewRecord(() => firstField(`.record-detail[data-meeting="${CSS.escape(meeting.id)}"] .content-tree`));
     }
     return meeting !== undefined;
   };

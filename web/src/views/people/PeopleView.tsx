@@ -22,7 +22,7 @@ import { DeleteRecord } from "../../ui/RecordHeaderForm";
 import { RecordPane } from "../../ui/RecordPane";
 import type { ProjectViewProps } from "../../state/projects";
 import { SubmitButton } from "../../ui/SubmitButton";
-import { firstField, focusWhenShown } from "../../ui/focus";
+import { firstField, focusNewRecord } from "../../ui/focus";
 
 function NewPersonDialog(props: { projectId: string; onClose: () => void }) {
   const name = useSignal("");
@@ -32,7 +32,7 @@ function NewPersonDialog(props: { projectId: string; onClose: () => void }) {
     if (person) {
       navigate({ name: "project", id: props.projectId, section: "actors", item: person.id });
       // The new person opens with the focus in their first field.
-      focusWhenShown(() => firstField(`.person-form[data-person="${CSS.escape(person.id)}"]`));
+      focusNewRecord(() => firstField(`.person-form[data-person="${CSS.escape(person.id)}"]`));
     }
     return person !== undefined;
   };

@@ -4,12 +4,13 @@ import { useSignal, type Signal } from "@preact/signals";
 import { useRef } from "preact/hooks";
 import { today, localMomentText, localParts } from "../../state/time_and_order";
 import { DayField } from "../../ui/DayField";
+import { clockTime, TimeField } from "../../ui/TimeField";
 import { focusOnMount } from "../../ui/focus";
 
 export interface ReminderDraft {
   message: Signal<string>;
   day: Signal<string>;
-  time: Signal<string>;
+  time: Signal<string>; // as typed in the time field
 }
 
 const pad = (value: number) => String(value).padStart(2, "0");
@@ -28,7 +29,13 @@ export function useReminderDraft(message = "", triggerAt?: string): ReminderDraf
 
 // The time the draft names, or null with the fields left as they are when it names none.
 export function draftMoment(draft: ReminderDraft): string | null {
-  return localMomentText(draft.day.value, draft.time.value);
+  const time = clockTime(draft.time.value);
+  return time === null ? null : localMomentText(draft.day.value, time);
+}
+
+// The time of day the draft names ("HH:MM"), or null.
+export function draftTime(draft: ReminderDraft): string | null {
+  return clockTime(draft.time.value);
 }
 
 let nextFieldsId = 1;
@@ -59,17 +66,13 @@ export function ReminderFields({ draft, autofocus }: { draft: ReminderDraft; aut
           value={draft.day.value}
           onChange={(day) => (draft.day.value = day)}
         />
-        <label class="field">
-          <span class="field-label">Time</span>
-          <input
-            class="text-input"
-            type="time"
-            required
-            aria-describedby={invalid ? `${id}-problem` : undefined}
-            value={draft.time.value}
-            onInput={(event) => (draft.time.value = event.currentTarget.value)}
-          />
-        </label>
+        <TimeField
+          label="Time"
+          required
+          describedBy={invalid ? `${id}-problem` : undefined}
+          value={draft.time.value}
+          onChange={(time) => (draft.time.value = time)}
+        />
       </div>
       {invalid && (
         <p id={`${id}-problem`} class="field-problem">

@@ -26,7 +26,7 @@ import {
 import { ConfirmDialog } from "../../ui/ConfirmDialog";
 import { useSubmission } from "../../ui/submission";
 import { canGoTo, goToReminder, reminderPlaceName } from "../../state/reminder_places";
-import { ReminderFields, draftMoment, useReminderDraft } from "./ReminderFields";
+import { ReminderFields, draftMoment, draftTime, useReminderDraft } from "./ReminderFields";
 import { SubmitButton } from "../../ui/SubmitButton";
 import { focusWhenShown, useFocusReturn } from "../../ui/focus";
 
@@ -56,7 +56,7 @@ function EditReminder({ reminder, onDone }: { reminder: ReminderDto; onDone: () 
   const { busy, submit } = useSubmission(async () => {
     const stored = localParts(reminder.triggerAt);
     // A day and time left as they were keep the stored text, its seconds and its offset.
-    const unchanged = stored && stored.day === draft.day.value && stored.time === draft.time.value;
+    const unchanged = stored && stored.day === draft.day.value && stored.time === draftTime(draft);
     const at = unchanged ? reminder.triggerAt : draftMoment(draft);
     return at !== null && (await editReminder(reminder.id, draft.message.value, at));
   }, onDone);

@@ -21,7 +21,7 @@ import { confirm } from "../../state/notices";
 import { chooseBackupsFolder, loadSettings, saveBackupsFolder, settingsInfo, showFolder } from "../../state/settings";
 import { ConfirmDialog } from "../../ui/ConfirmDialog";
 import { closeError, errors } from "../../state/notices";
-import { focusWhenShown } from "../../ui/focus";
+import { focusWhenShown, keepFocusFromFalling } from "../../ui/focus";
 
 function RenameCell({ backup, onDone }: { backup: BackupInfoDto; onDone: () => void }) {
   const draft = useSignal(backup.filename.replace(/\.zip$/, ""));
@@ -80,7 +80,18 @@ function RestoreDialog({ backup, onClose }: { backup: BackupInfoDto; onClose: ()
   const restore = async () => {
     problem.value = null;
     const before = errors.value.length;
-    if ((!backUpFirst.value || (await makeBackup())) && (await restoreFrom(backup.filename))) return true;
+    if ((!backUpFirst.value || (await makeBackup())) && (await restoreFrom(backup.filename))) {
+      // The page redraws from the restored folder: the focus stays on this backup's Restore, or
+      // on Create a backup when the restored folder's list lacks it.
+      const label = `Restore ${backup.filename}`;
+      keepFocusFromFalling(
+        () =>
+          [...document.querySelectorAll<HTMLElement>(".row-actions button")].find(
+            (button) => button.getAttribute("aria-label") === label,
+          ) ?? document.querySelector<HTMLElement>(".backups-create"),
+      );
+      return true;
+    }
     // The failure is told here, in the dialog that stays open, rather than behind it; the problem
     // list keeps it. The focus stays in the dialog, on Restore, to try again.
     const failed = errors.value.slice(before).at(-1);
@@ -215,7 +226,15 @@ export function Backups() {
           <h2 id="backups-heading" class="panel-title">
             Backups
           </h2>
-          <button type="button" class="button-primary" disabled={activity !== null} onClick={() => void makeBackup()}>
+          {/* Not disabled while a backup is made, which would drop the focus: a click then does nothing. */}
+          <button
+            type="button"
+            class="button-primary backups-create"
+            aria-disabled={activity !== null ? true : undefined}
+            onClick={() => {
+              if (activity === null) void makeBackup();
+            }}
+          >
             Create a backup
           </button>
         </div>

@@ -31,7 +31,7 @@ import { useSubmission } from "../../ui/submission";
 import { RecordHeaderForm } from "../../ui/RecordHeaderForm";
 import { TopicLinks } from "./TopicLinks";
 import { SubmitButton } from "../../ui/SubmitButton";
-import { firstField, focusWhenShown } from "../../ui/focus";
+import { firstField, focusNewRecord, focusWhenShown } from "../../ui/focus";
 
 // The name and short description, as a new topic asks for them and as they are changed.
 function TopicFields(props: { name: Signal<string>; description: Signal<string> }) {
@@ -66,7 +66,11 @@ export function NewTopicDialog(props: { projectId: string; onClose: () => void }
   const description = useSignal("");
   const create = async () => {
     const topic = await addTopic(props.projectId, name.value, description.value);
-    if (topic) navigate({ name: "project", id: props.projectId, section: "topics", item: topic.id });
+    if (topic) {
+      navigate({ name: "project", id: props.projectId, section: "topics", item: topic.id });
+      // The new topic opens with the focus in its description, after what the dialog gave it.
+      focusNewRecord(() => firstField(`.record-detail[data-topic="${CSS.escape(topic.id)}"]`));
+    }
     return topic !== undefined;
   };
   return (
@@ -317,7 +321,7 @@ export function TopicDetail({ topic, anchor }: { topic: TopicDto; anchor?: strin
   }, [topic.id]);
   const detail = topicDetails.value.get(topic.id);
   return (
-    <article class="record-detail" aria-label={topic.name}>
+    <article class="record-detail" aria-label={topic.name} data-topic={topic.id}>
       <Header topic={detail ?? topic} />
       {(tabOf(topic) === "closed" || (detail ?? topic).resolution !== "") && <Resolution topic={detail ?? topic} />}
       {detail ? <Description topic={topic} detail={detail} /> : <p class="panel-note">Loading…</p>}

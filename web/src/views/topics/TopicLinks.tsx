@@ -21,6 +21,7 @@ import {
   type LinkType,
 } from "../../state/topics";
 import { Dialog } from "../../ui/Dialog";
+import { focusAfterRowRemoved } from "../../ui/focus";
 import { useSubmission } from "../../ui/submission";
 
 // Every record of the project a topic can link to, by kind.
@@ -172,7 +173,14 @@ function LinkRow({ topic, link }: { topic: TopicDto; link: TopicLinkDto }) {
         class="icon-button"
         aria-label={`Remove the link to ${link.resourceTitle || label}`}
         title="Remove link"
-        onClick={(event) => void removal.submit(event)}
+        onClick={(event) => {
+          // With no link left, the focus goes to Add link.
+          const section = event.currentTarget.closest(".topic-section");
+          const refocus = focusAfterRowRemoved(event, () =>
+            section?.querySelector<HTMLElement>(".section-head button"),
+          );
+          void removal.submit(event).then(refocus);
+        }}
       >
         ×
       </button>

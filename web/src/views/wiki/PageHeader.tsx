@@ -7,7 +7,7 @@ import { addPage, removePage, renamePage, subpagesOf } from "../../state/wiki";
 import { FormDialog } from "../../ui/FormDialog";
 import { DeleteRecord } from "../../ui/RecordHeaderForm";
 import { RenameInPlace } from "../../ui/RenameInPlace";
-import { firstField, focusWhenShown } from "../../ui/focus";
+import { firstField, focusNewRecord } from "../../ui/focus";
 
 export function NewPageDialog(props: { projectId: string; parent: WikiPageDto | null; onClose: () => void }) {
   const title = useSignal("");
@@ -16,7 +16,7 @@ export function NewPageDialog(props: { projectId: string; parent: WikiPageDto | 
     if (page) {
       navigate({ name: "project", id: props.projectId, section: "wiki", item: page.id });
       // The new page opens with the focus in its content.
-      focusWhenShown(() => firstField(`.wiki-page[data-page="${CSS.escape(page.id)}"] .content-tree`));
+      focusNewRecord(() => firstField(`.wiki-page[data-page="${CSS.escape(page.id)}"] .content-tree`));
     }
     return page !== undefined;
   };
