@@ -21,6 +21,7 @@ import {
 import { registerCache } from "./caches";
 import { attempt, confirm } from "./notices";
 import { offerUndo } from "./undo";
+import { onProjectRemoved } from "./projects";
 import { recordLists, replaced } from "./record_lists";
 import { forgetLookup } from "./record_lookups";
 import type { Route } from "./router";
@@ -33,6 +34,11 @@ export const topics = recordLists<TopicDto>();
 export const topicDetails = signal<ReadonlyMap<string, TopicDto>>(new Map());
 registerCache(() => {
   topicDetails.value = new Map();
+});
+onProjectRemoved((projectId) => {
+  topics.forget(projectId);
+  topicDetails.value = new Map([...topicDetails.value].filter(([, topic]) => topic.projectId !== projectId));
+  forgetLookup("topics");
 });
 
 export type TopicTab = "open" | "closed";
