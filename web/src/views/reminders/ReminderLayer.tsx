@@ -5,7 +5,15 @@ import { signal } from "@preact/signals";
 import { useEffect } from "preact/hooks";
 import { registerBlockAction, type BlockActionContext } from "../../editor/registry";
 import { formatMoment } from "../../state/formats";
-import { addReminder, closeRaised, dueCount, raised, setDismissed, startReminderWatch } from "../../state/reminders";
+import {
+  addReminder,
+  closeRaised,
+  dueCount,
+  raised,
+  reminders,
+  setDismissed,
+  startReminderWatch,
+} from "../../state/reminders";
 import type { ReminderDto } from "../../backend/commands";
 import { FormDialog } from "../../ui/FormDialog";
 import { sidePane } from "../../state/panes";
@@ -14,7 +22,7 @@ import { ReminderFields, draftMoment, useReminderDraft } from "./ReminderFields"
 import "./reminders.css";
 
 export function ReminderBell() {
-  useEffect(() => startReminderWatch(), []);
+  useEffect(() => startReminderWatch(), [reminders.value === null]);
   const count = dueCount.value;
   const open = sidePane.value === "reminders";
   return (
