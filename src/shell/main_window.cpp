@@ -1,5 +1,6 @@
 #include "shell/main_window.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -25,6 +26,31 @@ void add_page_bridge(WebKitUserContentManager* manager) {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
+}
+
+struct Size {
+  int width;
+  int height;
+};
+
+// The configured size, made smaller where the work area of the screen the window opens on (the
+// monitor without the desktop's panels and docks) is smaller, though never below the window's
+// smallest size. Without a monitor to ask, the configured size.
+Size fitted_default_size(const config::WindowConfig& entry) {
+  Size size{entry.width, entry.height};
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return size;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) {
+    monitor = gdk_display_get_monitor(display, 0);
+  }
+  if (monitor == nullptr) return size;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  if (area.width <= 0 || area.height <= 0) return size;
+  size.width = std::max(entry.min_width, std::min(size.width, area.width));
+  size.height = std::max(entry.min_height, std::min(size.height, area.height));
+  return size;
 }
 
 }  // namespace
@@ -73,7 +99,8 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainW
   self->window_ = GTK_WINDOW(window);
   gtk_widget_set_name(window, entry.label.c_str());
   gtk_window_set_title(self->window_, entry.title.c_str());
-  gtk_window_set_default_size(self->window_, entry.width, entry.height);
+  const Size size = fitted_default_size(entry);
+  gtk_window_set_default_size(self->window_, size.width, size.height);
   GdkGeometry limits{};
   limits.min_width = entry.min_width;
   limits.min_height = entry.min_height;
