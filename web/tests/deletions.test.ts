@@ -15,7 +15,8 @@ import { loadProjects, removeProject } from "../src/state/projects";
 import { afterProjectRemoved, loadReminders, onRemindersChanged, reminders } from "../src/state/reminders";
 import { loadTaskGroups, taskGroups } from "../src/state/tasks/groups";
 import { loadTasks, tasks } from "../src/state/tasks/tasks";
-import { topics } from "../src/state/topics";
+import { messages, threads } from "../src/state/threads";
+import { topicDetails, topics } from "../src/state/topics";
 import { wikiPages } from "../src/state/wiki";
 import { refreshIndex, switcherEntries } from "../src/views/switcher/switcher_index";
 import { FakeBackend } from "./fake_backend";
@@ -91,7 +92,21 @@ test("deleting a project reaches every owner of its records, as the backend's de
   await refreshIndex();
   people.set("p1", []);
   meetings.set("p1", []);
-  topics.set("p1", []);
+  topics.set("p1", [
+    {
+      id: "o1",
+      projectId: "p1",
+      name: "Pricing",
+      description: "",
+      state: "",
+      resolution: "",
+      createdAt: "",
+      updatedAt: "",
+    },
+  ]);
+  topicDetails.value = new Map([["o1", topics.of("p1")![0]!]]);
+  threads.set("o1", [{ id: "h1", topicId: "o1", name: "Tiers", createdAt: "" }]);
+  messages.set("h1", []);
   wikiPages.value = new Map([["p1", []]]);
   projectDeadlines.value = new Map([["p1", allDeadlines.value!.filter((deadline) => deadline.projectId === "p1")]]);
   const heard: string[][] = [];
@@ -128,6 +143,9 @@ test("deleting a project reaches every owner of its records, as the backend's de
     ["people", people.of("p1")],
     ["meeting notes", meetings.of("p1")],
     ["topics", topics.of("p1")],
+    ["topics read whole", topicDetails.value.get("o1")],
+    ["threads", threads.of("o1")],
+    ["messages", messages.of("h1")],
     ["wiki pages", wikiPages.value.get("p1")],
   ] as const) {
     assert.equal(held, undefined, `its ${name} are no longer held`);

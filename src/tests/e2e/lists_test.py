@@ -75,12 +75,12 @@ def switcher_labels(s, query):
     press(s, "control+k")
     field = by_role(s, "combobox", "Find a project, page, task or action")
     s.type(field, query)
-    s.wait_for("return document.querySelector('.switcher-list')?.getAttribute('aria-busy') !== 'true'")
+    s.wait_for("return !document.querySelector('.switcher-reading')", timeout=20)
     time.sleep(0.3)
     labels = s.execute("return [...document.querySelectorAll('.switcher-list [role=option]')]"
                        ".map((o) => o.textContent)")
     press(s, "escape")
-    s.wait_for("return !document.querySelector('.switcher-list')")
+    s.wait_for("return !document.querySelector('dialog.switcher[open]')")
     return labels
 
 

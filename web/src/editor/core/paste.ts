@@ -67,7 +67,9 @@ async function pasteBringing(view: EditorView, projectId: string, slice: Slice, 
   const copies = await bringAttachments(projectId, embeds, known);
   if (view.isDestroyed) return;
   const brought = new Slice(namingCopies(slice.content, copies), slice.openStart, slice.openEnd);
-  view.dispatch(view.state.tr.replaceSelection(brought).scrollIntoView());
+  view.dispatch(
+    view.state.tr.replaceSelection(brought).scrollIntoView().setMeta("paste", true).setMeta("uiEvent", "paste"),
+  );
 }
 
 function noteCopy(view: EditorView, projectId: string): boolean {
