@@ -31,13 +31,14 @@ void add_page_bridge(WebKitUserContentManager* manager) {
 struct Size {
   int width;
   int height;
+  bool fitted;  // made smaller to fit the work area
 };
 
 // The configured size, made smaller where the work area of the screen the window opens on (the
 // monitor without the desktop's panels and docks) is smaller, though never below the window's
 // smallest size. Without a monitor to ask, the configured size.
 Size fitted_default_size(const config::WindowConfig& entry) {
-  Size size{entry.width, entry.height};
+  Size size{entry.width, entry.height, false};
   GdkDisplay* display = gdk_display_get_default();
   if (display == nullptr) return size;
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
@@ -50,6 +51,7 @@ Size fitted_default_size(const config::WindowConfig& entry) {
   if (area.width <= 0 || area.height <= 0) return size;
   size.width = std::max(entry.min_width, std::min(size.width, area.width));
   size.height = std::max(entry.min_height, std::min(size.height, area.height));
+  size.fitted = size.width != entry.width || size.height != entry.height;
   return size;
 }
 
@@ -101,6 +103,8 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainW
   gtk_window_set_title(self->window_, entry.title.c_str());
   const Size size = fitted_default_size(entry);
   gtk_window_set_default_size(self->window_, size.width, size.height);
+  // A window as large as the work area is placed within it, not where the desktop puts windows.
+  if (size.fitted) gtk_window_set_position(self->window_, GTK_WIN_POS_CENTER);
   GdkGeometry limits{};
   limits.min_width = entry.min_width;
   limits.min_height = entry.min_height;

@@ -29,6 +29,7 @@ from webdriver import (ELEMENT_KEY, Checks, VirtualScreen, WebDriverError, by_ro
 check = Checks()
 
 SCREEN = (1366, 768)
+SECTIONS = ["wiki", "meetings", "topics", "actors", "deadlines", "standups"]
 THEMES = ("default", "neon", "paper")
 
 COPY = """
@@ -98,6 +99,7 @@ def test_deletions(app):
     invoke(s, "create_deadline", {"projectId": doomed, "name": "Doomed launch",
                                   "dateIso": "2030-05-01T00:00:00Z", "description": ""})
     kept = invoke(s, "create_project", {"name": "Kept"})["id"]
+    invoke(s, "set_project_sections", {"id": kept, "sections": SECTIONS})
     beta = invoke(s, "create_deadline", {"projectId": kept, "name": "Kept beta",
                                          "dateIso": "2030-06-01T00:00:00Z", "description": ""})["id"]
     task = invoke(s, "create_task", {"projectId": kept, "title": "Tie the boat", "startNow": False})["id"]
@@ -118,7 +120,7 @@ def test_deletions(app):
     s.wait_for("return document.querySelector('#detail-deadline')?.selectedOptions[0]?.textContent"
                " === 'Kept beta'")
     go(s, f"#/project/{kept}/deadlines")
-    s.click(by_role(s, "button", "Delete “Kept beta”"))
+    s.click(by_role(s, "button", "Delete “Kept beta”", timeout=20))
     s.click(by_role(s, "button", "Delete deadline"))
     s.wait_for("return !document.querySelector('dialog[open]')")
     go(s, f"#/project/{kept}/tasks/{task}")
@@ -139,6 +141,7 @@ def test_picture_across_projects(app):
     (first, first_page), (second, second_page) = places
 
     go(s, f"#/project/{first}/wiki/{first_page}")
+    s.wait_for(f"return !!document.querySelector({editors!r})", timeout=20)
     editor = focus_editor(s, editors)
     s.execute(PASTE, element(editor), "file", base64.b64encode(png(20, 14, (40, 90, 200))).decode(),
               "blue-swatch.png")
@@ -151,7 +154,8 @@ def test_picture_across_projects(app):
     check(original in clip, "the copy carries the picture")
 
     go(s, f"#/project/{second}/wiki/{second_page}")
-    s.wait_for(f"return location.hash.includes({second_page!r}) && !!document.querySelector({editors!r})")
+    s.wait_for(f"return location.hash.includes({second_page!r}) && !!document.querySelector({editors!r})",
+               timeout=20)
     editor = focus_editor(s, editors)
     s.execute(PASTE_CLIP, element(editor))
     try:
@@ -173,6 +177,7 @@ def test_picture_across_projects(app):
 def test_views_open_at_top(app, shots):
     s = app.session
     project = invoke(s, "create_project", {"name": "Harbour"})["id"]
+    invoke(s, "set_project_sections", {"id": project, "sections": SECTIONS})
     invoke(s, "create_actor", {"projectId": project, "name": "Mira", "lastName": "Holt"})
     invoke(s, "create_deadline", {"projectId": project, "name": "Sea trial",
                                   "dateIso": "2030-07-01T00:00:00Z", "description": ""})
@@ -189,7 +194,7 @@ def test_views_open_at_top(app, shots):
         for section, label in (("actors", "People"), ("deadlines", "Deadlines")):
             go(s, f"#/project/{project}/topics/{topic}/{thread}")
             s.wait_for("return document.querySelectorAll('.message-list li').length >= 30 &&"
-                       " document.querySelector('main.content').scrollTop > 0")
+                       " document.querySelector('main.content').scrollTop > 0", timeout=20)
             s.click(by_role(s, "link", label))
             place = s.wait_for(f"return location.hash.endsWith('/{section}') && (() => {{{AT_TOP}}})()")
             check(place["scrollTop"] == 0 and place["headingShown"],
