@@ -16,6 +16,7 @@ project's home without deadlines are written there in each theme, to be looked a
 import base64
 import json
 import os
+import subprocess
 import sys
 import time
 
@@ -24,7 +25,7 @@ from board_test import drag, saved, titles, wait_titles  # noqa: E402
 from editor_test import PASTE, element, focus_editor, png  # noqa: E402
 from page_test import App, go, invoke  # noqa: E402
 from webdriver import (ELEMENT_KEY, Checks, VirtualScreen, WebDriverError, by_role,  # noqa: E402
-                       press, role_present, settle_frames, work_folder)
+                       press, role_present, settle_frames, tessel_windows, work_folder)
 
 check = Checks()
 
@@ -86,11 +87,20 @@ def switcher_labels(s, query):
 
 
 def test_window_fits(app):
-    """The window opens within the screen's work area (no panel on this screen: the screen)."""
+    """The window opens within the screen's work area (no panel on this screen: the screen), its
+    content and its frame (the toolkit draws one where no window manager does)."""
     rect = app.session.driver.request("GET", app.session._path("/window/rect"))
     check(rect["x"] >= 0 and rect["y"] >= 0 and rect["x"] + rect["width"] <= SCREEN[0] and
           rect["y"] + rect["height"] <= SCREEN[1],
-          f"the window opens within the {SCREEN[0]}x{SCREEN[1]} screen ({rect})")
+          f"the window's content opens within the {SCREEN[0]}x{SCREEN[1]} screen ({rect})")
+    sizes = []
+    for window in tessel_windows(dict(os.environ)):
+        shown = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True,
+                               text=True, timeout=10).stdout
+        values = dict(line.split("=", 1) for line in shown.split())
+        sizes.append((int(values["WIDTH"]), int(values["HEIGHT"])))
+    check(sizes and all(width <= SCREEN[0] and height <= SCREEN[1] for width, height in sizes),
+          f"and so does the window with its frame ({sizes})")
 
 
 def test_deletions(app):
