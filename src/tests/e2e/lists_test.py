@@ -300,19 +300,25 @@ def test_bell_after_restore(app):
 def test_overview_with_reminders(app, shots):
     s = app.session
     resize(s, 900, 600)
+    soon = s.execute("return new Date(Date.now() + 3000).toISOString().replace(/\\.\\d+Z$/, 'Z')")
+    project = invoke(s, "list_projects")[0]["id"]
+    invoke(s, "create_reminder", {"projectId": project, "nodeId": "", "contextId": "", "contextType": "",
+                                  "message": "Bring in the nets", "triggerAtIso": soon})
+    s.reload()
     go(s, "#/overview")
+    s.wait_for("return !!document.querySelector('.raised-reminder')", timeout=20)
     s.wait_for("return !!document.querySelector('.overview-section')", timeout=20)
     s.wait_for("return !document.querySelector('[aria-busy=\"true\"]')", timeout=20)
     settle_frames(s)
+    s.execute("document.querySelector('main.content').scrollTo(0, 0)")
+    settle_frames(s)
     cut = s.execute("""
-        const main = document.querySelector('main.content').getBoundingClientRect();
-        const covering = [...document.querySelectorAll('.raised-reminders')].map((r) => r.getBoundingClientRect());
-        return [...document.querySelectorAll('.overview-section h2, .overview-section h3')]
-          .filter((h) => { const b = h.getBoundingClientRect();
-            return b.right > main.right + 1 || b.left < main.left - 1 ||
-              covering.some((c) => c.left < b.right && b.left < c.right && c.top < b.bottom && b.top < c.bottom); })
-          .map((h) => h.textContent);""")
-    check(not cut, f"the overview's headings show whole while reminders are due ({cut})")
+        const covering = [...document.querySelectorAll('.raised-reminder')].map((r) => r.getBoundingClientRect());
+        return [...document.querySelectorAll('.overview :is(h2, label, input, select, button, a)')]
+          .filter((e) => { const b = e.getBoundingClientRect();
+            return b.width > 0 && covering.some((c) => c.left < b.right && b.left < c.right && c.top < b.bottom && b.top < c.bottom); })
+          .map((e) => (e.getAttribute('aria-label') || e.textContent).trim().slice(0, 30));""")
+    check(not cut, f"the overview shows whole while a reminder's notice is raised ({cut})")
     for theme in THEMES:
         s.execute("document.documentElement.dataset.theme = arguments[0]", theme)
         shoot(s, shots, f"overview-reminders-due-900x600-{theme}")
