@@ -178,7 +178,12 @@ def test_picture_across_projects(app):
     check(shown and not missing, f"the pasted picture shows in the other project ({missing!r})")
     saved(s)
     stored = invoke(s, "list_attachments", {"projectId": second})
-    tree = json.dumps(invoke(s, "get_node_tree", {"contextId": second_page, "contextType": "wiki"}))
+    deadline = time.monotonic() + 15
+    while True:  # the page's save follows a short pause after the paste
+        tree = json.dumps(invoke(s, "get_node_tree", {"contextId": second_page, "contextType": "wiki"}))
+        if (stored and stored[0]["id"] in tree) or time.monotonic() > deadline:
+            break
+        time.sleep(0.2)
     check(len(stored) == 1 and stored[0]["filename"] == "blue-swatch.png" and stored[0]["id"] in tree and
           original not in tree,
           "it is stored in that project, and the page there embeds the copy")
