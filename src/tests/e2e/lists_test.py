@@ -193,9 +193,11 @@ def test_views_open_at_top(app, shots):
     s = app.session
     project = invoke(s, "create_project", {"name": "Harbour"})["id"]
     invoke(s, "set_project_sections", {"id": project, "sections": SECTIONS})
-    invoke(s, "create_actor", {"projectId": project, "name": "Mira", "lastName": "Holt"})
-    invoke(s, "create_deadline", {"projectId": project, "name": "Sea trial",
-                                  "dateIso": "2030-07-01T00:00:00Z", "description": ""})
+    # Both views are longer than the window, so neither starts at its top by itself.
+    for number in range(16):
+        invoke(s, "create_actor", {"projectId": project, "name": f"Mira {number:02}", "lastName": "Holt"})
+        invoke(s, "create_deadline", {"projectId": project, "name": f"Sea trial {number:02}",
+                                      "dateIso": f"2030-07-{number + 1:02}T00:00:00Z", "description": ""})
     topic = invoke(s, "create_topic", {"projectId": project, "name": "Moorings", "description": ""})["id"]
     thread = invoke(s, "create_thread", {"topicId": topic, "name": "Winter berths"})["id"]
     for number in range(30):
