@@ -1,5 +1,6 @@
 #include "shell/main_window.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -25,6 +26,65 @@ void add_page_bridge(WebKitUserContentManager* manager) {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
+}
+
+struct Size {
+  int width;
+  int height;
+  bool fitted;  // made smaller to fit the work area
+};
+
+// The configured size, made smaller where the work area of the screen the window opens on (the
+// monitor without the desktop's panels and docks) is smaller, though never below the window's
+// smallest size. Without a monitor to ask, the configured size.
+Size fitted_default_size(const config::WindowConfig& entry) {
+  Size size{entry.width, entry.height, false};
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return size;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) {
+    monitor = gdk_display_get_monitor(display, 0);
+  }
+  if (monitor == nullptr) return size;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  if (area.width <= 0 || area.height <= 0) return size;
+  size.width = std::max(entry.min_width, std::min(size.width, area.width));
+  size.height = std::max(entry.min_height, std::min(size.height, area.height));
+  size.fitted = size.width != entry.width || size.height != entry.height;
+  return size;
+}
+
+// Once shown, the window with its frame (drawn by the desktop or by the toolkit) is kept within the
+// work area of its monitor: where the frame makes it larger, the window is made smaller by as
+// much, and it is moved into the area. Asked once, at the first showing.
+gboolean keep_within_work_area(GtkWidget* widget, GdkEvent*, gpointer) {
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&keep_within_work_area),
+                                       nullptr);
+  GdkWindow* shown = gtk_widget_get_window(widget);
+  if (shown == nullptr) return FALSE;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(gtk_widget_get_display(widget), shown);
+  if (monitor == nullptr) return FALSE;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  GdkRectangle outer{};
+  gdk_window_get_frame_extents(shown, &outer);
+  if (area.width <= 0 || area.height <= 0 || outer.width <= 0 || outer.height <= 0) return FALSE;
+  const bool inside = outer.x >= area.x && outer.y >= area.y &&
+                      outer.x + outer.width <= area.x + area.width &&
+                      outer.y + outer.height <= area.y + area.height;
+  if (inside) return FALSE;
+  GtkWindow* window = GTK_WINDOW(widget);
+  const int too_wide = std::max(0, outer.width - area.width);
+  const int too_high = std::max(0, outer.height - area.height);
+  if (too_wide > 0 || too_high > 0) {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window, &width, &height);
+    gtk_window_resize(window, width - too_wide, height - too_high);
+  }
+  gtk_window_move(window, area.x + (area.width - (outer.width - too_wide)) / 2, area.y);
+  return FALSE;
 }
 
 }  // namespace
@@ -73,7 +133,11 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainW
   self->window_ = GTK_WINDOW(window);
   gtk_widget_set_name(window, entry.label.c_str());
   gtk_window_set_title(self->window_, entry.title.c_str());
-  gtk_window_set_default_size(self->window_, entry.width, entry.height);
+  const Size size = fitted_default_size(entry);
+  gtk_window_set_default_size(self->window_, size.width, size.height);
+  // A window as large as the work area is placed within it, not where the desktop puts windows.
+  if (size.fitted) gtk_window_set_position(self->window_, GTK_WIN_POS_CENTER);
+  g_signal_connect(window, "map-event", G_CALLBACK(&keep_within_work_area), nullptr);
   GdkGeometry limits{};
   limits.min_width = entry.min_width;
   limits.min_height = entry.min_height;

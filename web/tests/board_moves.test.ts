@@ -1,7 +1,14 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { buildBoard, noFilter, placeOf } from "../src/state/tasks/board";
-import { focusAfterDelete, moveRequest, rovingCard, summaryText, topOfCell } from "../src/views/board/board_moves";
+import {
+  focusAfterDelete,
+  moveRequest,
+  rovingCard,
+  summaryText,
+  topOfCell,
+  typedPlace,
+} from "../src/views/board/board_moves";
 import { boardTask } from "./records";
 
 const task = boardTask;
@@ -73,4 +80,26 @@ test("the card that takes Tab is the active one while shown, else the first show
   assert.equal(rovingCard(board, "gone"), "a");
   assert.equal(rovingCard(board, null), "a");
   assert.equal(rovingCard(buildBoard([], "p", [], [], noFilter, false), null), null);
+});
+
+test("tasks typed one after another into a cell's field read in the order typed", () => {
+  // The cell as it stands once the latest task is made: "b" and "a" were there, "x" typed first.
+  const cases: [string, string[], string | null, { afterId: string; beforeId: string }][] = [
+    ["the first goes to the top", ["new", "a", "b"], null, { afterId: "", beforeId: "a" }],
+    ["the next goes below the one typed before it", ["x", "a", "new", "b"], "x", { afterId: "x", beforeId: "a" }],
+    ["below the last card when the one before is last", ["a", "x", "new"], "x", { afterId: "x", beforeId: "" }],
+    ["to the top when the one before left the cell", ["a", "new", "b"], "gone", { afterId: "", beforeId: "a" }],
+    ["alone in an empty cell", ["new"], null, { afterId: "", beforeId: "" }],
+  ];
+  for (const [what, order, typedBefore, expected] of cases) {
+    const cell = buildBoard(
+      order.map((id) => task(id)),
+      "p",
+      [],
+      [],
+      noFilter,
+      false,
+    );
+    assert.deepEqual(typedPlace(cell, 0, 0, "new", typedBefore), expected, what);
+  }
 });

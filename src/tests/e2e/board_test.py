@@ -126,18 +126,19 @@ def test_board(app, axe_source, shots):
     s.reload()
     go(s, f"#/project/{launch}/tasks")
 
-    # Added with the column's button, then N on a card, each with Enter: new tasks go on top.
+    # Added with the column's button, then N on a card, each with Enter: new tasks go on top, and
+    # those typed one after another into one field keep the order typed.
     s.click(by_role(s, "button", "Add a task to To do"))
     focused(s, "New task in To do")
     press(s, "Write the plan", "enter")
     wait_titles(s, "To do", ["Write the plan"])
     press(s, "Review the plan", "enter", "escape")
-    wait_titles(s, "To do", ["Review the plan", "Write the plan"])
+    wait_titles(s, "To do", ["Write the plan", "Review the plan"])
     focus(s, card(s, "Review the plan"))
     press(s, "n")
     focused(s, "New task in To do")
     press(s, "Ship it", "enter", "escape")
-    shown = wait_titles(s, "To do", ["Ship it", "Review the plan", "Write the plan"])
+    shown = wait_titles(s, "To do", ["Ship it", "Write the plan", "Review the plan"])
     saved(s)
     check(listed_titles(s, launch) == shown, "tasks added with N and Enter, on top, in list_tasks order")
     ids = {t["title"]: t["id"] for t in invoke(s, "list_tasks")}

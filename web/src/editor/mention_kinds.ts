@@ -11,6 +11,8 @@ import { nameMatches, records } from "../state/mentions/mentions";
 import { projects } from "../state/projects";
 import { navigate } from "../state/router";
 import { contextRoute } from "../state/places";
+import { onDeadlinesChanged } from "../state/deadlines";
+import { onRemindersChanged } from "../state/reminders";
 
 const shownAtMost = 8;
 
@@ -54,6 +56,7 @@ const kinds: {
   search: (query: string, projectId: string) => Promise<MentionItem[]>;
   currentName: (id: string) => Promise<string | null>;
   open: (id: string) => Promise<void>;
+  changes?: (listener: () => void) => () => void;
 }[] = [
   {
     kind: "actorMention",
@@ -128,6 +131,7 @@ const kinds: {
     currentName: async (id) => (await records.deadlines()).find((deadline) => deadline.id === id)?.name ?? null,
     open: async (id) =>
       openIn("deadlines", (await records.deadlines()).find((deadline) => deadline.id === id)?.projectId, id),
+    changes: (listener) => onDeadlinesChanged(listener),
   },
   {
     kind: "reminderMention",
@@ -154,6 +158,7 @@ const kinds: {
         navigate(contextRoute(reminder.contextType, reminder.contextId, reminder.projectId, reminder.nodeId));
       }
     },
+    changes: onRemindersChanged,
   },
 ];
 
@@ -166,5 +171,6 @@ for (const kind of kinds) {
     search: (query, context) => kind.search(query, context.projectId),
     currentName: (attrs) => kind.currentName(idOf(attrs)),
     open: (attrs) => void kind.open(idOf(attrs)),
+    ...(kind.changes ? { changes: kind.changes } : {}),
   });
 }

@@ -29,6 +29,8 @@ export interface MentionKindDefinition {
   currentName?(attrs: Record<string, unknown>): Promise<string | null | undefined>;
   // Shows the record; the editor calls it when the mention is clicked or Enter is pressed on it.
   open?(attrs: Record<string, unknown>, context: MentionContext): void;
+  // Calls `listener` after each change of the kind's records; gives the way to stop.
+  changes?(listener: () => void): () => void;
 }
 
 const mentionKinds = new Map<string, MentionKindDefinition>();

@@ -15,6 +15,22 @@ import { RemindersPane } from "../views/reminders/RemindersPane";
 import { ProblemList } from "../ui/ProblemList";
 import { projectViewsOf } from "../view_table";
 
+// Each view, and each record in a view, opens at its top: the content area is scrolled back as
+// the address names another one, before it is drawn, so a view that opens elsewhere (a thread at
+// its latest message, a block named by the address) still scrolls there itself.
+function shownPlace(current: Route): string {
+  const hash = routeHash(current);
+  const anchored = (current.name === "project" || current.name === "withoutProject") && current.anchor !== undefined;
+  return anchored ? hash.slice(0, hash.lastIndexOf("/")) : hash;
+}
+let lastPlace = shownPlace(route.value);
+route.subscribe((current) => {
+  const place = shownPlace(current);
+  if (place === lastPlace) return;
+  lastPlace = place;
+  document.getElementById("content")?.scrollTo(0, 0);
+});
+
 function isCurrent(target: Route): boolean {
   if (target.name === "withoutProject") return route.value.name === "withoutProject";
   // Settings stays marked on each of its pages.

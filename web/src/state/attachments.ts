@@ -16,12 +16,16 @@ import {
 import { askedOnce, registerCache } from "./caches";
 import { attachmentEmbedTypes } from "./content_nodes";
 import { attempt, reportError } from "./notices";
+import { onProjectRemoved } from "./projects";
 import { topicDetails, topics } from "./topics";
 import { write } from "./writes";
 import { writeKey } from "./write_keys";
 
 const dataUrls = new Map<string, Promise<string>>();
 registerCache(() => dataUrls.clear());
+onProjectRemoved((projectId) => {
+  for (const key of [...dataUrls.keys()]) if (key.startsWith(`${projectId}/`)) dataUrls.delete(key);
+});
 
 // The largest file stored as one attachment (100 MiB), the backend's own bound, and its refusal.
 export const maxAttachmentBytes = 100 * 1024 * 1024;
@@ -41,6 +45,89 @@ export async function uploadFile(projectId: string, file: Blob, filename: string
     uploadAttachment({ projectId, filename, mimeType: file.type, data }),
   );
   return outcome.ok ? outcome.value : undefined;
+}
+
+// ---- Embeds carried into another project ----
+
+// Attachments are stored per project, and an embed names only the attachment: one copied out of a
+// project's text and pasted into another project's is stored anew there. An editor's copy or cut
+// notes the project of each attachment it carries, so the paste knows where the file is.
+const copiedFrom = new Map<string, string>();
+
+export function noteCopiedAttachments(projectId: string, ids: readonly string[]): void {
+  for (const id of ids) copiedFrom.set(id, projectId);
+}
+
+// Whether a paste into `projectId` of these attachments needs no copy: each was copied there.
+export function copiedWithin(projectId: string, ids: readonly string[]): boolean {
+  return ids.every((id) => copiedFrom.get(id) === projectId);
+}
+
+async function stores(projectId: string, id: string): Promise<boolean> {
+  try {
+    await getAttachmentPath({ id, projectId });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// The project that stores the attachment: the one it was copied from, else the first of
+// `projectIds` that does; undefined when none does.
+async function homeOf(id: string, projectIds: readonly string[]): Promise<string | undefined> {
+  const noted = copiedFrom.get(id);
+  if (noted !== undefined && (await stores(noted, id))) return noted;
+  for (const projectId of projectIds) if (projectId !== noted && (await stores(projectId, id))) return projectId;
+  return undefined;
+}
+
+// The bytes of a data URL as the backend writes them ("data:<type>;base64,<content>").
+function bytesOf(dataUrl: string): Uint8Array<ArrayBuffer> {
+  const binary = atob(dataUrl.slice(dataUrl.indexOf(",") + 1));
+  const bytes = new Uint8Array(new ArrayBuffer(binary.length));
+  for (let at = 0; at < binary.length; at++) bytes[at] = binary.charCodeAt(at);
+  return bytes;
+}
+
+export interface CarriedEmbed {
+  attachmentId: string;
+  filename: string;
+  mimeType: string;
+}
+
+// Stores in `projectId` a copy of each embedded attachment that another project holds, and gives
+// the copy by the id it had. An attachment the project holds already needs none; one that no
+// project holds stays as it is (its embed shows it missing). A copy that fails is reported and
+// leaves that embed as it was. `projectIds` are where to look when the copy's source is unknown.
+export async function bringAttachments(
+  projectId: string,
+  embeds: readonly CarriedEmbed[],
+  projectIds: readonly string[],
+): Promise<Map<string, AttachmentDto>> {
+  const copies = new Map<string, AttachmentDto>();
+  for (const embed of embeds) {
+    const id = embed.attachmentId;
+    if (copies.has(id) || copiedFrom.get(id) === projectId || (await stores(projectId, id))) continue;
+    const home = await homeOf(
+      id,
+      projectIds.filter((other) => other !== projectId),
+    );
+    if (home === undefined) continue;
+    const name = embed.filename || "attachment";
+    let dataUrl: string;
+    try {
+      dataUrl = await getAttachmentDataUrl({ id, projectId: home });
+    } catch (error) {
+      reportError(`Couldn't attach ${name}`, error);
+      continue;
+    }
+    const copy = await uploadFile(projectId, new Blob([bytesOf(dataUrl)], { type: embed.mimeType }), name);
+    if (copy) {
+      copies.set(id, copy);
+      copiedFrom.set(copy.id, projectId);
+    }
+  }
+  return copies;
 }
 
 // The attachment's content as a data URL, asked once per attachment while the page runs.

@@ -21,18 +21,23 @@ import { registerCache } from "./caches";
 import { dayOf, localMidnightText, sortByMoment } from "./time_and_order";
 import { attempt, confirm, reportError } from "./notices";
 import { offerUndo } from "./undo";
-import { projectNamed, projects } from "./projects";
+import { onProjectRemoved, projectNamed, projects } from "./projects";
 import { write } from "./writes";
 import { writeKey, type WriteKey } from "./write_keys";
 
 export const projectDeadlines = signal<ReadonlyMap<string, DeadlineDto[]>>(new Map());
 export const allDeadlines = signal<DeadlineDto[] | null>(null);
 
-// Those who keep something derived from deadlines or tasks (mention names, the switcher) hear of
-// each change the page makes here.
-const listeners = new Set<() => void>();
-export function onDeadlinesChanged(listener: () => void): void {
+// Those who keep something derived from deadlines (the tasks that name one, mention names) hear
+// of each change the page makes here, with the ids of the deadlines that are gone: deleted, or
+// deleted with their project. Returns the way to stop hearing.
+export interface DeadlinesChange {
+  removed: readonly string[];
+}
+const listeners = new Set<(change: DeadlinesChange) => void>();
+export function onDeadlinesChanged(listener: (change: DeadlinesChange) => void): () => void {
   listeners.add(listener);
+  return () => listeners.delete(listener);
 }
 
 // Listings of a project's deadlines under way, so that views asking at once share one.
@@ -111,7 +116,11 @@ export async function everyDeadline(): Promise<readonly DeadlineDto[]> {
   return allDeadlines.value;
 }
 
-function changed(update: (list: DeadlineDto[]) => DeadlineDto[], projectId: string): void {
+function changed(
+  update: (list: DeadlineDto[]) => DeadlineDto[],
+  projectId: string,
+  removed: readonly string[] = [],
+): void {
   const mine = projectDeadlines.value.get(projectId);
   if (mine) {
     const next = new Map(projectDeadlines.value);
@@ -119,8 +128,21 @@ function changed(update: (list: DeadlineDto[]) => DeadlineDto[], projectId: stri
     projectDeadlines.value = next;
   }
   if (allDeadlines.value) allDeadlines.value = sortDeadlines(update(allDeadlines.value));
-  for (const listener of listeners) listener();
+  for (const listener of listeners) listener({ removed });
 }
+
+// A deleted project's deadlines go with its folder; the tasks it held keep none of them.
+onProjectRemoved((projectId) => {
+  const gone = new Set<string>((projectDeadlines.value.get(projectId) ?? []).map((deadline) => deadline.id));
+  for (const deadline of allDeadlines.value ?? []) if (deadline.projectId === projectId) gone.add(deadline.id);
+  loading.delete(projectId);
+  const next = new Map(projectDeadlines.value);
+  next.delete(projectId);
+  projectDeadlines.value = next;
+  if (allDeadlines.value)
+    allDeadlines.value = allDeadlines.value.filter((deadline) => deadline.projectId !== projectId);
+  for (const listener of listeners) listener({ removed: [...gone] });
+});
 
 function put(deadline: DeadlineDto): void {
   changed((list) => [...list.filter((entry) => entry.id !== deadline.id), deadline], deadline.projectId);
@@ -215,7 +237,7 @@ export async function removeDeadline(deadline: DeadlineDto): Promise<boolean> {
     deleteDeadline({ id: deadline.id }),
   );
   if (!outcome.ok) return false;
-  changed((list) => list.filter((entry) => entry.id !== deadline.id), deadline.projectId);
+  changed((list) => list.filter((entry) => entry.id !== deadline.id), deadline.projectId, [deadline.id]);
   if (projects.value?.some((project) => project.deadlineId === deadline.id)) {
     projects.value = projects.value.map((project) => {
       if (project.deadlineId !== deadline.id) return project;

@@ -11,6 +11,7 @@ import {
   type MeetingNoteDto,
 } from "../backend/commands";
 import { dayOf, sortByMoment } from "./time_and_order";
+import { onProjectRemoved } from "./projects";
 import { recordLists, replaced } from "./record_lists";
 import { forgetLookup } from "./record_lookups";
 import { attempt, confirm } from "./notices";
@@ -18,6 +19,10 @@ import { write } from "./writes";
 import { writeKey } from "./write_keys";
 
 export const meetings = recordLists<MeetingNoteDto>();
+onProjectRemoved((projectId) => {
+  meetings.forget(projectId);
+  forgetLookup("meetings");
+});
 
 // The note's day as "YYYY-MM-DD"; the stored text when it holds none.
 export function meetingDay(meeting: Pick<MeetingNoteDto, "date">): string {

@@ -3,6 +3,7 @@
 // The mention menus and the quick switcher read the lists held here, so "@" offers them as they are.
 import { createActor, deleteActor, getActor, listActors, updateActor, type ActorDto } from "../backend/commands";
 import { attempt, confirm } from "./notices";
+import { onProjectRemoved } from "./projects";
 import { recordLists, replaced } from "./record_lists";
 import { forgetLookup } from "./record_lookups";
 import { compareText, sortByKey } from "./time_and_order";
@@ -10,6 +11,10 @@ import { write } from "./writes";
 import { writeKey } from "./write_keys";
 
 export const people = recordLists<ActorDto>();
+onProjectRemoved((projectId) => {
+  people.forget(projectId);
+  forgetLookup("actors");
+});
 
 export function personName(actor: Pick<ActorDto, "name" | "lastName">): string {
   return `${actor.name} ${actor.lastName}`.trim();

@@ -17,6 +17,7 @@ import { registerCache } from "./caches";
 import { instantMillis, sortByMoment } from "./time_and_order";
 import { announce, attempt, confirm } from "./notices";
 import { offerUndo } from "./undo";
+import { onProjectRemoved } from "./projects";
 import { write } from "./writes";
 import { writeKey } from "./write_keys";
 
@@ -28,9 +29,12 @@ export const watchedUntil = signal(0);
 // Reminders whose time passed while the app ran, shown as notices until closed.
 export const raised = signal<ReminderDto[]>([]);
 
+// Those who keep something derived from reminders (mention names) hear of each change the page
+// makes here. Returns the way to stop hearing.
 const listeners = new Set<() => void>();
-export function onRemindersChanged(listener: () => void): void {
+export function onRemindersChanged(listener: () => void): () => void {
   listeners.add(listener);
+  return () => listeners.delete(listener);
 }
 
 let loading: Promise<void> | null = null;
@@ -153,6 +157,8 @@ function schedule(): void {
 // Starts watching the reminders (once): reads them and the panel's project, then raises each
 // reminder whose time passes from now on.
 export function startReminderWatch(): void {
+  // After a restore the caches are dropped: the reminders of the folder now open are read.
+  if (watching && reminders.value === null) void loadReminders().then(schedule);
   if (watching) return;
   watching = true;
   watchedUntil.value = clock.now();
@@ -193,6 +199,25 @@ function changed(next: ReminderDto[]): void {
   schedule();
   for (const listener of listeners) listener();
 }
+
+// Deleting a project deletes its reminders, but those set on its tasks stay with the tasks, which
+// now belong to no project.
+export function afterProjectRemoved(list: readonly ReminderDto[], projectId: string): ReminderDto[] {
+  return list.flatMap((reminder) => {
+    if (reminder.projectId !== projectId) return [reminder];
+    if (reminder.contextType !== "task") return [];
+    const { projectId: _, ...rest } = reminder;
+    return [rest];
+  });
+}
+
+onProjectRemoved((projectId) => {
+  if (reminders.value === null) return;
+  const next = afterProjectRemoved(reminders.value, projectId);
+  const kept = new Map(next.map((reminder) => [reminder.id, reminder]));
+  raised.value = raised.value.flatMap((reminder) => kept.get(reminder.id) ?? []);
+  changed(next);
+});
 
 function put(reminder: ReminderDto): void {
   const list = reminders.value ?? [];

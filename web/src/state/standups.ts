@@ -5,6 +5,7 @@ import { signal } from "@preact/signals";
 import { createStandup, deleteStandup, listStandups, type StandupDto } from "../backend/commands";
 import { registerCache } from "./caches";
 import { formatDay } from "./formats";
+import { onProjectRemoved } from "./projects";
 import { attempt, confirm } from "./notices";
 import { write } from "./writes";
 import { writeKey } from "./write_keys";
@@ -13,6 +14,11 @@ export const projectStandups = signal<ReadonlyMap<string, StandupDto[]>>(new Map
 
 registerCache(() => {
   projectStandups.value = new Map();
+});
+onProjectRemoved((projectId) => {
+  const next = new Map(projectStandups.value);
+  next.delete(projectId);
+  projectStandups.value = next;
 });
 
 // Today's standup first, then every other day, latest first.

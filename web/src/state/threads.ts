@@ -16,12 +16,18 @@ import {
 import { attempt, confirm } from "./notices";
 import { recordLists, replaced } from "./record_lists";
 import { trimWhiteSpace } from "./time_and_order";
-import { topicDetails, topics } from "./topics";
+import { onTopicRemoved, topicDetails, topics } from "./topics";
 import { writeKey, type WriteKey } from "./write_keys";
 import { write } from "./writes";
 
 export const threads = recordLists<ThreadDto>(); // by topic id
 export const messages = recordLists<MessageDto>(); // by thread id
+
+// A deleted topic's threads and their messages go with it.
+onTopicRemoved((topicId) => {
+  for (const thread of threads.of(topicId) ?? []) messages.forget(thread.id);
+  threads.forget(topicId);
+});
 
 // A topic's threads and messages are stored in its project's topics folder, under its key. The
 // project is found from the topic the page holds; a topic it does not hold (which no view shows)

@@ -21,6 +21,7 @@ import {
 import { registerCache } from "./caches";
 import { attempt, confirm } from "./notices";
 import { offerUndo } from "./undo";
+import { onProjectRemoved } from "./projects";
 import { recordLists, replaced } from "./record_lists";
 import { forgetLookup } from "./record_lookups";
 import type { Route } from "./router";
@@ -33,6 +34,24 @@ export const topics = recordLists<TopicDto>();
 export const topicDetails = signal<ReadonlyMap<string, TopicDto>>(new Map());
 registerCache(() => {
   topicDetails.value = new Map();
+});
+// Those who hold a topic's records (its threads and their messages) hear when it is deleted, alone
+// or with its project.
+const topicRemovalListeners = new Set<(topicId: string) => void>();
+export function onTopicRemoved(listener: (topicId: string) => void): void {
+  topicRemovalListeners.add(listener);
+}
+function topicRemoved(topicId: string): void {
+  for (const listener of topicRemovalListeners) listener(topicId);
+}
+
+onProjectRemoved((projectId) => {
+  const gone = new Set((topics.of(projectId) ?? []).map((topic) => topic.id));
+  for (const topic of topicDetails.value.values()) if (topic.projectId === projectId) gone.add(topic.id);
+  for (const topicId of gone) topicRemoved(topicId);
+  topics.forget(projectId);
+  topicDetails.value = new Map([...topicDetails.value].filter(([, topic]) => topic.projectId !== projectId));
+  forgetLookup("topics");
 });
 
 export type TopicTab = "open" | "closed";
@@ -176,6 +195,7 @@ export async function removeTopic(topic: TopicDto): Promise<boolean> {
   next.delete(topic.id);
   topicDetails.value = next;
   forgetLookup("topics", topic.id);
+  topicRemoved(topic.id);
   confirm(`Topic “${topic.name}” deleted`);
   return true;
 }

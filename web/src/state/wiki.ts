@@ -13,6 +13,7 @@ import {
 } from "../backend/commands";
 import { registerCache } from "./caches";
 import { forgetLookup } from "./record_lookups";
+import { onProjectRemoved } from "./projects";
 import { attempt, confirm } from "./notices";
 import { offerUndo } from "./undo";
 import { trimWhiteSpace } from "./time_and_order";
@@ -28,6 +29,13 @@ const listing = new Map<string, Promise<readonly WikiPageDto[]>>();
 registerCache(() => {
   wikiPages.value = new Map();
   listing.clear();
+});
+onProjectRemoved((projectId) => {
+  const next = new Map(wikiPages.value);
+  next.delete(projectId);
+  wikiPages.value = next;
+  listing.delete(projectId);
+  forgetLookup("wiki");
 });
 
 function keep(projectId: string, pages: WikiPageDto[]): void {

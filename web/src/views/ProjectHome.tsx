@@ -1,10 +1,10 @@
 // A project's home: its name (renamed in place), its own content in the editor, its image, the
 // sections it shows, its main deadline with the days left, and deleting it.
 import { useSignal } from "@preact/signals";
-import { useEffect } from "preact/hooks";
+import { useEffect, useRef } from "preact/hooks";
 import type { DeadlineDto, ProjectDto } from "../backend/commands";
-import { deadlinesOf, loadProjectDeadlines } from "../state/deadlines";
-import { dayOf, daysBetween, today } from "../state/time_and_order";
+import { addDeadline, deadlinesOf, loadProjectDeadlines } from "../state/deadlines";
+import { dayOf, daysBetween, isDay, today } from "../state/time_and_order";
 import { daysLeftText, formatDay } from "../state/formats";
 import { countProjectContents, type ContentCount } from "../state/project_contents";
 import {
@@ -21,6 +21,8 @@ import {
 import { navigate } from "../state/router";
 import { ContentTree } from "../editor/ContentTree";
 import { ConfirmDialog } from "../ui/ConfirmDialog";
+import { DayField } from "../ui/DayField";
+import { FormDialog } from "../ui/FormDialog";
 import { RenameInPlace } from "../ui/RenameInPlace";
 
 function ProjectName({ project }: { project: ProjectDto }) {
@@ -120,7 +122,46 @@ function DeadlineSummary({ deadline }: { deadline: DeadlineDto }) {
   );
 }
 
+// The next step of a project without deadlines: its first one, made its main deadline.
+function FirstDeadlineDialog(props: { projectId: string; onClose: () => void; onCreated: () => void }) {
+  const name = useSignal("");
+  const day = useSignal(today());
+  const create = async () => {
+    const created = await addDeadline(props.projectId, { name: name.value.trim(), day: day.value, description: "" });
+    if (!created) return false;
+    await setMainDeadline(props.projectId, created.id, false);
+    return true;
+  };
+  return (
+    <FormDialog
+      title="New deadline"
+      submitLabel="Create deadline"
+      ready={name.value.trim() !== "" && isDay(day.value)}
+      onSubmit={create}
+      onSubmitted={props.onCreated}
+      onClose={props.onClose}
+    >
+      <label class="field">
+        <span class="field-label">Name</span>
+        <input
+          class="text-input"
+          type="text"
+          autocomplete="off"
+          placeholder="Beta release"
+          value={name.value}
+          onInput={(event) => (name.value = event.currentTarget.value)}
+          autoFocus
+        />
+      </label>
+      <DayField label="Day" required value={day.value} onChange={(chosen) => (day.value = chosen)} />
+    </FormDialog>
+  );
+}
+
 function MainDeadline({ project }: { project: ProjectDto }) {
+  const creating = useSignal(false);
+  const choice = useRef<HTMLSelectElement>(null);
+  const created = useRef(false);
   // The list as held shows at once; it is read anew each time the home opens. Until it has been
   // read once, "Loading…"; a list that could not be read shows as none.
   const listed = useSignal<string | null>(null);
@@ -135,6 +176,13 @@ function MainDeadline({ project }: { project: ProjectDto }) {
   }, [project.id]);
   const list = deadlinesOf(project.id) ?? (listed.value === project.id ? [] : null);
   const chosen = list?.find((deadline) => deadline.id === project.deadlineId);
+  // Once the first deadline is made, the choice that now shows it takes the focus.
+  useEffect(() => {
+    if (created.current && choice.current) {
+      created.current = false;
+      choice.current.focus();
+    }
+  });
   return (
     <section class="panel" aria-labelledby="deadline-heading">
       <h3 id="deadline-heading" class="panel-title">
@@ -143,12 +191,30 @@ function MainDeadline({ project }: { project: ProjectDto }) {
       {list === null ? (
         <p class="panel-note">Loading…</p>
       ) : list.length === 0 ? (
-        <p class="panel-note">This project has no deadlines yet.</p>
+        <>
+          <p class="panel-note">This project has no deadlines yet.</p>
+          <div class="button-row">
+            <button type="button" class="button" onClick={() => (creating.value = true)}>
+              Create a deadline…
+            </button>
+          </div>
+          {creating.value && (
+            <FirstDeadlineDialog
+              projectId={project.id}
+              onClose={() => (creating.value = false)}
+              onCreated={() => {
+                created.current = true;
+                creating.value = false;
+              }}
+            />
+          )}
+        </>
       ) : (
         <>
           <label class="field">
             <span class="field-label">Deadline shown for the project</span>
             <select
+              ref={choice}
               class="select"
               value={project.deadlineId ?? ""}
               onChange={(event) => setMainDeadline(project.id, event.currentTarget.value)}

@@ -84,6 +84,13 @@ class MentionView implements NodeView {
     this.show(shownMentionName(this.mention, stored));
     activate(this.dom, mentionLabel(this.mention, stored, node.attrs), () => this.open());
     void this.refresh();
+    this.stopHearing = mentionKind(node.type.name)?.changes?.(() => void this.refresh());
+  }
+
+  private readonly stopHearing: (() => void) | undefined;
+
+  destroy(): void {
+    this.stopHearing?.();
   }
 
   private show(text: string): void {
@@ -99,10 +106,11 @@ class MentionView implements NodeView {
     if (!kind?.currentName) return;
     try {
       const name = await kind.currentName(this.node.attrs);
+      this.dom.classList.toggle("mention-missing", name === null);
       if (name === null) {
-        this.dom.classList.add("mention-missing");
         this.dom.title = `This ${this.mention.noun} no longer exists`;
       } else if (name !== undefined) {
+        this.dom.removeAttribute("title");
         this.show(name);
         this.dom.setAttribute("aria-label", mentionLabel(this.mention, name, this.node.attrs));
       }

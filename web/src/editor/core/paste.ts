@@ -4,9 +4,19 @@
 // programs put on the clipboard or drop on the window (a picture, copied files) reaches the page
 // through the shell: a paste whose data the page is not given asks the shell for the clipboard's
 // files, and a drop of files on an editable editor takes the files the shell announced for it.
+// Content pasted from another project's record brings its attachments along as copies.
+import { Fragment, type Node, Slice } from "prosemirror-model";
 import { Plugin, Selection } from "prosemirror-state";
 import type { EditorView } from "prosemirror-view";
-import { uploadFile } from "../../state/attachments";
+import type { AttachmentDto } from "../../backend/commands";
+import {
+  bringAttachments,
+  type CarriedEmbed,
+  copiedWithin,
+  noteCopiedAttachments,
+  uploadFile,
+} from "../../state/attachments";
+import { attachmentEmbedTypes } from "../../state/content_nodes";
 import {
   clipboardFiles,
   type DesktopFile,
@@ -14,6 +24,7 @@ import {
   onFileDrop,
   storeDesktopFile,
 } from "../../state/desktop_files";
+import { projects } from "../../state/projects";
 import { pastedAddress, previewKind } from "../../state/links";
 import { chooseAndUploadAttachment } from "../../state/rich_text_files";
 import type { MentionContext } from "../registry";
@@ -150,6 +161,50 @@ export async function attachChosenFileIn(root: Element | null, projectId: string
   insertAttachment(view, attachment);
 }
 
+function embedsIn(content: Fragment): CarriedEmbed[] {
+  const found: CarriedEmbed[] = [];
+  content.descendants((node) => {
+    if (node.type.name === attachmentEmbedTypes.editor && node.attrs.attachmentId) {
+      found.push({
+        attachmentId: String(node.attrs.attachmentId),
+        filename: String(node.attrs.filename ?? ""),
+        mimeType: String(node.attrs.mimeType ?? ""),
+      });
+    }
+  });
+  return found;
+}
+
+// The content with each embed of a copied attachment naming its copy.
+function namingCopies(content: Fragment, copies: ReadonlyMap<string, AttachmentDto>): Fragment {
+  const nodes: Node[] = [];
+  content.forEach((node) => {
+    const copy =
+      node.type.name === attachmentEmbedTypes.editor ? copies.get(String(node.attrs.attachmentId)) : undefined;
+    if (copy) nodes.push(node.type.create({ ...node.attrs, attachmentId: copy.id }, null, node.marks));
+    else nodes.push(node.isLeaf ? node : node.copy(namingCopies(node.content, copies)));
+  });
+  return Fragment.from(nodes);
+}
+
+// Pastes content that embeds attachments of another project once each is stored in this one,
+// where the selection is by then.
+async function pasteBringing(view: EditorView, projectId: string, slice: Slice, embeds: CarriedEmbed[]) {
+  const known = (projects.value ?? []).map((project) => project.id);
+  const copies = await bringAttachments(projectId, embeds, known);
+  if (view.isDestroyed) return;
+  const brought = new Slice(namingCopies(slice.content, copies), slice.openStart, slice.openEnd);
+  view.dispatch(
+    view.state.tr.replaceSelection(brought).scrollIntoView().setMeta("paste", true).setMeta("uiEvent", "paste"),
+  );
+}
+
+function noteCopy(view: EditorView, projectId: string): boolean {
+  const ids = embedsIn(view.state.selection.content().content).map((embed) => embed.attachmentId);
+  if (ids.length > 0) noteCopiedAttachments(projectId, ids);
+  return false;
+}
+
 export function pasteAndDrop(context: MentionContext): Plugin {
   return new Plugin({
     view(editorView) {
@@ -159,7 +214,11 @@ export function pasteAndDrop(context: MentionContext): Plugin {
       return { destroy: () => void editors.delete(entry) };
     },
     props: {
-      handlePaste(view, event) {
+      handleDOMEvents: {
+        copy: (view) => noteCopy(view, context.projectId),
+        cut: (view) => noteCopy(view, context.projectId),
+      },
+      handlePaste(view, event, slice) {
         const transfer = event.clipboardData;
         const files = filesOf(transfer);
         if (files.length > 0) {
@@ -168,6 +227,12 @@ export function pasteAndDrop(context: MentionContext): Plugin {
         }
         if (mayHoldDesktopFiles(transfer)) {
           void pasteFromDesktop(view, context.projectId, transfer?.getData("text/plain") ?? "");
+          return true;
+        }
+        const embeds = embedsIn(slice.content);
+        const ids = embeds.map((embed) => embed.attachmentId);
+        if (embeds.length > 0 && !copiedWithin(context.projectId, ids)) {
+          void pasteBringing(view, context.projectId, slice, embeds);
           return true;
         }
         return pasteAddress(view, transfer?.getData("text/plain") ?? "");

@@ -45,12 +45,16 @@ export function defineMention<Word extends MentionKind>(definition: {
     const [current, setCurrent] = useState<string | null | undefined>(undefined);
     useEffect(() => {
       let live = true;
-      mentionKind(word)
-        ?.currentName?.(props.attrs)
-        .then((name) => live && setCurrent(name))
-        .catch(() => undefined);
+      const ask = () =>
+        mentionKind(word)
+          ?.currentName?.(props.attrs)
+          .then((name) => live && setCurrent(name))
+          .catch(() => undefined);
+      ask();
+      const stopHearing = mentionKind(word)?.changes?.(ask);
       return () => {
         live = false;
+        stopHearing?.();
       };
     }, []);
     const name = current ?? shownMentionName(mention, stored);

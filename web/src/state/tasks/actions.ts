@@ -43,25 +43,25 @@ export async function moveCard(
   return true;
 }
 
-// Adds a task to `projectId` at the top of `column`, in the group `groupId` ("" for none). The
-// top is read once the backend has made the task (`topOf` gives the visible card it goes above,
-// "" for an empty column), so tasks added in quick turns stack in the order they were typed.
+// Adds a task to `projectId` in `column`, in the group `groupId` ("" for none). Its place is read
+// once the backend has made the task (`placeOf` gives the visible cards it goes between, "" at
+// either end), so tasks added in quick turns each see the ones added before them.
 // Gives the new task once it is in its column.
 export async function addCard(
   projectId: string,
   title: string,
   column: ColumnKey,
   columnLabel: string,
-  topOf: (createdId: string) => string,
+  placeOf: (createdId: string) => { afterId: string; beforeId: string },
   groupId = "",
 ): Promise<TaskDto | undefined> {
   const created = await createTaskIn(projectId, title, column === "doing");
   if (!created) return undefined;
-  const topId = topOf(created.id);
+  const { afterId, beforeId } = placeOf(created.id);
   const edits: TaskEdit[] = [];
   if (column !== "todo" && column !== "doing") edits.push(columnEdit(column));
   if (groupId !== "") edits.push({ kind: "group", groupId });
-  if (topId !== "") edits.push({ kind: "move", afterId: "", beforeId: topId });
+  if (afterId !== "" || beforeId !== "") edits.push({ kind: "move", afterId, beforeId });
   if (edits.length > 0) await changeTask(created.id, "Couldn't put the new task in its place", edits);
   confirm(`Added ${quoted(created.title)} to ${columnLabel}`);
   return created;

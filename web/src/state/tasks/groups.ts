@@ -10,6 +10,7 @@ import {
 } from "../../backend/commands";
 import { registerCache } from "../caches";
 import { attempt } from "../notices";
+import { onProjectRemoved } from "../projects";
 import { changeTask, clearReference } from "./tasks";
 import { byNameThenId, trimWhiteSpace } from "../time_and_order";
 import { offerUndo } from "../undo";
@@ -22,6 +23,12 @@ let loading: Promise<void> | null = null;
 registerCache(() => {
   taskGroups.value = null;
   loading = null;
+});
+// A deleted project's groups go with it; its tasks, now in no project, keep none.
+onProjectRemoved((projectId) => {
+  if (taskGroups.value?.some((group) => group.projectId === projectId)) {
+    taskGroups.value = taskGroups.value.filter((group) => group.projectId !== projectId);
+  }
 });
 
 export function loadTaskGroups(): Promise<void> {

@@ -10,6 +10,7 @@ import { signal, computed } from "@preact/signals";
 import { createTask, deleteTask, listTasks, setTaskProject, type TaskDto } from "../../backend/commands";
 import { registerCache } from "../caches";
 import { onProjectRemoved, projects } from "../projects";
+import { onDeadlinesChanged } from "../deadlines";
 import { markOnce } from "../marks";
 import { attempt, reportError } from "../notices";
 import { compareTasks } from "../time_and_order";
@@ -41,6 +42,21 @@ registerCache(() => {
 onProjectRemoved(() => {
   if (tasks.value !== null) refreshTasks();
   else void loadTasks();
+});
+
+// A deleted deadline (alone, or with its project) is taken off every task that named it, as the
+// backend does.
+onDeadlinesChanged(({ removed }) => {
+  if (removed.length === 0 || !tasks.value) return;
+  const gone = new Set(removed);
+  if (!tasks.value.some((task) => task.deadlineId !== undefined && gone.has(task.deadlineId))) return;
+  setTasks(
+    tasks.value.map((task) => {
+      if (task.deadlineId === undefined || !gone.has(task.deadlineId)) return task;
+      const { deadlineId: _, ...rest } = task;
+      return rest;
+    }),
+  );
 });
 
 // How many of the tasks the page holds belong to no project it knows; 0 until both are listed.

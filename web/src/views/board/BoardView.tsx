@@ -27,7 +27,7 @@ import { CardSizes } from "./card_sizes";
 import { startDrag, type DropTarget } from "./drag";
 import { TaskDetails } from "./TaskDetails";
 import { cardKeyAction } from "./board_keys";
-import { focusAfterDelete, moveRequest, rovingCard, summaryText, topOfCell } from "./board_moves";
+import { focusAfterDelete, moveRequest, rovingCard, summaryText, typedPlace } from "./board_moves";
 import { useBoardData } from "./board_data";
 import {
   cardElement,
@@ -56,6 +56,7 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
   const [drop, setDrop] = useState<DropTarget | null>(null);
   const [draggingId, setDraggingId] = useState<string | null>(null);
   const focusAfterRender = useRef<string | null>(null); // the card that takes the focus once drawn
+  const typed = useRef<{ session: Adding; id: string } | null>(null); // the task last typed into the field
   const focusOnClose = useRef<string | null>(null); // the card that takes it once a question closes
   // The open task's details follow the address, so back and forward and a mention's link work.
   const openId = item ?? null;
@@ -156,19 +157,24 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
 
   const addTask = async (row: number, column: number, title: string) => {
     const { key, label } = board.columns[column]!;
+    const session = adding;
     const created = await addCard(
       project.id,
       title,
       key,
       label,
-      (createdId) =>
+      (createdId) => {
         // Read from the tasks as they are now, not from the last drawing.
-        topOfCell(
+        const place = typedPlace(
           buildBoard(tasks.value ?? [], project.id, statuses.value ?? [], taskGroups.value ?? [], filter, rowsByGroup),
           row,
           column,
           createdId,
-        ),
+          typed.current?.session === session ? typed.current.id : null,
+        );
+        typed.current = { session, id: createdId };
+        return place;
+      },
       rowsByGroup ? (board.rows[row]!.groupId ?? "") : "",
     );
     if (created) setActiveId(created.id);

@@ -54,6 +54,22 @@ export function topOfCell(board: Board, row: number, column: number, createdId: 
   return visibleNeighbours(board.cells[row]?.[column] ?? [], createdId, 0).beforeId;
 }
 
+// Where a task typed into a cell's field goes: right below the task typed before it in the same
+// field while that one is still shown in the cell, so a list typed one after another reads in the
+// order typed; the first at the top of the cell.
+export function typedPlace(
+  board: Board,
+  row: number,
+  column: number,
+  createdId: string,
+  typedBefore: string | null,
+): { afterId: string; beforeId: string } {
+  const cell = board.cells[row]?.[column] ?? [];
+  const others = cell.filter((task) => task.id !== createdId);
+  const previous = typedBefore === null ? -1 : others.findIndex((task) => task.id === typedBefore);
+  return visibleNeighbours(cell, createdId, previous + 1);
+}
+
 export function shownCount(board: Board): number {
   return board.cells.reduce((sum, row) => sum + row.reduce((inner, cell) => inner + cell.length, 0), 0);
 }

@@ -19,11 +19,29 @@ const threshold = 5;
 const edge = 56;
 const fastest = 18;
 
+// The cell under (x, y); in a column's empty space below its cell (cells are as tall as their
+// cards), the lowest cell of that column that starts above the pointer.
+function cellAt(x: number, y: number): Element | undefined {
+  const under = document.elementsFromPoint(x, y);
+  const cell = under.find((element) => element.classList.contains("board-cell"));
+  if (cell) return cell;
+  const grid = under.find((element) => element.classList.contains("board-scroller"))?.querySelector(".board-grid");
+  let found: Element | undefined;
+  let foundTop = Number.NEGATIVE_INFINITY;
+  for (const candidate of grid?.querySelectorAll(".board-cell") ?? []) {
+    const box = candidate.getBoundingClientRect();
+    if (x < box.left || x >= box.right || box.top > y || box.top <= foundTop) continue;
+    found = candidate;
+    foundTop = box.top;
+  }
+  return found;
+}
+
 // The place under (x, y): the cell there, and the index of the first card whose middle lies
 // below the pointer. A long cell draws only some of its cards: each drawn one says its index in
 // the cell, and a spacer the cards it stands for.
 function targetAt(x: number, y: number, card: HTMLElement): DropTarget | null {
-  const cell = document.elementsFromPoint(x, y).find((element) => element.classList.contains("board-cell"));
+  const cell = cellAt(x, y);
   const list = cell?.querySelector<HTMLElement>(".card-list");
   if (!(cell instanceof HTMLElement) || !list) return null;
   const draggedIndex = list.contains(card) ? Number(card.parentElement?.dataset.index) : -1;

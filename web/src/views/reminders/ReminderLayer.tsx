@@ -2,10 +2,18 @@
 // due, the notices of reminders whose time passed while the app ran, and "Remind me" on a content
 // block, which sets a reminder tied to that block and puts a mention of it into the block's text.
 import { signal } from "@preact/signals";
-import { useEffect } from "preact/hooks";
+import { useEffect, useRef } from "preact/hooks";
 import { registerBlockAction, type BlockActionContext } from "../../editor/registry";
 import { formatMoment } from "../../state/formats";
-import { addReminder, closeRaised, dueCount, raised, setDismissed, startReminderWatch } from "../../state/reminders";
+import {
+  addReminder,
+  closeRaised,
+  dueCount,
+  raised,
+  reminders,
+  setDismissed,
+  startReminderWatch,
+} from "../../state/reminders";
 import type { ReminderDto } from "../../backend/commands";
 import { FormDialog } from "../../ui/FormDialog";
 import { sidePane } from "../../state/panes";
@@ -14,7 +22,7 @@ import { ReminderFields, draftMoment, useReminderDraft } from "./ReminderFields"
 import "./reminders.css";
 
 export function ReminderBell() {
-  useEffect(() => startReminderWatch(), []);
+  useEffect(() => startReminderWatch(), [reminders.value === null]);
   const count = dueCount.value;
   const open = sidePane.value === "reminders";
   return (
@@ -38,11 +46,37 @@ export function ReminderBell() {
   );
 }
 
+// While notices of reminders show, the view starts below them (the room is kept in --raised-room),
+// so they cover none of it.
+function useRoomBelow(region: { current: HTMLElement | null }, shown: boolean): void {
+  useEffect(() => {
+    const element = region.current;
+    if (!shown || !element) return;
+    const root = document.documentElement;
+    const keep = () => {
+      const content = document.getElementById("content");
+      const top = content ? content.getBoundingClientRect().top : 0;
+      root.style.setProperty("--raised-room", `${Math.ceil(element.getBoundingClientRect().bottom - top) + 16}px`);
+    };
+    const watch = new ResizeObserver(keep);
+    watch.observe(element);
+    keep();
+    root.classList.add("with-raised-reminders");
+    return () => {
+      watch.disconnect();
+      root.classList.remove("with-raised-reminders");
+      root.style.removeProperty("--raised-room");
+    };
+  }, [shown]);
+}
+
 function RaisedReminders() {
   const list = raised.value;
+  const region = useRef<HTMLDivElement>(null);
+  useRoomBelow(region, list.length > 0);
   if (list.length === 0) return null;
   return (
-    <div class="raised-reminders" role="region" aria-label="Reminders due now">
+    <div class="raised-reminders" role="region" aria-label="Reminders due now" ref={region}>
       {list.map((reminder) => {
         const named = reminder.message || "(no message)";
         const where = reminderPlaceName(reminder, true);
