@@ -418,6 +418,31 @@ TEST_F(BackupCommandTest, ABackupsFolderInsideTheDataFolderSurvivesARestore) {
   EXPECT_EQ(unzip_test(inside + "/" + std::string(kArchive)), 0);
 }
 
+// The data folder is refused as the backups folder where it is chosen; set there by hand, it
+// makes every backup and restore refuse, naming both folders, so no archive in it is ever lost.
+TEST_F(BackupCommandTest, TheDataFolderIsNeverTheBackupsFolder) {
+  const auto refusal = [&](const std::string& chosen) {
+    return rejected(chosen + ": the backups folder is the data folder " + data_dir_ +
+                    "; backups need a folder of their own, as a restore replaces what the data "
+                    "folder holds");
+  };
+  EXPECT_EQ(call("save_backups_dir", nlohmann::json{{"path", data_dir_}}.dump()),
+            refusal(data_dir_));
+  EXPECT_EQ(call("save_backups_dir", nlohmann::json{{"path", data_dir_ + "/p1/.."}}.dump()),
+            refusal(data_dir_ + "/p1/.."));
+  EXPECT_EQ(state_->settings().load()->backups_dir, "");
+
+  write_settings(nlohmann::json{{"dataVersion", 13}, {"backupsDir", data_dir_}}.dump());
+  write_zip(data_dir_ + "/backup-20240101-000000.zip",
+            {{"tasks/t9.json", "{}"}, {"manifest.json", manifest_of_version(13)}});
+  EXPECT_EQ(call("create_backup"), refusal(data_dir_));
+  write("p2/project.json", R"({"id": "p2"})");
+  const auto before = data_files();
+  EXPECT_EQ(with_name("restore_backup", "backup-20240101-000000.zip"), refusal(data_dir_));
+  EXPECT_EQ(data_files(), before);
+  EXPECT_EQ(unzip_test(data_dir_ + "/backup-20240101-000000.zip"), 0);
+}
+
 TEST_F(BackupCommandTest, RestoreWaitsForARunningMigration) {
   archive("other.zip", {{"tasks/t5.json", "{}"}, {"manifest.json", manifest_of_version(12)}});
   const auto original = data_files();

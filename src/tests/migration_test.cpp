@@ -258,8 +258,12 @@ TEST_F(MigrationCommandTest, ARunCutShortCanAlwaysBeFinishedOrEndedFromTheApp) {
 TEST_F(MigrationCommandTest, ARunCutShortUnderTheEarlierMarkBesideTheFolderIsPutBackFirst) {
   write_settings(R"({"dataVersion": 12})");
   write("tasks/t1.json", R"({"id": "t1", "createdAt": "2024-01-01T00:00:00Z"})");
+  // Its safety archive, as such a run named it in the backups folder.
   ASSERT_EQ(call("create_backup"), resolved(R"("backup-20240305-140709.zip")"));
-  const std::string archive = locations_.default_backups_dir() + "/backup-20240305-140709.zip";
+  const std::string archive =
+      locations_.default_backups_dir() + "/before-migration-20240305-140709.zip";
+  std::filesystem::rename(locations_.default_backups_dir() + "/backup-20240305-140709.zip",
+                          archive);
   write("tasks/half.json", "left by the run that was cut short");
   const std::filesystem::path data(data_dir_);
   const std::string earlier =

@@ -41,9 +41,15 @@ namespace {
 
 class PosixReadableFile final : public ReadableFile {
  public:
-  PosixReadableFile(Descriptor file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
+  PosixReadableFile(Descriptor file, const struct stat& status)
+      : file_(std::move(file)),
+        size_(static_cast<std::uint64_t>(status.st_size)),
+        device_(static_cast<std::uint64_t>(status.st_dev)),
+        inode_(static_cast<std::uint64_t>(status.st_ino)) {}
 
   [[nodiscard]] std::uint64_t size() const override { return size_; }
+  [[nodiscard]] std::uint64_t device() const override { return device_; }
+  [[nodiscard]] std::uint64_t inode() const override { return inode_; }
 
   [[nodiscard]] std::expected<std::size_t, OsError> read_at(std::uint64_t offset,
                                                             std::span<char> buffer) override {
@@ -58,6 +64,8 @@ class PosixReadableFile final : public ReadableFile {
  private:
   Descriptor file_;
   std::uint64_t size_;
+  std::uint64_t device_;
+  std::uint64_t inode_;
 };
 
 class PosixFolder final : public Folder {
@@ -169,9 +177,7 @@ class PosixFolder final : public Folder {
     const unsigned flags = how == Replace::kNever ? RENAME_NOREPLACE : RENAME_EXCHANGE;
     if (::renameat2(folder_.get(), from->c_str(), at, target->c_str(), flags) == 0) return {};
     if (how == Replace::kExchange || (errno != EINVAL && errno != ENOSYS)) return last_error();
-    // A file system without RENAME_NOREPLACE: a hard link never replaces either.
-    if (::linkat(folder_.get(), from->c_str(), at, target->c_str(), 0) != 0) return last_error();
-    return unlink(name, 0);
+    return rename_without_flags(*from, at, *target);
   }
 
   [[nodiscard]] std::expected<void, OsError> sync() override {
@@ -198,8 +204,31 @@ class PosixFolder final : public Folder {
     if (::fstat(file.get(), &status) != 0) return last_error();
     if (S_ISDIR(status.st_mode)) return std::unexpected(OsError::from_code(EISDIR));
     if (!S_ISREG(status.st_mode)) return std::unexpected(OsError::not_regular_file());
-    return std::make_unique<PosixReadableFile>(std::move(file),
-                                               static_cast<std::uint64_t>(status.st_size));
+    return std::make_unique<PosixReadableFile>(std::move(file), status);
+  }
+
+  // Renames as Replace::kNever where the file system refuses rename flags (an NFS client, FUSE
+  // without rename2, many network shares). A file gets a hard link under the new name, which never
+  // replaces either, and loses the old one. Linux links no folder, so a folder is renamed plainly
+  // once nothing is found at the destination: a plain rename would replace only an empty folder
+  // made in between, and the data folder's claim keeps every other Tessel out of it.
+  [[nodiscard]] std::expected<void, OsError> rename_without_flags(const std::string& from, int at,
+                                                                  const std::string& target) {
+    struct stat source {};
+    if (::fstatat(folder_.get(), from.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) {
+      return last_error();
+    }
+    if (!S_ISDIR(source.st_mode)) {
+      if (::linkat(folder_.get(), from.c_str(), at, target.c_str(), 0) != 0) return last_error();
+      return unlink(from, 0);
+    }
+    struct stat existing {};
+    if (::fstatat(at, target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+      return std::unexpected(OsError::from_code(EEXIST));
+    }
+    if (errno != ENOENT) return last_error();
+    if (::renameat(folder_.get(), from.c_str(), at, target.c_str()) != 0) return last_error();
+    return {};
   }
 
   [[nodiscard]] std::expected<void, OsError> unlink(std::string_view name, int flags) {

@@ -5,11 +5,19 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -213,6 +221,80 @@ TEST(FolderTest, RenamesNeverReplaceAndAnExchangeTradesTwoFolders) {
                                                                       {"one/y", "two"},
                                                                       {"two", "<dir>"},
                                                                       {"two/x", "one"}}));
+}
+
+// Runs `work` in a child process whose renameat2 refuses every flag with EINVAL, as an NFS client
+// or a FUSE file system without rename2 does, and returns the text it gave (or why it gave none).
+std::string without_rename_flags(const std::function<std::string()>& work) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    std::string text = "no filter";
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0) {
+      text = work();
+    }
+    (void)!::write(pipe_ends[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return text;
+}
+
+// Where the file system refuses rename flags, a rename still never replaces: a file moves by a
+// hard link, a folder (which Linux never links) by a plain rename once its destination is found
+// free, so that even an empty folder there is kept; an exchange is refused.
+TEST(FolderTest, WithoutRenameFlagsRenamesStillNeverReplaceFilesNorFolders) {
+  TempFolder root;
+  write_file(root / "a.txt", "a");
+  write_file(root / "b.txt", "b");
+  write_file(root / "one/x", "one");
+  ASSERT_EQ(::mkdir((root / "empty").c_str(), 0700), 0);
+  const std::string said = without_rename_flags([&] {
+    auto folder = posix_file_system().open_folder(root.path(), Links::kDoNotFollow);
+    if (!folder) return std::string("not opened");
+    const auto outcome = [](const std::expected<void, OsError>& result) {
+      return result ? std::string("moved") : result.error().display();
+    };
+    Folder& here = **folder;
+    // One after another: the arguments of one call have no order.
+    std::string text = outcome(here.rename("a.txt", here, "b.txt", Replace::kNever));
+    text += "; " + outcome(here.rename("a.txt", here, "c.txt", Replace::kNever));
+    text += "; " + outcome(here.rename("one", here, "empty", Replace::kNever));
+    text += "; " + outcome(here.rename("one", here, "two", Replace::kNever));
+    text += "; " + outcome(here.rename("two", here, "empty", Replace::kExchange));
+    return text;
+  });
+  EXPECT_EQ(said,
+            "File exists (os error 17); moved; File exists (os error 17); moved; Invalid "
+            "argument (os error 22)");
+  EXPECT_EQ(
+      tree_of(root.path()),
+      (std::map<std::string, std::string>{
+          {"b.txt", "b"}, {"c.txt", "a"}, {"empty", "<dir>"}, {"two", "<dir>"}, {"two/x", "one"}}));
 }
 
 // The model of a power cut over handles: a file written through a handle and never synced is

@@ -2,11 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/test_support/files.hpp"
 #include "tessel/test_support/temp_folder.hpp"
 
@@ -45,6 +50,42 @@ TEST(RemoveTreeTest, RemovesLinksWithoutFollowingThem) {
   EXPECT_FALSE(exists(root / "tree") || exists(root / "link"));
   EXPECT_EQ(read_file_or_missing(outside / "folder/file.txt"), "kept");
   EXPECT_EQ(read_file_or_missing(outside / "file.txt"), "kept too");
+}
+
+// A file system mounted inside the tree is another device: the removal stops at its mount point
+// and names it, and nothing on it is removed. The double reports another device there, and where
+// the machine lets the test mount a memory file system (as root), a real one is mounted.
+TEST(RemoveTreeTest, NeverEntersAFileSystemMountedInsideTheTree) {
+  TempFolder root;
+  write_file(root / "tree/own.txt", "x");
+  write_file(root / "tree/p/mounted/theirs.txt", "kept");
+  testing::FaultyFileSystem faulty;
+  faulty.report_other_device(root / "tree/p/mounted");
+  const auto stopped = remove_tree(faulty, root / "tree");
+  ASSERT_FALSE(stopped.has_value());
+  EXPECT_EQ(stopped.error().path, root / "tree/p/mounted");
+  EXPECT_EQ(stopped.error().source.code(), EXDEV);
+  EXPECT_EQ(read_file_or_missing(root / "tree/p/mounted/theirs.txt"), "kept");
+  std::filesystem::remove_all(root / "tree/p/mounted");
+
+  make_folder(root / "tree/p/mounted");
+  if (::mount("tessel-test", (root / "tree/p/mounted").c_str(), "tmpfs", 0, "size=1m") != 0) {
+    GTEST_SKIP() << "this machine does not let the test mount a file system: "
+                 << std::strerror(errno);
+  }
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{root / "tree/p/mounted"};
+  write_file(root / "tree/p/mounted/theirs.txt", "kept");
+  make_folder(root / "tree/p/mounted/folder");
+
+  const auto removed = remove_tree(posix_file_system(), root / "tree");
+  ASSERT_FALSE(removed.has_value());
+  EXPECT_EQ(removed.error().path, root / "tree/p/mounted");
+  EXPECT_EQ(removed.error().source.code(), EXDEV);
+  EXPECT_EQ(read_file_or_missing(root / "tree/p/mounted/theirs.txt"), "kept");
+  EXPECT_TRUE(exists(root / "tree/p/mounted/folder"));
 }
 
 TEST(RemoveTreeTest, AMissingPathCountsAsRemoved) {

@@ -14,8 +14,10 @@
 #include "tessel/base/utf8.hpp"
 #include "tessel/file/atomic_write.hpp"
 #include "tessel/file/folder.hpp"
+#include "tessel/gocompat/filepath.hpp"
 #include "tessel/gocompat/json/ser.hpp"
 #include "tessel/migration/restore.hpp"
+#include "tessel/store/error.hpp"
 #include "tessel/store/fs.hpp"
 #include "tessel/store/paths.hpp"
 #include "walk.hpp"
@@ -99,10 +101,27 @@ std::string archive_name(const GoTime& time, std::string_view prefix) {
   return name;
 }
 
+std::expected<void, Error> check_backups_folder(const Context& context,
+                                                std::string_view backups_dir) {
+  file::FileSystem& file_system = *context.file_system;
+  bool same = gocompat::filepath::clean(backups_dir) == gocompat::filepath::clean(context.data_dir);
+  if (!same) {
+    auto data = file_system.status(context.data_dir, file::Links::kFollow);
+    auto backups = file_system.status(backups_dir, file::Links::kFollow);
+    same = data && backups && data->device == backups->device && data->inode == backups->inode;
+  }
+  if (!same) return {};
+  return std::unexpected(Error::invalid(
+      backups_dir, fmt::format("the backups folder is the data folder {}; backups need a folder of "
+                               "their own, as a restore replaces what the data folder holds",
+                               store::display_path(context.data_dir))));
+}
+
 std::expected<Written, Error> write_backup(const Context& context, std::string_view target_dir,
                                            const Manifest& manifest, const clock::Clock& clock,
                                            std::string_view prefix, WalkRules rules) {
   file::FileSystem& file_system = *context.file_system;
+  TESSEL_TRY_VOID(check_backups_folder(context, target_dir));
   if (auto made = file::make_dir(file_system, target_dir); !made) {
     return std::unexpected(Error::io(target_dir, made.error()));
   }

@@ -237,6 +237,10 @@ std::expected<std::optional<std::string>, CatalogueError> restore(const Environm
   const auto migration_guard = replace_folder(environment.migration_lock);
   auto config = load_settings(environment);
   if (!config) return std::unexpected(std::move(config).error());
+  if (auto checked = backup::check_backups_folder(environment.context, config->backups_dir);
+      !checked) {
+    return std::unexpected(CatalogueError::migration(std::move(checked).error()));
+  }
   const backup::RestoreOptions options{.backups_dir = config->backups_dir,
                                        .clock = &environment.clock,
                                        .safety_archive = true,

@@ -72,7 +72,9 @@ bool Context::is_settings_file(std::string_view relative) const {
 }
 
 bool is_work_name(std::string_view name) {
-  if (name == kRestoreFolder || name == kMigrationMark) return true;
+  if (name == kRestoreFolder || name == kMigrationMark || name == kMigrationMarkTemporary) {
+    return true;
+  }
   if (!name.starts_with(kReplacedPrefix) || name.size() == kReplacedPrefix.size()) return false;
   for (const char c : name.substr(kReplacedPrefix.size())) {
     if (c < '0' || c > '9') return false;

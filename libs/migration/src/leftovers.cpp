@@ -92,7 +92,8 @@ void LeftoverRemoval::run() {
 std::expected<void, Error> remove_leftovers(const Context& context) {
   file::FileSystem& file_system = *context.file_system;
   auto inside = remove_in(file_system, context.data_dir, [](std::string_view name) {
-    return name.starts_with(kReplacedPrefix) && is_work_name(name);
+    return (name.starts_with(kReplacedPrefix) && is_work_name(name)) ||
+           name == kMigrationMarkTemporary;
   });
   std::string data = gocompat::filepath::clean(context.data_dir);
   if (auto canonical = file_system.canonical_path(data)) data = std::move(*canonical);

@@ -1,17 +1,23 @@
 #include "tessel/migration/run.hpp"
 
 #include <fmt/format.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <limits>
+#include <optional>
 
+#include "tessel/base/expected.hpp"
 #include "tessel/base/utf8.hpp"
 #include "tessel/file/atomic_write.hpp"
+#include "tessel/file/folder.hpp"
+#include "tessel/gocompat/filepath.hpp"
 #include "tessel/migration/admit.hpp"
 #include "tessel/migration/backup.hpp"
 #include "tessel/migration/folder_gate.hpp"
 #include "tessel/migration/restore.hpp"
 #include "tessel/migration/runner.hpp"
+#include "tessel/store/error.hpp"
 #include "tessel/store/paths.hpp"
 
 namespace tessel::migration {
@@ -51,15 +57,102 @@ std::string mark_path(const Context& context) {
   return store::fs::append_name(context.data_dir, kMigrationMark);
 }
 
-// The mark of a migration under way, in the data folder: written, naming the safety archive,
-// before the first step changes the folder, and removed once the run has ended (recorded or
-// rolled back), so that a run killed part way is found by the next one. A restore moves it out
-// with the rest of the folder it replaces, so a backup restored over a cut run ends it too.
+// The mark as it is read: the safety archive it names, and that archive's fingerprint as the run
+// wrote it (none in the mark of earlier versions, which named the archive alone).
+struct Mark {
+  std::string archive;
+  std::optional<std::string> fingerprint;
+};
+
+// Whether `text` is a fingerprint: a size in decimal, a space and eight hexadecimal digits.
+bool is_fingerprint(std::string_view text) {
+  const std::size_t space = text.find(' ');
+  if (space == 0 || space == std::string_view::npos || text.size() != space + 9) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool digit = c >= '0' && c <= '9';
+    if (i < space ? !digit : i > space && !digit && !(c >= 'a' && c <= 'f')) return false;
+  }
+  return true;
+}
+
+Mark read_mark(std::string text) {
+  const std::size_t line = text.rfind('\n');
+  if (line != std::string::npos && is_fingerprint(std::string_view(text).substr(line + 1))) {
+    return Mark{text.substr(0, line), text.substr(line + 1)};
+  }
+  return Mark{std::move(text), std::nullopt};
+}
+
+// Returns the fingerprint of the archive at `archive`: its size and the CRC-32 of its bytes.
+std::expected<std::string, Error> fingerprint_of(file::FileSystem& file_system,
+                                                 const std::string& archive) {
+  auto folder = file_system.open_folder(file::parent_folder(archive), file::Links::kFollow);
+  if (!folder) return std::unexpected(Error::io(archive, folder.error()));
+  auto file = (*folder)->open_file(gocompat::filepath::base(archive));
+  if (!file) return std::unexpected(Error::io(archive, file.error()));
+  std::string buffer(std::size_t{1} << 20, '\0');
+  uLong crc = ::crc32(0, nullptr, 0);
+  std::uint64_t offset = 0;
+  while (true) {
+    auto got = (*file)->read_at(offset, buffer);
+    if (!got) return std::unexpected(Error::io(archive, got.error()));
+    if (*got == 0) break;
+    crc = ::crc32_z(crc, reinterpret_cast<const Bytef*>(buffer.data()), *got);
+    offset += *got;
+  }
+  return fmt::format("{} {:08x}", offset, crc);
+}
+
+// Returns whether the folder `folder` is the backups folder.
+bool is_backups_folder(file::FileSystem& file_system, std::string_view folder,
+                       std::string_view backups_dir) {
+  if (gocompat::filepath::clean(folder) == gocompat::filepath::clean(backups_dir)) return true;
+  auto one = file_system.canonical_path(folder);
+  auto other = file_system.canonical_path(backups_dir);
+  return one && other && *one == *other;
+}
+
+// Refuses an archive that the mark's own run cannot have written: one outside the backups folder,
+// one not named as a migration's safety archive, or one whose bytes differ from those the run
+// wrote. A mark that names any other archive (a stale one, or one copied from elsewhere) must not
+// replace the folder.
+std::expected<void, Error> check_own_archive(const Context& context, const Mark& mark,
+                                             std::string_view backups_dir) {
+  file::FileSystem& file_system = *context.file_system;
+  const std::string_view name = gocompat::filepath::base(mark.archive);
+  if (!is_backups_folder(file_system, file::parent_folder(mark.archive), backups_dir)) {
+    return std::unexpected(Error::invalid(
+        mark.archive, fmt::format("the cut run kept its safety archive in the backups folder {}, "
+                                  "and this archive lies elsewhere",
+                                  store::display_path(backups_dir))));
+  }
+  if (!name.starts_with(fmt::format("{}-", backup::kBeforeMigrationPrefix)) ||
+      !name.ends_with(".zip")) {
+    return std::unexpected(
+        Error::invalid(mark.archive, "it is not the safety archive of a migration"));
+  }
+  if (!mark.fingerprint) return {};
+  TESSEL_TRY(const std::string fingerprint, fingerprint_of(file_system, mark.archive));
+  if (fingerprint != *mark.fingerprint) {
+    return std::unexpected(
+        Error::invalid(mark.archive, "it is not the safety archive as the cut run wrote it"));
+  }
+  return {};
+}
+
+// The mark of a migration under way, in the data folder: written, naming the safety archive and
+// its fingerprint, before the first step changes the folder, and removed once the run has ended
+// (recorded or rolled back), so that a run killed part way is found by the next one. A restore
+// moves it out with the rest of the folder it replaces, so a backup restored over a cut run ends
+// it too.
 std::expected<void, Error> mark_migration(const Context& context, const std::string& archive) {
   if (auto made = file::make_dir(*context.file_system, context.data_dir); !made) {
     return std::unexpected(Error::io(context.data_dir, made.error()));
   }
-  if (auto written = file::write_atomic(*context.file_system, mark_path(context), archive);
+  TESSEL_TRY(const std::string fingerprint, fingerprint_of(*context.file_system, archive));
+  if (auto written = file::write_atomic(*context.file_system, mark_path(context),
+                                        archive + "\n" + fingerprint);
       !written) {
     return std::unexpected(Error::io(written.error().path, written.error().source));
   }
@@ -80,36 +173,50 @@ std::expected<void, Error> unmark_migration(const Context& context) {
 }
 
 // Puts the folder back from the safety archive of a migration that was cut short, so that no
-// step is applied twice; nothing when no migration was under way.
+// step is applied twice; nothing when no migration was under way. Only the archive the cut run
+// wrote is taken, and the folder as it stands is kept in an archive of its own first.
 std::expected<void, CatalogueError> undo_cut_migration(const Environment& environment,
-                                                       const std::string& backups_dir) {
+                                                       const settings::Config& config) {
   const Context& context = environment.context;
-  auto archive = context.file_system->read_file(mark_path(context), kLargestMark);
-  if (!archive) {
-    if (archive.error().is_not_found() || archive.error().code() == ENOTDIR) return {};
-    return std::unexpected(
-        CatalogueError::migration(Error::io(mark_path(context), archive.error())));
+  // What a run killed while writing its mark left: no mark, and of no use now.
+  (void)context.file_system->remove_file(
+      store::fs::append_name(context.data_dir, kMigrationMarkTemporary));
+  auto text = context.file_system->read_file(mark_path(context), kLargestMark);
+  if (!text) {
+    if (text.error().is_not_found() || text.error().code() == ENOTDIR) return {};
+    return std::unexpected(CatalogueError::migration(Error::io(mark_path(context), text.error())));
   }
+  const Mark mark = read_mark(std::move(*text));
+  const std::string& archive = mark.archive;
   fmt::print(stderr,
              "migration: an earlier run was cut short; putting the data folder back from {}\n",
-             base::utf8::replace_invalid_sequences(*archive));
+             base::utf8::replace_invalid_sequences(archive));
   // The version the folder had when the archive was made is recorded with it: the run may have
   // recorded the version it reached before it was cut short.
   const auto cannot = [&](CatalogueError why) {
-    return std::unexpected(std::move(why).cut_short(*archive));
+    return std::unexpected(std::move(why).cut_short(archive));
   };
-  auto manifest = backup::read_manifest(*context.file_system, *archive);
+  if (auto own = check_own_archive(context, mark, config.backups_dir); !own) {
+    return cannot(CatalogueError::migration(std::move(own).error()));
+  }
+  auto manifest = backup::read_manifest(*context.file_system, archive);
   if (!manifest) return cannot(CatalogueError::migration(std::move(manifest).error()));
   const std::optional<std::int64_t> version =
       *manifest ? backup::manifest_version(**manifest) : std::nullopt;
   if (!version) return cannot(CatalogueError(CatalogueError::NoSafetyVersion{}));
-  const backup::RestoreOptions own_archive{.backups_dir = backups_dir,
+  const backup::RestoreOptions own_archive{.backups_dir = config.backups_dir,
                                            .clock = &environment.clock,
+                                           .safety_archive = true,
+                                           .safety_data_version = config.data_version,
                                            .version = version,
                                            .record_version = version_recorder(environment.settings),
                                            .size_limit = std::numeric_limits<std::uint64_t>::max()};
-  auto restored = backup::restore(context, *archive, own_archive);
+  auto restored = backup::restore(context, archive, own_archive);
   if (!restored) return cannot(CatalogueError::migration(std::move(restored).error()));
+  if (restored->safety_archive) {
+    fmt::print(stderr, "migration: the data folder as it stood is kept in {}\n",
+               base::utf8::replace_invalid_sequences(*restored->safety_archive));
+  }
   if (restored->kept_aside) {
     fmt::print(stderr, "migration: what no archive holds was moved to {}\n",
                base::utf8::replace_invalid_sequences(*restored->kept_aside));
@@ -241,7 +348,7 @@ std::expected<void, CatalogueError> run_migration(const Environment& environment
       !recovered) {
     return fail(send, CatalogueError::migration(std::move(recovered).error()));
   }
-  if (auto undone = undo_cut_migration(environment, config->backups_dir); !undone) {
+  if (auto undone = undo_cut_migration(environment, *config); !undone) {
     return fail(send, std::move(undone).error());
   }
   if (auto reread = environment.settings.load()) {

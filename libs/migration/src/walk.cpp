@@ -10,7 +10,9 @@
 #include "opened_archive.hpp"
 #include "tessel/base/expected.hpp"
 #include "tessel/base/utf8.hpp"
+#include "tessel/file/atomic_write.hpp"
 #include "tessel/file/folder.hpp"
+#include "tessel/gocompat/filepath.hpp"
 #include "tessel/migration/backup.hpp"
 
 namespace tessel::migration::backup {
@@ -28,6 +30,11 @@ constexpr std::string_view kLinkNowhere = "a symbolic link that leads nowhere ca
 constexpr std::string_view kLinkToFolder = "a symbolic link to a folder cannot be archived";
 constexpr std::string_view kLinkToSettings =
     "a symbolic link to the settings file cannot be archived, as backups never hold the settings";
+constexpr std::string_view kHardLinkToSettings =
+    "a hard link to the settings file cannot be archived, as backups never hold the settings";
+constexpr std::string_view kMounted =
+    "another file system is mounted on this folder, which no backup holds and no restore moves: "
+    "unmount it or move it out of the data folder first";
 constexpr std::string_view kSpecial = "a pipe, socket or device cannot be archived";
 constexpr std::string_view kNestedKeptFolder = "a folder named _backup is never archived";
 
@@ -60,9 +67,10 @@ class Walk {
        const WalkRules& rules)
       : context_(context), archive_path_(archive_path), writer_(writer), rules_(rules) {}
 
-  std::expected<std::vector<LeftOut>, Error> run(std::unique_ptr<file::Folder> root) {
+  std::expected<std::vector<LeftOut>, Error> run(std::unique_ptr<file::Folder> root,
+                                                 std::uint64_t device) {
     root_ = root.get();
-    TESSEL_TRY_VOID(enter(std::move(root), ""));
+    TESSEL_TRY_VOID(enter(std::move(root), "", device));
     TESSEL_TRY_VOID(note_settings_files());
     while (!levels_.empty()) {
       Level& level = levels_.back();
@@ -82,6 +90,7 @@ class Walk {
     std::vector<file::FolderEntry> entries;
     std::size_t next = 0;
     std::string relative;  // "" for the data folder itself
+    std::uint64_t device = 0;
   };
   struct Identity {
     std::uint64_t device;
@@ -89,7 +98,8 @@ class Walk {
     bool operator==(const Identity&) const = default;
   };
 
-  std::expected<void, Error> enter(std::unique_ptr<file::Folder> folder, std::string relative) {
+  std::expected<void, Error> enter(std::unique_ptr<file::Folder> folder, std::string relative,
+                                   std::uint64_t device) {
     auto entries = folder->list();
     if (!entries) {
       if (relative.empty()) return std::unexpected(Error::io(folder->path(), entries.error()));
@@ -99,11 +109,13 @@ class Walk {
     std::sort(
         entries->begin(), entries->end(),
         [](const file::FolderEntry& a, const file::FolderEntry& b) { return a.name < b.name; });
-    levels_.push_back(Level{std::move(folder), std::move(*entries), 0, std::move(relative)});
+    levels_.push_back(
+        Level{std::move(folder), std::move(*entries), 0, std::move(relative), device});
     return {};
   }
 
-  // Notes which files the settings file and its copies are, so that no link archives them.
+  // Notes which files the settings file and its copies are, wherever they lie, so that no other
+  // name of theirs in the data folder (a symbolic or a hard link) archives them.
   std::expected<void, Error> note_settings_files() {
     if (levels_.empty()) return {};
     for (const file::FolderEntry& entry : levels_.front().entries) {
@@ -112,7 +124,33 @@ class Walk {
         settings_files_.push_back(Identity{status->device, status->inode});
       }
     }
+    if (!context_.settings_file) return {};
+    file::FileSystem& file_system = *context_.file_system;
+    const std::string& settings = *context_.settings_file;
+    if (auto status = file_system.status(settings, file::Links::kFollow)) {
+      settings_files_.push_back(Identity{status->device, status->inode});
+    }
+    // Beside a settings file outside the data folder, its kept copies and temporary files.
+    const std::string name(gocompat::filepath::base(settings));
+    auto beside = file_system.open_folder(file::parent_folder(settings), file::Links::kFollow);
+    if (!beside) return {};
+    auto entries = (*beside)->list();
+    if (!entries) return {};
+    for (const file::FolderEntry& entry : *entries) {
+      const bool copy = entry.name.starts_with(name + ".corrupt-") ||
+                        (entry.name.starts_with(".settings-") && entry.name.ends_with(".json"));
+      if (!copy || entry.type != FileType::kRegular) continue;
+      if (auto status = (*beside)->status(entry.name)) {
+        settings_files_.push_back(Identity{status->device, status->inode});
+      }
+    }
     return {};
+  }
+
+  // Whether the open file is the settings file or one of its copies under another name.
+  bool is_settings_file(const file::ReadableFile& file) const {
+    return std::ranges::find(settings_files_, Identity{file.device(), file.inode()}) !=
+           settings_files_.end();
   }
 
   // Fails or notes the entry at `relative` (shown as `full`) that no archive can hold.
@@ -155,13 +193,24 @@ class Walk {
     switch (entry.type) {
       case FileType::kFolder: {
         if (levels_.size() >= kDeepestEntry) return unarchivable(full, relative, too_deep());
+        // A folder on which another file system is mounted can be neither moved nor removed
+        // with the rest, so a restore could neither keep it aside nor replace it: it stops a
+        // restore as it stops a backup, before anything changes.
+        auto status = level.folder->status(entry.name);
+        if (!status) {
+          if (status.error().is_not_found()) return {};
+          return unreadable(full, relative, status.error());
+        }
+        if (status->device != level.device) {
+          return std::unexpected(Error::invalid(full, std::string(kMounted)));
+        }
         auto child = level.folder->open_folder(entry.name);
         if (!child) {
           if (child.error().is_not_found()) return {};
           return unreadable(full, relative, child.error());
         }
         // `level` is not used after this: entering may move the list of levels.
-        return enter(std::move(*child), relative);
+        return enter(std::move(*child), relative, status->device);
       }
       case FileType::kRegular: {
         if (writer_ == nullptr) return {};
@@ -172,6 +221,9 @@ class Walk {
             return unarchivable(full, relative, std::string(kSpecial));
           }
           return unreadable(full, relative, file.error());
+        }
+        if (is_settings_file(**file)) {
+          return unarchivable(full, relative, std::string(kHardLinkToSettings));
         }
         return add_file(**file, full, relative);
       }
@@ -252,7 +304,9 @@ std::expected<std::vector<LeftOut>, Error> walk_data_folder(const Context& conte
     if (data.error().is_not_found()) return std::vector<LeftOut>();
     return std::unexpected(Error::io(context.data_dir, data.error()));
   }
-  return Walk(context, archive_path, writer, rules).run(std::move(*data));
+  auto status = context.file_system->status(context.data_dir, file::Links::kFollow);
+  if (!status) return std::unexpected(Error::io(context.data_dir, status.error()));
+  return Walk(context, archive_path, writer, rules).run(std::move(*data), status->device);
 }
 
 }  // namespace tessel::migration::backup

@@ -5,9 +5,12 @@
 // (the top-level entries Context::keeps_in_place names), the backups folder when it lies inside
 // the data folder, and every other folder named "_backup". What no archive can hold (a name that
 // is not UTF-8, a link that leads out of the folder, nowhere, to a folder or to the settings, a
-// pipe or device, a path deeper or longer than a restore accepts) is never passed over in silence:
-// the caller chooses whether it fails the walk, naming the entry and why, or is noted for a
-// restore to keep aside, with the nested "_backup" folders that a restore would otherwise remove.
+// hard link to the settings file or its copies (checked by identity, wherever the settings lie),
+// a pipe or device, a path deeper or longer than a restore accepts) is never passed over in
+// silence: the caller chooses whether it fails the walk, naming the entry and why, or is noted for
+// a restore to keep aside, with the nested "_backup" folders that a restore would otherwise
+// remove. A folder on which another file system is mounted fails every walk, as a restore can
+// neither move nor remove it.
 #pragma once
 
 #include <expected>

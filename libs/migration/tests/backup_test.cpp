@@ -175,6 +175,20 @@ TEST_F(BackupTest, WhatNoArchiveCanHoldFailsTheBackupNamingIt) {
        "tokens.json",
        "a symbolic link to the settings file cannot be archived, as backups never hold the "
        "settings"},
+      // Another name of the settings file or of a kept copy of it holds the same tokens.
+      {"tokens-too.json",
+       [&](const std::string& path) {
+         ASSERT_EQ(::link((data_ / "settings.json").c_str(), path.c_str()), 0);
+       },
+       "tokens-too.json",
+       "a hard link to the settings file cannot be archived, as backups never hold the settings"},
+      {"p1/kept.json",
+       [&](const std::string& path) {
+         write_file(data_ / "settings.json.corrupt-1", "token");
+         ASSERT_EQ(::link((data_ / "settings.json.corrupt-1").c_str(), path.c_str()), 0);
+       },
+       "p1/kept.json",
+       "a hard link to the settings file cannot be archived, as backups never hold the settings"},
       {"pipe.json", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
        "pipe.json", "a pipe, socket or device cannot be archived"},
       {deep + "/d", [](const std::string& path) { write_file(path + "/bottom.json", "{}"); },
@@ -196,6 +210,42 @@ TEST_F(BackupTest, WhatNoArchiveCanHoldFailsTheBackupNamingIt) {
   const auto archive = run(root_ / "backups");
   ASSERT_TRUE(archive.has_value()) << archive.error().display();
   EXPECT_EQ(unzip_entry(*archive, deep + "/kept.json"), "{}");
+}
+
+// A settings file outside the data folder is known by its identity too: a hard link to it, or to
+// a kept copy beside it, fails the backup.
+TEST_F(BackupTest, AHardLinkToASettingsFileOutsideTheDataFolderFailsTheBackup) {
+  write_file(root_ / "config/settings.json", R"({"atlassian": "token"})");
+  write_file(root_ / "config/settings.json.corrupt-5", "token");
+  const Context elsewhere{data_.path(), root_ / "config/settings.json", &file::posix_file_system()};
+  for (const std::string_view name : {"settings.json", "settings.json.corrupt-5"}) {
+    ASSERT_EQ(
+        ::link((root_ / "config/" + std::string(name)).c_str(), (data_ / "p1/t.json").c_str()), 0);
+    const auto archive = backup(elsewhere, root_ / "backups", manifest(kMorning, 13), clock_);
+    ASSERT_FALSE(archive.has_value()) << name;
+    EXPECT_EQ(archive.error().display(),
+              data_ / "p1/t.json" +
+                  ": a hard link to the settings file cannot be archived, as backups never hold "
+                  "the settings")
+        << name;
+    std::filesystem::remove(data_ / "p1/t.json");
+  }
+  EXPECT_TRUE(backup(elsewhere, root_ / "backups", manifest(kMorning, 13), clock_).has_value());
+}
+
+// The data folder itself, however its path is spelled, is refused as the backups folder before
+// anything is written: a restore would trade its archives out with the rest of the folder.
+TEST_F(BackupTest, TheDataFolderIsRefusedAsTheBackupsFolder) {
+  const auto before = folder_names(data_.path());
+  for (const std::string& target : {data_.path(), data_.path() + "/", data_ / "p1/.."}) {
+    const auto archive = run(target);
+    ASSERT_FALSE(archive.has_value()) << target;
+    EXPECT_EQ(archive.error().display(),
+              target + ": the backups folder is the data folder " + data_.path() +
+                  "; backups need a folder of their own, as a restore replaces what the data "
+                  "folder holds");
+  }
+  EXPECT_EQ(folder_names(data_.path()), before);
 }
 
 TEST_F(BackupTest, LeavesOutTheSettingsKeptCopiesAndTemporaryFiles) {

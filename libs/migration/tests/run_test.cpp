@@ -85,9 +85,10 @@ TEST_F(RunTest, ARollbackThatFailsKeepsTheArchiveAndRejects) {
   EXPECT_EQ(testing::unzip_entry(safety_archive(), "tasks/a.json"), R"({"id": "a"})");
 }
 
-// A run killed part way leaves its mark in the data folder; the next run first puts the
-// folder back from the mark's safety archive, with the version it had, so no step runs twice and
-// the folder ends as an uninterrupted run leaves it.
+// A run cut short leaves its mark in the data folder (here its removal fails, as after a kill);
+// the next run first puts the folder back from the mark's safety archive, with the version it
+// had, so no step runs twice and the folder ends as an uninterrupted run leaves it. What the cut
+// run left is kept in an archive of its own first.
 TEST_F(RunTest, ARunCutShortIsPutBackBeforeTheNextRunSoNoStepRunsTwice) {
   write("settings.json", R"({"dataVersion": 10})");
   write("tasks/a.json", R"({"id": "a"})");
@@ -97,17 +98,19 @@ TEST_F(RunTest, ARunCutShortIsPutBackBeforeTheNextRunSoNoStepRunsTwice) {
   const auto uninterrupted = testing::files_of(data_dir_);
   ASSERT_NE(uninterrupted, before);
 
-  // The folder as it was, its safety archive, the mark, and a run that got part way and even
-  // recorded the version it reached before it was killed.
   std::filesystem::remove_all(data_dir_);
   std::filesystem::remove_all(locations_.default_backups_dir());
   for (const auto& [name, content] : before) write(name, content);
-  const auto archive = backup::backup(environment().context, locations_.default_backups_dir(),
-                                      backup::manifest(clock_->now(), 10), *clock_);
-  ASSERT_TRUE(archive.has_value());
-  write_file(data_dir_ + "/.tessel-migration", *archive);
+  file::testing::FaultyFileSystem faulty;
+  faulty.inject({.step = file::testing::Step::kRemoveFile,
+                 .code = EIO,
+                 .path = data_dir_ + "/.tessel-migration",
+                 .every = true});
+  file_system_ = &faulty;
+  ASSERT_FALSE(run_migration(environment(), [](const RunEvent&) {}).has_value());
+  file_system_ = &file::posix_file_system();
+  ASSERT_TRUE(std::filesystem::exists(data_dir_ + "/.tessel-migration"));
   write("tasks/a.json", R"({"id": "a", "priority": "none", "half": "done"})");
-  write("settings.json", R"({"dataVersion": 13})");
 
   ::testing::internal::CaptureStderr();
   const auto outcome = run_migration(environment(), [](const RunEvent&) {});
@@ -116,6 +119,71 @@ TEST_F(RunTest, ARunCutShortIsPutBackBeforeTheNextRunSoNoStepRunsTwice) {
   EXPECT_NE(said.find("an earlier run was cut short"), std::string::npos) << said;
   EXPECT_EQ(testing::files_of(data_dir_), uninterrupted);
   EXPECT_FALSE(std::filesystem::exists(data_dir_ + "/.tessel-migration"));
+  EXPECT_EQ(
+      testing::unzip_entry(locations_.default_backups_dir() + "/before-restore-20240305-140709.zip",
+                           "tasks/a.json"),
+      R"({"id": "a", "priority": "none", "half": "done"})");
+}
+
+// A mark that names any archive but the one its own run wrote (a stale mark naming an older
+// backup, an archive outside the backups folder, or one changed since) never replaces the folder:
+// the run stops with the folder as it stands, projects made since included.
+TEST_F(RunTest, AMarkNamingAnyOtherArchiveNeverReplacesTheFolder) {
+  write("settings.json", R"({"dataVersion": 13})");
+  write("p1/project.json", R"({"id": "p1"})");
+  const auto older = backup::backup(environment().context, locations_.default_backups_dir(),
+                                    backup::manifest(clock_->now(), 13), *clock_);
+  ASSERT_TRUE(older.has_value());
+  for (int project = 2; project <= 6; ++project) {
+    write("p" + std::to_string(project) + "/project.json", "{}");
+  }
+  const std::string renamed =
+      locations_.default_backups_dir() + "/before-migration-20240101-000000.zip";
+  std::filesystem::copy_file(*older, renamed);
+  std::filesystem::create_directories(home_ / "elsewhere");
+  const std::string outside = home_ / "elsewhere/before-migration-20240101-000000.zip";
+  std::filesystem::copy_file(*older, outside);
+  const auto before = testing::files_of(data_dir_);
+  const auto backups = testing::files_of(locations_.default_backups_dir());
+  const struct {
+    std::string mark;
+    std::string archive;
+    std::string reason;
+  } cases[] = {
+      {*older, *older, "it is not the safety archive of a migration"},
+      {outside, outside,
+       "the cut run kept its safety archive in the backups folder " +
+           locations_.default_backups_dir() + ", and this archive lies elsewhere"},
+      {renamed + "\n1234 0badc0de", renamed,
+       "it is not the safety archive as the cut run wrote it"},
+  };
+  for (const auto& one : cases) {
+    write(".tessel-migration", one.mark);
+    const auto outcome = run_migration(environment(), [](const RunEvent&) {});
+    ASSERT_FALSE(outcome.has_value()) << one.mark;
+    EXPECT_EQ(outcome.error().display(),
+              "an earlier migration was cut short and the data folder cannot be put back (" +
+                  one.archive + ": " + one.reason + ") \u2014 backup preserved at " + one.archive);
+    auto now = testing::files_of(data_dir_);
+    now.erase(".tessel-migration");
+    EXPECT_EQ(now, before) << one.mark;
+    EXPECT_EQ(testing::files_of(locations_.default_backups_dir()), backups) << one.mark;
+  }
+}
+
+// A run killed while it wrote its mark leaves the mark's temporary file: no backup archives it,
+// and the next run removes it.
+TEST_F(RunTest, TheTemporaryFileOfAMarkIsNeverArchivedAndGoesWithTheNextRun) {
+  write("settings.json", R"({"dataVersion": 13})");
+  write("p1/project.json", R"({"id": "p1"})");
+  write(".tessel-migration.tmp", "half a mark");
+  const auto archive = backup::backup(environment().context, locations_.default_backups_dir(),
+                                      backup::manifest(clock_->now(), 13), *clock_);
+  ASSERT_TRUE(archive.has_value());
+  EXPECT_EQ(testing::unzip_entry(*archive, ".tessel-migration.tmp"), "");
+  EXPECT_EQ(testing::unzip_entry(*archive, "p1/project.json"), R"({"id": "p1"})");
+  ASSERT_TRUE(run_migration(environment(), [](const RunEvent&) {}).has_value());
+  EXPECT_FALSE(std::filesystem::exists(data_dir_ + "/.tessel-migration.tmp"));
 }
 
 // The files of each step are written without a sync each; the version is recorded only once they

@@ -4,6 +4,7 @@
 
 #include "command/command_error.hpp"
 #include "command/pickers.hpp"
+#include "tessel/migration/backup.hpp"
 #include "tessel/migration/catalogue.hpp"
 #include "tessel/settings/config.hpp"
 
@@ -64,6 +65,12 @@ std::expected<dto::Text, CommandError> pick_backups_folder(AppHandle& app) {
 }
 
 std::expected<void, CommandError> save_backups_dir(state::AppState& state, std::string path) {
+  if (auto checked =
+          migration::backup::check_backups_folder(state.migration_environment().context, path);
+      !checked) {
+    return std::unexpected(
+        CommandError(migration::CatalogueError::migration(std::move(checked).error())));
+  }
   auto saved = state.settings().update(
       [&path](settings::Config& config) { config.backups_dir = std::move(path); });
   if (!saved) return std::unexpected(std::move(saved).error());

@@ -1,5 +1,6 @@
 #include "tessel/file/testing/faulty_file_system.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <utility>
@@ -459,7 +460,7 @@ std::expected<FileStatus, OsError> FaultyFileSystem::status(std::string_view pat
   // An injected fault stands for a change on the disk (a permission taken away, a damaged
   // sector), which a real disk shows in the file's change time.
   if (status) status->changed_nanoseconds += static_cast<std::int64_t>(faults_injected_);
-  return status;
+  return as_seen(clean(path), std::move(status));
 }
 
 std::expected<std::string, OsError> FaultyFileSystem::read_link(std::string_view path) {
@@ -603,6 +604,24 @@ void FaultyFileSystem::put_back_moved_folders() {
   }
 }
 
+void FaultyFileSystem::report_other_device(std::string_view path) {
+  const std::lock_guard lock(mutex_);
+  other_devices_.push_back(clean(path));
+}
+
+std::expected<FileStatus, OsError> FaultyFileSystem::as_seen(
+    const std::string& path, std::expected<FileStatus, OsError> status) {
+  if (status && std::ranges::find(other_devices_, path) != other_devices_.end()) {
+    status->device ^= 1;
+  }
+  return status;
+}
+
+void FaultyFileSystem::refuse_rename_flags() {
+  const std::lock_guard lock(mutex_);
+  without_rename_flags_ = true;
+}
+
 void FaultyFileSystem::power_cut() {
   const std::lock_guard lock(mutex_);
   ++generation_;
@@ -707,7 +726,7 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
     auto status = real_->status(name);
     // As FaultyFileSystem::status: an injected fault shows in the change time.
     if (status) status->changed_nanoseconds += static_cast<std::int64_t>(owner_.faults_injected_);
-    return status;
+    return owner_.as_seen(clean(entry(name)), std::move(status));
   }
 
   [[nodiscard]] std::expected<FileStatus, OsError> status_beneath(std::string_view path) override {
@@ -717,7 +736,7 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
     }
     auto status = real_->status_beneath(path);
     if (status) status->changed_nanoseconds += static_cast<std::int64_t>(owner_.faults_injected_);
-    return status;
+    return owner_.as_seen(clean(entry(path)), std::move(status));
   }
 
   [[nodiscard]] std::expected<void, OsError> remove_file(std::string_view name) override {
@@ -742,7 +761,16 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
     const std::string target_name(to_name);
     owner_.adopt(cleaned_, from_name);
     owner_.adopt(other->cleaned_, target_name);
-    TESSEL_TRY_VOID(real_->rename(name, *other->real_, to_name, how));
+    if (owner_.without_rename_flags_) {
+      if (how == Replace::kExchange) return std::unexpected(OsError::from_code(EINVAL));
+      const std::string target = other->entry(to_name);
+      auto there = owner_.real_.status(target, Links::kDoNotFollow);
+      if (there) return std::unexpected(OsError::from_code(EEXIST));
+      if (!there.error().is_not_found()) return std::unexpected(there.error());
+      TESSEL_TRY_VOID(owner_.real_.rename(entry(name), target));
+    } else {
+      TESSEL_TRY_VOID(real_->rename(name, *other->real_, to_name, how));
+    }
     if (how == Replace::kExchange) {
       owner_.exchanged(cleaned_, from_name, other->cleaned_, target_name);
     } else {

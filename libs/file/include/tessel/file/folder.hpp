@@ -28,6 +28,10 @@ class ReadableFile {
 
   // Returns the file's size as it was when it was opened.
   [[nodiscard]] virtual std::uint64_t size() const = 0;
+  // Returns which file this is, as FileStatus::device and FileStatus::inode tell: the same for
+  // every name of the file, hard links included.
+  [[nodiscard]] virtual std::uint64_t device() const = 0;
+  [[nodiscard]] virtual std::uint64_t inode() const = 0;
   // Reads up to `buffer.size()` bytes at `offset` and returns how many it read; 0 only at the end.
   [[nodiscard]] virtual std::expected<std::size_t, OsError> read_at(std::uint64_t offset,
                                                                     std::span<char> buffer) = 0;
@@ -78,8 +82,10 @@ class Folder {
   // Removes the empty folder `name`.
   [[nodiscard]] virtual std::expected<void, OsError> remove_folder(std::string_view name) = 0;
   // Moves the entry `name` to `to_name` in the folder `to` (on the same file system), as `how`
-  // says. Where the file system cannot refuse a replacement in the same step, kNever falls back to
-  // a hard link and the removal of the old name, which never replaces either.
+  // says. Where the file system refuses rename flags (EINVAL), kNever falls back: a file to a hard
+  // link and the removal of the old name, which never replaces either; a folder, which Linux never
+  // links, to a plain rename once nothing is found at the destination (the data folder's claim
+  // keeps other Tessels from making one in between). kExchange has no fallback: EINVAL then.
   [[nodiscard]] virtual std::expected<void, OsError> rename(std::string_view name, Folder& to,
                                                             std::string_view to_name,
                                                             Replace how) = 0;

@@ -55,6 +55,14 @@ inline constexpr std::string_view kManifestName = "manifest.json";
                                                        const clock::Clock& clock,
                                                        std::string_view prefix = kBackupPrefix);
 
+// Refuses, with Error::Invalid on `backups_dir` naming the data folder too, a backups folder that
+// is the context's data folder itself (by its path, or by its identity on disk when both exist):
+// there a restore would trade every archive out with the folder's content. backup() refuses such
+// a folder before it writes anything, and so do the backup catalogue's restore and the choice of
+// the backups folder.
+[[nodiscard]] std::expected<void, Error> check_backups_folder(const Context& context,
+                                                              std::string_view backups_dir);
+
 // Returns "{prefix}-YYYYMMDD-HHMMSS.zip" for `time` in its own zone offset.
 std::string archive_name(const time::GoTime& time, std::string_view prefix = kBackupPrefix);
 

@@ -16,11 +16,13 @@ class LeftoverRemoval;
 }
 
 // The top-level names of the data folder that the app keeps for its own work: the work folder of a
-// restore under way, the mark of a migration under way, and the folders a restore replaced that
-// wait for their removal (the prefix and a number). No backup archives them, no archive may
-// restore over them, and the data check passes over them.
+// restore under way, the mark of a migration under way (and its temporary file), and the folders
+// a restore replaced that wait for their removal (the prefix and a number). No backup archives
+// them, no archive may restore over them, and the data check passes over them.
 inline constexpr std::string_view kRestoreFolder = ".tessel-restore";
 inline constexpr std::string_view kMigrationMark = ".tessel-migration";
+// The temporary file the mark is written through, which a run killed while writing it leaves.
+inline constexpr std::string_view kMigrationMarkTemporary = ".tessel-migration.tmp";
 inline constexpr std::string_view kReplacedPrefix = ".tessel-replaced-";
 // The folder where a file system's own check puts what it recovers, at the top of a mounted file
 // system: no data of the app's, and often unreadable to the user.

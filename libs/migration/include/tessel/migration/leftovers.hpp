@@ -55,8 +55,9 @@ class LeftoverRemoval {
   std::thread thread_;  // started by the first removal handed over
 };
 
-// Removes every replaced folder in the context's data folder and beside it; returns the first
-// failure, after trying them all. Nothing else in or beside the data folder is touched.
+// Removes every replaced folder in the context's data folder and beside it, and the temporary
+// file of a migration's mark that a run killed while writing it left; returns the first failure,
+// after trying them all. Nothing else in or beside the data folder is touched.
 [[nodiscard]] std::expected<void, Error> remove_leftovers(const Context& context);
 
 }  // namespace tessel::migration::backup

@@ -5,8 +5,10 @@
 // runs the pending steps, records the version reached, and puts the folder back from the archive
 // when a step fails; it reports every stage as an event, in order, before it returns. A run finds
 // first a restore or a run that was cut short, finishes or rolls back the restore, and puts the
-// folder back from the cut run's safety archive, so no step is ever applied twice; when that
-// cannot be done, running again, or restoring any backup (which ends the cut run), is the way on.
+// folder back from the cut run's safety archive, so no step is ever applied twice: only from the
+// archive that run wrote (in the backups folder, its bytes unchanged, as its mark records), and
+// keeping the folder as it stands in an archive of its own first. When that cannot be done,
+// running again, or restoring any backup (which ends the cut run), is the way on.
 // A run whose outcome cannot be recorded in the settings ends as an error, never as done.
 #pragma once
 

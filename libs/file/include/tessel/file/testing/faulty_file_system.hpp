@@ -4,8 +4,10 @@
 // Folder handles it gives pass through it the same way, each call named by the path of the entry
 // it concerns. It also keeps what a power cut would leave: file contents as of their last sync, and
 // folder entries (names created, renamed or removed) as of their folder's last sync. power_cut()
-// puts the disk back to that state, so a test can check what survives. In the manner of LevelDB's
-// fault-injection environment; any library's tests may use it.
+// puts the disk back to that state, so a test can check what survives. It can also stand for a
+// file system that refuses rename flags (refuse_rename_flags) and for a mount point inside a tree
+// (report_other_device). In the manner of LevelDB's fault-injection environment; any library's
+// tests may use it.
 //
 // The model is that of a careful journaling file system: nothing is durable until synced, and a
 // folder sync makes exactly that folder's entries durable; a folder moved or exchanged is durable
@@ -113,6 +115,16 @@ class FaultyFileSystem final : public FileSystem {
   // in it). Files still open are dead afterwards: each call on them fails with EIO.
   void power_cut();
 
+  // Makes the double's folder handles behave as on a file system that refuses rename flags (an NFS
+  // client, FUSE without rename2): an exchange fails with EINVAL, and a rename that must not
+  // replace falls back as the real one does there (Folder::rename), each entry moved by a plain
+  // rename once nothing is found at its destination.
+  void refuse_rename_flags();
+
+  // Makes every status of the entry at `path` report another device than the real one, as the
+  // mount point of another file system does (where a test cannot mount one).
+  void report_other_device(std::string_view path);
+
   // Makes every watch the double gave report at its next call that its queue overflowed and lose
   // the changes it held, as the system's does when changes come faster than they are collected.
   void overflow_changes();
@@ -164,6 +176,9 @@ class FaultyFileSystem final : public FileSystem {
     std::map<std::string, Node> durable;  // the same names, as of the last sync (absent: none)
   };
 
+  // Returns `status` of the entry at the cleaned path `path`, on another device when asked.
+  [[nodiscard]] std::expected<FileStatus, OsError> as_seen(
+      const std::string& path, std::expected<FileStatus, OsError> status);
   // Returns the fault that the call hits, counting it, or nothing.
   [[nodiscard]] std::optional<OsError> fault_for(Step step, std::string_view path,
                                                  std::string_view to = {});
@@ -207,6 +222,8 @@ class FaultyFileSystem final : public FileSystem {
                                      // cut; files of an older one are dead
   std::size_t faults_injected_ = 0;  // added to each file's change time from then on
   std::size_t disturbances_ = 0;     // faults injected, power cuts and overflows asked for
+  bool without_rename_flags_ = false;
+  std::vector<std::string> other_devices_;  // cleaned paths whose status reports another device
 };
 
 }  // namespace tessel::file::testing
