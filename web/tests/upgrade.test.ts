@@ -194,7 +194,10 @@ test("the safety archive a failed run names can be restored from the upgrade scr
 });
 
 test("a restore cut short keeps the workspace closed until it is finished", async () => {
-  let unfinished: unknown = { problem: "/d/.tessel-restore/new/tasks: Input/output error (os error 5)", journalReadable: true };
+  let unfinished: unknown = {
+    problem: "/d/.tessel-restore/new/tasks: Input/output error (os error 5)",
+    journalReadable: true,
+  };
   const backend = folder(13)
     .on("unfinished_restore", () => unfinished)
     .on("finish_restore", () => {

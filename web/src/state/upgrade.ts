@@ -80,7 +80,12 @@ export async function checkGate(): Promise<void> {
   try {
     const unfinished = await unfinishedRestore();
     if (unfinished) {
-      gate.value = { kind: "cut-short", problem: unfinished.problem, journalReadable: unfinished.journalReadable, busy: false };
+      gate.value = {
+        kind: "cut-short",
+        problem: unfinished.problem,
+        journalReadable: unfinished.journalReadable,
+        busy: false,
+      };
       return;
     }
   } catch {

@@ -196,11 +196,13 @@ export function UpgradeScreen() {
               Restore the safety backup
             </button>
           )}
-          {state.kind !== "running" && state.kind !== "cut-short" && !(state.kind === "finished" && state.outcome === "done") && (
-            <a class="button-quiet" href={routeHash({ name: "settings", tab: "backups" })}>
-              Settings
-            </a>
-          )}
+          {state.kind !== "running" &&
+            state.kind !== "cut-short" &&
+            !(state.kind === "finished" && state.outcome === "done") && (
+              <a class="button-quiet" href={routeHash({ name: "settings", tab: "backups" })}>
+                Settings
+              </a>
+            )}
         </div>
       </div>
     </main>
