@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "shared/data_folder.hpp"
 #include "shared/zip_fixtures.hpp"
@@ -102,12 +103,19 @@ TEST_F(CutShortRestoreTest, AStartThatCannotFinishTheRestoreLeavesTheFolderAsItI
   reopen_failing();
   ASSERT_FALSE(call("restore_backup", R"({"filename": "other.zip"})").resolved);
   const auto files = data_files();
+  const auto top_level = [this] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(data_dir_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  };
+  const std::set<std::string> names = top_level();
+  ASSERT_FALSE(names.contains("tasks"));
   reopen_failing();  // the first start: recovery fails again
   EXPECT_EQ(call("list_projects"), rejected(std::string(kCutShort)));
   EXPECT_EQ(data_files(), files);
-  for (const char* folder : {"tasks", "reminders", "statuses", "task_groups"}) {
-    EXPECT_FALSE(std::filesystem::exists(data_dir_ + "/" + folder)) << folder;
-  }
+  EXPECT_EQ(top_level(), names) << "the start makes no folder";
   open_state(file::posix_file_system_beneath(data_dir_));  // the second start
   EXPECT_EQ(call("unfinished_restore"), testing::resolved("null"));
   EXPECT_EQ(data_files(),
