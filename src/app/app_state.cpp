@@ -10,6 +10,7 @@
 #include "tessel/migration/leftovers.hpp"
 #include "tessel/migration/restore.hpp"
 #include "tessel/migration/run.hpp"
+#include "tessel/settings/config.hpp"
 
 namespace tessel::state {
 
@@ -23,39 +24,99 @@ std::expected<std::unique_ptr<AppState>, std::string> AppState::open(
                                    .settings_file = settings.locations().settings_file,
                                    .file_system = file_system.get()};
   std::vector<std::string> restore_problems;
-  if (auto recovered =
-          migration::backup::recover_interrupted(context, migration::version_recorder(settings));
+  settings::Config config = settings.load().value_or(settings::Config{});
+  config.apply_defaults(settings.locations());
+  std::string restore_failure;
+  if (auto recovered = migration::backup::recover_interrupted(
+          context, migration::version_recorder(settings), config.backups_dir);
       !recovered) {
-    restore_problems.push_back(recovered.error().display());
+    restore_failure = recovered.error().display();
+    restore_problems.push_back(restore_failure);
   }
   // Folders replaced by a restore that the last run had no time to remove.
   if (auto removed = migration::backup::remove_leftovers(context); !removed) {
     restore_problems.push_back(removed.error().display());
   }
+  // While a restore cut short stands, the folder holds neither its old content nor the new one
+  // whole: nothing is made or removed in it, and the stores stay closed until it is finished or
+  // replaced.
+  const bool cut_short = migration::backup::unfinished_restore(context).has_value();
   // A folder that cannot be opened at all is reported once, as the reason the start fails: what
   // the restore's look at it met is the same failure, not a restore that went wrong.
-  auto opened = store::Stores::open(data_dir, clock, ids, *file_system);
-  if (!opened) return std::unexpected(message(std::move(opened).error()));
-  std::shared_ptr<store::Stores> stores = std::move(*opened);
+  std::shared_ptr<store::Stores> stores;
+  if (!cut_short) {
+    auto opened = store::Stores::open(data_dir, clock, ids, *file_system);
+    if (!opened) return std::unexpected(message(std::move(opened).error()));
+    stores = std::move(*opened);
+  }
   auto files = attachments::FileStore::open(data_dir, clock, ids, *file_system);
   if (!files) return std::unexpected(message(std::move(files).error()));
   for (const std::string& problem : restore_problems) fmt::print(stderr, "restore: {}\n", problem);
   // Attachments whose last reference went in an earlier run and that no reference named since.
-  for (attachments::AttachmentError& failure : (*files)->remove_released()) {
-    fmt::print(stderr, "attachments: {}\n", message(std::move(failure)));
+  if (!cut_short) {
+    for (attachments::AttachmentError& failure : (*files)->remove_released()) {
+      fmt::print(stderr, "attachments: {}\n", message(std::move(failure)));
+    }
   }
   service::Services services = service::Services(stores, *file_system, clock, ids)
                                    .with_attachments(std::make_shared<AttachmentLinks>(*files));
   if (!previews) previews = std::make_shared<const atlassian::CurlClient>();
-  return std::unique_ptr<AppState>(
+  auto state = std::unique_ptr<AppState>(
       new AppState(std::move(file_system), std::move(settings), std::move(data_dir),
                    std::move(clock), std::move(stores), std::move(services), std::move(*files),
                    std::move(ids), std::move(previews)));
+  state->restore_failure_ = std::move(restore_failure);
+  return state;
 }
 
 void AppState::start_filling_held_records() {
-  fill_.start(stores_, migration_lock_,
+  std::shared_ptr<store::Stores> stores;
+  {
+    const std::lock_guard gate(records_gate_);
+    stores = stores_;
+  }
+  // A folder whose restore was cut short is not read ahead: nothing reads it until it is whole.
+  if (!stores) return;
+  fill_.start(std::move(stores), migration_lock_,
               [this] { return !migration::needs_migration(migration_environment()); });
+}
+
+migration::Context AppState::context() const {
+  return migration::Context{.data_dir = data_dir_,
+                            .settings_file = settings_.locations().settings_file,
+                            .file_system = file_system_.get()};
+}
+
+std::expected<void, std::string> AppState::open_stores() {
+  auto opened = store::Stores::open(data_dir_, clock_, ids_, *file_system_);
+  if (!opened) return std::unexpected(message(std::move(opened).error()));
+  stores_ = std::move(*opened);
+  services_ = service::Services(stores_, *file_system_, clock_, ids_)
+                  .with_attachments(std::make_shared<AttachmentLinks>(files_));
+  return {};
+}
+
+std::optional<std::string> AppState::records_refusal() {
+  const std::lock_guard gate(records_gate_);
+  if (migration::backup::unfinished_restore(context())) return std::string(kRestoreCutShort);
+  restore_failure_.clear();
+  if (!stores_) {
+    if (auto opened = open_stores(); !opened) return std::move(opened).error();
+  }
+  return std::nullopt;
+}
+
+std::optional<AppState::CutShort> AppState::restore_cut_short() {
+  const std::lock_guard gate(records_gate_);
+  auto unfinished = migration::backup::unfinished_restore(context());
+  if (!unfinished) return std::nullopt;
+  std::string problem = unfinished->readable ? restore_failure_ : unfinished->problem;
+  return CutShort{.problem = std::move(problem), .readable = unfinished->readable};
+}
+
+void AppState::note_restore_failure(std::string text) {
+  const std::lock_guard gate(records_gate_);
+  restore_failure_ = std::move(text);
 }
 
 migration::Environment AppState::migration_environment() {

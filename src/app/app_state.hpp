@@ -9,8 +9,10 @@
 #include <expected>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/data_folder_lock.hpp"
@@ -30,14 +32,29 @@ namespace tessel::state {
 
 class AppState {
  public:
-  // Opens the record stores on `data_dir` (creating it and the global record folders when
-  // missing), then the attachment store, removing the attachments that an earlier run released
-  // (attachments::FileStore::remove_released, each failure a line on standard error), then the
-  // services with the attachment store as their reconciler; fails with the text of the store that
-  // cannot be opened. Reads no record. Every
-  // file the state reaches goes through `file_system` (start-up gives the one confined beneath
-  // the data folder). Link previews go through `previews`, or through libcurl with the standard
-  // bounds when it is null.
+  // The text every command that touches records is refused with while a restore cut short
+  // stands in the data folder.
+  static constexpr std::string_view kRestoreCutShort =
+      "A restore was cut short: finish it or restore another backup before changing records";
+
+  // A restore cut short that stands in the data folder: the failure of the last attempt to finish
+  // it (or why its journal cannot be used), and whether its journal can be read.
+  struct CutShort {
+    std::string problem;
+    bool readable = true;
+  };
+
+  // Finishes or rolls back a restore cut short (its kept-aside folder looked for in the backups
+  // folder of the settings). While one still stands, the stores stay closed (nothing is made in
+  // the data folder) and every record command is refused with kRestoreCutShort until it is
+  // finished or replaced (records_refusal). Otherwise opens the record stores on `data_dir`
+  // (creating it and the global record folders when missing), then the attachment store, removing
+  // the attachments that an earlier run released (attachments::FileStore::remove_released, each
+  // failure a line on standard error), then the services with the attachment store as their
+  // reconciler; fails with the text of the store that cannot be opened. Reads no record. Every file
+  // the state reaches goes through `file_system` (start-up gives the one confined beneath the data
+  // folder). Link previews go through `previews`, or through libcurl with the standard bounds when
+  // it is null.
   [[nodiscard]] static std::expected<std::unique_ptr<AppState>, std::string> open(
       settings::Store settings, std::string data_dir, std::unique_ptr<file::FileSystem> file_system,
       std::shared_ptr<clock::Clock> clock, std::shared_ptr<ids::Ids> ids,
@@ -53,7 +70,19 @@ class AppState {
   file::FileSystem& file_system() const { return *file_system_; }
   const std::shared_ptr<clock::Clock>& clock() const { return clock_; }
   const std::shared_ptr<ids::Ids>& ids() const { return ids_; }
-  // The record stores; the same handle sits inside the services as their repositories.
+  // Returns the refusal of every command that touches records while a restore cut short stands
+  // in the data folder (its journal is there), or none; once none stands, opens the stores first
+  // when the start left them closed (or the failure to open them). The caller holds the migration
+  // lock, so no restore changes the folder meanwhile.
+  [[nodiscard]] std::optional<std::string> records_refusal();
+  // Returns the restore cut short that stands in the data folder, or none.
+  [[nodiscard]] std::optional<CutShort> restore_cut_short();
+  // Keeps `text` as the failure of the last attempt to finish or replace a restore cut short.
+  void note_restore_failure(std::string text);
+
+  // The record stores (null while a restore cut short keeps them closed: every command that
+  // reaches them passes records_refusal first); the same handle sits inside the services as their
+  // repositories.
   const std::shared_ptr<store::Stores>& stores() const { return stores_; }
   // The workspace services: every command that works on records takes its service from here.
   const service::Services& services() const { return services_; }
@@ -104,6 +133,10 @@ class AppState {
         ids_(std::move(ids)),
         preview_client_(std::move(previews)) {}
 
+  // Opens the stores and the services over them (under records_gate_).
+  [[nodiscard]] std::expected<void, std::string> open_stores();
+  [[nodiscard]] migration::Context context() const;
+
   // The data folder's file system; declared first, as every store below holds it.
   std::unique_ptr<file::FileSystem> file_system_;
   // Removes the folders restores replaced, after they answer; finishes before the state goes.
@@ -118,6 +151,9 @@ class AppState {
   std::shared_ptr<ids::Ids> ids_;
   std::shared_ptr<const atlassian::HttpClient> preview_client_;
   DataFolderLock folder_lock_;
+  // Guards the opening of the stores and the failure kept of a restore cut short.
+  std::mutex records_gate_;
+  std::string restore_failure_;
   // Declared last, so that it stops before anything it reads goes.
   HeldRecordsFill fill_;
 };

@@ -90,6 +90,12 @@ bool dispatch(CommandRequest& request, const CommandRunners& runners) {
     std::shared_lock<std::shared_mutex> folder_in_use;
     if (shares_the_folder && request.has_state()) {
       folder_in_use = migration::share_folder(request.state().migration_lock());
+      // While a restore cut short stands, the folder is whole neither old nor new: no record is
+      // read or written until it is finished or replaced.
+      if (auto refusal = request.state().records_refusal()) {
+        request.reject(std::move(*refusal));
+        return;
+      }
     }
     run_body(*command, std::move(request));
   });

@@ -3,7 +3,7 @@
 //   describe_commands [OUTPUT.json]
 //
 // writes to OUTPUT.json, or to standard output when no file is named.
-// The output holds "commands" (the 139 commands in table order: name, documentation, arguments as
+// The output holds "commands" (the 142 commands in table order: name, documentation, arguments as
 // snake-case names with their described types, and the answer) and "types" (every transfer record
 // those types reach, by its full path, with its shape). It only writes what descriptions_json
 // returns, so the page's client follows the backend's declarations.

@@ -117,7 +117,7 @@ function Gated() {
       <div class="gated-settings">
         <header class="top-bar">
           <a class="button-quiet" href="#/">
-            ← Back to the upgrade
+            {gate.value.kind === "cut-short" ? "← Back to the cut-short restore" : "← Back to the upgrade"}
           </a>
           <h1 class="view-title">{settingsTitle(current.tab)}</h1>
         </header>

@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import { effect } from "@preact/signals";
 import { FakeBackend } from "./fake_backend";
 import { keptAside, restoreFrom } from "../src/state/backups";
+import { registerCache } from "../src/state/caches";
 import { confirmations, dismissConfirmation } from "../src/state/notices";
 import { checkGate, gate, type GateState } from "../src/state/upgrade";
 
@@ -10,6 +11,7 @@ import { checkGate, gate, type GateState } from "../src/state/upgrade";
 async function restoreWith(restoredVersion: number) {
   let version = 13;
   const backend = new FakeBackend()
+    .on("unfinished_restore", () => null)
     .on("needs_migration", () => version < 13)
     .on("get_info", () => ({ config: { dataVersion: version, backupsDir: "/backups" } }))
     .on("restore_backup", () => {
@@ -32,7 +34,7 @@ test("a restore of a current folder keeps the workspace open and reads the lists
   assert.ok(restored);
   assert.deepEqual(shown, ["open"], "the workspace is never closed");
   const restore = names.indexOf("restore_backup");
-  assert.deepEqual(names.slice(restore, restore + 2), ["restore_backup", "needs_migration"]);
+  assert.deepEqual(names.slice(restore, restore + 3), ["restore_backup", "unfinished_restore", "needs_migration"]);
   assert.ok(names.slice(restore).includes("list_backups"));
 });
 
@@ -44,6 +46,7 @@ test("a restore of an older folder closes the workspace for the upgrade screen",
 test("a restore that moved entries aside names their folder until it is dismissed", async () => {
   const kept = "/backups/kept-aside-20240305-140709";
   new FakeBackend()
+    .on("unfinished_restore", () => null)
     .on("needs_migration", () => false)
     .on("get_info", () => ({ config: { dataVersion: 13, backupsDir: "/backups" } }))
     .on("restore_backup", () => kept)
@@ -68,4 +71,24 @@ test("a restore makes one write: the backend keeps the safety archive itself", a
     names.filter((name) => name === "create_backup" || name === "restore_backup"),
     ["restore_backup"],
   );
+});
+
+test("a restore that failed drops every list and asks the gate again", async () => {
+  let unfinished: unknown = null;
+  new FakeBackend()
+    .on("unfinished_restore", () => unfinished)
+    .on("needs_migration", () => false)
+    .on("get_info", () => ({ config: { dataVersion: 13, backupsDir: "/backups" } }))
+    .on("restore_backup", () => {
+      unfinished = { problem: "moving in failed", journalReadable: true };
+      throw new Error("moving in failed");
+    })
+    .on("list_backups", () => []);
+  await checkGate();
+  assert.equal(gate.value.kind, "open");
+  let dropped = 0;
+  registerCache(() => void dropped++);
+  assert.equal(await restoreFrom("backup-1.zip"), false);
+  assert.ok(dropped > 0, "the lists are dropped");
+  assert.equal(gate.value.kind, "cut-short");
 });

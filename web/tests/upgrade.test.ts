@@ -1,11 +1,20 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { FakeBackend, rejected } from "./fake_backend";
-import { checkGate, gate, restoreSafetyArchive, safetyArchiveOf, upgrade, type GateState } from "../src/state/upgrade";
+import {
+  checkGate,
+  finishCutShortRestore,
+  gate,
+  restoreSafetyArchive,
+  safetyArchiveOf,
+  upgrade,
+  type GateState,
+} from "../src/state/upgrade";
 import { write } from "../src/state/writes";
 import { writeKey } from "../src/state/write_keys";
 
 const reads = [
+  "unfinished_restore",
   "needs_migration",
   "get_info",
   "list_projects",
@@ -17,6 +26,7 @@ const reads = [
 
 function folder(version: number, projects: unknown[] = []) {
   return new FakeBackend()
+    .on("unfinished_restore", () => null)
     .on("needs_migration", () => version < 13)
     .on("get_info", () => ({ config: { dataVersion: version } }))
     .on("list_projects", () => projects)
@@ -30,7 +40,7 @@ test("a current folder opens at once and nothing but reads is sent", async () =>
   const backend = folder(13);
   await checkGate();
   assert.deepEqual(gate.value, { kind: "open" });
-  assert.deepEqual(backend.names(), ["needs_migration"]);
+  assert.deepEqual(backend.names(), ["unfinished_restore", "needs_migration"]);
 });
 
 test("an older folder shows the upgrade screen and runs nothing until asked", async () => {
@@ -180,5 +190,28 @@ test("the safety archive a failed run names can be restored from the upgrade scr
   assert.ok(await restoreSafetyArchive("/b/cut.zip"));
   assert.deepEqual(gate.value, { kind: "open" });
   const restore = backend.names().indexOf("restore_backup");
-  assert.equal(backend.names()[restore + 1], "needs_migration");
+  assert.deepEqual(backend.names().slice(restore + 1, restore + 3), ["unfinished_restore", "needs_migration"]);
+});
+
+test("a restore cut short keeps the workspace closed until it is finished", async () => {
+  let unfinished: unknown = {
+    problem: "/d/.tessel-restore/new/tasks: Input/output error (os error 5)",
+    journalReadable: true,
+  };
+  const backend = folder(13)
+    .on("unfinished_restore", () => unfinished)
+    .on("finish_restore", () => {
+      unfinished = null;
+      return null;
+    });
+  await checkGate();
+  assert.deepEqual(gate.value, {
+    kind: "cut-short",
+    problem: "/d/.tessel-restore/new/tasks: Input/output error (os error 5)",
+    journalReadable: true,
+    busy: false,
+  });
+  assert.deepEqual(backend.names(), ["unfinished_restore"], "nothing reads the folder meanwhile");
+  await finishCutShortRestore();
+  assert.deepEqual(gate.value, { kind: "open" });
 });

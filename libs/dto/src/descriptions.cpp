@@ -86,6 +86,8 @@ constexpr std::array<RecordInfo, kRecordCount> kRecords = {{
      "generation's event names and payloads; migration:refused is new."},
     {Record::Config, "ConfigDto", kSettings, ""},
     {Record::SettingsInfo, "SettingsInfoDto", kSettings, ""},
+    {Record::UnfinishedRestore, "UnfinishedRestoreDto", kData,
+     "A restore cut short that stands in the data folder."},
 }};
 
 // The fields whose member is not named as their key in snake case.
@@ -339,6 +341,8 @@ TypeDescription build_shape(TypeCollection& types, Record record) {
       return derived_shape<settings::ConfigDto>(types, record);
     case Record::SettingsInfo:
       return derived_shape<settings::SettingsInfoDto>(types, record);
+    case Record::UnfinishedRestore:
+      return derived_shape<data::UnfinishedRestoreDto>(types, record);
     case Record::Backlink: {
       const auto source = [&] { return Field("project", types.describe(Record::SourceProject)); };
       TypeDescription shape;

@@ -1,12 +1,17 @@
 #include "folder_trade.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <cerrno>
+#include <cstdio>
 
 #include "tessel/base/expected.hpp"
 #include "tessel/file/atomic_write.hpp"
 #include "tessel/file/remove_tree.hpp"
+#include "tessel/migration/backup.hpp"
 #include "tessel/migration/leftovers.hpp"
+#include "tessel/migration/restore.hpp"
 #include "tessel/store/paths.hpp"
 
 namespace tessel::migration::backup {
@@ -63,6 +68,98 @@ std::expected<std::unique_ptr<Folder>, Error> open_data(const Context& context) 
   return std::move(*data);
 }
 
+// Returns the folder at the plain relative path `relative` below `root`, every step opened without
+// following a link.
+std::expected<std::unique_ptr<Folder>, file::OsError> open_below(Folder& root,
+                                                                 std::string_view relative) {
+  std::unique_ptr<Folder> current;
+  for (const std::string_view part : parts_of(relative)) {
+    auto next = (current ? *current : root).open_folder(part);
+    if (!next) return std::unexpected(next.error());
+    current = std::move(*next);
+  }
+  return current;
+}
+
+// The kept-aside folder of a trade, opened where its journal names it at its first use. When it
+// cannot be opened there (the backups folder is unknown or elsewhere now, or a link stands in its
+// place), a new one is made in the data folder's "_backup", so that what it is to hold is moved
+// into a folder of the app's and never through a link.
+class Aside {
+ public:
+  Aside(const Context& context, Folder& data, const Journal& journal,
+        const std::optional<std::string>& backups_dir)
+      : context_(context), data_(data), journal_(journal), backups_dir_(backups_dir) {}
+
+  std::expected<Folder*, Error> folder() {
+    if (folder_) return folder_.get();
+    if (journal_.kept_aside) {
+      const KeptAside& kept = *journal_.kept_aside;
+      std::expected<std::unique_ptr<Folder>, file::OsError> opened =
+          std::unexpected(file::OsError::from_code(ENOENT));
+      std::string shown;
+      if (kept.root == KeptAside::Root::kData) {
+        shown = store::fs::append_name(context_.data_dir, kept.relative);
+        opened = open_below(data_, kept.relative);
+      } else if (backups_dir_ && !backups_dir_->empty()) {
+        shown = store::fs::append_name(*backups_dir_, kept.relative);
+        auto backups = context_.file_system->open_folder(*backups_dir_, file::Links::kFollow);
+        if (backups) {
+          opened = open_below(**backups, kept.relative);
+        } else {
+          opened = std::unexpected(backups.error());
+        }
+      }
+      if (opened) {
+        folder_ = std::move(*opened);
+        path_ = std::move(shown);
+        return folder_.get();
+      }
+      fmt::print(stderr,
+                 "restore: the kept-aside folder {} cannot be used ({}); a new one is made\n",
+                 shown.empty() ? kept.relative : shown, opened.error().display());
+    }
+    TESSEL_TRY_VOID(make_in_data());
+    fmt::print(stderr, "restore: what the restore keeps aside is in {}\n", path_);
+    return folder_.get();
+  }
+
+  const std::string& path() const { return path_; }
+  bool opened() const { return folder_ != nullptr; }
+
+ private:
+  std::expected<void, Error> make_in_data() {
+    const std::string kept_path = store::fs::append_name(context_.data_dir, kKeptFolder);
+    if (auto made = data_.make_folder(kKeptFolder, 0700); !made && made.error().code() != EEXIST) {
+      return failed_at(data_, kKeptFolder, made.error());
+    }
+    auto kept = data_.open_folder(kKeptFolder);
+    if (!kept) return failed_at(data_, kKeptFolder, kept.error());
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+      const std::string name = attempt == 1 ? std::string(kKeptAsidePrefix)
+                                            : fmt::format("{}-{}", kKeptAsidePrefix, attempt);
+      auto made = (*kept)->make_folder(name, 0700);
+      if (!made && made.error().code() == EEXIST) continue;
+      if (!made) return failed_at(**kept, name, made.error());
+      auto opened = (*kept)->open_folder(name);
+      if (!opened) return failed_at(**kept, name, opened.error());
+      TESSEL_TRY_VOID(sync(**kept));
+      TESSEL_TRY_VOID(sync(data_));
+      folder_ = std::move(*opened);
+      path_ = store::fs::append_name(kept_path, name);
+      return {};
+    }
+    return failed_at(**kept, kKeptAsidePrefix, file::OsError::from_code(EEXIST));
+  }
+
+  const Context& context_;
+  Folder& data_;
+  const Journal& journal_;
+  const std::optional<std::string>& backups_dir_;
+  std::unique_ptr<Folder> folder_;
+  std::string path_;
+};
+
 // Moves every entry of `from` into `to` under the same name, but with `movable` set those the data
 // folder keeps in place; a name already taken in `to` is a failure.
 std::expected<void, Error> move_entries(const Context& context, Folder& from, Folder& to,
@@ -78,6 +175,34 @@ std::expected<void, Error> move_entries(const Context& context, Folder& from, Fo
   }
   TESSEL_TRY_VOID(sync(to));
   return sync(from);
+}
+
+// Moves the staged entries into the data folder. What stands in the way of one is taken out of
+// it first: an empty folder (as opening the stores makes) is removed, anything else is moved into
+// the kept-aside folder; nothing is replaced or removed with content.
+std::expected<void, Error> move_in(Folder& staged, Folder& data, Aside& aside) {
+  auto entries = staged.list();
+  if (!entries) return std::unexpected(Error::io(staged.path(), entries.error()));
+  for (const file::FolderEntry& entry : *entries) {
+    auto moved = staged.rename(entry.name, data, entry.name, file::Replace::kNever);
+    if (!moved && moved.error().code() == EEXIST) {
+      if (auto removed = data.remove_folder(entry.name); !removed) {
+        TESSEL_TRY(Folder * kept, aside.folder());
+        if (auto set_aside = data.rename(entry.name, *kept, entry.name, file::Replace::kNever);
+            !set_aside && !set_aside.error().is_not_found()) {
+          return failed_at(data, entry.name, set_aside.error());
+        }
+        TESSEL_TRY_VOID(sync(*kept));
+      }
+      moved = staged.rename(entry.name, data, entry.name, file::Replace::kNever);
+    }
+    if (!moved) {
+      if (moved.error().is_not_found()) continue;
+      return failed_at(staged, entry.name, moved.error());
+    }
+  }
+  TESSEL_TRY_VOID(sync(data));
+  return sync(staged);
 }
 
 // Moves the entry `relative` of the old folder to the same place under `to_root`, unless it is
@@ -107,16 +232,35 @@ std::expected<void, Error> carry(Folder& old_root, Folder& to_root, const std::s
   return sync(*from);
 }
 
-// Moves what no archive holds from the old folder into the kept-aside folder.
-std::expected<void, Error> keep_aside(const Context& context, Folder& old, const Journal& journal) {
-  if (!journal.kept_aside || journal.left_out.empty()) return {};
-  auto kept = context.file_system->open_folder(*journal.kept_aside, file::Links::kFollow);
-  if (!kept) return std::unexpected(Error::io(*journal.kept_aside, kept.error()));
-  for (const std::string& relative : journal.left_out) {
-    TESSEL_TRY_VOID(carry(old, **kept, *journal.kept_aside, relative, false));
+// Returns whether the entry `relative` is still in the old folder.
+std::expected<bool, Error> still_in(Folder& old_root, std::string_view relative) {
+  const std::vector<std::string_view> parts = parts_of(relative);
+  std::unique_ptr<Folder> holder;
+  Folder* from = &old_root;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    TESSEL_TRY(holder, open_if_there(*from, parts[i]));
+    if (!holder) return false;
+    from = holder.get();
   }
-  if (auto synced = (*kept)->sync_file_system(); !synced) {
-    return std::unexpected(Error::io(*journal.kept_aside, synced.error()));
+  if (auto status = from->status(parts.back()); !status) {
+    if (status.error().is_not_found()) return false;
+    return failed_at(*from, parts.back(), status.error());
+  }
+  return true;
+}
+
+// Moves what no archive holds from the old folder into the kept-aside folder.
+std::expected<void, Error> keep_aside(Folder& old, const Journal& journal, Aside& aside) {
+  for (const std::string& relative : journal.left_out) {
+    TESSEL_TRY(const bool there, still_in(old, relative));
+    if (!there) continue;
+    TESSEL_TRY(Folder * kept, aside.folder());
+    TESSEL_TRY_VOID(carry(old, *kept, aside.path(), relative, false));
+  }
+  if (!aside.opened()) return {};
+  TESSEL_TRY(Folder * kept, aside.folder());
+  if (auto synced = kept->sync_file_system(); !synced) {
+    return std::unexpected(Error::io(aside.path(), synced.error()));
   }
   return {};
 }
@@ -151,11 +295,32 @@ std::expected<void, Error> remove_work(Places& places) {
 
 // Undoes a trade that has not finished moving the old entries out: they move back, and the work
 // folder and an empty kept-aside folder go.
-std::expected<void, Error> roll_back(const Context& context, Places& places,
-                                     const Journal& journal) {
+std::expected<void, Error> roll_back(const Context& context, Places& places, const Journal& journal,
+                                     const std::optional<std::string>& backups_dir) {
   TESSEL_TRY(auto old, open_if_there(*places.work, kOld));
   if (old) TESSEL_TRY_VOID(move_entries(context, *old, *places.data, false));
-  if (journal.kept_aside) (void)context.file_system->remove_folder(*journal.kept_aside);
+  if (journal.kept_aside) {
+    // The kept-aside folder goes only when it is empty, reached without following a link.
+    const KeptAside& kept = *journal.kept_aside;
+    const std::vector<std::string_view> parts = parts_of(kept.relative);
+    std::string holder_path(kept.relative.substr(0, kept.relative.size() - parts.back().size()));
+    if (!holder_path.empty()) holder_path.pop_back();
+    std::unique_ptr<Folder> root;
+    if (kept.root == KeptAside::Root::kBackups && backups_dir && !backups_dir->empty()) {
+      if (auto opened = context.file_system->open_folder(*backups_dir, file::Links::kFollow)) {
+        root = std::move(*opened);
+      }
+    }
+    Folder* base = kept.root == KeptAside::Root::kData ? places.data.get() : root.get();
+    if (base != nullptr) {
+      std::unique_ptr<Folder> holder;
+      if (!holder_path.empty()) {
+        if (auto opened = open_below(*base, holder_path)) holder = std::move(*opened);
+      }
+      Folder* in = holder_path.empty() ? base : holder.get();
+      if (in != nullptr) (void)in->remove_folder(parts.back());
+    }
+  }
   TESSEL_TRY_VOID(remove_tree_at(*places.data, kRestoreFolder));
   return sync(*places.data);
 }
@@ -163,15 +328,17 @@ std::expected<void, Error> roll_back(const Context& context, Places& places,
 // Finishes a trade whose old entries are all out: the new ones move in, the backups folder
 // comes back, what no archive holds moves aside and the old folder goes. Each step can run again.
 std::expected<void, Error> roll_forward(const Context& context, Places& places,
-                                        const Journal& journal) {
+                                        const Journal& journal,
+                                        const std::optional<std::string>& backups_dir) {
+  Aside aside(context, *places.data, journal, backups_dir);
   TESSEL_TRY(auto staged, open_if_there(*places.work, kNew));
-  if (staged) TESSEL_TRY_VOID(move_entries(context, *staged, *places.data, false));
+  if (staged) TESSEL_TRY_VOID(move_in(*staged, *places.data, aside));
   TESSEL_TRY(auto old, open_if_there(*places.work, kOld));
   if (old) {
     if (journal.backups_folder) {
       TESSEL_TRY_VOID(carry(*old, *places.data, context.data_dir, *journal.backups_folder, true));
     }
-    TESSEL_TRY_VOID(keep_aside(context, *old, journal));
+    TESSEL_TRY_VOID(keep_aside(*old, journal, aside));
     old.reset();
     TESSEL_TRY_VOID(let_old_go(context, places));
   }
@@ -241,6 +408,7 @@ std::vector<std::string_view> parts_of(std::string_view path) {
 }
 
 std::expected<void, Error> trade_in(const Context& context, const Journal& journal,
+                                    const std::optional<std::string>& backups_dir,
                                     const Fill& fill) {
   if (auto made = file::make_dir(*context.file_system, context.data_dir); !made) {
     return std::unexpected(Error::io(context.data_dir, made.error()));
@@ -258,28 +426,29 @@ std::expected<void, Error> trade_in(const Context& context, const Journal& journ
   TESSEL_TRY_VOID(sync(*places.data));
 
   if (auto staged = stage(context, places, journal, fill); !staged) {
-    (void)roll_back(context, places, journal);
+    (void)roll_back(context, places, journal, backups_dir);
     return staged;
   }
   if (auto moved = move_out(context, places, journal); !moved) {
-    (void)roll_back(context, places, journal);
+    (void)roll_back(context, places, journal, backups_dir);
     return moved;
   }
   Journal moving_in = journal;
   moving_in.phase = Journal::Phase::kMovingIn;
   if (auto written = write_journal(context, moving_in); !written) {
-    (void)roll_back(context, places, journal);
+    (void)roll_back(context, places, journal, backups_dir);
     return written;
   }
   // The trade is made: from here on a failure leaves the journal for recover() to finish.
-  TESSEL_TRY_VOID(roll_forward(context, places, moving_in));
+  TESSEL_TRY_VOID(roll_forward(context, places, moving_in, backups_dir));
   if (!journal.version) return remove_work(places);
   return {};
 }
 
 std::expected<void, Error> recover(
     const Context& context,
-    const std::function<std::expected<void, std::string>(std::int64_t)>& record_version) {
+    const std::function<std::expected<void, std::string>(std::int64_t)>& record_version,
+    const std::optional<std::string>& backups_dir) {
   TESSEL_TRY(const std::optional<Journal> journal, read_journal(context));
   const std::string work_path = store::fs::append_name(context.data_dir, kRestoreFolder);
   if (!journal && !context.file_system->status(work_path, file::Links::kDoNotFollow).has_value()) {
@@ -294,8 +463,10 @@ std::expected<void, Error> recover(
   auto work = places.data->open_folder(kRestoreFolder);
   if (!work) return failed_at(*places.data, kRestoreFolder, work.error());
   places.work = std::move(*work);
-  if (journal->phase != Journal::Phase::kMovingIn) return roll_back(context, places, *journal);
-  TESSEL_TRY_VOID(roll_forward(context, places, *journal));
+  if (journal->phase != Journal::Phase::kMovingIn) {
+    return roll_back(context, places, *journal, backups_dir);
+  }
+  TESSEL_TRY_VOID(roll_forward(context, places, *journal, backups_dir));
   if (journal->version && record_version) {
     if (auto recorded = record_version(*journal->version); !recorded) {
       return std::unexpected(Error::invalid(journal_path(context), recorded.error()));

@@ -16,6 +16,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,16 +36,20 @@ namespace tessel::migration::backup {
 // aside) as it goes. A failure before every old entry is out leaves the data folder as it was and
 // no work folder; one after it leaves the journal for recover() to finish. With a version in the
 // journal, the work folder stays until finish() once the caller has recorded it.
+// `backups_dir` is the backups folder that a kept-aside folder of the journal is relative to.
 [[nodiscard]] std::expected<void, Error> trade_in(
-    const Context& context, const Journal& journal,
+    const Context& context, const Journal& journal, const std::optional<std::string>& backups_dir,
     const std::function<std::expected<void, Error>(file::Folder& staging)>& fill);
 
 // Finds a restore cut short at any point and undoes or finishes it; with a version in its
 // journal, `record_version` records it (its failure text comes back as Error::Invalid on the
-// journal). A work folder without a journal holds nothing of value and is removed.
+// journal). A work folder without a journal holds nothing of value and is removed. The kept-aside
+// folder of the journal is looked for in `backups_dir` when it lies there (none: a new one is made
+// in the data folder's "_backup" when anything must be kept aside).
 [[nodiscard]] std::expected<void, Error> recover(
     const Context& context,
-    const std::function<std::expected<void, std::string>(std::int64_t)>& record_version);
+    const std::function<std::expected<void, std::string>(std::int64_t)>& record_version,
+    const std::optional<std::string>& backups_dir = std::nullopt);
 
 // Removes the journal and the work folder of a finished restore once its version is recorded.
 [[nodiscard]] std::expected<void, Error> finish(const Context& context);

@@ -1,17 +1,25 @@
 #include "journal.hpp"
 
+#include <fmt/format.h>
+
 #include <charconv>
 
 #include "tessel/file/atomic_write.hpp"
+#include "tessel/migration/backup.hpp"
+#include "tessel/migration/runner.hpp"
 #include "tessel/store/paths.hpp"
 
 namespace tessel::migration::backup {
 namespace {
 
 // The journal's fields, each ended by a NUL byte (which no name holds): a heading, the phase, the
-// version or "-", the backups folder or "", the kept-aside folder or "", then one field per entry
-// to move aside.
-constexpr std::string_view kHeading = "restore journal 1";
+// version or "-", the backups folder or "", the kept-aside folder ("backups:" or "data:" and its
+// path relative to that folder) or "", then one field per entry to move aside. The first form
+// named the kept-aside folder by its absolute path; such a journal is read only without one.
+constexpr std::string_view kHeading = "restore journal 2";
+constexpr std::string_view kFirstHeading = "restore journal 1";
+constexpr std::string_view kInBackups = "backups:";
+constexpr std::string_view kInData = "data:";
 constexpr std::string_view kPhases[] = {"staging", "moving out", "moving in"};
 // The largest journal read: far above any list of entries to move aside.
 constexpr std::size_t kLargestJournal = 256 * 1024 * 1024;
@@ -34,7 +42,12 @@ std::string encode_journal(const Journal& journal) {
   push_field(text, kPhases[static_cast<int>(journal.phase)]);
   push_field(text, journal.version ? std::to_string(*journal.version) : "-");
   push_field(text, journal.backups_folder.value_or(""));
-  push_field(text, journal.kept_aside.value_or(""));
+  std::string kept_aside;
+  if (journal.kept_aside) {
+    kept_aside = journal.kept_aside->root == KeptAside::Root::kBackups ? kInBackups : kInData;
+    kept_aside += journal.kept_aside->relative;
+  }
+  push_field(text, kept_aside);
   for (const std::string& relative : journal.left_out) push_field(text, relative);
   return text;
 }
@@ -47,7 +60,10 @@ std::optional<Journal> decode_journal(std::string_view bytes) {
     fields.push_back(bytes.substr(0, end));
     bytes.remove_prefix(end + 1);
   }
-  if (fields.size() < 5 || fields[0] != kHeading) return std::nullopt;
+  if (fields.size() < 5 || (fields[0] != kHeading && fields[0] != kFirstHeading)) {
+    return std::nullopt;
+  }
+  if (fields[0] == kFirstHeading && !fields[4].empty()) return std::nullopt;
   Journal journal;
   bool known = false;
   for (int phase = 0; phase < 3; ++phase) {
@@ -64,12 +80,45 @@ std::optional<Journal> decode_journal(std::string_view bytes) {
     if (error != std::errc() || end != fields[2].data() + fields[2].size()) return std::nullopt;
     journal.version = value;
   }
-  if (!fields[3].empty()) journal.backups_folder = std::string(fields[3]);
-  if (!fields[4].empty()) journal.kept_aside = std::string(fields[4]);
+  if (!fields[3].empty()) {
+    if (!is_plain_relative(fields[3])) return std::nullopt;
+    journal.backups_folder = std::string(fields[3]);
+  }
+  if (!fields[4].empty()) {
+    KeptAside kept;
+    std::string_view relative = fields[4];
+    if (relative.starts_with(kInBackups)) {
+      relative.remove_prefix(kInBackups.size());
+    } else if (relative.starts_with(kInData)) {
+      relative.remove_prefix(kInData.size());
+      kept.root = KeptAside::Root::kData;
+      // In the data folder, a kept-aside folder lies in the folder a restore keeps.
+      if (!relative.starts_with(std::string(kKeptFolder) + "/")) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+    if (!is_plain_relative(relative)) return std::nullopt;
+    kept.relative = std::string(relative);
+    journal.kept_aside = std::move(kept);
+  }
   for (std::size_t index = 5; index < fields.size(); ++index) {
+    if (!is_plain_relative(fields[index])) return std::nullopt;
     journal.left_out.emplace_back(fields[index]);
   }
   return journal;
+}
+
+bool is_plain_relative(std::string_view path) {
+  if (path.empty()) return false;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = path.find('/', start);
+    const std::string_view part = path.substr(
+        start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
 }
 
 std::expected<void, Error> write_journal(const Context& context, const Journal& journal) {
@@ -93,6 +142,14 @@ std::expected<std::optional<Journal>, Error> read_journal(const Context& context
   std::optional<Journal> journal = decode_journal(*bytes);
   if (!journal)
     return std::unexpected(Error::invalid(path, "the journal of a restore cannot be read"));
+  // The version is recorded into the settings as the data's own: it must be one a restore
+  // records, from 1 to this build's.
+  if (journal->version && (*journal->version < 1 || *journal->version > runner::latest_version())) {
+    return std::unexpected(Error::invalid(
+        path, fmt::format("the journal of a restore names the data version {}, which no restore "
+                          "records",
+                          *journal->version)));
+  }
   return journal;
 }
 

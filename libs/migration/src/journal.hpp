@@ -2,7 +2,10 @@
 // folder that says how far the trade of the folder's entries came, so that a restore cut short at
 // any moment is undone or finished by whatever finds it next (start-up, a restore, a migration).
 // It is written atomically and durably at each change of phase, and holds what finishing needs:
-// the version to record, the backups folder to carry over, and what to move aside and where.
+// the version to record, the backups folder to carry over, and what to move aside and where. Every
+// folder it names is relative to the data folder or the backups folder: a journal that names an
+// absolute path, a way up ("..") or a version no restore records is refused as damaged, so that
+// nothing it says can lead the trade outside those folders.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +20,16 @@
 
 namespace tessel::migration::backup {
 
+// Where the kept-aside folder of a restore lies: relative to the backups folder, or to the data
+// folder (in its "_backup" folder).
+struct KeptAside {
+  enum class Root { kBackups, kData };
+  Root root = Root::kBackups;
+  std::string relative;
+
+  bool operator==(const KeptAside&) const = default;
+};
+
 struct Journal {
   enum class Phase {
     kStaging,    // the new content is being written aside: undone when cut short
@@ -30,7 +43,7 @@ struct Journal {
   std::optional<std::string> backups_folder{};
   // The folder where what no archive holds is moved, and those entries' paths relative to the
   // data folder.
-  std::optional<std::string> kept_aside{};
+  std::optional<KeptAside> kept_aside{};
   std::vector<std::string> left_out{};
 
   bool operator==(const Journal&) const = default;
@@ -47,8 +60,12 @@ struct Journal {
 [[nodiscard]] std::expected<void, Error> write_journal(const Context& context,
                                                        const Journal& journal);
 
+// Returns whether `path` is a relative path of plain names: not empty, no empty part, no "." or
+// ".." part.
+[[nodiscard]] bool is_plain_relative(std::string_view path);
+
 // Returns the journal of a restore under way, none when there is none, or an error for a journal
-// that cannot be read.
+// that cannot be read or is damaged (Error::Invalid on the journal).
 [[nodiscard]] std::expected<std::optional<Journal>, Error> read_journal(const Context& context);
 
 }  // namespace tessel::migration::backup

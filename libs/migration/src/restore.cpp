@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <unordered_map>
 
 #include "folder_trade.hpp"
+#include "journal.hpp"
 #include "opened_archive.hpp"
 #include "tessel/base/debug_quote.hpp"
 #include "tessel/base/expected.hpp"
@@ -34,6 +36,15 @@ Error refused(std::string_view archive_path, std::string_view name, std::string_
                                                   base::debug_quote(name), reason));
 }
 
+// Returns whether the entry `name` lies in what the data folder keeps for itself: "lost+found"
+// (what a file system's check recovers) or one of the app's work names (".tessel-..."). Such an
+// entry is no record of the person's: a backup made of a folder at a file system's root, or
+// while a work name was there, holds it, and the restore passes over it.
+bool passed_over(std::string_view name) {
+  const std::string_view first = name.substr(0, name.find('/'));
+  return first == kLostAndFound || first.starts_with(".tessel-");
+}
+
 // Returns whether `name` is `folder` or lies inside it, or is a folder on the way to it.
 bool meets(std::string_view name, std::string_view folder) {
   return name == folder || (name.starts_with(folder) && name[folder.size()] == '/') ||
@@ -52,6 +63,7 @@ std::optional<std::string> refusal_of(const Context& context, std::string_view n
   for (const std::string_view part : parts) {
     if (part == "." || part == "..") return "it has a . or .. part";
   }
+  if (passed_over(name)) return std::nullopt;
   if (!base::utf8::is_valid(name)) return "its name is not UTF-8";
   if (name.size() > kLongestEntryName) {
     return fmt::format("its name is longer than {} bytes", kLongestEntryName);
@@ -73,9 +85,6 @@ std::optional<std::string> refusal_of(const Context& context, std::string_view n
   if (name == kKeptFolder) return std::string("it would replace the folder a restore keeps");
   if (kRule.name_key(parts.front()) == kRule.name_key(kKeptFolder)) {
     return "it would reach the folder a restore keeps";
-  }
-  if (is_work_name(parts.front()) || parts.front() == kLostAndFound) {
-    return "it would reach what the data folder keeps for itself";
   }
   std::size_t prefix_length = 0;
   for (std::size_t j = 0; j + 1 < parts.size(); ++j) {
@@ -124,6 +133,13 @@ std::expected<void, Error> unpack(const Context& context, OpenedArchive& archive
     auto name = archive.reader.name(index);
     if (!name) return std::unexpected(unreadable(archive_path, name.error()));
     if (*name == kManifestName || context.is_settings_file_or_copy(*name)) continue;
+    if (passed_over(*name)) {
+      fmt::print(stderr,
+                 "restore: the entry {} of {} is passed over: the data folder keeps that name for "
+                 "itself\n",
+                 base::debug_quote(*name), archive_path);
+      continue;
+    }
     const std::vector<std::string_view> parts = parts_of(*name);
     const std::string target = store::fs::append_name(context.data_dir, *name);
     TESSEL_TRY(const auto file, writer.create_file(parts, *name));
@@ -132,21 +148,31 @@ std::expected<void, Error> unpack(const Context& context, OpenedArchive& archive
   return {};
 }
 
+// A kept-aside folder made: its path, and where it lies as the journal names it.
+struct MadeAside {
+  std::string path;
+  KeptAside place;
+};
+
 // Makes a new kept-aside folder: in the backups folder when that lies on the data folder's file
 // system (so that entries move there in one rename), else in the data folder's "_backup".
-std::expected<std::string, Error> make_kept_aside(const Context& context,
-                                                  const RestoreOptions& options) {
+std::expected<MadeAside, Error> make_kept_aside(const Context& context,
+                                                const RestoreOptions& options) {
   file::FileSystem& file_system = *context.file_system;
   auto data = file_system.status(context.data_dir, file::Links::kFollow);
   if (!data) return std::unexpected(Error::io(context.data_dir, data.error()));
   std::string folder = store::fs::append_name(context.data_dir, kKeptFolder);
+  bool in_backups = false;
   if (!options.backups_dir.empty()) {
     if (auto made = file::make_dir(file_system, options.backups_dir); !made) {
       return std::unexpected(Error::io(options.backups_dir, made.error()));
     }
     auto backups = file_system.status(options.backups_dir, file::Links::kFollow);
     if (!backups) return std::unexpected(Error::io(options.backups_dir, backups.error()));
-    if (backups->device == data->device) folder = options.backups_dir;
+    if (backups->device == data->device) {
+      folder = options.backups_dir;
+      in_backups = true;
+    }
   }
   if (auto made = file::make_dir(file_system, folder); !made) {
     return std::unexpected(Error::io(folder, made.error()));
@@ -157,18 +183,57 @@ std::expected<std::string, Error> make_kept_aside(const Context& context,
     stem.resize(stem.size() - 4);  // ".zip"
   }
   for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
-    const std::string path =
-        store::fs::append_name(folder, attempt == 1 ? stem : fmt::format("{}-{}", stem, attempt));
+    const std::string name = attempt == 1 ? stem : fmt::format("{}-{}", stem, attempt);
+    const std::string path = store::fs::append_name(folder, name);
     auto made = file_system.make_folder(path, 0700);
     if (made) {
       if (auto synced = file_system.sync_folder(folder); !synced) {
         return std::unexpected(Error::io(folder, synced.error()));
       }
-      return path;
+      if (in_backups) return MadeAside{path, KeptAside{KeptAside::Root::kBackups, name}};
+      return MadeAside{path,
+                       KeptAside{KeptAside::Root::kData, fmt::format("{}/{}", kKeptFolder, name)}};
     }
     if (made.error().code() != EEXIST) return std::unexpected(Error::io(path, made.error()));
   }
   return std::unexpected(Error::io(folder, file::OsError::from_code(EEXIST)));
+}
+
+// The name a restore's work folder takes in a kept-aside folder when it is set aside.
+constexpr std::string_view kUnfinishedName = "unfinished-restore";
+
+// Moves the work folder of a restore that cannot be finished, journal and all, into the kept-aside
+// folder `aside`, so that nothing it holds is lost and the data folder stays as it stands.
+std::expected<void, Error> move_work_into(const Context& context, const MadeAside& aside) {
+  file::FileSystem& file_system = *context.file_system;
+  auto data = file_system.open_folder(context.data_dir, file::Links::kFollow);
+  if (!data) return std::unexpected(Error::io(context.data_dir, data.error()));
+  auto kept = file_system.open_folder(aside.path, file::Links::kDoNotFollow);
+  if (!kept) return std::unexpected(Error::io(aside.path, kept.error()));
+  if (auto moved = (*data)->rename(kRestoreFolder, **kept, kUnfinishedName, file::Replace::kNever);
+      !moved) {
+    if (moved.error().is_not_found()) return {};
+    return std::unexpected(Error::io(file::path_in(**data, kRestoreFolder), moved.error()));
+  }
+  if (auto synced = (*kept)->sync(); !synced) {
+    return std::unexpected(Error::io(aside.path, synced.error()));
+  }
+  if (auto synced = (*data)->sync(); !synced) {
+    return std::unexpected(Error::io(context.data_dir, synced.error()));
+  }
+  return {};
+}
+
+// Puts back the work folder that move_work_into set aside, when the data folder has none again.
+void move_work_back(const Context& context, const MadeAside& aside) {
+  file::FileSystem& file_system = *context.file_system;
+  auto data = file_system.open_folder(context.data_dir, file::Links::kFollow);
+  auto kept = file_system.open_folder(aside.path, file::Links::kDoNotFollow);
+  if (!data || !kept) return;
+  if ((*kept)->rename(kUnfinishedName, **data, kRestoreFolder, file::Replace::kNever)) {
+    (void)(*data)->sync();
+    (void)(*kept)->sync();
+  }
 }
 
 // Takes over the mark of a migration under way that earlier versions kept beside the data folder
@@ -237,7 +302,18 @@ std::expected<void, Error> check_tree(const Context& context, std::string_view a
 
 std::expected<Restored, Error> restore(const Context& context, std::string_view archive_path,
                                        const RestoreOptions& options) {
-  TESSEL_TRY_VOID(recover(context, options.record_version));
+  // A restore cut short is finished first. When it cannot be, a restore asked for in its place
+  // (one with a safety archive) sets its work folder aside, whole, once the archive has passed
+  // every check and the folder as it stands is archived; any other is refused.
+  bool unfinished = false;
+  if (auto recovered = recover(context, options.record_version, options.backups_dir); !recovered) {
+    if (!options.safety_archive || options.clock == nullptr) {
+      return std::unexpected(std::move(recovered).error());
+    }
+    fmt::print(stderr, "restore: the restore cut short is set aside: {}\n",
+               recovered.error().display());
+    unfinished = true;
+  }
   const std::optional<std::string> backups_folder = backups_inside(context, options.backups_dir);
 
   TESSEL_TRY(auto file, archive::open_file(*context.file_system, archive_path));
@@ -273,25 +349,61 @@ std::expected<Restored, Error> restore(const Context& context, std::string_view 
   };
 
   Journal journal{.version = options.version, .backups_folder = backups_folder};
-  if (!left_out.empty()) {
+  std::optional<MadeAside> aside;
+  if (!left_out.empty() || unfinished) {
     auto kept_aside = make_kept_aside(context, options);
     if (!kept_aside) return std::unexpected(kept_in_safety(std::move(kept_aside).error()));
-    journal.kept_aside = restored.kept_aside = std::move(*kept_aside);
+    aside = std::move(*kept_aside);
+    journal.kept_aside = aside->place;
+    restored.kept_aside = aside->path;
     for (LeftOut& entry : left_out) journal.left_out.push_back(std::move(entry.relative));
+  }
+  if (unfinished) {
+    if (auto moved = move_work_into(context, *aside); !moved) {
+      return std::unexpected(kept_in_safety(std::move(moved).error()));
+    }
   }
   // Each entry's content is checked (size and checksum) as it is unpacked into the staging
   // folder, so a damaged archive is refused before the data folder changes.
-  auto traded = trade_in(context, journal, [&](file::Folder& folder) {
+  auto traded = trade_in(context, journal, options.backups_dir, [&](file::Folder& folder) {
     return unpack(context, archive, archive_path, folder);
   });
-  if (!traded) return std::unexpected(kept_in_safety(std::move(traded).error()));
+  if (!traded) {
+    // Undone, the trade leaves the folder as it stood: then so is the restore cut short.
+    if (unfinished && !unfinished_restore(context)) move_work_back(context, *aside);
+    return std::unexpected(kept_in_safety(std::move(traded).error()));
+  }
   return restored;
 }
 
+std::optional<Unfinished> unfinished_restore(const Context& context) {
+  const std::string journal = journal_path(context);
+  auto status = context.file_system->status(journal, file::Links::kDoNotFollow);
+  if (!status && (status.error().is_not_found() || status.error().code() == ENOTDIR)) {
+    return std::nullopt;
+  }
+  auto read = read_journal(context);
+  if (!read) return Unfinished{.problem = read.error().display(), .readable = false};
+  if (!*read) return std::nullopt;
+  return Unfinished{.problem = {}, .readable = true};
+}
+
+std::expected<std::string, Error> set_unfinished_aside(const Context& context,
+                                                       const RestoreOptions& options) {
+  if (!unfinished_restore(context)) {
+    return std::unexpected(
+        Error::invalid(journal_path(context), "no restore was cut short in this data folder"));
+  }
+  TESSEL_TRY(MadeAside aside, make_kept_aside(context, options));
+  TESSEL_TRY_VOID(move_work_into(context, aside));
+  return store::fs::append_name(aside.path, kUnfinishedName);
+}
+
 std::expected<void, Error> recover_interrupted(const Context& context,
-                                               const VersionRecorder& record_version) {
+                                               const VersionRecorder& record_version,
+                                               const std::optional<std::string>& backups_dir) {
   TESSEL_TRY_VOID(adopt_earlier_mark(context));
-  return recover(context, record_version);
+  return recover(context, record_version, backups_dir);
 }
 
 std::expected<void, Error> finish_restore(const Context& context) { return finish(context); }

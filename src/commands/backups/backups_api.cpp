@@ -4,8 +4,12 @@
 
 #include "command/command_error.hpp"
 #include "command/pickers.hpp"
+#include "tessel/base/utf8.hpp"
 #include "tessel/migration/backup.hpp"
 #include "tessel/migration/catalogue.hpp"
+#include "tessel/migration/folder_gate.hpp"
+#include "tessel/migration/restore.hpp"
+#include "tessel/migration/run.hpp"
 #include "tessel/settings/config.hpp"
 
 namespace tessel::backups_api {
@@ -55,9 +59,58 @@ std::expected<void, CommandError> rename(state::AppState& state, std::string old
 std::expected<std::optional<dto::Text>, CommandError> restore(state::AppState& state,
                                                               std::string filename) {
   auto kept_aside = catalogue::restore(state.migration_environment(), filename);
-  if (!kept_aside) return std::unexpected(std::move(kept_aside).error());
+  if (!kept_aside) {
+    state.note_restore_failure(kept_aside.error().display());
+    return std::unexpected(std::move(kept_aside).error());
+  }
   if (!*kept_aside) return std::nullopt;
   return dto::Text(std::move(**kept_aside));
+}
+
+std::expected<std::optional<dto::data::UnfinishedRestoreDto>, CommandError> unfinished_restore(
+    state::AppState& state) {
+  auto cut_short = state.restore_cut_short();
+  if (!cut_short) return std::nullopt;
+  return dto::data::UnfinishedRestoreDto{.problem = dto::Text(std::move(cut_short->problem)),
+                                         .journal_readable = cut_short->readable};
+}
+
+std::expected<void, CommandError> finish_restore(state::AppState& state) {
+  migration::Environment environment = state.migration_environment();
+  auto folder = catalogue::backups_dir(environment);
+  if (!folder) return std::unexpected(std::move(folder).error());
+  {
+    const auto replacing = migration::replace_folder(environment.migration_lock);
+    auto finished = migration::backup::recover_interrupted(
+        environment.context, migration::version_recorder(environment.settings), *folder);
+    if (!finished) {
+      state.note_restore_failure(finished.error().display());
+      return std::unexpected(std::move(finished).error());
+    }
+  }
+  const auto sharing = migration::share_folder(environment.migration_lock);
+  if (auto refusal = state.records_refusal())
+    return std::unexpected(CommandError::refused(*refusal));
+  return {};
+}
+
+std::expected<dto::Text, CommandError> set_restore_journal_aside(state::AppState& state) {
+  migration::Environment environment = state.migration_environment();
+  auto folder = catalogue::backups_dir(environment);
+  if (!folder) return std::unexpected(std::move(folder).error());
+  std::string aside;
+  {
+    const auto replacing = migration::replace_folder(environment.migration_lock);
+    auto set_aside = migration::backup::set_unfinished_aside(
+        environment.context,
+        migration::backup::RestoreOptions{.backups_dir = *folder, .clock = &environment.clock});
+    if (!set_aside) return std::unexpected(std::move(set_aside).error());
+    aside = std::move(*set_aside);
+  }
+  const auto sharing = migration::share_folder(environment.migration_lock);
+  if (auto refusal = state.records_refusal())
+    return std::unexpected(CommandError::refused(*refusal));
+  return dto::Text(base::utf8::replace_invalid_sequences(aside));
 }
 
 std::expected<dto::Text, CommandError> pick_backups_folder(AppHandle& app) {

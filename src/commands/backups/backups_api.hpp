@@ -37,6 +37,20 @@ namespace tessel::backups_api {
 [[nodiscard]] std::expected<std::optional<dto::Text>, CommandError> restore(state::AppState& state,
                                                                             std::string filename);
 
+// Returns the restore cut short that stands in the data folder, or none: while one stands, every
+// command that touches records is refused until it is finished or another backup is restored.
+[[nodiscard]] std::expected<std::optional<dto::data::UnfinishedRestoreDto>, CommandError>
+unfinished_restore(state::AppState& state);
+
+// Finishes (or rolls back) the restore cut short in the data folder, as every start tries to;
+// what stands in the way of its new content is moved into its kept-aside folder.
+[[nodiscard]] std::expected<void, CommandError> finish_restore(state::AppState& state);
+
+// Leaves the data folder as it stands and sets the work folder of the restore cut short there,
+// journal and all, aside into a kept-aside folder of the backups folder; returns its path.
+[[nodiscard]] std::expected<dto::Text, CommandError> set_restore_journal_aside(
+    state::AppState& state);
+
 // Asks for one folder with the title "Select backups folder"; the empty text when the person
 // cancels.
 [[nodiscard]] std::expected<dto::Text, CommandError> pick_backups_folder(AppHandle& app);

@@ -20,6 +20,10 @@ std::span<const CommandDeclaration> commands() {
                       "when cancelled, as\n"
                       " the earlier generation answered."),
       command<&backups_api::save_backups_dir>("save_backups_dir", {"path"}).without_records(),
+      command<&backups_api::unfinished_restore>("unfinished_restore", {}).without_records(),
+      command<&backups_api::finish_restore>("finish_restore", {}).without_records(),
+      command<&backups_api::set_restore_journal_aside>("set_restore_journal_aside", {})
+          .without_records(),
   };
   return kCommands;
 }

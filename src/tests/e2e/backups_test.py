@@ -5,6 +5,9 @@ against the files on disk.
 - A failed upgrade is never a dead end: a rolled-back run is tried again once the bad file is
   mended; a run cut short whose safety archive is gone offers to restore it, and a backup restored
   from the settings ends the cut run.
+- A restore cut short keeps the workspace closed and says so: record commands are refused, the
+  restore can be finished from the screen once what stopped it is mended, or another backup
+  restored in its place; a journal that cannot be used can be set aside, the folder kept as it is.
 - One restore adds one archive to the list (the before-restore one the backend keeps).
 - An archive that cannot be restored says so in the list, and cannot be started.
 
@@ -17,7 +20,7 @@ import sys
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_test import App, dismiss_error, go, invoke, shown_error  # noqa: E402
+from page_test import App, dismiss_error, go, invoke, project_names, shown_error  # noqa: E402
 from webdriver import ELEMENT_KEY, Checks, by_role, role_present, work_folder  # noqa: E402
 
 check = Checks()
@@ -126,6 +129,112 @@ def test_a_run_cut_short_is_never_a_dead_end(tessel, work):
         app.close()
 
 
+CUT_SHORT = "A restore was cut short: finish it or restore another backup before changing records"
+
+
+def refusal_of(session, name, args=None):
+    try:
+        invoke(session, name, args)
+    except AssertionError as error:
+        return str(error)
+    return None
+
+
+def restore_cut_short_folder(data):
+    """A restore cut short in its last phase that no start can finish: what it must keep aside has
+    a file in its way in the kept-aside folder."""
+    backups = data + "-backups"
+    write(os.path.join(data, "settings.json"), json.dumps({"dataVersion": 13}))
+    write(os.path.join(data, "p5", "project.json"), json.dumps({"id": "p5", "name": "Restored"}))
+    write(os.path.join(data, ".tessel-restore", "old", "p1", "project.json"),
+          json.dumps({"id": "p1", "name": "Old"}))
+    write(os.path.join(data, ".tessel-restore", "old", "p1", "odd"), "kept aside")
+    write(os.path.join(data, "_backup", "k", "p1"), "in the way")
+    fields = ["restore journal 2", "moving in", "13", "", "data:_backup/k", "p1/odd"]
+    write(os.path.join(data, ".tessel-restore", "journal"), "".join(f + "\0" for f in fields))
+    write_archive(os.path.join(backups, "weekly.zip"),
+                  {"p9/project.json": json.dumps({"id": "p9", "name": "From weekly"})}, 13)
+
+
+def shot(app, work, name):
+    """Keeps a screenshot of the window in the work folder, or in TESSEL_E2E_SHOTS when set."""
+    folder = os.environ.get("TESSEL_E2E_SHOTS", work)
+    with open(os.path.join(folder, name), "wb") as file:
+        file.write(app.session.screenshot())
+
+
+def test_a_restore_cut_short_is_finished_from_the_screen(tessel, work):
+    app = App(tessel, work, "restore-cut-short", restore_cut_short_folder)
+    s = app.session
+    try:
+        by_role(s, "heading", "A restore was cut short", timeout=30)
+        finish = by_role(s, "button", "Finish the restore")
+        check(role_present(s, "link", "Restore another backup"), "another backup can be restored")
+        shot(app, work, "restore-cut-short.png")
+        check(refusal_of(s, "create_project", {"name": "Meanwhile"}) == f"create_project was refused: {CUT_SHORT}",
+              "a save is refused while the restore stands cut short")
+        check(refusal_of(s, "list_projects") == f"list_projects was refused: {CUT_SHORT}",
+              "and so is a read")
+        check(not os.path.exists(os.path.join(app.data, "tasks")), "the start made nothing in the folder")
+
+        s.click(finish)
+        text = shown_error(s)
+        check(text.startswith("Couldn't finish the restore") or "Not a directory" in text,
+              f"a restore that still cannot be finished says why ({text!r})")
+        dismiss_error(s)
+        by_role(s, "heading", "A restore was cut short")
+
+        os.remove(os.path.join(app.data, "_backup", "k", "p1"))
+        s.click(by_role(s, "button", "Finish the restore"))
+        s.wait_for("return document.querySelectorAll('#project-list .project').length === 1", timeout=30)
+        check(project_names(s) == ["Restored"], f"the restored records open ({project_names(s)!r})")
+        check(not os.path.exists(os.path.join(app.data, ".tessel-restore")), "the journal is gone")
+        with open(os.path.join(app.data, "_backup", "k", "p1", "odd")) as file:
+            check(file.read() == "kept aside", "what the restore kept aside is there")
+    finally:
+        app.close()
+
+
+def damaged_journal_folder(data):
+    backups = data + "-backups"
+    write(os.path.join(data, "settings.json"), json.dumps({"dataVersion": 13}))
+    write(os.path.join(data, "p1", "project.json"), json.dumps({"id": "p1", "name": "As it stands"}))
+    write(os.path.join(data, ".tessel-restore", "journal"), "damaged")
+    write_archive(os.path.join(backups, "weekly.zip"),
+                  {"p9/project.json": json.dumps({"id": "p9", "name": "From weekly"})}, 13)
+
+
+def test_a_damaged_journal_has_a_way_out(tessel, work):
+    app = App(tessel, work, "damaged-journal", damaged_journal_folder)
+    s = app.session
+    try:
+        by_role(s, "heading", "A restore was cut short", timeout=30)
+        by_role(s, "button", "Keep the folder as it is")
+        shot(app, work, "restore-journal-damaged.png")
+        s.click(by_role(s, "link", "Restore another backup"))
+        s.click(by_role(s, "button", "Restore weekly.zip"))
+        s.click(by_role(s, "button", "Restore", exact=True))
+        s.wait_for("return !document.querySelector('dialog[open]')", timeout=30)
+        go(s, "#/")
+        s.wait_for("return document.querySelectorAll('#project-list .project').length === 1", timeout=30)
+        check(project_names(s) == ["From weekly"], f"another backup restores ({project_names(s)!r})")
+        aside = [name for name in os.listdir(app.data + "-backups") if name.startswith("kept-aside-")]
+        check(len(aside) == 1 and os.path.exists(
+            os.path.join(app.data + "-backups", aside[0], "unfinished-restore", "journal")),
+            f"the unfinished restore is kept aside ({aside!r})")
+    finally:
+        app.close()
+
+    app = App(tessel, work, "damaged-journal-kept", damaged_journal_folder)
+    s = app.session
+    try:
+        s.click(by_role(s, "button", "Keep the folder as it is", timeout=30))
+        s.wait_for("return document.querySelectorAll('#project-list .project').length === 1", timeout=30)
+        check(project_names(s) == ["As it stands"], f"the folder is kept as it is ({project_names(s)!r})")
+    finally:
+        app.close()
+
+
 def current_folder(data):
     write(os.path.join(data, "settings.json"), json.dumps({"dataVersion": 13}))
     write(os.path.join(data, "p1", "project.json"), json.dumps({"id": "p1", "name": "Kept"}))
@@ -179,6 +288,8 @@ def main():
     with work_folder("tessel-backups-e2e-", check) as work:
         for test in (lambda: test_a_failed_upgrade_is_tried_again(tessel, work),
                      lambda: test_a_run_cut_short_is_never_a_dead_end(tessel, work),
+                     lambda: test_a_restore_cut_short_is_finished_from_the_screen(tessel, work),
+                     lambda: test_a_damaged_journal_has_a_way_out(tessel, work),
                      lambda: test_the_backups_list(tessel, work)):
             try:
                 test()

@@ -312,6 +312,12 @@ export interface TopicLinkDto {
   resourceTitle: string;
 }
 
+/** A restore cut short that stands in the data folder. */
+export interface UnfinishedRestoreDto {
+  problem: string;
+  journalReadable: boolean;
+}
+
 /** Mirrors WikiPage. */
 export interface WikiPageDto {
   id: string;
@@ -324,7 +330,7 @@ export interface WikiPageDto {
   nodes?: NodeDto[];
 }
 
-// ---- Commands (139) ----
+// ---- Commands (142) ----
 
 export function getInfo(): Promise<SettingsInfoDto> {
   return call("get_info", {});
@@ -429,6 +435,18 @@ export function pickBackupsFolder(): Promise<string> {
 
 export function saveBackupsDir(args: { path: string }): Promise<null> {
   return call("save_backups_dir", args);
+}
+
+export function unfinishedRestore(): Promise<UnfinishedRestoreDto | null> {
+  return call("unfinished_restore", {});
+}
+
+export function finishRestore(): Promise<null> {
+  return call("finish_restore", {});
+}
+
+export function setRestoreJournalAside(): Promise<string> {
+  return call("set_restore_journal_aside", {});
 }
 
 export function listProjects(): Promise<ProjectDto[]> {

@@ -1,6 +1,6 @@
 // The backups in the backups folder, and what can be done with them. Backup changes run one after
-// the other; a restore drops every list the page holds and runs the start-up gate again, since the
-// restored folder may be from an older version. The backend keeps the data as it stood before a
+// the other; a restore, done or failed, drops every list the page holds and runs the start-up gate
+// again, since the restored folder may be from an older version, or cut short. The backend keeps the data as it stood before a
 // restore in a before-restore backup of its own, and moves what that backup cannot hold into a
 // kept-aside folder, which the page names until the person has seen it.
 import { signal } from "@preact/signals";
@@ -88,7 +88,13 @@ export async function restoreFrom(filename: string): Promise<boolean> {
     if (restored.ok) await checkGate();
     return restored;
   });
-  if (!outcome.ok) return false;
+  if (!outcome.ok) {
+    // A restore that failed may have left the folder cut short, its old records set aside: no list
+    // shown before stands for the folder now, and the gate says what does.
+    dropAllCaches();
+    await Promise.all([checkGate(), loadBackups()]);
+    return false;
+  }
   dropAllCaches();
   if (outcome.value) keptAside.value = outcome.value;
   await Promise.all([loadBackups(), loadSettings()]);

@@ -5,6 +5,9 @@
 // it asks: only a folder that needs the upgrade closes the workspace. A run that failed, or found a
 // run cut short that it could not put back, is never a dead end: it can be tried again, and the
 // safety backup it names can be restored from here (a restore ends a run that was cut short).
+// Before all that, the gate asks whether a restore was cut short: while one stands, the backend
+// refuses every record command, and the screen says so with the ways out (finish it, keep the
+// folder as it is when its journal cannot be used, or restore another backup).
 import { signal } from "@preact/signals";
 import {
   getInfo,
@@ -13,8 +16,11 @@ import {
   listReminders,
   listStatuses,
   listTasks,
+  finishRestore,
   needsMigration,
   restoreBackup,
+  setRestoreJournalAside,
+  unfinishedRestore,
   runMigration,
   type MigrationEventDto,
 } from "../backend/commands";
@@ -29,6 +35,9 @@ export type GateState =
   | { kind: "open" }
   | { kind: "older"; version: number | null }
   | { kind: "running"; events: MigrationEventDto[] }
+  // A restore cut short stands in the data folder: nothing can be read or written until it is
+  // finished or another backup is restored.
+  | { kind: "cut-short"; problem: string; journalReadable: boolean; busy: boolean }
   // The run ended: "done" opens the workspace when the person goes on; the others keep it closed.
   | { kind: "finished"; outcome: "done" | "rolled-back" | "refused" | "error"; events: MigrationEventDto[] };
 
@@ -68,6 +77,20 @@ function openGate(): void {
 // "checking" is the state until the first answer only; a later check changes the gate once it knows.
 export async function checkGate(): Promise<void> {
   setBeforeFirstWrite(null);
+  try {
+    const unfinished = await unfinishedRestore();
+    if (unfinished) {
+      gate.value = {
+        kind: "cut-short",
+        problem: unfinished.problem,
+        journalReadable: unfinished.journalReadable,
+        busy: false,
+      };
+      return;
+    }
+  } catch {
+    // An older backend, or one that cannot say: the checks below decide.
+  }
   let needed: boolean;
   try {
     needed = await needsMigration();
@@ -133,6 +156,30 @@ export async function upgrade(): Promise<void> {
   gate.value = { kind: "finished", outcome: outcomeOf(events[events.length - 1]), events: [...events] };
 }
 
+// Runs one way out of a restore cut short, then drops every list and asks the gate again.
+async function leaveCutShort(action: string, work: () => Promise<unknown>): Promise<boolean> {
+  const state = gate.value;
+  if (state.kind === "cut-short") gate.value = { ...state, busy: true };
+  const outcome = await write(writeKey({ kind: "data-folder" }), action, work);
+  dropAllCaches();
+  await checkGate();
+  return outcome.ok;
+}
+
+// Finishes the restore cut short, as every start tries to.
+export async function finishCutShortRestore(): Promise<void> {
+  if (await leaveCutShort("Couldn't finish the restore", () => finishRestore())) confirm("The restore is finished");
+}
+
+// Keeps the data folder as it stands and sets the cut-short restore's work folder aside.
+export async function keepFolderAsItIs(): Promise<void> {
+  let aside = "";
+  const done = await leaveCutShort("Couldn't set the restore's journal aside", async () => {
+    aside = await setRestoreJournalAside();
+  });
+  if (done) confirm(`The data folder is kept as it is; the unfinished restore was moved to ${aside}`);
+}
+
 export function enterWorkspace(): void {
   gate.value = { kind: "open" };
 }
@@ -160,7 +207,12 @@ export async function restoreSafetyArchive(path: string): Promise<boolean> {
   const restored = await write(writeKey({ kind: "data-folder" }), "Couldn't restore the safety backup", () =>
     restoreBackup({ filename }),
   );
-  if (!restored.ok) return false;
+  if (!restored.ok) {
+    // A failed restore may have left the folder cut short: nothing shown before stands for it.
+    dropAllCaches();
+    await checkGate();
+    return false;
+  }
   dropAllCaches();
   await checkGate();
   confirm(

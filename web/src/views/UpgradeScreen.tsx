@@ -1,10 +1,21 @@
 // The screen an older data folder opens on: what is about to happen, the one button that starts
 // it, and each step of the run as it arrives. Refusals and failures are shown as the backend wrote
 // them; the workspace stays closed then, while the way on stays in reach: trying again, restoring
-// the safety backup the run names, and the settings (backups above all).
+// the safety backup the run names, and the settings (backups above all). A restore cut short opens
+// on this screen too, with its own ways out: finishing it, keeping the folder as it is when its
+// journal cannot be used, and restoring another backup.
 import { useSignal } from "@preact/signals";
 import type { MigrationEventDto } from "../backend/commands";
-import { enterWorkspace, gate, restoreSafetyArchive, safetyArchiveOf, upgrade, type GateState } from "../state/upgrade";
+import {
+  enterWorkspace,
+  finishCutShortRestore,
+  gate,
+  keepFolderAsItIs,
+  restoreSafetyArchive,
+  safetyArchiveOf,
+  upgrade,
+  type GateState,
+} from "../state/upgrade";
 import { routeHash } from "../state/router";
 import { useEffect, useRef } from "preact/hooks";
 
@@ -35,6 +46,16 @@ function EventLine({ event }: { event: MigrationEventDto }) {
 }
 
 function headline(state: GateState): { title: string; text: string } {
+  if (state.kind === "cut-short") {
+    return {
+      title: "A restore was cut short",
+      text: state.journalReadable
+        ? "The data folder holds neither its old records nor the restored ones whole, so nothing can be shown or " +
+          "changed until the restore is finished. Finish it now, or restore another backup."
+        : "The record of how far the restore came cannot be used, so Tessel cannot finish it. Keep the data folder " +
+          "as it is (the unfinished restore is moved aside, nothing is deleted), or restore another backup.",
+    };
+  }
   if (state.kind === "older") {
     return {
       title: "This data folder needs an upgrade",
@@ -103,6 +124,11 @@ export function UpgradeScreen() {
         </h1>
         {state.kind === "older" && state.version !== null && <p class="gate-version">Data version {state.version}</p>}
         {text && <p class="gate-text">{text}</p>}
+        {state.kind === "cut-short" && state.problem !== "" && (
+          <p class="gate-text">
+            <code class="path-text">{state.problem}</code>
+          </p>
+        )}
         {events.length > 0 && (
           <ol ref={log} class="event-list" aria-label="Upgrade steps" aria-live="polite">
             {events.map((event, index) => (
@@ -111,6 +137,33 @@ export function UpgradeScreen() {
           </ol>
         )}
         <div class="gate-actions">
+          {state.kind === "cut-short" && state.journalReadable && (
+            <button
+              ref={primary}
+              type="button"
+              class="button-primary"
+              disabled={state.busy}
+              onClick={() => void finishCutShortRestore()}
+            >
+              Finish the restore
+            </button>
+          )}
+          {state.kind === "cut-short" && !state.journalReadable && (
+            <button
+              ref={primary}
+              type="button"
+              class="button-primary"
+              disabled={state.busy}
+              onClick={() => void keepFolderAsItIs()}
+            >
+              Keep the folder as it is
+            </button>
+          )}
+          {state.kind === "cut-short" && (
+            <a class="button-quiet" href={routeHash({ name: "settings", tab: "backups" })}>
+              Restore another backup
+            </a>
+          )}
           {state.kind === "older" && (
             <button ref={primary} type="button" class="button-primary" onClick={() => void upgrade()}>
               Back up and upgrade
@@ -143,11 +196,13 @@ export function UpgradeScreen() {
               Restore the safety backup
             </button>
           )}
-          {state.kind !== "running" && !(state.kind === "finished" && state.outcome === "done") && (
-            <a class="button-quiet" href={routeHash({ name: "settings", tab: "backups" })}>
-              Settings
-            </a>
-          )}
+          {state.kind !== "running" &&
+            state.kind !== "cut-short" &&
+            !(state.kind === "finished" && state.outcome === "done") && (
+              <a class="button-quiet" href={routeHash({ name: "settings", tab: "backups" })}>
+                Settings
+              </a>
+            )}
         </div>
       </div>
     </main>

@@ -31,6 +31,21 @@ struct BackupInfoDto {
   }
 };
 
+// A restore cut short that stands in the data folder: why it could not be finished (the failure
+// of the last attempt, or why its journal cannot be used; may be empty), and whether its journal
+// can be read, so that finishing it can be tried.
+struct UnfinishedRestoreDto {
+  Text problem;
+  bool journal_readable = true;
+
+  static constexpr auto json_fields() {
+    using gocompat::json::field;
+    return gocompat::json::record_fields(
+        field("problem", &UnfinishedRestoreDto::problem),
+        field("journalReadable", &UnfinishedRestoreDto::journal_readable));
+  }
+};
+
 // The step of a migration run about to run.
 struct ProgressDto {
   std::int32_t step_index = 0;  // from 1

@@ -50,9 +50,10 @@ enum class Record {
   MigrationEvent,
   Config,
   SettingsInfo,
+  UnfinishedRestore,
 };
 
-inline constexpr std::size_t kRecordCount = 33;
+inline constexpr std::size_t kRecordCount = 34;
 
 // Returns the record's full path, e.g. "tessel::dto::tasks::TaskDto".
 [[nodiscard]] std::string record_identity(Record record);

@@ -95,5 +95,8 @@ template <>
 inline constexpr std::optional<Record> record_of<settings::ConfigDto> = Record::Config;
 template <>
 inline constexpr std::optional<Record> record_of<settings::SettingsInfoDto> = Record::SettingsInfo;
+template <>
+inline constexpr std::optional<Record> record_of<data::UnfinishedRestoreDto> =
+    Record::UnfinishedRestore;
 
 }  // namespace tessel::dto

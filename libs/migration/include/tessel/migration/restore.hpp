@@ -89,19 +89,44 @@ struct Restored {
                                                         std::string_view backups_dir);
 
 // Replaces the content of the context's data folder with the archive's files. An interrupted
-// restore found first is finished or rolled back (recover_interrupted). With `options.version`
+// restore found first is finished or rolled back (recover_interrupted); one that cannot be is
+// refused, but by a restore with a safety archive, which sets its work folder aside into its
+// kept-aside folder just before it trades the new content in. Entries under "lost+found" or a
+// ".tessel-" name are passed over, each with a line on standard error. With `options.version`
 // set, the caller records that version and then calls finish_restore.
 [[nodiscard]] std::expected<Restored, Error> restore(const Context& context,
                                                      std::string_view archive_path,
                                                      const RestoreOptions& options = {});
 
-// Finds a restore cut short (by a kill or a power cut) and rolls it back when its trade had not
-// begun moving the new entries in, or finishes it, recording its version with `record_version`.
-// It also moves into the data folder the mark of a migration cut short that earlier versions kept
-// beside it, so the next run puts that folder back first. Start-up runs it before the stores open;
-// every migration runs it first.
-[[nodiscard]] std::expected<void, Error> recover_interrupted(const Context& context,
-                                                             const VersionRecorder& record_version);
+// Finds a restore cut short (by a kill, a power cut or a failure) and rolls it back when its trade
+// had not begun moving the new entries in, or finishes it, recording its version with
+// `record_version`: what stands in the way of a new entry is moved into the kept-aside folder (an
+// empty folder is removed), never replaced. The kept-aside folder its journal names is looked for
+// in `backups_dir` (the backups folder of the settings). It also moves into the data folder the
+// mark of a migration cut short that earlier versions kept beside it, so the next run puts that
+// folder back first. Start-up runs it before the stores open; every migration runs it first.
+[[nodiscard]] std::expected<void, Error> recover_interrupted(
+    const Context& context, const VersionRecorder& record_version,
+    const std::optional<std::string>& backups_dir = std::nullopt);
+
+// A restore cut short that stands in the data folder: while it does, the folder holds neither the
+// old content nor the new one whole, and nothing may read or write records.
+struct Unfinished {
+  // Why its journal cannot be used; empty when it can.
+  std::string problem;
+  // Whether its journal can be read, so that finishing it can be tried.
+  bool readable = true;
+};
+
+// Returns the restore cut short in the context's data folder, or none.
+[[nodiscard]] std::optional<Unfinished> unfinished_restore(const Context& context);
+
+// Leaves the data folder as it stands and moves the work folder of the restore cut short there,
+// journal and all, into a new kept-aside folder (made as a restore makes one, from
+// `options.backups_dir` and `options.clock`); returns the path it now has. Refused when no restore
+// was cut short.
+[[nodiscard]] std::expected<std::string, Error> set_unfinished_aside(const Context& context,
+                                                                     const RestoreOptions& options);
 
 // Ends a restore whose version the caller has recorded.
 [[nodiscard]] std::expected<void, Error> finish_restore(const Context& context);
