@@ -142,9 +142,9 @@ std::expected<std::optional<Journal>, Error> read_journal(const Context& context
   std::optional<Journal> journal = decode_journal(*bytes);
   if (!journal)
     return std::unexpected(Error::invalid(path, "the journal of a restore cannot be read"));
-  // The version is recorded into the settings as the data's own: it must be one a restore
-  // records, from 1 to this build's.
-  if (journal->version && (*journal->version < 1 || *journal->version > runner::latest_version())) {
+  // The version is recorded into the settings as the data's own: it must be one a backup's
+  // manifest may name, from 0 to this build's, as a restore checks it before it begins.
+  if (journal->version && (*journal->version < 0 || *journal->version > runner::latest_version())) {
     return std::unexpected(Error::invalid(
         path, fmt::format("the journal of a restore names the data version {}, which no restore "
                           "records",

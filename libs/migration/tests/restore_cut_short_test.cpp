@@ -170,7 +170,6 @@ TEST_F(RestoreCutShortTest, AJournalThatLeadsOutOfItsFoldersIsRefusedAndChangesN
       "restore journal 2" + p + "moving in" + p + "-" + p + "../outside" + p + p,
       "restore journal 2" + p + "moving in" + p + "-" + p + p + "data:_backup/k" + p + "../x" + p,
       // Versions no restore records.
-      "restore journal 2" + p + "moving in" + p + "0" + p + p + p,
       "restore journal 2" + p + "moving in" + p + "-5" + p + p + p,
       "restore journal 2" + p + "moving in" + p + "14" + p + p + p,
   };
