@@ -153,16 +153,23 @@ TEST_F(AttachmentLifetime, APictureNoContentUsesAnyMoreIsRemovedAtTheNextStartOn
 }
 
 TEST_F(AttachmentLifetime, ABlockCreatedWithAnEmbedKeepsItsFileAfterTheOtherUseGoes) {
-  const std::string page = wiki_page("Made with a picture");
-  const std::string first = content_group(page, "wiki");
-  ASSERT_EQ(save(page, "wiki", first, picture_), resolved("null"));
-  const std::string block = call_value("create_node", {{"req",
-                                                        {{"type", "urn:hd:node:wiki-block"},
-                                                         {"parentId", ""},
-                                                         {"contextId", page},
-                                                         {"contextType", "wiki"},
-                                                         {"position", -1}}}})
-                                .value("id", "");
+  const std::string page = wiki_page("First use");
+  const std::string group = content_group(page, "wiki");
+  ASSERT_EQ(save(page, "wiki", group, picture_), resolved("null"));
+  const std::string task_id =
+      call_value("create_task",
+                 {{"projectId", kProject}, {"title", "Made with a picture"}, {"startNow", false}})
+          .value("id", "");
+  const auto create = [&](std::string_view type, std::string_view parent, json content) {
+    json request = {{"type", type},
+                    {"parentId", parent},
+                    {"contextId", task_id},
+                    {"contextType", "task"},
+                    {"position", -1}};
+    if (!content.is_null()) request["content"] = std::move(content);
+    return call_value("create_node", {{"req", request}});
+  };
+  const std::string block = create("urn:hd:node:task-block", "", nullptr).value("id", "");
   const json embed = {
       {"nodes",
        json::array(
@@ -171,17 +178,11 @@ TEST_F(AttachmentLifetime, ABlockCreatedWithAnEmbedKeepsItsFileAfterTheOtherUseG
               json::array(
                   {{{"type", "urn:hd:node:rtt:attachment-embed"},
                     {"attrs", {{"attachmentId", picture_}, {"filename", "picture.png"}}}}})}}})}};
-  const json created = call_value("create_node", {{"req",
-                                                   {{"type", "urn:hd:node:wiki-content-group"},
-                                                    {"parentId", block},
-                                                    {"contextId", page},
-                                                    {"contextType", "wiki"},
-                                                    {"position", -1},
-                                                    {"content", embed}}}});
+  const json created = create("urn:hd:node:task-content-group", block, embed);
   ASSERT_TRUE(created.is_object()) << created.dump();
   EXPECT_EQ(references(picture_), resolved("2"));
 
-  ASSERT_EQ(save(page, "wiki", first, ""), resolved("null"));
+  ASSERT_EQ(save(page, "wiki", group, ""), resolved("null"));
   restart();
   EXPECT_TRUE(stored(picture_));
   EXPECT_EQ(references(picture_), resolved("1"));

@@ -402,6 +402,8 @@ TEST_F(NodeServiceTest, ATaskContextIsWrittenThroughTheWholeTask) {
 
 TEST_F(NodeServiceTest, ContentChangesAddReferencesBeforeTheWriteAndReleaseThemAfterIt) {
   const Node group = create(kGroup, std::nullopt, -1, embedding({"b", "c"}));
+  // New content records its embeds as a change of content does.
+  EXPECT_EQ(reconciler->take_calls(), (Calls{"add b project p1", "add c project p1"}));
   // Each call notes which content the project file holds at that moment.
   reconciler->note = [&] {
     return project_file().find("\"e\"") == std::string::npos ? "old stored" : "new stored";
@@ -424,6 +426,7 @@ TEST_F(NodeServiceTest, AnAttachmentStaysReferencedWhileAnotherGroupOfTheContext
   const Node first = create(kGroup, std::nullopt, -1, embedding({"shared"}));
   const Node second =
       create("urn:hd:node:meeting-content-group", std::nullopt, -1, embedding({"shared"}));
+  EXPECT_EQ(reconciler->take_calls(), (Calls{"add shared project p1", "add shared project p1"}));
   ASSERT_TRUE(nodes().update_content(kProject, ContextType::kProject, first.id, std::nullopt));
   EXPECT_EQ(reconciler->take_calls(), Calls{});
   ASSERT_TRUE(
@@ -436,6 +439,7 @@ TEST_F(NodeServiceTest, DeletedNodesReleaseWhatTheirContentEmbeddedOnceTheyAreGo
   const Node group = create(kGroup, block.id, -1, embedding({"gone", "shared"}));
   create(kGroup, std::nullopt, -1, embedding({"shared"}));
   create("urn:hd:node:standup-content-group", std::nullopt, -1, embedding({"never recorded"}));
+  (void)reconciler->take_calls();  // what the new content recorded
   reconciler->note = [&] {
     return project_file().find(group.id) == std::string::npos ? "deleted" : "stored";
   };

@@ -134,6 +134,7 @@ TEST_F(WikiServiceTest, EachDeletedPageReleasesWhatItsContentEmbeddedOnceItIsGon
   const std::string block = put(child.id, "urn:hd:node:wiki-block", std::nullopt, {});
   put(child.id, "urn:hd:node:wiki-content-group", block, testing::embedding({"b", "a", "b"}));
   put(top.id, "urn:hd:node:text", std::nullopt, testing::embedding({"not recorded"}));
+  (void)reconciler->take_calls();  // what the new content recorded
   reconciler->note = [&] {
     return workspace.file(std::string(kProject) + "/wiki/" + child.id + ".json") == "<missing>"
                ? "deleted"

@@ -114,7 +114,9 @@ def test_deletions(app):
                                          "dateIso": "2030-06-01T00:00:00Z", "description": ""})["id"]
     task = invoke(s, "create_task", {"projectId": kept, "title": "Tie the boat", "startNow": False})["id"]
     invoke(s, "set_task_deadline", {"id": task, "deadlineId": beta})
-    s.reload()
+    # The switcher's keys are the page's once its frame is drawn and its effects have run.
+    s.reload("return !!document.querySelector('#sidebar')")
+    settle_frames(s)
 
     check("Doomed launch" in " ".join(switcher_labels(s, "Doomed launch")),
           "the switcher offers the project's deadline")
