@@ -21,7 +21,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_test import App, dismiss_error, go, invoke, project_names, shown_error  # noqa: E402
-from webdriver import ELEMENT_KEY, Checks, by_role, role_present, work_folder  # noqa: E402
+from webdriver import ELEMENT_KEY, Checks, by_role, role_present, settle_frames, work_folder  # noqa: E402
 
 check = Checks()
 
@@ -246,9 +246,15 @@ def test_the_backups_list(tessel, work):
     backups = app.data + "-backups"
     try:
         go(s, "#/settings/backups")
+        # The view settles first (its folders and list read), so the click meets the button where
+        # it stays on a busy machine.
+        s.wait_for("return !!document.querySelector('.backups-create') && ![...document"
+                   ".querySelectorAll('.empty-note')].some((note) => note.textContent === 'Loading…')",
+                   timeout=30)
+        settle_frames(s)
         s.click(by_role(s, "button", "Create a backup"))
         name = s.wait_for("const n = document.querySelectorAll('.backup-name');"
-                          "return n.length === 1 && n[0].textContent;")
+                          "return n.length === 1 && n[0].textContent;", timeout=60)
         write(os.path.join(backups, "broken.zip"), "not an archive")
         write_archive(os.path.join(backups, "newer.zip"), {}, 99)
         go(s, "#/settings/appearance")
