@@ -61,6 +61,10 @@ class CutShortRestoreTest : public testing::DataStateTest {
     state_ = std::move(*opened);
   }
 
+  // The state goes first: its removal of replaced folders may still be reaching the data folder
+  // through `beneath_`.
+  ~CutShortRestoreTest() override { state_.reset(); }
+
   std::unique_ptr<file::FileSystem> beneath_ = file::posix_file_system_beneath(data_dir_);
 };
 
