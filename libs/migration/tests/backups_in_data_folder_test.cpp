@@ -8,6 +8,7 @@
 #include <shared_mutex>
 
 #include "shared/data_folder.hpp"
+#include "shared/migration_home.hpp"
 #include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/clock/clock.hpp"
@@ -19,30 +20,7 @@ namespace {
 
 using store::testing::write_file;
 
-class BackupsInDataFolderTest : public ::testing::Test {
- protected:
-  Environment environment() {
-    return Environment{.context = Context{.data_dir = data_dir_,
-                                          .settings_file = locations_.settings_file,
-                                          .file_system = &file::posix_file_system()},
-                       .settings = settings_,
-                       .clock = *clock_,
-                       .ids = ids_,
-                       .migration_lock = lock_};
-  }
-  void write(std::string_view relative, std::string_view content) const {
-    write_file(data_dir_ + "/" + std::string(relative), content);
-  }
-
-  store::testing::TempFolder home_;
-  settings::Locations locations_ = settings::Locations::under_home(home_.path());
-  std::string data_dir_ = locations_.dir;
-  std::shared_ptr<clock::FixedClock> clock_ =
-      std::make_shared<clock::FixedClock>(time::at(2024, 3, 5, 14, 7, 9, 0, 3600));
-  settings::Store settings_{locations_, file::posix_file_system(), clock_};
-  ids::SequentialIds ids_;
-  std::shared_mutex lock_;
-};
+using BackupsInDataFolderTest = testing::MigrationHomeTest;
 
 TEST_F(BackupsInDataFolderTest, BackupsAndRestoresRefuseItAndNoArchiveIsLost) {
   write("settings.json", R"({"dataVersion": 13, "backupsDir": ")" + data_dir_ + R"("})");

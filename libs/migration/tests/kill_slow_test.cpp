@@ -13,6 +13,7 @@
 
 #include "shared/data_folder.hpp"
 #include "shared/kill.hpp"
+#include "shared/migration_home.hpp"
 #include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/clock/clock.hpp"
@@ -28,19 +29,10 @@ using store::testing::write_file;
 using testing::files_of;
 using testing::kill_after;
 
-class KillTest : public ::testing::Test {
+class KillTest : public testing::MigrationHomeTest {
  protected:
-  // The ids start afresh for each run, so that two runs over the same folder make the same ids.
-  Environment environment() {
-    ids_ = std::make_unique<ids::SequentialIds>();
-    return Environment{.context = Context{.data_dir = data_dir_,
-                                          .settings_file = locations_.settings_file,
-                                          .file_system = &file::posix_file_system()},
-                       .settings = settings_,
-                       .clock = *clock_,
-                       .ids = *ids_,
-                       .migration_lock = lock_};
-  }
+  // Each run starts its ids afresh.
+  Environment environment() { return fresh_environment(); }
 
   // The data files, without the settings file, whose version a recovery records afresh.
   std::map<std::string, std::string> data_files() const {
@@ -59,14 +51,6 @@ class KillTest : public ::testing::Test {
     return version_recorder(settings_)(version);
   }
 
-  TempFolder home_;
-  settings::Locations locations_ = settings::Locations::under_home(home_.path());
-  std::string data_dir_ = locations_.dir;
-  std::shared_ptr<clock::FixedClock> clock_ =
-      std::make_shared<clock::FixedClock>(time::at(2024, 3, 5, 14, 7, 9, 0, 3600));
-  settings::Store settings_{locations_, file::posix_file_system(), clock_};
-  std::unique_ptr<ids::SequentialIds> ids_;
-  std::shared_mutex lock_;
   std::mt19937 random_{20260311};
 };
 

@@ -19,6 +19,7 @@
 
 #include "shared/data_folder.hpp"
 #include "shared/kill.hpp"
+#include "shared/migration_home.hpp"
 #include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/clock/clock.hpp"
@@ -40,24 +41,12 @@ using testing::files_of;
 using testing::kill_after;
 using testing::write_zip;
 
-class RestoreAnywhereTest : public ::testing::Test {
+class RestoreAnywhereTest : public testing::MigrationHomeTest {
  protected:
   RestoreAnywhereTest() { std::filesystem::create_directories(data_dir_); }
 
-  Environment environment(file::FileSystem& file_system) {
-    ids_ = std::make_unique<ids::SequentialIds>();
-    return Environment{.context = Context{.data_dir = data_dir_,
-                                          .settings_file = locations_.settings_file,
-                                          .file_system = &file_system},
-                       .settings = settings_,
-                       .clock = *clock_,
-                       .ids = *ids_,
-                       .migration_lock = lock_};
-  }
-
-  void write(std::string_view relative, std::string_view content) const {
-    write_file(data_dir_ + "/" + std::string(relative), content);
-  }
+  // Each run starts its ids afresh.
+  Environment environment(file::FileSystem& file_system) { return fresh_environment(file_system); }
 
   // Fills the data folder with a folder at version 10 whose second task stops the step to 11.
   void fill_failing_folder() {
@@ -98,15 +87,6 @@ class RestoreAnywhereTest : public ::testing::Test {
     EXPECT_FALSE(std::filesystem::exists(data_dir_ + "/.tessel-restore"));
     EXPECT_FALSE(std::filesystem::exists(data_dir_ + "/.tessel-migration"));
   }
-
-  TempFolder home_;
-  settings::Locations locations_ = settings::Locations::under_home(home_.path());
-  std::string data_dir_ = locations_.dir;
-  std::shared_ptr<clock::FixedClock> clock_ =
-      std::make_shared<clock::FixedClock>(time::at(2024, 3, 5, 14, 7, 9, 0, 3600));
-  settings::Store settings_{locations_, file::posix_file_system(), clock_};
-  std::unique_ptr<ids::SequentialIds> ids_;
-  std::shared_mutex lock_;
 };
 
 // Nothing beside the data folder may change, the data folder cannot be renamed, and no exchange

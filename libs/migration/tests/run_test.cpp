@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "shared/data_folder.hpp"
+#include "shared/migration_home.hpp"
 #include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/clock/clock.hpp"
@@ -23,32 +24,13 @@ namespace {
 using store::testing::read_file_or_missing;
 using store::testing::write_file;
 
-class RunTest : public ::testing::Test {
+class RunTest : public testing::MigrationHomeTest {
  protected:
-  Environment environment() {
-    return Environment{.context = Context{.data_dir = data_dir_,
-                                          .settings_file = locations_.settings_file,
-                                          .file_system = file_system_},
-                       .settings = settings_,
-                       .clock = *clock_,
-                       .ids = ids_,
-                       .migration_lock = lock_};
-  }
-  void write(std::string_view relative, std::string_view content) const {
-    write_file(data_dir_ + "/" + std::string(relative), content);
-  }
+  Environment environment() { return MigrationHomeTest::environment(*file_system_); }
   std::string safety_archive() const {
     return locations_.default_backups_dir() + "/before-migration-20240305-140709.zip";
   }
 
-  store::testing::TempFolder home_;
-  settings::Locations locations_ = settings::Locations::under_home(home_.path());
-  std::string data_dir_ = locations_.dir;
-  std::shared_ptr<clock::FixedClock> clock_ =
-      std::make_shared<clock::FixedClock>(time::at(2024, 3, 5, 14, 7, 9, 0, 3600));
-  settings::Store settings_{locations_, file::posix_file_system(), clock_};
-  ids::SequentialIds ids_;
-  std::shared_mutex lock_;
   file::FileSystem* file_system_ = &file::posix_file_system();
 };
 
@@ -199,7 +181,7 @@ TEST_F(RunTest, APowerCutRightAfterARunKeepsTheFolderItReached) {
   const auto ran = run_migration(Environment{.context = on_faulty.context,
                                              .settings = settings,
                                              .clock = *clock_,
-                                             .ids = ids_,
+                                             .ids = *ids_,
                                              .migration_lock = lock_},
                                  [](const RunEvent&) {});
   ASSERT_TRUE(ran.has_value()) << ran.error().display();

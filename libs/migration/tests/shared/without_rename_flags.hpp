@@ -18,6 +18,7 @@
 
 #include "shared/data_folder.hpp"
 #include "shared/kill.hpp"
+#include "shared/migration_home.hpp"
 #include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/clock/clock.hpp"
@@ -28,7 +29,7 @@
 
 namespace tessel::migration::testing {
 
-class WithoutRenameFlags : public ::testing::Test {
+class WithoutRenameFlags : public MigrationHomeTest {
  protected:
   // A double over the real file system that refuses every rename flag.
   struct Flagless {
@@ -36,20 +37,8 @@ class WithoutRenameFlags : public ::testing::Test {
     file::testing::FaultyFileSystem faulty;
   };
 
-  Environment environment(file::FileSystem& file_system) {
-    ids_ = std::make_unique<ids::SequentialIds>();
-    return Environment{.context = Context{.data_dir = data_dir_,
-                                          .settings_file = locations_.settings_file,
-                                          .file_system = &file_system},
-                       .settings = settings_,
-                       .clock = *clock_,
-                       .ids = *ids_,
-                       .migration_lock = lock_};
-  }
-
-  void write(std::string_view relative, std::string_view content) const {
-    store::testing::write_file(data_dir_ + "/" + std::string(relative), content);
-  }
+  // Each run starts its ids afresh.
+  Environment environment(file::FileSystem& file_system) { return fresh_environment(file_system); }
 
   // The data files without the settings file, whose version a recovery records afresh.
   std::map<std::string, std::string> data_files() const {
@@ -171,14 +160,6 @@ class WithoutRenameFlags : public ::testing::Test {
     return std::get_if<RunEvent::RolledBack>(&sent.back()) != nullptr;
   }
 
-  store::testing::TempFolder home_;
-  settings::Locations locations_ = settings::Locations::under_home(home_.path());
-  std::string data_dir_ = locations_.dir;
-  std::shared_ptr<clock::FixedClock> clock_ =
-      std::make_shared<clock::FixedClock>(time::at(2024, 3, 5, 14, 7, 9, 0, 3600));
-  settings::Store settings_{locations_, file::posix_file_system(), clock_};
-  std::unique_ptr<ids::SequentialIds> ids_;
-  std::shared_mutex lock_;
   std::mt19937 random_{20261216};
 };
 
