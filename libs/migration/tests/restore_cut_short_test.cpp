@@ -11,6 +11,7 @@
 #include <map>
 
 #include "journal.hpp"
+#include "shared/recording_restore.hpp"
 #include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/clock/clock.hpp"
@@ -69,19 +70,7 @@ class RestoreCutShortTest : public ::testing::Test {
     old_tree_ = tree_of(data_);
   }
 
-  RestoreOptions options() {
-    RestoreOptions options;
-    options.backups_dir = backups_;
-    options.clock = &clock_;
-    options.safety_archive = true;
-    options.safety_data_version = 13;
-    options.version = 12;
-    options.record_version = [this](std::int64_t version) -> std::expected<void, std::string> {
-      recorded_ = version;
-      return {};
-    };
-    return options;
-  }
+  RestoreOptions options() { return testing::recording_restore(backups_, clock_, recorded_); }
 
   Context context_on(file::FileSystem& file_system) const {
     return Context{data_, data_ + "/settings.json", &file_system};

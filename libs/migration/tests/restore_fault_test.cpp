@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 
+#include "shared/recording_restore.hpp"
 #include "shared/zip_fixtures.hpp"
 #include "support/temp_folder.hpp"
 #include "tessel/clock/clock.hpp"
@@ -98,17 +99,7 @@ class RestoreFaultTest : public ::testing::Test {
   }
 
   RestoreOptions options() {
-    RestoreOptions options;
-    options.backups_dir = root_ / "backups";
-    options.clock = &clock_;
-    options.safety_archive = true;
-    options.safety_data_version = 13;
-    options.version = 12;
-    options.record_version = [this](std::int64_t version) -> std::expected<void, std::string> {
-      recorded_ = version;
-      return {};
-    };
-    return options;
+    return testing::recording_restore(root_ / "backups", clock_, recorded_);
   }
 
   // Runs a restore as the catalogue does: the version is recorded once it succeeded.
