@@ -20,7 +20,7 @@ import { topicDetails, topics } from "../src/state/topics";
 import { wikiPages } from "../src/state/wiki";
 import { refreshIndex, switcherEntries } from "../src/views/switcher/switcher_index";
 import { FakeBackend } from "./fake_backend";
-import { boardTask, deadlineRecord } from "./records";
+import { boardTask, deadlineRecord, topicRecord } from "./records";
 
 const project = (id: string, name: string) => ({ id, name, sections: [], createdAt: "", updatedAt: "" });
 
@@ -92,18 +92,7 @@ test("deleting a project reaches every owner of its records, as the backend's de
   await refreshIndex();
   people.set("p1", []);
   meetings.set("p1", []);
-  topics.set("p1", [
-    {
-      id: "o1",
-      projectId: "p1",
-      name: "Pricing",
-      description: "",
-      state: "",
-      resolution: "",
-      createdAt: "",
-      updatedAt: "",
-    },
-  ]);
+  topics.set("p1", [topicRecord("o1", "Pricing")]);
   topicDetails.value = new Map([["o1", topics.of("p1")![0]!]]);
   threads.set("o1", [{ id: "h1", topicId: "o1", name: "Tiers", createdAt: "" }]);
   messages.set("h1", []);

@@ -1,6 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { FakeBackend } from "./fake_backend";
+import { topicRecord } from "./records";
 import { dropAllCaches } from "../src/state/caches";
 import { records } from "../src/state/mentions/mentions";
 import { loadOverviewRecords, overviewTasks, overviewTopics } from "../src/state/overview/overview";
@@ -15,18 +16,7 @@ function backend() {
     .on("list_projects", () => [project("p1", "Launch")])
     .on("list_wiki_pages", () => [])
     .on("list_meetings", () => [])
-    .on("list_topics", () => [
-      {
-        id: "o1",
-        projectId: "p1",
-        name: "Pricing",
-        description: "",
-        state: "",
-        resolution: "",
-        createdAt: "",
-        updatedAt: "",
-      },
-    ])
+    .on("list_topics", () => [topicRecord("o1", "Pricing")])
     .on("list_actors", () => [
       { id: "a1", projectId: "p1", name: "Ada", lastName: "Byron", attributes: {}, createdAt: "", updatedAt: "" },
     ])

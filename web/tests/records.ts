@@ -1,5 +1,5 @@
 // Records made for the page's tests: only the fields a test names differ from plain defaults.
-import type { DeadlineDto, TaskDto } from "../src/backend/commands";
+import type { DeadlineDto, TaskDto, TopicDto } from "../src/backend/commands";
 
 let made = 0;
 
@@ -28,6 +28,21 @@ export function deadlineRecord(id: string, date: string, extra: Partial<Deadline
     description: "",
     done: false,
     createdAt: "2025-01-01T00:00:00Z",
+    ...extra,
+  };
+}
+
+// An open topic of project "p1" with no description.
+export function topicRecord(id: string, name: string, extra: Partial<TopicDto> = {}): TopicDto {
+  return {
+    id,
+    projectId: "p1",
+    name,
+    description: "",
+    state: "",
+    resolution: "",
+    createdAt: "",
+    updatedAt: "",
     ...extra,
   };
 }
