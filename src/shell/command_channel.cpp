@@ -26,9 +26,14 @@ namespace {
 // channel reads it, and announces its answer ("tessel-command-answer", the call's id, a line
 // break, then T and the answer's text, F and where it is held to fetch, or E and the rejection's
 // text). Only texts and whole numbers are posted, each taken from where the bridge puts it: any
-// other value announced (an array, an object, a typed array) is never posted.
+// other value announced (an array, an object, a typed array) is never posted, and a text longer
+// than the channel reads is refused at once with the channel's own text, none of it posted.
+static_assert(kMostCallBytes == 50331648, "the channel's script's mostCallBytes follows it");
 constexpr const char* kCommandRelayScript = R"js((() => {
   const handler = window.webkit.messageHandlers.tessel;
+  const mostCallBytes = 50331648;
+  const tooLong =
+    "invalid command arguments: a call's JSON text may hold at most " + mostCallBytes + " bytes";
   const answer = (id, text) =>
     document.dispatchEvent(new CustomEvent("tessel-command-answer", { detail: id + "\n" + text }));
   const isCount = (value) => Number.isSafeInteger(value) && value >= 0;
@@ -36,14 +41,19 @@ constexpr const char* kCommandRelayScript = R"js((() => {
     const detail = event.detail;
     if (typeof detail !== "string") return;
     const cut = detail.indexOf("\n");
+    if (cut < 0) return;
     let head;
     try {
       head = JSON.parse(detail.slice(0, cut));
     } catch {
       return;
     }
-    if (cut < 0 || head === null || typeof head !== "object" || !isCount(head.id)) return;
+    if (head === null || typeof head !== "object" || !isCount(head.id)) return;
     const text = detail.slice(cut + 1);
+    if (text.length > mostCallBytes) {
+      answer(head.id, "E" + tooLong);
+      return;
+    }
     let message = text;
     if (typeof head.cmd === "string") {
       message = { cmd: head.cmd };
@@ -57,7 +67,7 @@ constexpr const char* kCommandRelayScript = R"js((() => {
       if (isCount(head.size)) message.size = head.size;
     }
     handler.postMessage(message).then(
-        (reply) => answer(head.id, typeof reply === "string" ? "T" + reply : "F" + reply.fetch),
+        (reply) => answer(head.id, typeof reply === "string" ? "T" + reply : "F" + reply?.fetch),
         (error) => answer(head.id, "E" + (error instanceof Error ? error.message : String(error))));
   });
 })();)js";

@@ -71,7 +71,7 @@ const postedStraight = (message) => {
   straight: postedStraight({ cmd: "upload_attachment", bytes: new Uint8Array(64 * 1024) }),
   straightText: postedStraight("list_projects\\n{}"),
   forgedArray: document.dispatchEvent(new CustomEvent("tessel-command-call", {
-    detail: { cmd: "upload_attachment", bytes: new Uint8Array(20 << 20) } })),
+    detail: { cmd: "upload_attachment", bytes: new Uint8Array(1 << 20) } })),
   direct: await pastBridge('shell|emit\\n{"event":"ping"}'),
   nameWithLineBreak: await outcome(window.tessel.invoke("list_projects\\n", {})),
   textWithoutArguments: await pastBridge("list_projects"),
@@ -79,6 +79,7 @@ const postedStraight = (message) => {
   command: await outcome(window.tessel.invoke("list_projects", {})),
   overLong: await outcome(window.tessel.invoke("create_project",
                                                { name: "n".repeat(MOST_CALL_BYTES) })),
+  announcedOverLong: await pastBridge('create_project\\n{"name":"' + "n".repeat(MOST_CALL_BYTES) + '"}'),
   projects: (await window.tessel.invoke("list_projects", {})).length,
 }))().then(done, (error) => done({ failed: String(error) }));
 """.replace("MOST_CALL_BYTES", str(48 << 20))
@@ -177,6 +178,9 @@ def main():
               and refused.get("projects") == len(refused.get("command", {}).get("value", [])),
               "a call longer than the channel reads is refused by the bridge before it is posted, "
               f"and nothing is made ({refused.get('overLong')})")
+        check(refused.get("announcedOverLong") == "E" + CALL_TOO_LONG,
+              "so is one announced past the bridge, by the channel's own script "
+              f"({str(refused.get('announcedOverLong'))[:120]})")
 
         # A page of another origin (a sandboxed frame) cannot reach the shell's operations.
         session.execute("const frame = document.createElement('iframe');"
