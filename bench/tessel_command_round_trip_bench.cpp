@@ -56,8 +56,7 @@ constexpr const char* kMeasure = R"js(
   const announce = (text) => new Promise((resolve, reject) => {
     const id = nextAnnounced++;
     const heard = (event) => {
-      if (!event.detail.startsWith(id + "
-")) return;
+      if (!event.detail.startsWith(id + "\n")) return;
       document.removeEventListener("tessel-command-answer", heard);
       const at = String(id).length + 1;
       const rest = event.detail.slice(at + 1);
@@ -67,11 +66,9 @@ constexpr const char* kMeasure = R"js(
     };
     document.addEventListener("tessel-command-answer", heard);
     document.dispatchEvent(new CustomEvent("tessel-command-call",
-                                           { detail: JSON.stringify({ id }) + "
-" + text }));
+                                           { detail: JSON.stringify({ id }) + "\n" + text }));
   });
-  const asObject = () => announce("list_projects
-{}").then(JSON.parse).catch(() => null);
+  const asObject = () => announce("list_projects\n{}").then(JSON.parse).catch(() => null);
   // The command's text posted, answered at once on the main thread with a new text that the page
   // parses, as the channel does, without the command.
   const echo = () => window.webkit.messageHandlers.echo.postMessage("list_projects\n{}")
