@@ -293,6 +293,14 @@ def main():
                 web_raised = max(0, memory(web)[1] - web_before) if web else 0
                 size = max(outcome["size"], 1)
                 if baseline_ms is None:
+                    # The run's first call warms the page and the app up: the baseline is the
+                    # median of it and four more of the same.
+                    times = [outcome["ms"]] + [
+                        session.driver.request("POST", session._path("/execute/async"),
+                                               {"script": PROBE, "args": [recipe, ids]},
+                                               timeout=PROBE_SECONDS + 30)["ms"]
+                        for _ in range(4)]
+                    outcome["ms"] = sorted(times)[2]
                     baseline_ms = max(outcome["ms"], 1.0)
                 what = f"refused ({outcome.get('text')})" if outcome["refused"] else "stored"
                 say(f"{name}: {what}\n    input {outcome['size'] / MIB:.2f} MiB; settled after "
