@@ -1,10 +1,13 @@
 """What calls far larger than a person makes cost the app: the real window under Xvfb, driven
 through WebDriver (a probe, not a timed test). Each call is built in the page and sent as the page
-sends calls (window.tessel.invoke), or posted straight to the message handler where a script could
-post it; the app's own process is watched through /proc (its peak resident memory reset before
-each call), and each figure is printed against the size of the call's input: how long until the
-call settled, how far the app's peak memory rose (as a multiple of the input), whether it was
-refused and with what text. A call of a person's size is timed first as the run's baseline.
+sends calls (window.tessel.invoke); or posted straight to the message handler, as a script of the
+page could try; or announced on the document past window.tessel, to the channel's own script. The
+app's own process and its web process are watched through /proc (their peak resident memory reset
+before each call), and each figure is printed against the size of the call's input and against
+baselines of the same run: how long until the call settled (as a multiple of a call of a person's
+size, timed first), how far the app's peak memory rose (as a multiple of the input, and the peak
+as a multiple of the app's resident memory before the call), the web process's likewise, and
+whether it was refused and with what text.
 
     python3 on_screen.py python3 call_bounds_bench.py PATH/TO/tessel [--only NAME,NAME]
 """
@@ -20,6 +23,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from webdriver import Driver, Session, launcher_env  # noqa: E402
 
 MIB = 1 << 20
+# How long one call may take before it counts as no answer.
+PROBE_SECONDS = 240
 
 INVOKE = """
 const [name, args, done] = arguments;
@@ -27,16 +32,40 @@ window.tessel.invoke(name, args).then(done, (error) => done({ error: String(erro
 """
 
 # Builds a call's arguments in the page from `recipe` (a function's text taking the ids), sends it,
-# and answers how long it took to settle and how it settled, with the size of its input.
+# and answers how long it took to settle and how it settled, with the size of its input. A call
+# announced past the bridge that is passed over gets no answer: it settles as passed over after
+# a second.
 PROBE = """
 const [recipe, ids, done] = arguments;
 const make = eval(recipe);
-const { name, args, raw, size } = make(ids);
+const { name, args, raw, announced, size } = make(ids);
 const started = performance.now();
 const settle = (outcome) => done({ ...outcome, size, ms: performance.now() - started });
-const sent = raw
-  ? window.webkit.messageHandlers.tessel.postMessage(raw)
-  : window.tessel.invoke(name, args);
+let sent;
+if (raw !== undefined) {
+  try {
+    sent = window.webkit.messageHandlers.tessel.postMessage(raw);
+  } catch (error) {
+    sent = Promise.reject(error);
+  }
+} else if (announced !== undefined) {
+  sent = new Promise((resolve, reject) => {
+    const id = 900000000;
+    const heard = (event) => {
+      if (typeof event.detail !== "string" || !event.detail.startsWith(id + "\\n")) return;
+      document.removeEventListener("tessel-command-answer", heard);
+      const text = event.detail.slice(String(id).length + 2);
+      if (event.detail[String(id).length + 1] === "E") reject(new Error(text));
+      else resolve(text);
+    };
+    document.addEventListener("tessel-command-answer", heard);
+    document.dispatchEvent(new CustomEvent("tessel-command-call", { detail:
+        typeof announced === "string" ? JSON.stringify({ id }) + "\\n" + announced : announced }));
+    setTimeout(() => reject(new Error("passed over: no answer")), 1000);
+  });
+} else {
+  sent = window.tessel.invoke(name, args);
+}
 sent.then(() => settle({ refused: false }),
           (error) => settle({ refused: true, text: String(error.message || error).slice(0, 160) }));
 """
@@ -57,6 +86,17 @@ CASES = [
         const content = ({NESTED})(128, 900000);
         const args = {{ contextId: ids.page, contextType: "wiki", id: ids.pageGroup, content }};
         return {{ name: "update_node_content", args, size: JSON.stringify(args).length }}; }}"""),
+    ("update_node_content: 1,048,570 numbers, just under the values bound", """(ids) => {
+        const args = { contextId: ids.page, contextType: "wiki", id: ids.pageGroup,
+                       content: { nodes: new Array(1048570).fill(0) } };
+        return { name: "update_node_content", args, size: JSON.stringify(args).length }; }"""),
+    ("update_node_content: a page of 120,000 pasted lines (720,000 values)", """(ids) => {
+        const nodes = Array.from({ length: 120000 }, (_, line) => ({
+          type: "urn:hd:node:rtt:paragraph", children: [{ type: "urn:hd:node:rtt:text",
+          text: "2026-05-01 09:00:00 line " + line + " of the pasted log" }] }));
+        const args = { contextId: ids.page, contextType: "wiki", id: ids.pageGroup,
+                       content: { nodes } };
+        return { name: "update_node_content", args, size: JSON.stringify(args).length }; }"""),
     ("update_node_content: a 20 MB array in a task's content", """(ids) => {
         const args = { contextId: ids.task, contextType: "task", id: ids.taskGroup,
                        content: { nodes: new Array(10 * 1024 * 1024).fill(0) } };
@@ -89,6 +129,17 @@ CASES = [
     ("create_project: a 300 MB title posted to the handler", """(ids) => {
         const raw = 'create_project\\n{"name":"' + "n".repeat(300 * 1024 * 1024) + '"}';
         return { raw, size: raw.length }; }"""),
+    ("create_project: a 300 MB title announced past the bridge", """(ids) => {
+        const announced = 'create_project\\n{"name":"' + "n".repeat(300 * 1024 * 1024) + '"}';
+        return { announced, size: announced.length }; }"""),
+    ("upload_attachment: 256 KiB as a list of numbers (its bound)", """(ids) => {
+        const data = new Array(256 * 1024).fill(7);
+        return { name: "upload_attachment", size: data.length, args: { projectId: ids.project,
+                 filename: "old.bin", mimeType: "application/octet-stream", data } }; }"""),
+    ("upload_attachment: 256 KiB and one as a list of numbers", """(ids) => {
+        const data = new Array(256 * 1024 + 1).fill(7);
+        return { name: "upload_attachment", size: data.length, args: { projectId: ids.project,
+                 filename: "old.bin", mimeType: "application/octet-stream", data } }; }"""),
     ("upload_attachment: 20 MB as a list of numbers", """(ids) => {
         const data = new Array(20 * 1024 * 1024).fill(7);
         return { name: "upload_attachment", size: data.length, args: { projectId: ids.project,
@@ -97,9 +148,28 @@ CASES = [
         const data = new Array(101 * 1024 * 1024).fill(7);
         return { name: "upload_attachment", size: data.length, args: { projectId: ids.project,
                  filename: "old.bin", mimeType: "application/octet-stream", data } }; }"""),
-    ("a typed array posted to the handler: 256 KB", """(ids) => {
-        const bytes = new Uint8Array(256 * 1024);
+    ("upload_attachment: 20 MB as bytes, through the bridge", """(ids) => {
+        const data = new Uint8Array(20 * 1024 * 1024).fill(7);
+        return { name: "upload_attachment", size: data.length, args: { projectId: ids.project,
+                 filename: "new.bin", mimeType: "application/octet-stream", data } }; }"""),
+    ("a typed array posted to the handler: 2 MB", """(ids) => {
+        const bytes = new Uint8Array(2 * 1024 * 1024);
         return { raw: { cmd: "upload_attachment", bytes }, size: bytes.length }; }"""),
+    ("a typed array posted to the handler: 20 MB", """(ids) => {
+        const bytes = new Uint8Array(20 * 1024 * 1024);
+        return { raw: { cmd: "upload_attachment", bytes }, size: bytes.length }; }"""),
+    ("a typed array announced past the bridge: 20 MB", """(ids) => {
+        const bytes = new Uint8Array(20 * 1024 * 1024);
+        return { announced: { cmd: "upload_attachment", bytes }, size: bytes.length }; }"""),
+    ("create_project: a 1 MB title (a long string through the messaging)", """(ids) => {
+        const name = "n".repeat(1024 * 1024);
+        return { name: "create_project", size: name.length, args: { name } }; }"""),
+    ("create_project: an 8 MB title", """(ids) => {
+        const name = "n".repeat(8 * 1024 * 1024);
+        return { name: "create_project", size: name.length, args: { name } }; }"""),
+    ("create_project: a 40 MB title", """(ids) => {
+        const name = "n".repeat(40 * 1024 * 1024);
+        return { name: "create_project", size: name.length, args: { name } }; }"""),
 ]
 
 
@@ -124,6 +194,31 @@ def memory(pid):
 def reset_peak(pid):
     with open(f"/proc/{pid}/clear_refs", "w") as refs:
         refs.write("5")
+
+
+def web_process(pid):
+    """The web process serving the app `pid`: a descendant named after WebKit's web process."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    waiting = [pid]
+    while waiting:
+        for child in children.get(waiting.pop(), []):
+            try:
+                with open(f"/proc/{child}/comm") as comm:
+                    if comm.read().startswith("WebKitWebProces"):
+                        return child
+            except OSError:
+                continue
+            waiting.append(child)
+    return None
 
 
 def say(text):
@@ -173,6 +268,9 @@ def main():
                 pid = int(pid_text.read())
             ids = make_records(session)
             data = os.path.join(home, "Library", "Application Support", "hearthdesk")
+            web = web_process(pid)
+            session.driver.request("POST", session._path("/timeouts"),
+                                   {"script": PROBE_SECONDS * 1000})
             baseline_ms = None
             for name, recipe in CASES:
                 if only and not any(word in name for word in only) and baseline_ms is not None:
@@ -180,20 +278,37 @@ def main():
                 time.sleep(1)
                 resident_before, _ = memory(pid)
                 reset_peak(pid)
+                web_before = memory(web)[0] if web else 0
+                if web:
+                    reset_peak(web)
                 try:
-                    outcome = session.execute_async(PROBE, recipe, ids)
+                    outcome = session.driver.request(
+                        "POST", session._path("/execute/async"),
+                        {"script": PROBE, "args": [recipe, ids]}, timeout=PROBE_SECONDS + 30)
                 except Exception as error:  # the page froze past the script timeout
                     say(f"{name}: no answer ({str(error)[:120]})")
                     continue
                 _, peak = memory(pid)
                 raised = max(0, peak - resident_before)
+                web_raised = max(0, memory(web)[1] - web_before) if web else 0
+                size = max(outcome["size"], 1)
                 if baseline_ms is None:
+                    # The run's first call warms the page and the app up: the baseline is the
+                    # median of it and four more of the same.
+                    times = [outcome["ms"]] + [
+                        session.driver.request("POST", session._path("/execute/async"),
+                                               {"script": PROBE, "args": [recipe, ids]},
+                                               timeout=PROBE_SECONDS + 30)["ms"]
+                        for _ in range(4)]
+                    outcome["ms"] = sorted(times)[2]
                     baseline_ms = max(outcome["ms"], 1.0)
                 what = f"refused ({outcome.get('text')})" if outcome["refused"] else "stored"
-                say(f"{name}: {what} after {outcome['ms']:.0f} ms = "
-                    f"{outcome['ms'] / baseline_ms:.1f}x the baseline call; the app's peak memory "
-                    f"rose by {raised / MIB:.1f} MiB = {raised / max(outcome['size'], 1):.2f}x the "
-                    f"input of {outcome['size'] / MIB:.2f} MiB")
+                say(f"{name}: {what}\n    input {outcome['size'] / MIB:.2f} MiB; settled after "
+                    f"{outcome['ms']:.0f} ms = {outcome['ms'] / baseline_ms:.1f}x the baseline "
+                    f"call; the app's peak rose by {raised / MIB:.1f} MiB = {raised / size:.2f}x "
+                    f"the input (peak {peak / max(resident_before, 1):.2f}x its resident memory "
+                    f"before); the web process's peak, the input's making included, rose by "
+                    f"{web_raised / MIB:.1f} MiB = {web_raised / size:.2f}x the input")
             largest = max((os.path.getsize(os.path.join(folder, file))
                            for folder, _, files in os.walk(data) for file in files), default=0)
             say(f"largest record file afterwards: {largest / MIB:.2f} MiB")

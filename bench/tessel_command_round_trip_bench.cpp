@@ -2,8 +2,8 @@
 // (list_projects on an empty data folder) many times, beside a bare message round trip of the same
 // web view (a script message handler that answers at once on the main thread), beside the
 // dispatcher's own time for the same call (the command's own work, which no channel can spare: bare
-// plus it is the least the round trip can take), and beside the same command posted as an object of
-// two texts (how calls travelled before they were one text). Then a
+// plus it is the least the round trip can take), and beside the same command's text announced
+// straight to the channel's own script (the bridge's way without its JSON writing). Then a
 // large answer: list_tasks over a realistic data folder of 10,000 tasks, written once the small
 // calls are done, as the page receives it, beside the dispatcher's own time for the same call,
 // beside the same answer's text handed over in the script reply (how large answers travelled
@@ -50,8 +50,25 @@ constexpr const char* kMeasure = R"js(
   const bare = () => window.webkit.messageHandlers.bare.postMessage(null);
   // The round trip counts whatever the outcome, answer or rejection.
   const command = () => window.tessel.invoke("list_projects").catch(() => null);
-  const asObject = () => window.webkit.messageHandlers.tessel
-      .postMessage({ cmd: "list_projects", json: "{}" }).then(JSON.parse).catch(() => null);
+  // A call's text announced to the channel's own script as the bridge announces it, answering
+  // the reply as the handler gave it: the answer's text, or where it is held ({ fetch }).
+  let nextAnnounced = 1000000000;
+  const announce = (text) => new Promise((resolve, reject) => {
+    const id = nextAnnounced++;
+    const heard = (event) => {
+      if (!event.detail.startsWith(id + "\n")) return;
+      document.removeEventListener("tessel-command-answer", heard);
+      const at = String(id).length + 1;
+      const rest = event.detail.slice(at + 1);
+      if (event.detail[at] === "T") resolve(rest);
+      else if (event.detail[at] === "F") resolve({ fetch: rest });
+      else reject(new Error(rest));
+    };
+    document.addEventListener("tessel-command-answer", heard);
+    document.dispatchEvent(new CustomEvent("tessel-command-call",
+                                           { detail: JSON.stringify({ id }) + "\n" + text }));
+  });
+  const asObject = () => announce("list_projects\n{}").then(JSON.parse).catch(() => null);
   // The command's text posted, answered at once on the main thread with a new text that the page
   // parses, as the channel does, without the command.
   const echo = () => window.webkit.messageHandlers.echo.postMessage("list_projects\n{}")
@@ -86,7 +103,7 @@ constexpr const char* kMeasure = R"js(
   // reply names where the answer is held, the fetch until the response's head, its body read as
   // text, and the text parsed; and the body read as bytes, and those decoded to text.
   const steps = { reply: [], head: [], body: [], parse: [], bytes: [], decode: [] };
-  const post = () => window.webkit.messageHandlers.tessel.postMessage("list_tasks\n{}");
+  const post = () => announce("list_tasks\n{}");
   for (let round = 0; round < largeRounds; round++) {
     for (const asBytes of [false, true]) {
       let at = performance.now();
@@ -246,8 +263,8 @@ void report(GObject* view, GAsyncResult* result, gpointer) {
   const double echo = median(times["echo"].get<std::vector<double>>()) * 1000.0 / kCalls;
   fmt::print("its text answered at once with text: {:.1f} us per call\n", echo);
   fmt::print("ratio (that + dispatcher) / bare:   {:.2f}\n", (echo + small_dispatcher_us) / bare);
-  fmt::print("the command posted as an object:    {:.1f} us per call\n", as_object);
-  fmt::print("ratio object / command:             {:.2f}\n", as_object / command);
+  fmt::print("its text announced to the channel:  {:.1f} us per call\n", as_object);
+  fmt::print("ratio announced / command:          {:.2f}\n", as_object / command);
   fmt::print("list_tasks over {} tasks ({} listed, {:.1f} MB of answer):\n", kTasks,
              times["listed"].get<int>(), static_cast<double>(large_answer.size()) / 1e6);
   fmt::print("  the dispatcher's own time:        {:.0f} ms\n", dispatcher_ms);

@@ -1,9 +1,11 @@
-// The command channel: the page calls window.webkit.messageHandlers.tessel.postMessage(message)
-// and awaits a promise. A call with JSON arguments posts one text, the command's name, a line
-// break and the arguments' JSON text, which the channel reads in one piece; {cmd, json} is read as
-// well. A call with a byte argument first posts its bytes in pieces ({bytesId, piece, size}: see
-// BytesAhead), then {cmd, json, bytesKey, bytesId}; {cmd, bytesId} is a raw byte payload. Each
-// message becomes a
+// The command channel: the channel's own script (run in a script world of its own in the top
+// frame, where alone the message handler "tessel" is) posts each call the page's bridge announces
+// to window.webkit.messageHandlers.tessel and awaits a promise; no script of the page's own world
+// can reach the handler, so whatever it makes (a typed array, a huge object) never becomes a
+// message. A call with JSON arguments posts one text, the command's name, a line break and the
+// arguments' JSON text, which the channel reads in one piece; {cmd, json} is read as well. A call
+// with a byte argument first posts its bytes in pieces ({bytesId, piece, size}: see BytesAhead),
+// then {cmd, json, bytesKey, bytesId}; {cmd, bytesId} is a raw byte payload. Each message becomes a
 // CommandRequest for the command handler; its answer resolves the promise with the answer's JSON
 // text, exactly as the dispatcher wrote it (the page's bridge parses it, keeping the keys in their
 // order), and its rejection rejects it with an Error whose message is the text. Only the app's own
@@ -27,6 +29,8 @@
 
 namespace tessel::shell {
 
+// The script world of the channel's own script, and its message handler there.
+inline constexpr const char* kCommandWorld = "tessel-commands";
 inline constexpr const char* kCommandHandlerName = "tessel";
 
 // The text that refuses a message from a page that is not the app's own.

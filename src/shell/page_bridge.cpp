@@ -8,7 +8,6 @@ namespace tessel::shell {
 static_assert(kMostCallBytes == 50331648, "the page bridge's mostCallBytes follows kMostCallBytes");
 
 const char* const kPageBridgeScript = R"js((() => {
-  const handler = window.webkit.messageHandlers.tessel;
   const callbacks = new Map();
   let nextChannel = 1;
 
@@ -44,7 +43,7 @@ const char* const kPageBridgeScript = R"js((() => {
       for (let from = 0; from < piece.length; from += 8192) {
         text += String.fromCharCode.apply(null, piece.subarray(from, from + 8192));
       }
-      await handler.postMessage({ bytesId, piece: text, size: bytes.length });
+      await post({ bytesId, size: bytes.length }, text);
       at += pieceSize;
     } while (at < bytes.length);
     return bytesId;
@@ -59,13 +58,45 @@ const char* const kPageBridgeScript = R"js((() => {
       "invalid command arguments: a call's JSON text may hold at most " + mostCallBytes + " bytes");
   };
 
+  // A call reaches the backend through the channel's own script, in a script world of its own in
+  // this frame, where alone the message handler is: no script of the page posts to it directly.
+  // A call is announced on the document ("tessel-command-call"), its detail one text: a line of
+  // JSON naming the call's id and the message's fields, then the message's long text (its "cmd\n
+  // json" text, a piece of bytes, or a call's JSON). The answer comes back the same way
+  // ("tessel-command-answer"): the call's id, a line break, then T and the answer's text, F and
+  // where it is held to fetch, or E and the rejection's text.
+  const posted = new Map();
+  let nextPost = 1;
+  document.addEventListener("tessel-command-answer", (event) => {
+    const detail = event.detail;
+    if (typeof detail !== "string") return;
+    const cut = detail.indexOf("\n");
+    const id = cut > 0 ? Number(detail.slice(0, cut)) : 0;
+    const call = posted.get(id);
+    if (!call) return;
+    posted.delete(id);
+    const text = detail.slice(cut + 2);
+    const kind = detail[cut + 1];
+    if (kind === "T") call.resolve(text);
+    else if (kind === "F") call.resolve({ fetch: text });
+    else call.reject(new Error(text));
+  });
+  const post = (head, text) =>
+    new Promise((resolve, reject) => {
+      const id = nextPost++;
+      posted.set(id, { resolve, reject });
+      document.dispatchEvent(new CustomEvent("tessel-command-call", {
+        detail: JSON.stringify({ id, ...head }) + "\n" + text,
+      }));
+    });
+
   function invoke(name, args = {}) {
     const cmd = String(name);
     if (cmd.startsWith("shell|")) return invokeShell(cmd, args);
     try {
       if (isBytes(args)) {
         return sendBytes(asBytes(args))
-          .then((bytesId) => handler.postMessage({ cmd, bytesId }))
+          .then((bytesId) => post({ cmd, bytesId }, ""))
           .then(parseAnswer);
       }
       const byteKeys =
@@ -81,13 +112,13 @@ const char* const kPageBridgeScript = R"js((() => {
         const refusal = tooLong(json);
         if (refusal) return Promise.reject(refusal);
         return sendBytes(asBytes(args[bytesKey]))
-          .then((bytesId) => handler.postMessage({ cmd, json, bytesKey, bytesId }))
+          .then((bytesId) => post({ cmd, bytesKey, bytesId }, json))
           .then(parseAnswer);
       }
       const json = JSON.stringify(args);
       const refusal = json === undefined ? null : tooLong(json);
       if (refusal) return Promise.reject(refusal);
-      return handler.postMessage(cmd + "\n" + (json === undefined ? "null" : json)).then(parseAnswer);
+      return post({}, cmd + "\n" + (json === undefined ? "null" : json)).then(parseAnswer);
     } catch (error) {
       return Promise.reject(error instanceof Error ? error : new Error(String(error)));
     }

@@ -1,6 +1,7 @@
 """End-to-end test of the shell's own operations and the application menu's Quit, in the real
 window on a screen of its own: the page's listen/emit round trip, the refusal of every other
-shell operation and of calls from another origin or frame, the window's frame following the
+shell operation and of calls from another origin or frame, no command handler for the page's own
+scripts to post to, the window's frame following the
 page's theme, and Ctrl+Q ending the app with status 0 and no file changed.
 
     python3 shell_test.py PATH/TO/tessel
@@ -41,21 +42,44 @@ const done = arguments[arguments.length - 1];
 REFUSALS = """
 const done = arguments[arguments.length - 1];
 const outcome = (promise) => promise.then((value) => ({ value }), (error) => ({ error: error.message }));
+// Announces a call on the document as a script of the page could, past window.tessel, and answers
+// the text announced back for it.
+const pastBridge = (text) => new Promise((resolve) => {
+  const id = 1000000 + Math.floor(Math.random() * 1000000);
+  const heard = (event) => {
+    if (typeof event.detail !== "string" || !event.detail.startsWith(id + "\\n")) return;
+    document.removeEventListener("tessel-command-answer", heard);
+    resolve(event.detail.slice(String(id).length + 1));
+  };
+  document.addEventListener("tessel-command-answer", heard);
+  document.dispatchEvent(new CustomEvent("tessel-command-call",
+                                         { detail: JSON.stringify({ id }) + "\\n" + text }));
+});
+const postedStraight = (message) => {
+  try {
+    window.webkit.messageHandlers.tessel.postMessage(message);
+    return "posted";
+  } catch (error) {
+    return error.constructor.name;
+  }
+};
 (async () => ({
   unknown: await outcome(window.tessel.invoke("shell|close", {})),
   badColour: await outcome(window.tessel.invoke("shell|set_window_background_color",
                                                 { color: "paper" })),
-  direct: await outcome(window.webkit.messageHandlers.tessel.postMessage(
-      { cmd: "shell|emit", json: '{"event":"ping"}' })),
-  directText: await outcome(window.webkit.messageHandlers.tessel.postMessage(
-      'shell|emit\\n{"event":"ping"}')),
+  handlerSeen: typeof window.webkit?.messageHandlers?.tessel,
+  straight: postedStraight({ cmd: "upload_attachment", bytes: new Uint8Array(64 * 1024) }),
+  straightText: postedStraight("list_projects\\n{}"),
+  forgedArray: document.dispatchEvent(new CustomEvent("tessel-command-call", {
+    detail: { cmd: "upload_attachment", bytes: new Uint8Array(1 << 20) } })),
+  direct: await pastBridge('shell|emit\\n{"event":"ping"}'),
   nameWithLineBreak: await outcome(window.tessel.invoke("list_projects\\n", {})),
-  textWithoutArguments: await outcome(
-      window.webkit.messageHandlers.tessel.postMessage("list_projects")),
-  shellHandlerSeen: typeof window.webkit.messageHandlers.tesselShell,
+  textWithoutArguments: await pastBridge("list_projects"),
+  shellHandlerSeen: typeof window.webkit?.messageHandlers?.tesselShell,
   command: await outcome(window.tessel.invoke("list_projects", {})),
   overLong: await outcome(window.tessel.invoke("create_project",
                                                { name: "n".repeat(MOST_CALL_BYTES) })),
+  announcedOverLong: await pastBridge('create_project\\n{"name":"' + "n".repeat(MOST_CALL_BYTES) + '"}'),
   projects: (await window.tessel.invoke("list_projects", {})).length,
 }))().then(done, (error) => done({ failed: String(error) }));
 """.replace("MOST_CALL_BYTES", str(48 << 20))
@@ -68,9 +92,8 @@ const outcome = (promise) => promise.then((value) => ({ value }), (error) => ({ 
 (async () => ({
   origin: window.origin,
   bridge: typeof window.tessel,
-  shellHandlerSeen: typeof window.webkit.messageHandlers.tesselShell,
-  direct: await outcome(window.webkit.messageHandlers.tessel.postMessage(
-      { cmd: "shell|set_window_background_color", json: '{"color":"#FF0000"}' })),
+  shellHandlerSeen: typeof window.webkit?.messageHandlers?.tesselShell,
+  handlerSeen: typeof window.webkit?.messageHandlers?.tessel,
 }))().then(done, (error) => done({ failed: String(error) }));
 """
 
@@ -132,11 +155,20 @@ def main():
         check(refused.get("badColour", {}).get("error", "").startswith(
             "invalid args `color` for command `shell|set_window_background_color`"),
             "a colour that is not #RRGGBB is refused")
-        check(refused.get("direct") == {"error": GRANT_REFUSAL}
-              and refused.get("directText") == {"error": GRANT_REFUSAL},
-              "a shell operation sent past the bridge is refused, as an object or a text")
+        # The command handler lives in the channel's own script world: a script of the page finds
+        # none to post to, so a typed array it makes never reaches the web view's messaging (where
+        # it would become an object of a member per byte, costing minutes), and refusing it costs
+        # nothing. Calls announced past window.tessel are posted only as the texts they name.
+        check(refused.get("handlerSeen") == "undefined"
+              and refused.get("straight") == "TypeError"
+              and refused.get("straightText") == "TypeError",
+              f"the page's own world has no command handler to post to ({refused})")
+        check(refused.get("forgedArray") is True,
+              "a call announced with a typed array in place of its text is passed over")
+        check(refused.get("direct") == "E" + GRANT_REFUSAL,
+              f"a shell operation sent past the bridge is refused ({refused.get('direct')})")
         check(refused.get("nameWithLineBreak") == {"error": "Command list_projects\n not found"}
-              and refused.get("textWithoutArguments") == {"error": "the message names no command"},
+              and refused.get("textWithoutArguments") == "Ethe message names no command",
               f"a call's name is everything before its arguments' line ({refused})")
         check(refused.get("shellHandlerSeen") == "undefined",
               "the page's own world cannot see the shell's handler")
@@ -146,6 +178,9 @@ def main():
               and refused.get("projects") == len(refused.get("command", {}).get("value", [])),
               "a call longer than the channel reads is refused by the bridge before it is posted, "
               f"and nothing is made ({refused.get('overLong')})")
+        check(refused.get("announcedOverLong") == "E" + CALL_TOO_LONG,
+              "so is one announced past the bridge, by the channel's own script "
+              f"({str(refused.get('announcedOverLong'))[:120]})")
 
         # A page of another origin (a sandboxed frame) cannot reach the shell's operations.
         session.execute("const frame = document.createElement('iframe');"
@@ -160,9 +195,9 @@ def main():
         session.switch_to_frame(None)
         check(foreign.get("origin") == "null" and foreign.get("bridge") == "undefined",
               f"the sandboxed frame has an origin of its own and no bridge ({foreign})")
-        check(foreign.get("shellHandlerSeen") == "undefined" and
-              foreign.get("direct") == {"error": GRANT_REFUSAL},
-              f"a call from another origin is refused ({foreign})")
+        check(foreign.get("shellHandlerSeen") == "undefined"
+              and foreign.get("handlerSeen") == "undefined",
+              f"a frame of another origin has no handler to call ({foreign})")
 
         # The window's frame follows the page's theme at once: the title bar (outside the web
         # view) and the web view's own background take the colour the page asks for.
