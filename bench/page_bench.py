@@ -954,16 +954,21 @@ MARKED_AT = ("const m = performance.getEntriesByName(arguments[0]);"
              "return m.length ? performance.timeOrigin + m[0].startTime : null;")
 
 # Watches the main thread from now until 15 s after the page's start: a timer due every 10 ms, and
-# the longest time it came late (the main thread busy with something else meanwhile). Answers the
-# page's time now, so that the time before the watch began can be told apart.
+# the three longest times over 50 ms it came late (the main thread busy with something else
+# meanwhile), each with when it began. Answers the page's time now: what came before is not seen.
 WATCH_MAIN_THREAD = """
-window.benchBlocks = { longest: 0, at: 0, done: false };
+window.benchBlocks = { longest: [], done: false };
 const every = 10;
 let last = performance.now();
 const tick = () => {
   const now = performance.now();
   const late = now - last - every;
-  if (late > window.benchBlocks.longest) window.benchBlocks = { longest: late, at: last, done: false };
+  const longest = window.benchBlocks.longest;
+  if (late > 50) {
+    longest.push([Math.round(late), Math.round(last)]);
+    longest.sort((a, b) => b[0] - a[0]);
+    longest.splice(3);
+  }
   last = now;
   if (now < 15000) setTimeout(tick, every);
   else window.benchBlocks.done = true;
@@ -971,6 +976,13 @@ const tick = () => {
 setTimeout(tick, every);
 return performance.now();
 """
+
+# The page's own marks of its start, in ms from its navigation start.
+START_MARKS = """
+const at = (name) => { const m = performance.getEntriesByName(name); return m.length ? Math.round(m[0].startTime) : null; };
+return { interactive: at("tessel:interactive"), listed: at("tessel:tasks-listed"), shown: at("tessel:board-shown") };
+"""
+
 
 # list_tasks asked through the bridge's own message: until the reply that names where the answer
 # is held (the backend's work), then its transfer, the fetch of those bytes as text, then the same
@@ -1050,11 +1062,13 @@ def board_at_launch(driver, tessel, board, watch):
     longest = None
     if watch:
         blocks = session.wait_for("return window.benchBlocks.done && window.benchBlocks;", timeout=60)
-        # Before the watch began, the time from the session's start until the watch's first script
-        # ran stands for a block.
         origin = session.execute("return performance.timeOrigin;")
-        before = max(0.0, origin + since - ready)
-        longest = max(blocks["longest"], before)
+        longest = max([0] + [late for late, _ in blocks["longest"]])
+        WATCHED_FROM.append(since)
+        if VERBOSE[0]:
+            say(f"  page start {origin - launched:.0f} ms after launch; watch from {since:.0f} ms "
+                f"(session ready {ready - origin:.0f} ms); longest blocks [ms, at] {blocks['longest']}; "
+                f"marks {session.execute(START_MARKS)}")
     return shown - launched, longest, session
 
 
@@ -1139,7 +1153,10 @@ def print_realistic(work, tessel, writer, runs):
             f"{f['shown']:.0f} ms, {f['shown'] / f['bare']:.2f}x a bare web view's first paint "
             f"({f['bare']:.0f} ms; goal 1.5x + 100 ms = {goal:.0f} ms, {f['shown'] / goal:.2f}x of it)")
         say(f"realistic folder of {tasks:,} tasks: longest main-thread block in the first 15 s "
-            f"{f['longest']:.0f} ms (worst run {f['worst']:.0f} ms), {f['longest'] / 100:.2f}x the 100 ms allowed")
+            f"{f['longest']:.0f} ms (worst run {f['worst']:.0f} ms), {f['longest'] / 100:.2f}x the 100 ms allowed "
+            f"(watched from {statistics.median(WATCHED_FROM):.0f} ms after the page's start, as soon as "
+            f"WebDriver reaches it)")
+        WATCHED_FROM.clear()
         say(f"realistic folder of {tasks:,} tasks: list_tasks ({f['megabytes']:.1f} MB) delivered to the page, "
             f"from the reply naming it until its text is held: {f['transferred']:.0f} ms, "
             f"{f['transferred'] / f['blob']:.2f}x a Blob fetch of the same bytes ({f['blob']:.0f} ms; 1.5x "
@@ -1156,6 +1173,10 @@ OWN_STARTS = {"realistic": print_realistic}
 REALISTIC_SIZES = (10000, 50000)
 # A folder the realistic folders are written into once and copied from (--folder-cache DIR).
 FOLDER_CACHE = [None]
+# When the main thread's watch began in each launch, ms after the page's start.
+WATCHED_FROM = []
+# --verbose: each launch's main-thread blocks and marks besides the figures.
+VERBOSE = [False]
 
 # The frame with no projects, measured at the start: the baseline of the first visits.
 EMPTY_FRAME = [1.0]
@@ -1183,6 +1204,7 @@ def main():
     writer = sys.argv[sys.argv.index("--folder-writer") + 1] if "--folder-writer" in sys.argv else None
     if "--folder-cache" in sys.argv:
         FOLDER_CACHE[0] = os.path.abspath(sys.argv[sys.argv.index("--folder-cache") + 1])
+    VERBOSE[0] = "--verbose" in sys.argv
     if "--sizes" in sys.argv:
         global REALISTIC_SIZES
         REALISTIC_SIZES = tuple(int(size) for size in sys.argv[sys.argv.index("--sizes") + 1].split(","))

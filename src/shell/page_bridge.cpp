@@ -19,7 +19,7 @@ const char* const kPageBridgeScript = R"js((() => {
   // own, so the page keeps drawing and answering input while a long list arrives. The elements
   // parsed piece by piece are those JSON.parse of the whole text gives; any other value, or a text
   // that is not one well-formed array, is handed over whole and parsed as it is.
-  const answerPiece = 1 << 19;
+  const answerPiece = 1 << 18;
   const answerReader = `
     const isSpace = (c) => c === 0x20 || c === 0x0a || c === 0x0d || c === 0x09;
     // Where the top-level array in the bytes starts and ends (its brackets' offsets) and the
@@ -76,28 +76,44 @@ const char* const kPageBridgeScript = R"js((() => {
   let reader = null;
   const reading = new Map();
   let nextReading = 1;
+  // The pieces that have come, parsed one per task: the worker's messages would otherwise be
+  // handled one after the other with nothing between them.
+  const pieces = [];
+  let parsing = false;
+  const settle = (id, work) => {
+    const read = reading.get(id);
+    if (!read) return;
+    try {
+      const done = work(read);
+      if (done) {
+        reading.delete(id);
+        read.resolve(done.value);
+      }
+    } catch (error) {
+      reading.delete(id);
+      read.reject(error);
+    }
+  };
+  const parseNext = () => {
+    const data = pieces.shift();
+    if (pieces.length > 0) setTimeout(parseNext, 0);
+    else parsing = false;
+    settle(data.id, (read) => {
+      if ("error" in data) throw new Error(data.error);
+      if ("whole" in data) return { value: JSON.parse(data.whole) };
+      for (const item of JSON.parse("[" + data.piece + "]")) read.items.push(item);
+      return data.last ? { value: read.items } : null;
+    });
+  };
   const startReader = () => {
     const source = URL.createObjectURL(new Blob([answerReader], { type: "text/javascript" }));
     const worker = new Worker(source);
     URL.revokeObjectURL(source);
     worker.onmessage = ({ data }) => {
-      const read = reading.get(data.id);
-      if (!read) return;
-      try {
-        if ("error" in data) throw new Error(data.error);
-        if ("whole" in data) {
-          reading.delete(data.id);
-          read.resolve(JSON.parse(data.whole));
-          return;
-        }
-        for (const item of JSON.parse("[" + data.piece + "]")) read.items.push(item);
-        if (data.last) {
-          reading.delete(data.id);
-          read.resolve(read.items);
-        }
-      } catch (error) {
-        reading.delete(data.id);
-        read.reject(error);
+      pieces.push(data);
+      if (!parsing) {
+        parsing = true;
+        setTimeout(parseNext, 0);
       }
     };
     worker.onerror = (event) => {
