@@ -40,7 +40,15 @@ same run:
   until its first screenful is painted), against the backend's writing of the task list (asked
   through the bridge's message, until the reply that names where the written answer is held) and
   against the list's whole round trip in the page, and its opening again after another view,
-  against the 100 ms allowed; beside them, the list's fetch and JSON.parse against its writing.
+  against the 100 ms allowed; beside them, the list's fetch and JSON.parse against its writing;
+- realistic folders (support/data_folder.hpp, written by page_folder: every record kind, in 20
+  projects) of 10,000 and 50,000 tasks, each opened at launch: the app launched and a project's
+  board followed at once, until the board's first frame is painted, against a bare web view
+  (WebKitGTK's MiniBrowser) launched the same way until its first frame; the longest main-thread
+  block in the page's first 15 s (a 10 ms timer's lateness, watched from when WebDriver first
+  reaches the page), against the 100 ms allowed; list_tasks delivered to the page (from the reply
+  naming where it is held until its text is in the page) against a Blob fetch of the same bytes;
+  and the first find_wiki_backlinks asked at the interactive mark against its warm call.
 
     python3 on_screen.py python3 page_bench.py PATH/TO/tessel [--runs N]
         [--only editor,board,thread,views,switcher,visits,large,realistic]
@@ -48,6 +56,7 @@ same run:
 """
 
 import ctypes
+import glob
 import json
 import os
 import shutil
@@ -947,7 +956,8 @@ def print_large_board(session, runs):
 BARE_PAGE = ("data:text/html,<!doctype html><meta charset=utf-8><title>Bare</title><p>Bare</p>"
              "<script>requestAnimationFrame(() => setTimeout(() => performance.mark('bench:bare-shown'), 0));"
              "</script>")
-MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+# WebKitGTK's own small browser, installed with its library.
+MINIBROWSER = next(iter(glob.glob("/usr/lib/*/webkit2gtk-4.1/MiniBrowser")), "MiniBrowser")
 
 # The wall-clock time (ms since the epoch) of the first mark named arguments[0], or null.
 MARKED_AT = ("const m = performance.getEntriesByName(arguments[0]);"
