@@ -968,19 +968,15 @@ MARKED_AT = ("const m = performance.getEntriesByName(arguments[0]);"
 # meanwhile), each with when it began. Answers the page's time now: what came before is not seen.
 WATCH_MAIN_THREAD = """
 window.benchBlocks = { longest: [], done: false };
+window.benchWatchEnd = 15000;
 const every = 10;
 let last = performance.now();
 const tick = () => {
   const now = performance.now();
   const late = now - last - every;
-  const longest = window.benchBlocks.longest;
-  if (late > 50) {
-    longest.push([Math.round(late), Math.round(last)]);
-    longest.sort((a, b) => b[0] - a[0]);
-    longest.splice(3);
-  }
+  if (late > 50) window.benchBlocks.longest.push([Math.round(late), Math.round(last)]);
   last = now;
-  if (now < 15000) setTimeout(tick, every);
+  if (now < window.benchWatchEnd) setTimeout(tick, every);
   else window.benchBlocks.done = true;
 };
 setTimeout(tick, every);
@@ -1071,13 +1067,17 @@ def board_at_launch(driver, tessel, board, watch):
     shown = session.wait_for(MARKED_AT, "tessel:board-shown", timeout=120)
     longest = None
     if watch:
+        # Watched for 15 s, and on until a second after the board's first frame when that is later.
+        session.execute("window.benchWatchEnd = Math.max(15000, performance.now() + 1000);")
         blocks = session.wait_for("return window.benchBlocks.done && window.benchBlocks;", timeout=60)
         origin = session.execute("return performance.timeOrigin;")
-        longest = max([0] + [late for late, _ in blocks["longest"]])
+        early = [late for late, at in blocks["longest"] if at < 15000]
+        longest = (max([0] + early), max([0] + [late for late, _ in blocks["longest"]]))
         WATCHED_FROM.append(since)
         if VERBOSE[0]:
+            top = sorted(blocks["longest"], reverse=True)[:4]
             say(f"  page start {origin - launched:.0f} ms after launch; watch from {since:.0f} ms "
-                f"(session ready {ready - origin:.0f} ms); longest blocks [ms, at] {blocks['longest']}; "
+                f"(session ready {ready - origin:.0f} ms); longest blocks [ms, at] {top}; "
                 f"marks {session.execute(START_MARKS)}")
     return shown - launched, longest, session
 
@@ -1147,7 +1147,9 @@ def realistic_figures(work, tessel, writer, tasks, runs):
     finally:
         driver.stop()
     return {"bare": statistics.median(bare), "shown": statistics.median(shown),
-            "longest": statistics.median(blocks), "worst": max(blocks),
+            "longest": statistics.median(early for early, _ in blocks),
+            "worst": max(early for early, _ in blocks),
+            "until_shown": statistics.median(every for _, every in blocks),
             "written": statistics.median(d[0] for d in delivered),
             "transferred": statistics.median(d[1] for d in delivered),
             "blob": statistics.median(d[2] for d in delivered), "megabytes": delivered[0][3] / 1e6,
@@ -1165,7 +1167,8 @@ def print_realistic(work, tessel, writer, runs):
         say(f"realistic folder of {tasks:,} tasks: longest main-thread block in the first 15 s "
             f"{f['longest']:.0f} ms (worst run {f['worst']:.0f} ms), {f['longest'] / 100:.2f}x the 100 ms allowed "
             f"(watched from {statistics.median(WATCHED_FROM):.0f} ms after the page's start, as soon as "
-            f"WebDriver reaches it)")
+            f"WebDriver reaches it); until a second after the board's first paint: "
+            f"{f['until_shown']:.0f} ms, {f['until_shown'] / 100:.2f}x")
         WATCHED_FROM.clear()
         say(f"realistic folder of {tasks:,} tasks: list_tasks ({f['megabytes']:.1f} MB) delivered to the page, "
             f"from the reply naming it until its text is held: {f['transferred']:.0f} ms, "
