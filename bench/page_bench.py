@@ -40,17 +40,28 @@ same run:
   until its first screenful is painted), against the backend's writing of the task list (asked
   through the bridge's message, until the reply that names where the written answer is held) and
   against the list's whole round trip in the page, and its opening again after another view,
-  against the 100 ms allowed; beside them, the list's fetch and JSON.parse against its writing.
+  against the 100 ms allowed; beside them, the list's fetch and JSON.parse against its writing;
+- realistic folders (support/data_folder.hpp, written by page_folder: every record kind, in 20
+  projects) of 10,000 and 50,000 tasks, each opened at launch: the app launched and a project's
+  board followed at once, until the board's first frame is painted, against a bare web view
+  (WebKitGTK's MiniBrowser) launched the same way until its first frame; the longest main-thread
+  block in the page's first 15 s (a 10 ms timer's lateness, watched from when WebDriver first
+  reaches the page), against the 100 ms allowed; list_tasks delivered to the page (from the reply
+  naming where it is held until its text is in the page) against a Blob fetch of the same bytes;
+  and the first find_wiki_backlinks asked at the interactive mark against its warm call.
 
     python3 on_screen.py python3 page_bench.py PATH/TO/tessel [--runs N]
-        [--only editor,board,thread,views,switcher,visits,large]
+        [--only editor,board,thread,views,switcher,visits,large,realistic]
+        [--folder-writer PATH/TO/page_folder] [--folder-cache DIR] [--sizes 10000,50000]
 """
 
 import ctypes
+import glob
 import json
 import os
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -939,9 +950,246 @@ def print_large_board(session, runs):
         f"{figures['again']:.0f} ms, {figures['again'] / 100:.2f}x the 100 ms allowed")
 
 
+# ---- A realistic workspace opened at launch (the folders of support/data_folder.hpp) ----
+
+# A bare page for the baseline: the first frame of a WebKitGTK view showing a line of text.
+BARE_PAGE = ("data:text/html,<!doctype html><meta charset=utf-8><title>Bare</title><p>Bare</p>"
+             "<script>requestAnimationFrame(() => setTimeout(() => performance.mark('bench:bare-shown'), 0));"
+             "</script>")
+# WebKitGTK's own small browser, installed with its library.
+MINIBROWSER = next(iter(glob.glob("/usr/lib/*/webkit2gtk-4.1/MiniBrowser")), "MiniBrowser")
+
+# The wall-clock time (ms since the epoch) of the first mark named arguments[0], or null.
+MARKED_AT = ("const m = performance.getEntriesByName(arguments[0]);"
+             "return m.length ? performance.timeOrigin + m[0].startTime : null;")
+
+# Watches the main thread from now until 15 s after the page's start: a timer due every 10 ms, and
+# the three longest times over 50 ms it came late (the main thread busy with something else
+# meanwhile), each with when it began. Answers the page's time now: what came before is not seen.
+WATCH_MAIN_THREAD = """
+window.benchBlocks = { longest: [], done: false };
+window.benchWatchEnd = 15000;
+const every = 10;
+let last = performance.now();
+const tick = () => {
+  const now = performance.now();
+  const late = now - last - every;
+  if (late > 50) window.benchBlocks.longest.push([Math.round(late), Math.round(last)]);
+  last = now;
+  if (now < window.benchWatchEnd) setTimeout(tick, every);
+  else window.benchBlocks.done = true;
+};
+setTimeout(tick, every);
+return performance.now();
+"""
+
+# The page's own marks of its start, in ms from its navigation start.
+START_MARKS = """
+const at = (name) => { const m = performance.getEntriesByName(name); return m.length ? Math.round(m[0].startTime) : null; };
+return { interactive: at("tessel:interactive"), listed: at("tessel:tasks-listed"), shown: at("tessel:board-shown") };
+"""
+
+
+# list_tasks asked through the bridge's own message: until the reply that names where the answer
+# is held (the backend's work), then its transfer, the fetch of those bytes as text, then the same
+# bytes fetched from a Blob as text: [written, transferred, Blob fetch, bytes].
+LIST_DELIVERED = """
+const done = arguments[0];
+(async () => {
+  const handler = window.webkit.messageHandlers.tessel;
+  const started = performance.now();
+  const reply = await handler.postMessage("list_tasks\\n{}");
+  if (typeof reply === "string") return "the answer came in the reply, not held to be fetched";
+  const written = performance.now();
+  const text = await (await fetch(reply.fetch, { cache: "no-store" })).text();
+  const transferred = performance.now() - written;
+  const bytes = new TextEncoder().encode(text);
+  const url = URL.createObjectURL(new Blob([bytes], { type: "application/json" }));
+  const blobStarted = performance.now();
+  const again = await (await fetch(url)).text();
+  const blob = performance.now() - blobStarted;
+  URL.revokeObjectURL(url);
+  if (again !== text) return "the Blob gave back other text";
+  return [written - started, transferred, blob, bytes.length];
+})().then(done, (error) => done(String(error)));
+"""
+
+
+def slow_script(session, script, *args, timeout=300):
+    """execute_async for a script that may take minutes on a large folder."""
+    session.driver.request("POST", session._path("/timeouts"), {"script": timeout * 1000})
+    return session.driver.request("POST", session._path("/execute/async"),
+                                  {"script": script, "args": list(args)}, timeout=timeout + 10)
+
+
+# The first find_wiki_backlinks at the interactive mark (asked at once), and then warm.
+BACKLINKS = """
+const [pageId, done] = arguments;
+const started = performance.now();
+window.tessel.invoke("find_wiki_backlinks", { pageId }).then(
+  () => done(performance.now() - started), (error) => done(String(error)));
+"""
+
+
+def realistic_home(work, tessel, writer, tasks):
+    """A HOME whose data folder is the realistic one of `tasks` tasks; answers it with the path of
+    the data folder."""
+    home = os.path.join(work, f"home-{tasks}")
+    os.mkdir(home)
+    driver = Driver(launcher_env(home), os.path.join(work, f"webdriver-{tasks}.log"))
+    try:
+        session = Session(driver, tessel, ["--automation"])
+        session.wait_for_load(SHOWN, "tessel:interactive")
+        data = session.execute_async(INVOKE, "get_info", {})["currentDataDir"]
+        session.execute_async(INVOKE, "run_migration", {"onEvent": "__CHANNEL__:0"})
+        session.delete()
+    finally:
+        driver.stop()
+    written = os.path.join(FOLDER_CACHE[0], str(tasks)) if FOLDER_CACHE[0] else None
+    if written and not os.path.isdir(os.path.join(written, "tasks")):
+        subprocess.run([writer, str(tasks), written], check=True)
+    if written:
+        shutil.copytree(written, data, dirs_exist_ok=True)
+    else:
+        subprocess.run([writer, str(tasks), data], check=True)
+    return home, data
+
+
+def board_at_launch(driver, tessel, board, watch):
+    """Launches the app and follows `board` at once; answers [launch until the board's first frame
+    is painted, the longest main-thread block in the first 15 s (or None unless `watch`), the
+    session]."""
+    launched = time.time() * 1000
+    session = Session(driver, tessel, ["--automation"])
+    ready = time.time() * 1000
+    since = session.execute(WATCH_MAIN_THREAD) if watch else None
+    session.execute("if (location.hash !== arguments[0]) location.hash = arguments[0];", board)
+    shown = session.wait_for(MARKED_AT, "tessel:board-shown", timeout=120)
+    longest = None
+    if watch:
+        # Watched for 15 s, and on until a second after the board's first frame when that is later.
+        session.execute("window.benchWatchEnd = Math.max(15000, performance.now() + 1000);")
+        blocks = session.wait_for("return window.benchBlocks.done && window.benchBlocks;", timeout=60)
+        origin = session.execute("return performance.timeOrigin;")
+        early = [late for late, at in blocks["longest"] if at < 15000]
+        longest = (max([0] + early), max([0] + [late for late, _ in blocks["longest"]]))
+        WATCHED_FROM.append(since)
+        if VERBOSE[0]:
+            top = sorted(blocks["longest"], reverse=True)[:4]
+            say(f"  page start {origin - launched:.0f} ms after launch; watch from {since:.0f} ms "
+                f"(session ready {ready - origin:.0f} ms); longest blocks [ms, at] {top}; "
+                f"marks {session.execute(START_MARKS)}")
+    return shown - launched, longest, session
+
+
+class BareSession(Session):
+    """A session of WebKitGTK's own small browser, a bare web view started as the app is."""
+
+    def __init__(self, driver):
+        self.driver = driver
+        capabilities = {"browserName": "MiniBrowser",
+                        "webkitgtk:browserOptions": {"binary": MINIBROWSER, "args": ["--automation"]},
+                        "timeouts": {"pageLoad": 5000, "script": 20000, "implicit": 0}}
+        value = driver.request("POST", "/session", {"capabilities": {"alwaysMatch": capabilities}},
+                               timeout=60)
+        self.id = value["sessionId"]
+
+
+def bare_first_paint(driver):
+    launched = time.time() * 1000
+    session = BareSession(driver)
+    session.driver.request("POST", session._path("/url"), {"url": BARE_PAGE})
+    shown = session.wait_for(MARKED_AT, "bench:bare-shown", timeout=60)
+    session.delete()
+    return shown - launched
+
+
+def realistic_figures(work, tessel, writer, tasks, runs):
+    home, data = realistic_home(work, tessel, writer, tasks)
+    driver = Driver(launcher_env(home), os.path.join(work, f"webdriver-{tasks}-runs.log"))
+    try:
+        bare = [bare_first_paint(driver) for _ in range(runs)]
+        shown, blocks, delivered, backlinks = [], [], [], []
+        project = page = None
+        for run in range(runs):
+            if project is None:
+                session = Session(driver, tessel, ["--automation"])
+                session.wait_for_load(SHOWN, "tessel:interactive")
+                listed = session.execute_async(INVOKE, "list_projects", {})
+                project = listed[0]["id"]
+                for candidate in listed:
+                    pages = session.execute_async(INVOKE, "list_wiki_pages", {"projectId": candidate["id"]})
+                    if pages:
+                        page = pages[0]["id"]
+                        break
+                session.delete()
+            board = f"#/project/{project}/tasks"
+            paint, longest, session = board_at_launch(driver, tessel, board, True)
+            shown.append(paint)
+            blocks.append(longest)
+            session.delete()
+            # The first backlinks call at the interactive mark, then warm.
+            session = Session(driver, tessel, ["--automation"])
+            session.wait_for_load(SHOWN, "tessel:interactive")
+            first = slow_script(session, BACKLINKS, page)
+            if isinstance(first, str):
+                raise RuntimeError(f"find_wiki_backlinks: {first}")
+            time.sleep(0.5)
+            # Warm: once the backend's start-up work has ended (it may still hold the first call).
+            time.sleep(5)
+            warm = statistics.median(slow_script(session, BACKLINKS, page) for _ in range(3))
+            backlinks.append((first, warm))
+            delivery = slow_script(session, LIST_DELIVERED)
+            if isinstance(delivery, str):
+                raise RuntimeError(f"list_tasks delivered: {delivery}")
+            delivered.append(delivery)
+            session.delete()
+    finally:
+        driver.stop()
+    return {"bare": statistics.median(bare), "shown": statistics.median(shown),
+            "longest": statistics.median(early for early, _ in blocks),
+            "worst": max(early for early, _ in blocks),
+            "until_shown": statistics.median(every for _, every in blocks),
+            "written": statistics.median(d[0] for d in delivered),
+            "transferred": statistics.median(d[1] for d in delivered),
+            "blob": statistics.median(d[2] for d in delivered), "megabytes": delivered[0][3] / 1e6,
+            "first": statistics.median(b[0] for b in backlinks),
+            "warm": statistics.median(b[1] for b in backlinks)}
+
+
+def print_realistic(work, tessel, writer, runs):
+    for tasks in REALISTIC_SIZES:
+        f = realistic_figures(work, tessel, writer, tasks, runs)
+        goal = 1.5 * f["bare"] + 100
+        say(f"realistic folder of {tasks:,} tasks in 20 projects: launch to the board's first paint "
+            f"{f['shown']:.0f} ms, {f['shown'] / f['bare']:.2f}x a bare web view's first paint "
+            f"({f['bare']:.0f} ms; goal 1.5x + 100 ms = {goal:.0f} ms, {f['shown'] / goal:.2f}x of it)")
+        say(f"realistic folder of {tasks:,} tasks: longest main-thread block in the first 15 s "
+            f"{f['longest']:.0f} ms (worst run {f['worst']:.0f} ms), {f['longest'] / 100:.2f}x the 100 ms allowed "
+            f"(watched from {statistics.median(WATCHED_FROM):.0f} ms after the page's start, as soon as "
+            f"WebDriver reaches it); until a second after the board's first paint: "
+            f"{f['until_shown']:.0f} ms, {f['until_shown'] / 100:.2f}x")
+        WATCHED_FROM.clear()
+        say(f"realistic folder of {tasks:,} tasks: list_tasks ({f['megabytes']:.1f} MB) delivered to the page, "
+            f"from the reply naming it until its text is held: {f['transferred']:.0f} ms, "
+            f"{f['transferred'] / f['blob']:.2f}x a Blob fetch of the same bytes ({f['blob']:.0f} ms; 1.5x "
+            f"allowed); the backend's work before it {f['written']:.0f} ms")
+        say(f"realistic folder of {tasks:,} tasks: first find_wiki_backlinks at the interactive mark "
+            f"{f['first']:.0f} ms, {f['first'] / f['warm']:.2f}x its warm call ({f['warm']:.1f} ms; 2x allowed)")
+
+
 PARTS = {"editor": print_editor, "board": print_board, "thread": print_thread,
          "views": print_time_views, "switcher": print_switcher,
          "visits": print_visits, "large": print_large_board}
+# Parts that start the app anew on folders of their own, with no session of the others.
+OWN_STARTS = {"realistic": print_realistic}
+REALISTIC_SIZES = (10000, 50000)
+# A folder the realistic folders are written into once and copied from (--folder-cache DIR).
+FOLDER_CACHE = [None]
+# When the main thread's watch began in each launch, ms after the page's start.
+WATCHED_FROM = []
+# --verbose: each launch's main-thread blocks and marks besides the figures.
+VERBOSE = [False]
 
 # The frame with no projects, measured at the start: the baseline of the first visits.
 EMPTY_FRAME = [1.0]
@@ -960,10 +1208,21 @@ def main():
     tessel = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 7
     # --only board,thread measures the start and those parts alone.
-    only = sys.argv[sys.argv.index("--only") + 1].split(",") if "--only" in sys.argv else list(PARTS)
-    unknown = [part for part in only if part not in PARTS]
+    only = (sys.argv[sys.argv.index("--only") + 1].split(",") if "--only" in sys.argv
+            else list(PARTS) + list(OWN_STARTS))
+    unknown = [part for part in only if part not in PARTS and part not in OWN_STARTS]
     if unknown:
-        say(f"unknown parts {unknown}; the parts are {', '.join(PARTS)}")
+        say(f"unknown parts {unknown}; the parts are {', '.join(list(PARTS) + list(OWN_STARTS))}")
+        return 2
+    writer = sys.argv[sys.argv.index("--folder-writer") + 1] if "--folder-writer" in sys.argv else None
+    if "--folder-cache" in sys.argv:
+        FOLDER_CACHE[0] = os.path.abspath(sys.argv[sys.argv.index("--folder-cache") + 1])
+    VERBOSE[0] = "--verbose" in sys.argv
+    if "--sizes" in sys.argv:
+        global REALISTIC_SIZES
+        REALISTIC_SIZES = tuple(int(size) for size in sys.argv[sys.argv.index("--sizes") + 1].split(","))
+    if any(part in OWN_STARTS for part in only) and writer is None:
+        say("the realistic part needs --folder-writer PATH/TO/page_folder")
         return 2
     work = tempfile.mkdtemp(prefix="tessel-page-bench-")
     try:
@@ -972,10 +1231,15 @@ def main():
         driver = Driver(launcher_env(home), os.path.join(work, "webdriver.log"))
         try:
             load_line("before")
-            session = start_figures(driver, tessel, runs)
+            shared = [part for part in only if part in PARTS]
+            if shared:
+                session = start_figures(driver, tessel, runs)
+                for part in shared:
+                    PARTS[part](session, runs)
+                session.delete()
             for part in only:
-                PARTS[part](session, runs)
-            session.delete()
+                if part in OWN_STARTS:
+                    OWN_STARTS[part](work, tessel, writer, runs)
             load_line("after")
         finally:
             driver.stop()

@@ -1,8 +1,10 @@
 // Answers too large for the script-message reply, held until the page fetches them through the
 // app's scheme. Handing a large text over in the reply converts and copies it several times over;
-// fetched, it travels as bytes. Each answer is held under a path of its own, named by a random
-// version 4 UUID (122 bits from the system's secure source) so that no other page can guess it,
-// and is served once.
+// fetched, it travels as bytes, at about the cost of fetching the same bytes from a Blob in the
+// page. The reply cannot carry bytes instead: WebKitGTK (2.50) hands an ArrayBuffer made here to
+// the page as an empty object, and a typed array as an object with a member for every byte. Each
+// answer is held under a path of its own, named by a random version 4 UUID (122 bits from the
+// system's secure source) so that no other page can guess it, and is served once.
 #pragma once
 
 #include <cstddef>

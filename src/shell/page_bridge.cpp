@@ -12,11 +12,135 @@ const char* const kPageBridgeScript = R"js((() => {
   let nextChannel = 1;
 
   // An answer arrives as the JSON text the backend wrote; JSON.parse keeps its keys in order. A
-  // large answer is fetched, once, from the app's own address the reply names ({ fetch }).
-  const fetchAnswer = async (path) => {
+  // large answer is fetched, once, from the app's own address the reply names ({ fetch }), by a
+  // worker, off the main thread: an array is cut between its elements into pieces of about
+  // `answerPiece` bytes, each handed over as text that the main thread parses as a task of its
+  // own, so the page keeps drawing and answering input while a long list arrives. The elements
+  // parsed piece by piece are those JSON.parse of the whole text gives; any other value, or a text
+  // that is not one well-formed array, is handed over whole and parsed as it is.
+  const answerPiece = 1 << 18;
+  const answerReader = `
+    const isSpace = (c) => c === 0x20 || c === 0x0a || c === 0x0d || c === 0x09;
+    // Where the top-level array in the bytes starts and ends (its brackets' offsets) and the
+    // offsets of the commas it is cut at; null when the bytes are not one array alone.
+    const cuts = (bytes, piece) => {
+      let at = 0;
+      while (at < bytes.length && isSpace(bytes[at])) at++;
+      if (bytes[at] !== 0x5b) return null;
+      const commas = [];
+      let depth = 0, from = at, end = -1;
+      for (let i = at; i < bytes.length; i++) {
+        const c = bytes[i];
+        if (c === 0x22) {
+          for (i++; i < bytes.length && bytes[i] !== 0x22; i++) if (bytes[i] === 0x5c) i++;
+        } else if (c === 0x5b || c === 0x7b) {
+          depth++;
+        } else if (c === 0x5d || c === 0x7d) {
+          if (--depth === 0) { end = i; break; }
+        } else if (c === 0x2c && depth === 1 && i - from >= piece) {
+          commas.push(i);
+          from = i;
+        }
+      }
+      if (end < 0) return null;
+      for (let i = end + 1; i < bytes.length; i++) if (!isSpace(bytes[i])) return null;
+      return { start: at, end, commas };
+    };
+    const read = async (url) => {
+      const response = await fetch(url, { cache: "no-store" });
+      if (!response.ok) throw new Error("the answer could not be fetched: " + response.status);
+      return new Uint8Array(await response.arrayBuffer());
+    };
+    onmessage = async ({ data: { id, url, piece } }) => {
+      let bytes;
+      try {
+        bytes = await read(url);
+      } catch (error) {
+        postMessage({ id, error: error instanceof Error ? error.message : String(error) });
+        return;
+      }
+      const decoder = new TextDecoder();
+      const array = cuts(bytes, piece);
+      if (array === null) {
+        postMessage({ id, whole: decoder.decode(bytes) });
+        return;
+      }
+      let from = array.start + 1;
+      for (const comma of array.commas) {
+        postMessage({ id, piece: decoder.decode(bytes.subarray(from, comma)) });
+        from = comma + 1;
+      }
+      postMessage({ id, piece: decoder.decode(bytes.subarray(from, array.end)), last: true });
+    };`;
+  let reader = null;
+  const reading = new Map();
+  let nextReading = 1;
+  // The pieces that have come, parsed one per task: the worker's messages would otherwise be
+  // handled one after the other with nothing between them.
+  const pieces = [];
+  let parsing = false;
+  const settle = (id, work) => {
+    const read = reading.get(id);
+    if (!read) return;
+    try {
+      const done = work(read);
+      if (done) {
+        reading.delete(id);
+        read.resolve(done.value);
+      }
+    } catch (error) {
+      reading.delete(id);
+      read.reject(error);
+    }
+  };
+  const parseNext = () => {
+    const data = pieces.shift();
+    if (pieces.length > 0) setTimeout(parseNext, 0);
+    else parsing = false;
+    settle(data.id, (read) => {
+      if ("error" in data) throw new Error(data.error);
+      if ("whole" in data) return { value: JSON.parse(data.whole) };
+      for (const item of JSON.parse("[" + data.piece + "]")) read.items.push(item);
+      return data.last ? { value: read.items } : null;
+    });
+  };
+  const startReader = () => {
+    const source = URL.createObjectURL(new Blob([answerReader], { type: "text/javascript" }));
+    const worker = new Worker(source);
+    URL.revokeObjectURL(source);
+    worker.onmessage = ({ data }) => {
+      pieces.push(data);
+      if (!parsing) {
+        parsing = true;
+        setTimeout(parseNext, 0);
+      }
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      const error = new Error("the answer could not be read: " + (event.message || "its reader failed"));
+      for (const read of reading.values()) read.reject(error);
+      reading.clear();
+      reader = null;
+    };
+    return worker;
+  };
+  // Where no worker can be started, the main thread fetches and parses the answer itself.
+  const fetchHere = async (path) => {
     const response = await fetch(path, { cache: "no-store" });
     if (!response.ok) throw new Error("the answer could not be fetched: " + response.status);
     return JSON.parse(await response.text());
+  };
+  const fetchAnswer = (path) => {
+    try {
+      reader ??= startReader();
+    } catch {
+      return fetchHere(path);
+    }
+    return new Promise((resolve, reject) => {
+      const id = nextReading++;
+      reading.set(id, { resolve, reject, items: [] });
+      reader.postMessage({ id, url: new URL(path, location.href).href, piece: answerPiece });
+    });
   };
   const parseAnswer = (reply) =>
     typeof reply === "string" ? JSON.parse(reply) : fetchAnswer(reply.fetch);

@@ -2,7 +2,9 @@
 // reads a response of the app's scheme 8 KiB at a time and hands each read to the web process as
 // one message; a message over 4 KiB travels through a shared memory file of its own (created,
 // mapped, copied, unmapped on both sides), which for a large answer costs far more than the bytes
-// themselves. Reads a little under 4 KiB keep each message within the socket's own buffer.
+// themselves. Reads a little under 4 KiB keep each message within the socket's own buffer: a
+// large answer fetched so takes about what a Blob fetch of its bytes takes in the page, where
+// WebKit's own 8 KiB reads (a plain memory stream) take about twice that.
 #pragma once
 
 #include <gio/gio.h>

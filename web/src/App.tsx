@@ -6,7 +6,7 @@ import { markOnce } from "./state/marks";
 import { loadProjects, projectNamed, projects } from "./state/projects";
 import { route } from "./state/router";
 import { readOverviewAhead } from "./state/overview/overview";
-import { readBoardListsAhead } from "./state/tasks/read_ahead";
+import { readBoardListsAhead, readBoardListsNow } from "./state/tasks/read_ahead";
 import { gate } from "./state/upgrade";
 import { LeaveQuestionDialog } from "./ui/LeaveQuestion";
 import { LinkQuestionDialog } from "./ui/LinkQuestion";
@@ -52,6 +52,7 @@ function Workspace() {
   const current = route.value;
   useEffect(() => {
     if (projects.value === null) void loadProjects();
+    if (current.name === "project" && current.section === "tasks") readBoardListsNow();
   }, [projects.value === null]);
   useEffect(() => {
     markOnce("tessel:interactive");

@@ -84,3 +84,19 @@ test("what fails to be read ahead is told by no one and left for the overview's 
   assert.equal(allDeadlines.value, null);
   assert.equal(overviewTopics.value, null);
 });
+
+test("the topics and deadlines are read ahead only once the task list the first view waits for has come", async () => {
+  fresh();
+  let listTasks: (tasks: unknown[]) => void = () => undefined;
+  const fake = new FakeBackend()
+    .on("get_overview_filters", () => ({ projectFilter: "all", resourceType: "all", priorityFilter: "all" }))
+    .on("get_due_windows", () => ({ reminderDays: 7, deadlineDays: 7 }))
+    .on("list_all_deadlines", () => [])
+    .on("list_topics", () => [topic])
+    .on("list_tasks", () => new Promise((resolve) => (listTasks = resolve)));
+  assert.deepEqual(await readAhead(fake), ["get_due_windows", "get_overview_filters", "list_tasks"]);
+  listTasks([]);
+  await new Promise((resolve) => setTimeout(resolve, 10));
+  assert.deepEqual(fake.names().slice(3).sort(), ["list_all_deadlines", "list_topics"]);
+  assert.deepEqual(overviewTopics.value, [topic]);
+});

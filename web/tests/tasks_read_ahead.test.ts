@@ -7,7 +7,7 @@ import { dropAllCaches } from "../src/state/caches";
 import { loadTasks, tasks } from "../src/state/tasks/tasks";
 import { statuses } from "../src/state/tasks/statuses";
 import { taskGroups } from "../src/state/tasks/groups";
-import { readBoardListsAhead } from "../src/state/tasks/read_ahead";
+import { readBoardListsAhead, readBoardListsNow } from "../src/state/tasks/read_ahead";
 
 const task: TaskDto = {
   id: "t1",
@@ -87,4 +87,13 @@ test("the board's lists are read ahead once, after a frame", async () => {
   } finally {
     globals.requestAnimationFrame = before;
   }
+});
+
+test("a board the page starts at has its lists asked at once, with no frame waited for", async () => {
+  fresh();
+  const fake = backend({ now: false });
+  readBoardListsNow();
+  assert.deepEqual(fake.names().sort(), ["list_all_task_groups", "list_statuses", "list_tasks"]);
+  await loadTasks();
+  assert.deepEqual(tasks.value, [task]);
 });

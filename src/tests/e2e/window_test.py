@@ -42,24 +42,29 @@ TASK_KEYS = ["id", "projectId", "deadlineId", "nodeId", "contextId", "contextTyp
              "doneAt", "attributes", "nodes", "createdAt", "updatedAt"]
 
 # Hands back the answer as the page holds it, written out again, with the addresses the bridge
-# fetched on the way and what fetching the first of them once more gives.
+# had fetched on the way (its reader, a worker, is told each one), what fetching the first of them
+# once more gives, and the answer's text as the backend wrote it, asked anew and parsed whole.
 INVOKE_WATCHING_FETCHES = """
 const [name, args, done] = arguments;
-const original = window.fetch;
+const original = Worker.prototype.postMessage;
 const fetched = [];
-window.fetch = (input, init) => {
-  fetched.push(String(input));
-  return original(input, init);
+Worker.prototype.postMessage = function (message, ...rest) {
+  if (message && typeof message.url === "string") fetched.push(new URL(message.url).pathname);
+  return original.call(this, message, ...rest);
 };
 window.tessel.invoke(name, args).then(
   async (value) => {
-    window.fetch = original;
+    Worker.prototype.postMessage = original;
     const again = fetched.length === 0 ? null
-        : await original(fetched[0]).then((response) => response.status, () => "refused");
-    done({ resolved: true, text: JSON.stringify(value), fetched, again });
+        : await fetch(fetched[0]).then((response) => response.status, () => "refused");
+    const reply = await window.webkit.messageHandlers.tessel.postMessage(
+        name + "\\n" + JSON.stringify(args));
+    const whole = typeof reply === "string" ? reply : await (await fetch(reply.fetch)).text();
+    done({ resolved: true, text: JSON.stringify(value), fetched, again,
+           same: JSON.stringify(JSON.parse(whole)) === JSON.stringify(value) });
   },
   (error) => {
-    window.fetch = original;
+    Worker.prototype.postMessage = original;
     done({ resolved: false, message: error.message });
   });
 """
@@ -134,31 +139,36 @@ def check_key_order(session, project_id):
 
 def check_large_answer(session, project_id):
     """An answer too large for the script reply reaches the page through one fetch from the app's
-    own address, exactly as the backend wrote it, and that address serves it only once; a small
-    answer comes in the reply."""
-    # One-line texts are bounded at 64 KiB, so the large answer is six tasks of about 62 KB each.
-    base = " ".join(["Étude — \u2028 <a&b> \"q\" \\ ✓"] * 2000)
-    titles = [f"{number} {base}" for number in range(6)]
+    own address, exactly as the backend wrote it (a long list read in several pieces off the main
+    thread, brackets, commas and escapes inside its texts included), and that address serves it
+    only once; a small answer comes in the reply."""
+    # One-line texts are bounded at 64 KiB, so the large answer is twenty tasks of about 62 KB each,
+    # more than two of the pieces the page reads a list in.
+    base = " ".join(["Étude — \u2028 <a&b> \"q\" \\ ✓ [x], {y}: \\\""] * 1450)
+    titles = [f"{number} {base}" for number in range(20)]
     created = [session.execute_async(INVOKE, "create_task",
                                      {"projectId": project_id, "title": title, "startNow": False})
                for title in titles]
     check(all(c["resolved"] and c["value"].get("title") == title
               for c, title in zip(created, titles)),
-          "six tasks with titles of 62 KB are created and answered in full "
+          "twenty tasks with titles of 62 KB are created and answered in full "
           f"({[c.get('message') or c.get('value', {}).get('title', '')[:20] for c in created]})")
     listed = session.execute_async(INVOKE_WATCHING_FETCHES, "list_tasks", {})
     tasks = json.loads(listed["text"], object_pairs_hook=list) if listed["resolved"] else []
     found = [next((t for t in tasks if member(t, "title") == title), []) for title in titles]
-    check(len(listed.get("text", "").encode()) > 256 * 1024 and all(found) and all(
+    check(len(listed.get("text", "").encode()) > 1024 * 1024 and all(found) and all(
         keys(task) == [k for k in TASK_KEYS if k in keys(task)] for task in found),
           "the large answer arrives with the titles and the keys in order")
+    check(listed.get("same") is True,
+          "the large answer is what JSON.parse makes of the backend's whole text")
     fetched = listed.get("fetched", [])
     check(len(fetched) == 1 and fetched[0].startswith("/.answer/") and len(fetched[0]) == 9 + 36,
           f"the large answer is fetched once from a path of its own ({fetched})")
     check(listed.get("again") == "refused",
           f"a held answer is served only once ({listed.get('again')})")
     small = session.execute_async(INVOKE_WATCHING_FETCHES, "list_projects", {})
-    check(small["resolved"] and small["fetched"] == [], "a small answer comes in the reply")
+    check(small["resolved"] and small["fetched"] == [] and small.get("same") is True,
+          "a small answer comes in the reply")
     for task in found:
         session.execute_async(INVOKE, "delete_task", {"id": member(task, "id")})
 

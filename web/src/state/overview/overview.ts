@@ -182,8 +182,11 @@ export async function loadOverviewRecords(list: readonly ProjectDto[]): Promise<
 
 // What the overview's first opening would wait for, read ahead once the page is idle after its
 // start, so that it draws at once: its filters and windows, every deadline and every project's
-// topics, with the tasks the board reads ahead. A failure is not told here; the overview reads
-// them all again as it opens and tells it then. What its own reading brought first is kept.
+// topics, with the tasks the board reads ahead. The deadlines and topics are asked once the task
+// list has come (or failed to): on a large folder that list is what the first view waits for, and
+// the reads ahead would only share the backend and the main thread with it. A failure is not told
+// here; the overview reads them all again as it opens and tells it then. What its own reading
+// brought first is kept.
 export function readOverviewAhead(): void {
   afterNextFrameWhenIdle(() => {
     void Promise.all([getOverviewFilters(), getDueWindows()]).then(
@@ -193,14 +196,16 @@ export function readOverviewAhead(): void {
       },
       () => undefined,
     );
-    readAllDeadlinesAhead();
-    const list = projects.value ?? [];
-    void Promise.all([loadTasks(true), ...list.map((project) => topicsOf(project.id))]).then(
-      () => {
-        topicsAsked.value = true;
-      },
-      () => undefined,
-    );
+    void loadTasks(true).then(() => {
+      readAllDeadlinesAhead();
+      const list = projects.value ?? [];
+      void Promise.all(list.map((project) => topicsOf(project.id))).then(
+        () => {
+          topicsAsked.value = true;
+        },
+        () => undefined,
+      );
+    });
   });
 }
 

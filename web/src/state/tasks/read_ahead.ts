@@ -7,14 +7,22 @@ import { loadTasks } from "./tasks";
 
 let asked = false;
 
+function read(): void {
+  void loadTasks(true);
+  void loadStatuses();
+  void loadTaskGroups();
+}
+
 // Reads the tasks, statuses and groups once, after the next frame is painted and the page is idle.
 export function readBoardListsAhead(): void {
   if (asked) return;
   asked = true;
-  const read = () => {
-    void loadTasks(true);
-    void loadStatuses();
-    void loadTaskGroups();
-  };
   afterNextFrameWhenIdle(read);
+}
+
+// Reads them at once: for a board the page starts at, whose first frame waits for the task list
+// above all, so that the list is asked beside the projects rather than after them.
+export function readBoardListsNow(): void {
+  asked = true;
+  read();
 }
