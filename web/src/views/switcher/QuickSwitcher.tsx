@@ -298,8 +298,9 @@ function SwitcherDialog() {
           {drawn.map((index) => {
             const entry = found[index]!;
             return (
+              // Keyed by place: the rows of new matches take over the elements of the old.
               <li
-                key={entry.key}
+                key={index}
                 id={`switcher-${entry.key}`}
                 role="option"
                 aria-selected={index === active.value}
