@@ -288,7 +288,8 @@ function SwitcherDialog() {
           role="listbox"
           aria-label="Matches"
           data-query={query.value}
-          style={{ height: found.length === 0 ? "0px" : `${found.length * rowHeight + 2 * listPadding}px` }}
+          // Every row's height, drawn or not: the list's own height, and how far it scrolls.
+          style={{ "--rows-height": found.length === 0 ? "0px" : `${found.length * rowHeight + 2 * listPadding}px` }}
           onScroll={(event) => {
             scrolled.current = event.currentTarget.scrollTop;
             const first = Math.floor(scrolled.current / rowHeight);
