@@ -1,7 +1,15 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { Matcher, fold, matchedPositions, score } from "../src/views/switcher/fuzzy";
-import { entry, indexState, matcherOf, refreshIndex, switcherEntries } from "../src/views/switcher/switcher_index";
+import {
+  entry,
+  indexState,
+  matcherOf,
+  readAgainAfter,
+  refreshIndex,
+  refreshIndexAtOpening,
+  switcherEntries,
+} from "../src/views/switcher/switcher_index";
 import { dropAllCaches } from "../src/state/caches";
 import { projects } from "../src/state/projects";
 import { FakeBackend, rejected } from "./fake_backend";
@@ -179,4 +187,35 @@ test("reading the lists anew when nothing changed leaves the entries as they wer
       .map((hit) => hit.key),
     ["wiki:w1"],
   );
+});
+
+test("an opening soon after a reading shows what is held; one after a minute reads the lists anew", async () => {
+  dropAllCaches();
+  projects.value = null;
+  let title = "Interview notes";
+  let reads = 0;
+  new FakeBackend()
+    .on("list_projects", () => [{ id: "p1", name: "Launch", sections: [], createdAt: "", updatedAt: "" }])
+    .on("list_wiki_pages", () => {
+      reads++;
+      return [{ id: "w1", projectId: "p1", title, position: 1, createdAt: "", updatedAt: "" }];
+    })
+    .on("list_meetings", () => [])
+    .on("list_topics", () => [])
+    .on("list_actors", () => [])
+    .on("list_all_deadlines", () => [])
+    .on("list_tasks", () => []);
+  const label = () => switcherEntries.value.find((hit) => hit.key === "wiki:w1")?.label;
+  // The first opening reads everything, whenever it comes.
+  await refreshIndexAtOpening(performance.now() + 10 * readAgainAfter);
+  assert.deepEqual([reads, indexState.value, label()], [1, "ready", "Interview notes"]);
+  title = "Interview notes, second round";
+  await refreshIndexAtOpening(performance.now());
+  assert.deepEqual([reads, label()], [1, "Interview notes"]);
+  await refreshIndexAtOpening(performance.now() + readAgainAfter);
+  assert.deepEqual([reads, label()], [2, "Interview notes, second round"]);
+  // Dropped caches (a restore, the demonstration data) make the next opening read again.
+  dropAllCaches();
+  await refreshIndexAtOpening(performance.now());
+  assert.equal(reads, 3);
 });

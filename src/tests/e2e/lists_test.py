@@ -4,13 +4,14 @@ copied from one project's page into another's shows there (it is stored anew in 
 and the small things of every day: each view opens at its top, a project without deadlines offers
 to make one, tasks typed one after another keep their order, a card let go in a column's empty
 space lands there, the bell counts right after a restore, the overview shows whole while
-reminders are due, and the window fits the screen's work area. Tessel runs on a 1366x768 screen
+reminders are due, the window fits the screen's work area, and the quick switcher draws only the
+rows in view of a long list of matches while its keys walk all of them. Tessel runs on a 1366x768 screen
 of its own.
 
     python3 lists_test.py PATH/TO/tessel [SCREENSHOT/FOLDER]
 
-Given a folder, screenshots of a view opened after a long thread at 900x600 and of a new
-project's home without deadlines are written there in each theme, to be looked at.
+Given a folder, screenshots of a view opened after a long thread at 900x600, of a new project's
+home without deadlines and of the quick switcher are written there in each theme, to be looked at.
 """
 
 import base64
@@ -84,6 +85,76 @@ def switcher_labels(s, query):
     press(s, "escape")
     s.wait_for("return !document.querySelector('dialog.switcher[open]')")
     return labels
+
+
+# The switcher's chosen row: its place in the matches, and whether it is drawn whole in the list's view.
+CHOSEN = """
+const field = document.querySelector('.switcher-input');
+const row = document.getElementById(field.getAttribute('aria-activedescendant'));
+if (!row) return null;
+const list = row.closest('[role=listbox]').getBoundingClientRect();
+const box = row.getBoundingClientRect();
+return { selected: row.getAttribute('aria-selected'), at: Number(row.getAttribute('aria-posinset')),
+         of: Number(row.getAttribute('aria-setsize')), text: row.textContent,
+         inView: box.top >= list.top - 1 && box.bottom <= list.bottom + 1 };
+"""
+
+
+def test_switcher_long_list(app, shots):
+    """Fifty matches: only the rows in view (and a few around them) are drawn, each telling its
+    place among all; the keys walk every match, the chosen row always drawn and in view; the
+    switcher holds the focus in its field, and a click beside it closes it, giving the focus back."""
+    s = app.session
+    project = invoke(s, "create_project", {"name": "Harbour"})["id"]
+    invoke(s, "set_project_sections", {"id": project, "sections": SECTIONS})
+    for index in range(60):
+        invoke(s, "create_wiki_page", {"projectId": project, "parentPageId": "", "title": f"Mooring plan {index:02}"})
+    s.reload("return !!document.querySelector('#sidebar')")
+    settle_frames(s)
+    opener = by_role(s, "link", "Overview")
+    s.execute("arguments[0].focus()", element(opener))
+    press(s, "control+k")
+    field = by_role(s, "combobox", "Find a project, page, task or action")
+    s.type(field, "mooring plan")
+    s.wait_for("return document.getElementById('switcher-list')?.dataset.query === 'mooring plan' &&"
+               " !document.querySelector('.switcher-reading')", timeout=20)
+    settle_frames(s)
+    dialog = s.execute("const d = document.querySelector('dialog.switcher');"
+                       "return [d.getAttribute('aria-modal'), d.getAttribute('aria-label')]")
+    check(dialog == ["true", "Quick switcher"], f"the switcher is a modal dialog named for what it is ({dialog})")
+    drawn = s.execute("return [...document.querySelectorAll('#switcher-list [role=option]')]"
+                      ".map((o) => Number(o.getAttribute('aria-setsize')))")
+    check(0 < len(drawn) < 30 and set(drawn) == {50},
+          f"of 50 matches only the rows in view and a few more are drawn, each telling the list's size ({drawn})")
+    first = s.execute(CHOSEN)
+    check(first and first["at"] == 1 and first["selected"] == "true" and first["inView"],
+          f"the first match is chosen and in view ({first})")
+    page_down, page_up = "\ue00f", "\ue00e"
+    walk = [(page_down, 9), (page_down, 17), (page_down, 25), (page_down, 33), (page_down, 41), (page_down, 49),
+            ("down", 50), ("down", 1), ("up", 50), (page_up, 42)]
+    for key, at in walk:
+        press(s, key)
+        settle_frames(s)
+        chosen = s.execute(CHOSEN)
+        check(chosen and chosen["at"] == at and chosen["selected"] == "true" and chosen["inView"]
+              and "Mooring plan" in chosen["text"],
+              f"after {key!r} the match at {at} is chosen, drawn and in view ({chosen})")
+    # The focus stays in the field: Tab keeps it, and the page behind cannot take it.
+    press(s, "tab")
+    s.execute("arguments[0].focus()", element(opener))
+    on_field = s.execute("return document.activeElement === arguments[0]", element(field))
+    check(on_field, "Tab and the page behind leave the focus in the switcher's field")
+    if shots:
+        for theme in THEMES:
+            s.execute("document.documentElement.dataset.theme = arguments[0]", theme)
+            time.sleep(0.3)
+            shoot(s, shots, f"switcher-{theme}")
+        s.execute("document.documentElement.dataset.theme = 'default'")
+    # A click beside the switcher (on what is shown over the page) closes it.
+    s.execute("document.elementFromPoint(8, innerHeight - 8).click()")
+    s.wait_for("return !document.querySelector('dialog.switcher')")
+    back = s.execute("return document.activeElement === arguments[0]", element(opener))
+    check(back, "a click beside the switcher closes it and gives the focus back")
 
 
 def test_window_fits(app):
@@ -350,7 +421,8 @@ def main():
                 tests = [test_window_fits, test_deletions, test_picture_across_projects,
                          lambda a: test_views_open_at_top(a, shots), lambda a: test_first_deadline(a, shots),
                          test_board_order_and_drop, test_bell_after_restore,
-                         lambda a: test_overview_with_reminders(a, shots)]
+                         lambda a: test_overview_with_reminders(a, shots),
+                         lambda a: test_switcher_long_list(a, shots)]
                 for test in tests:
                     try:
                         test(app)

@@ -1,20 +1,31 @@
 // The quick switcher, on Ctrl+K or Ctrl+P: one fuzzy list over every project's records and the
 // page's actions. Arrows move, Enter goes, Escape closes and gives focus back to where it was.
-import { signal, useSignal } from "@preact/signals";
+import { batch, signal, useSignal } from "@preact/signals";
 import { useEffect, useLayoutEffect, useMemo, useRef } from "preact/hooks";
 import { navigate } from "../../state/router";
 import { sidePane, shortcutSheetOpen, type Shortcut } from "../../state/panes";
 import { matchedPositions, fold } from "./fuzzy";
-import { indexState, kindLabels, matcherOf, refreshIndex, switcherEntries, type SwitcherEntry } from "./switcher_index";
+import {
+  indexState,
+  kindLabels,
+  matcherOf,
+  refreshIndexAtOpening,
+  switcherEntries,
+  type SwitcherEntry,
+} from "./switcher_index";
 import { focusViewHeading } from "../../ui/focus";
 import "./switcher.css";
 
 export const switcherOpen = signal(false);
 
 const shownAtMost = 50;
-// The rows drawn at once for a query, more than the list shows without scrolling; the rest of the
-// matches follow once that frame is drawn, or at once when the keys move down to them.
-const firstRows = 16;
+// Every row has this height (switcher.css), so the list knows where each is without measuring.
+const rowHeight = 36;
+const listPadding = 6;
+// Drawn beyond the rows in view on either side, and at least this many from the top.
+const rowsAround = 4;
+const shownAtFirst = 16;
+const pageStep = 8;
 
 export const switcherShortcuts: readonly Shortcut[] = [
   { keys: "Ctrl+K  Ctrl+P", what: "Find a project, page, task or action (in text with a selection, Ctrl+K links it)" },
@@ -68,30 +79,69 @@ function Highlighted({ text, query }: { text: string; query: string }) {
   return <>{parts}</>;
 }
 
+// Another modal dialog holds the page (the switcher opened over it stays reachable on top of it).
+function modalOpen(): boolean {
+  for (const dialog of document.querySelectorAll("dialog[open]")) {
+    if (!dialog.classList.contains("switcher") && dialog.matches(":modal")) return true;
+  }
+  return false;
+}
+
 function SwitcherDialog() {
   // What is typed, and the text whose matches the list shows: the matching waits for the next
   // frame, so keys typed faster than frames are drawn are matched once, for the last of them.
   const typed = useSignal("");
   const query = useSignal("");
   const active = useSignal(0);
-  const rows = useSignal(firstRows);
+  // The first row in view, and how many rows the list shows: only those (and a few around them)
+  // are drawn; the list keeps the height of every match, so it scrolls as a whole list does.
+  const firstInView = useSignal(0);
+  const rowsInView = useSignal(shownAtFirst - rowsAround);
   const element = useRef<HTMLDialogElement>(null);
   const input = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLUListElement>(null);
+  const scrolled = useRef(0);
+  const viewHeight = useRef(shownAtFirst * rowHeight);
   const typedAt = useRef<number | null>(null);
   const matchFrame = useRef(0);
   const entries = switcherEntries.value;
   const found = useMemo(() => matcherOf(entries).find(query.value, shownAtMost), [entries, query.value]);
   const state = indexState.value;
 
-  // The dialog opens in the frame that first draws it, with the field taking the keys.
+  // The dialog opens in the frame that first draws it, with the field taking the keys. It is not
+  // made modal with the platform's showModal, which makes every element of the page inert and so
+  // styles the whole page anew (a long frame on a full page); the switcher keeps the keys itself:
+  // aria-modal, the focus held in its field, Escape and a click beside it close it, and the focus
+  // goes back to where it was. Over another modal dialog it is modal too, to stay reachable.
   useLayoutEffect(() => {
     const dialog = element.current;
     const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    if (dialog && !dialog.open) dialog.showModal();
+    if (dialog && !dialog.open) {
+      if (modalOpen()) dialog.showModal();
+      else dialog.show();
+    }
     input.current?.focus();
-    void refreshIndex();
+    const holdFocus = (event: FocusEvent) => {
+      if (dialog && event.target instanceof Node && !dialog.contains(event.target)) input.current?.focus();
+    };
+    document.addEventListener("focusin", holdFocus);
+    // What the switcher finds is read (or read anew) once its first frame is drawn.
+    let later = 0;
+    const frame = requestAnimationFrame(() => {
+      later = window.setTimeout(() => void refreshIndexAtOpening(), 0);
+    });
+    const resized = new ResizeObserver(() => {
+      const height = list.current?.clientHeight ?? 0;
+      if (height <= 0) return;
+      viewHeight.current = height;
+      rowsInView.value = Math.ceil(height / rowHeight);
+    });
+    if (list.current) resized.observe(list.current);
     return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(later);
+      resized.disconnect();
+      document.removeEventListener("focusin", holdFocus);
       cancelAnimationFrame(matchFrame.current);
       if (dialog?.open) dialog.close();
       if (opener?.isConnected) opener.focus();
@@ -105,22 +155,20 @@ function SwitcherDialog() {
     typedAt.current = null;
   }, [found]);
 
-  // The first rows of new matches are drawn first; the rest follow after that frame.
-  useLayoutEffect(() => {
-    if (rows.value >= found.length) return;
-    let later = 0;
-    const frame = requestAnimationFrame(() => {
-      later = window.setTimeout(() => (rows.value = shownAtMost), 0);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(later);
-    };
-  }, [found]);
-
-  useEffect(() => {
-    list.current?.querySelector('[aria-selected="true"]')?.scrollIntoView({ block: "nearest" });
-  }, [active.value, found]);
+  // Scrolls the list so that the row at `index` is in view, without asking the page for its layout.
+  const showRow = (index: number) => {
+    const box = list.current;
+    if (!box) return;
+    const height = viewHeight.current;
+    const top = index * rowHeight;
+    let to = scrolled.current;
+    if (top < to) to = top;
+    else if (top + rowHeight + 2 * listPadding > to + height) to = top + rowHeight + 2 * listPadding - height;
+    if (to === scrolled.current) return;
+    scrolled.current = to;
+    box.scrollTop = to;
+    firstInView.value = Math.floor(to / rowHeight);
+  };
 
   // Matches the text typed now, unless the list shows its matches already.
   const matchTyped = () => {
@@ -130,9 +178,11 @@ function SwitcherDialog() {
       typedAt.current = null;
       return;
     }
-    query.value = typed.value;
-    active.value = 0;
-    rows.value = firstRows;
+    batch(() => {
+      query.value = typed.value;
+      active.value = 0;
+      showRow(0);
+    });
   };
   const close = () => (switcherOpen.value = false);
   const go = (chosen: SwitcherEntry | undefined) => {
@@ -141,6 +191,11 @@ function SwitcherDialog() {
     run(chosen);
   };
   const onKeyDown = (event: KeyboardEvent) => {
+    // The field is all the switcher holds that takes the focus: Tab keeps it there.
+    if (event.key === "Tab") {
+      event.preventDefault();
+      return;
+    }
     const moves = ["ArrowDown", "ArrowUp", "PageDown", "PageUp", "Enter"];
     if (!moves.includes(event.key)) return;
     event.preventDefault();
@@ -148,12 +203,19 @@ function SwitcherDialog() {
     matchTyped();
     const now = matcherOf(switcherEntries.value).find(query.value, shownAtMost);
     const last = now.length - 1;
-    if (event.key === "ArrowDown") active.value = active.value >= last ? 0 : active.value + 1;
-    else if (event.key === "ArrowUp") active.value = active.value <= 0 ? last : active.value - 1;
-    else if (event.key === "PageDown") active.value = Math.min(last, active.value + 8);
-    else if (event.key === "PageUp") active.value = Math.max(0, active.value - 8);
-    else go(now[active.value]);
-    if (active.value >= rows.value) rows.value = shownAtMost;
+    if (event.key === "Enter") {
+      go(now[active.value]);
+      return;
+    }
+    let next = active.value;
+    if (event.key === "ArrowDown") next = next >= last ? 0 : next + 1;
+    else if (event.key === "ArrowUp") next = next <= 0 ? last : next - 1;
+    else if (event.key === "PageDown") next = Math.min(last, next + pageStep);
+    else next = Math.max(0, next - pageStep);
+    batch(() => {
+      active.value = Math.max(0, next);
+      showRow(active.value);
+    });
   };
   const chosen = found[active.value];
   const note =
@@ -162,86 +224,120 @@ function SwitcherDialog() {
         ? "Nothing matches"
         : "Reading every project…"
       : null;
+  // The rows drawn: those in view and a few on either side, and the chosen one wherever it is.
+  const from = Math.max(0, firstInView.value - rowsAround);
+  const to = Math.min(found.length, Math.max(firstInView.value + rowsInView.value + rowsAround, shownAtFirst));
+  const drawn: number[] = [];
+  if (active.value < from && active.value < found.length) drawn.push(active.value);
+  for (let index = from; index < to; index++) drawn.push(index);
+  if (active.value >= to && active.value < found.length) drawn.push(active.value);
   return (
-    <dialog
-      ref={element}
-      class="switcher"
-      aria-label="Quick switcher"
-      onCancel={(event) => {
-        event.preventDefault();
-        close();
-      }}
-      onClick={(event) => {
-        if (event.target === element.current) close();
-      }}
-    >
-      <div class="switcher-field">
-        <span class="switcher-glyph" aria-hidden="true" />
-        <input
-          ref={input}
-          class="switcher-input"
-          type="text"
-          role="combobox"
-          aria-label="Find a project, page, task or action"
-          aria-expanded="true"
-          aria-controls="switcher-list"
-          aria-autocomplete="list"
-          aria-activedescendant={chosen ? `switcher-${chosen.key}` : undefined}
-          placeholder="Find a project, page, task or action…"
-          autocomplete="off"
-          spellcheck={false}
-          value={typed}
-          onInput={(event) => {
-            typedAt.current ??= performance.now();
-            typed.value = event.currentTarget.value;
-            if (matchFrame.current === 0) matchFrame.current = requestAnimationFrame(matchTyped);
-          }}
-          onKeyDown={onKeyDown}
-        />
-        {state === "building" && <span class="switcher-reading">Reading…</span>}
-      </div>
-      <ul
-        id="switcher-list"
-        ref={list}
-        class="switcher-list"
-        role="listbox"
-        aria-label="Matches"
-        data-query={query.value}
+    <>
+      <div class="switcher-backdrop" aria-hidden="true" onClick={close} />
+      <dialog
+        ref={element}
+        class="switcher"
+        aria-label="Quick switcher"
+        aria-modal="true"
+        onCancel={(event) => {
+          event.preventDefault();
+          close();
+        }}
+        onKeyDown={(event) => {
+          if (event.key !== "Escape" || event.defaultPrevented || event.isComposing) return;
+          event.preventDefault();
+          close();
+        }}
+        onMouseDown={(event) => {
+          // A press beside the field keeps the keys in the field.
+          if (event.target !== input.current && event.target !== list.current) event.preventDefault();
+        }}
+        onClick={(event) => {
+          if (event.target === element.current) close();
+        }}
       >
-        {found.slice(0, rows.value).map((entry, index) => (
-          <li
-            key={entry.key}
-            id={`switcher-${entry.key}`}
-            role="option"
-            aria-selected={index === active.value}
-            class="switcher-option"
-            onMouseMove={() => {
-              if (active.value !== index) active.value = index;
+        <div class="switcher-field">
+          <span class="switcher-glyph" aria-hidden="true" />
+          <input
+            ref={input}
+            class="switcher-input"
+            type="text"
+            role="combobox"
+            aria-label="Find a project, page, task or action"
+            aria-expanded="true"
+            aria-controls="switcher-list"
+            aria-autocomplete="list"
+            aria-activedescendant={chosen ? `switcher-${chosen.key}` : undefined}
+            placeholder="Find a project, page, task or action…"
+            autocomplete="off"
+            spellcheck={false}
+            value={typed}
+            onInput={(event) => {
+              typedAt.current ??= performance.now();
+              typed.value = event.currentTarget.value;
+              if (matchFrame.current === 0) matchFrame.current = requestAnimationFrame(matchTyped);
             }}
-            onClick={() => go(entry)}
-          >
-            <span class={`switcher-kind kind-${entry.kind}`}>{kindLabels[entry.kind]}</span>
-            <span class="switcher-label">
-              <Highlighted text={entry.label || "(untitled)"} query={query.value} />
-            </span>
-            <span class="switcher-detail">{entry.detail}</span>
-          </li>
-        ))}
-      </ul>
-      {note && <p class="switcher-note">{note}</p>}
-      <p class="switcher-keys" aria-hidden="true">
-        <span>
-          <kbd>↑</kbd>
-          <kbd>↓</kbd> move
-        </span>
-        <span>
-          <kbd>Enter</kbd> go
-        </span>
-        <span>
-          <kbd>Esc</kbd> close
-        </span>
-      </p>
-    </dialog>
+            onKeyDown={onKeyDown}
+          />
+          {state === "building" && <span class="switcher-reading">Reading…</span>}
+        </div>
+        <ul
+          id="switcher-list"
+          ref={list}
+          class="switcher-list"
+          role="listbox"
+          aria-label="Matches"
+          data-query={query.value}
+          // Every row's height, drawn or not: the list's own height, and how far it scrolls.
+          style={{ "--rows-height": found.length === 0 ? "0px" : `${found.length * rowHeight + 2 * listPadding}px` }}
+          onScroll={(event) => {
+            scrolled.current = event.currentTarget.scrollTop;
+            const first = Math.floor(scrolled.current / rowHeight);
+            if (first !== firstInView.value) firstInView.value = first;
+          }}
+        >
+          {drawn.map((index) => {
+            const entry = found[index]!;
+            return (
+              // Keyed by place: the rows of new matches take over the elements of the old.
+              <li
+                key={index}
+                id={`switcher-${entry.key}`}
+                role="option"
+                aria-selected={index === active.value}
+                aria-setsize={found.length}
+                aria-posinset={index + 1}
+                class="switcher-option"
+                style={{ top: `${listPadding + index * rowHeight}px` }}
+                onMouseMove={() => {
+                  if (active.value !== index) active.value = index;
+                }}
+                onClick={() => go(entry)}
+              >
+                <span class={`switcher-kind kind-${entry.kind}`}>{kindLabels[entry.kind]}</span>
+                <span class="switcher-label">
+                  <Highlighted text={entry.label || "(untitled)"} query={query.value} />
+                </span>
+                <span class="switcher-detail">{entry.detail}</span>
+              </li>
+            );
+          })}
+        </ul>
+        {note && <p class="switcher-note">{note}</p>}
+        <p class="switcher-keys" aria-hidden="true">
+          <span>
+            <kbd>↑</kbd>
+            <kbd>↓</kbd> move
+          </span>
+          <span>
+            <kbd>Enter</kbd> go
+          </span>
+          <span>
+            <kbd>Esc</kbd> close
+          </span>
+        </p>
+      </dialog>
+    </>
   );
 }
 

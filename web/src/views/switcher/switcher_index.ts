@@ -1,8 +1,9 @@
 // What the quick switcher finds: projects, and every project's wiki pages, meeting notes, topics,
 // people, deadlines and tasks, plus the page's actions. The records are their owners' lists: the
 // first opening reads what the page does not hold yet; the entries then follow the page's own
-// changes at once, and each later opening shows them at once and reads the small lists anew
-// behind the scenes (the tasks and deadlines are kept current by the page's own changes).
+// changes at once, and a later opening shows them at once and, when the last reading is a minute
+// old, reads the small lists anew behind the scenes (the tasks and deadlines are kept current by
+// the page's own changes).
 import { computed, signal } from "@preact/signals";
 import type {
   ActorDto,
@@ -50,9 +51,12 @@ export interface SwitcherEntry extends Searchable {
 
 export const indexState = signal<"empty" | "building" | "ready">("empty");
 let refreshing: Promise<void> | null = null;
+// When the last reading ended (performance.now()).
+let readAt = Number.NEGATIVE_INFINITY;
 
 registerCache(() => {
   indexState.value = "empty";
+  readAt = Number.NEGATIVE_INFINITY;
   projectPart.clear();
   foldedNames.clear();
   matching = null;
@@ -286,6 +290,7 @@ export function refreshIndex(): Promise<void> {
       await loadProjects();
       await readRecords(projects.value ?? [], again);
       if (indexState.value === "building") indexState.value = "ready";
+      readAt = performance.now();
       // Read by the page's benchmark, which types only once the index has been read.
       performance.mark("tessel:switcher-index-read");
     } finally {
@@ -293,6 +298,20 @@ export function refreshIndex(): Promise<void> {
     }
   })();
   return refreshing;
+}
+
+// An opening reads the lists anew only when the last reading is this old: between readings the
+// page's own changes keep the entries current, and a reading anew is a burst of answers (four
+// lists a project) for the page to take in while the person types.
+export const readAgainAfter = 60_000;
+
+// What an opening reads: everything the first time, the lists anew when the last reading is old.
+export function refreshIndexAtOpening(now = performance.now()): Promise<void> {
+  if (indexState.value === "ready" && refreshing === null && now - readAt < readAgainAfter) {
+    performance.mark("tessel:switcher-index-read");
+    return Promise.resolve();
+  }
+  return refreshIndex();
 }
 
 const joinAll = joiner();
