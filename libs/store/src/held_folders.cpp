@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -325,24 +327,36 @@ void for_each_index(std::size_t count, std::size_t least_each,
     return;
   }
   std::atomic<std::size_t> next = 0;
+  std::mutex failure_mutex;
+  std::exception_ptr failure;
+  // A failure (running out of memory) ends the work and reaches the caller, as on one thread.
   const auto take_chunks = [&] {
-    for (std::size_t first = next.fetch_add(kChunk); first < count;
-         first = next.fetch_add(kChunk)) {
-      for (std::size_t index = first; index < std::min(count, first + kChunk); ++index) {
-        work(index);
+    try {
+      for (std::size_t first = next.fetch_add(kChunk); first < count;
+           first = next.fetch_add(kChunk)) {
+        for (std::size_t index = first; index < std::min(count, first + kChunk); ++index) {
+          work(index);
+        }
       }
+    } catch (...) {
+      next = count;
+      const std::lock_guard lock(failure_mutex);
+      if (!failure) failure = std::current_exception();
     }
   };
-  std::vector<std::jthread> helpers;
-  helpers.reserve(threads - 1);
-  for (std::size_t helper = 1; helper < threads; ++helper) {
-    try {
-      helpers.emplace_back(take_chunks);
-    } catch (const std::system_error&) {
-      break;  // the threads already started, and this one, take the rest
+  {
+    std::vector<std::jthread> helpers;
+    helpers.reserve(threads - 1);
+    for (std::size_t helper = 1; helper < threads; ++helper) {
+      try {
+        helpers.emplace_back(take_chunks);
+      } catch (const std::system_error&) {
+        break;  // the threads already started, and this one, take the rest
+      }
     }
+    take_chunks();
   }
-  take_chunks();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace tessel::store
