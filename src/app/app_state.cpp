@@ -65,7 +65,10 @@ std::expected<std::unique_ptr<AppState>, std::string> AppState::open(
       new AppState(std::move(file_system), std::move(settings), std::move(data_dir),
                    std::move(clock), std::move(stores), std::move(services), std::move(*files),
                    std::move(ids), std::move(previews)));
-  state->restore_failure_ = std::move(restore_failure);
+  state->restore_journal_ = cut_short;
+  state->stores_open_ = !cut_short;
+  // The failure of a restore is kept only while its journal stands.
+  if (cut_short) state->restore_failure_ = std::move(restore_failure);
   return state;
 }
 
@@ -77,7 +80,7 @@ void AppState::start_filling_held_records() {
   }
   // A folder whose restore was cut short is not read ahead: nothing reads it until it is whole.
   if (!stores) return;
-  fill_.start(std::move(stores), migration_lock_,
+  fill_.start(std::move(stores), migration_lock_, commands_first_,
               [this] { return !migration::needs_migration(migration_environment()); });
 }
 
@@ -93,17 +96,26 @@ std::expected<void, std::string> AppState::open_stores() {
   stores_ = std::move(*opened);
   services_ = service::Services(stores_, *file_system_, clock_, ids_)
                   .with_attachments(std::make_shared<AttachmentLinks>(files_));
+  stores_open_ = true;
   return {};
 }
 
 std::optional<std::string> AppState::records_refusal() {
+  if (restore_journal_) return std::string(kRestoreCutShort);
+  if (stores_open_) return std::nullopt;
   const std::lock_guard gate(records_gate_);
-  if (migration::backup::unfinished_restore(context())) return std::string(kRestoreCutShort);
-  restore_failure_.clear();
+  if (restore_journal_) return std::string(kRestoreCutShort);
   if (!stores_) {
     if (auto opened = open_stores(); !opened) return std::move(opened).error();
   }
   return std::nullopt;
+}
+
+void AppState::look_for_restore_journal() {
+  const std::lock_guard gate(records_gate_);
+  const bool stands = migration::backup::unfinished_restore(context()).has_value();
+  if (!stands) restore_failure_.clear();
+  restore_journal_ = stands;
 }
 
 std::optional<AppState::CutShort> AppState::restore_cut_short() {

@@ -6,6 +6,7 @@
 // no lock.
 #pragma once
 
+#include <atomic>
 #include <expected>
 #include <memory>
 #include <mutex>
@@ -71,10 +72,16 @@ class AppState {
   const std::shared_ptr<clock::Clock>& clock() const { return clock_; }
   const std::shared_ptr<ids::Ids>& ids() const { return ids_; }
   // Returns the refusal of every command that touches records while a restore cut short stands
-  // in the data folder (its journal is there), or none; once none stands, opens the stores first
-  // when the start left them closed (or the failure to open them). The caller holds the migration
-  // lock, so no restore changes the folder meanwhile.
+  // in the data folder (its journal is there, as start-up or the last look_for_restore_journal
+  // found), or none; once none stands, opens the stores first when the start left them closed (or
+  // the failure to open them). The caller holds the migration lock, so no restore changes the
+  // folder meanwhile. Reads no file once the stores are open and no journal stands.
   [[nodiscard]] std::optional<std::string> records_refusal();
+  // Looks again whether a restore's journal stands in the data folder, after a command that may
+  // have left one or removed it (a restore, finishing or setting aside one cut short, a migration
+  // that puts the folder back from its archive). The caller holds the migration lock, shared or
+  // alone, so no restore changes the folder meanwhile.
+  void look_for_restore_journal();
   // Returns the restore cut short that stands in the data folder, or none.
   [[nodiscard]] std::optional<CutShort> restore_cut_short();
   // Keeps `text` as the failure of the last attempt to finish or replace a restore cut short.
@@ -106,6 +113,9 @@ class AppState {
   void start_filling_held_records();
   // The background fill, for those who must wait for it or stop it.
   HeldRecordsFill& held_records_fill() { return fill_; }
+  // The commands in progress that touch records, which the fill lets go first: the dispatcher
+  // takes a turn for each before it shares the data folder.
+  CommandsFirst& commands_first() { return commands_first_; }
 
   // Returns the data folder in use and the path of the settings file.
   std::pair<std::string, std::string> data() const {
@@ -154,6 +164,11 @@ class AppState {
   // Guards the opening of the stores and the failure kept of a restore cut short.
   std::mutex records_gate_;
   std::string restore_failure_;
+  // Whether a restore's journal stands in the data folder, as last looked for; and whether the
+  // stores are open. Written under records_gate_, read without it by records_refusal.
+  std::atomic<bool> restore_journal_{false};
+  std::atomic<bool> stores_open_{false};
+  CommandsFirst commands_first_;
   // Declared last, so that it stops before anything it reads goes.
   HeldRecordsFill fill_;
 };

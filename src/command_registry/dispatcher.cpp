@@ -87,8 +87,11 @@ bool dispatch(CommandRequest& request, const CommandRunners& runners) {
   TaskRunner& runner = command->workers == Workers::kNetwork ? runners.network : runners.shared;
   const bool shares_the_folder = touches_records(*command);
   runner.spawn([command, request = std::move(request), shares_the_folder]() mutable {
+    state::CommandsFirst::Turn turn;
     std::shared_lock<std::shared_mutex> folder_in_use;
     if (shares_the_folder && request.has_state()) {
+      // The background fill of held records starts no step until the command is done.
+      turn = request.state().commands_first().take_turn();
       folder_in_use = migration::share_folder(request.state().migration_lock());
       // While a restore cut short stands, the folder is whole neither old nor new: no record is
       // read or written until it is finished or replaced.

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "shared/data_folder.hpp"
 #include "shared/zip_fixtures.hpp"
@@ -100,6 +102,37 @@ TEST_F(CutShortRestoreTest, RecordCommandsAreRefusedUntilTheRestoreIsFinished) {
                 {"tasks/t5.json", "{}"}, {"p5/project.json", R"({"id": "p5", "name": "Five"})"}}));
   EXPECT_EQ(stored_version(), 12);
   EXPECT_TRUE(call("create_project", R"({"name": "After"})").resolved);
+}
+
+// Whether a restore cut short stands is learnt at the start and after each command that can leave
+// or remove its journal; the check each record command makes reads no file.
+TEST_F(CutShortRestoreTest, TheRefusalIsKeptFromTheLastLookAtTheJournal) {
+  FaultyFileSystem& faulty = reopen_failing();
+  const auto refusal_reads_nothing = [&](std::optional<std::string> expected) {
+    faulty.forget_calls();
+    EXPECT_EQ(state_->records_refusal(), expected);
+    EXPECT_TRUE(faulty.calls().empty()) << faulty.calls().size() << " calls";
+  };
+  refusal_reads_nothing(std::nullopt);
+  ASSERT_FALSE(call("restore_backup", R"({"filename": "other.zip"})").resolved);
+  refusal_reads_nothing(std::string(kCutShort));
+  ASSERT_FALSE(call("finish_restore").resolved);
+  refusal_reads_nothing(std::string(kCutShort));
+  faulty.clear_faults();
+  ASSERT_EQ(call("finish_restore"), testing::resolved("null"));
+  refusal_reads_nothing(std::nullopt);
+  // A restore that fails before it changes anything leaves no journal.
+  EXPECT_FALSE(call("restore_backup", R"({"filename": "missing.zip"})").resolved);
+  refusal_reads_nothing(std::nullopt);
+  EXPECT_TRUE(call("create_project", R"({"name": "After"})").resolved);
+
+  // A start that finds a journal it cannot use; setting it aside lifts the refusal.
+  write(".tessel-restore/journal", "damaged");
+  open_state(std::make_unique<FaultyFileSystem>(*beneath_));
+  EXPECT_EQ(state_->records_refusal(), std::string(kCutShort));
+  EXPECT_TRUE(call("set_restore_journal_aside").resolved);
+  EXPECT_EQ(state_->records_refusal(), std::nullopt);
+  EXPECT_TRUE(call("list_projects").resolved);
 }
 
 // A start whose recovery fails opens nothing in the folder; the next one finishes the restore.

@@ -1,7 +1,8 @@
 // The background fill of what the stores hold, over a real data folder: it holds every record file
 // and changes no answer; commands racing with it (creates, listings, a file edited by hand) answer
-// exactly as they would without it; a damaged file is left to the listing that reports it; and a
-// fill whose steps stop ends where they stopped.
+// exactly as they would without it; a damaged file is left to the listing that reports it; a fill
+// whose steps stop ends where they stopped; and a listing that meets many files held by neither
+// reads them ahead at once and answers as a listing reading them one by one.
 #include "tessel/store/held_fill.hpp"
 
 #include <fmt/format.h>
@@ -25,6 +26,7 @@
 #include "tessel/gocompat/json/ser.hpp"
 #include "tessel/ids/ids.hpp"
 #include "tessel/store/record_file.hpp"
+#include "tessel/store/records.hpp"
 #include "tessel/store/stores.hpp"
 
 namespace tessel::store {
@@ -207,6 +209,48 @@ TEST_F(HeldFillTest, LeavesADamagedFileToTheListingThatReportsIt) {
   ASSERT_FALSE(listed.has_value());
   EXPECT_EQ(listed.error().display(), open_stores()->tasks().list_all().error().display());
   EXPECT_NE(listed.error().display().find("damaged.json"), std::string::npos);
+}
+
+TEST_F(HeldFillTest, AListingThatReadsManyFilesAheadAnswersAsOneReadingThemOneByOne) {
+  const std::string folder = root / "tasks";
+  const auto one_by_one = [&] {
+    return records::scan_strict(file::posix_file_system(), folder,
+                                records::json_reader<Task>(file::posix_file_system()));
+  };
+  const auto every = [](const Task&, const domain::Mentions&) { return true; };
+  // The first damaged file by name is the one reported, whichever thread read it.
+  write_file(root / "tasks/extra-150.json", "{");
+  write_file(root / "tasks/extra-250.json", "[]");
+  let_files_settle();
+  const auto damaged = open_stores();
+  const std::string failure = one_by_one().error().display();
+  EXPECT_NE(failure.find("extra-150.json"), std::string::npos) << failure;
+  EXPECT_EQ(damaged->tasks().list_all().error().display(), failure);
+  EXPECT_EQ(open_stores()->tasks().list_mentioning(every).error().display(), failure);
+  EXPECT_EQ(damaged->tasks().list_mentioning(every).error().display(), failure);
+
+  // Mended, every task is listed as read one by one, by each way of listing.
+  const auto mended = [&](std::string_view name, int made) {
+    Task task;
+    task.id = fmt::format("extra-{:03}", made);
+    task.title = fmt::format("Task {}", made);
+    task.project_id = project_id;
+    task.position = 1024.0 * (made + 100);
+    const auto bytes = gocompat::json::to_vec_indent(task).value();
+    write_file(root / ("tasks/" + std::string(name)), std::string(bytes.begin(), bytes.end()));
+  };
+  mended("extra-150.json", 150);
+  mended("extra-250.json", 250);
+  let_files_settle();
+  const auto by_id = [](std::vector<Task> tasks) {
+    std::ranges::sort(tasks, {}, &Task::id);
+    return json_of(std::expected<std::vector<Task>, StoreError>(std::move(tasks)));
+  };
+  const std::string expected = by_id(one_by_one().value());
+  EXPECT_EQ(by_id(damaged->tasks().list_all().value()), expected);
+  EXPECT_EQ(by_id(open_stores()->tasks().list_mentioning(every).value()), expected);
+  EXPECT_EQ(by_id(open_stores()->tasks().list_all().value()), expected);
+  EXPECT_GT(damaged->tasks().list_all().value().size(), static_cast<std::size_t>(kExtraTasks));
 }
 
 TEST_F(HeldFillTest, EndsWhereItsStepsStopIt) {

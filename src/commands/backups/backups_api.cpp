@@ -58,11 +58,14 @@ std::expected<void, CommandError> rename(state::AppState& state, std::string old
 
 std::expected<std::optional<dto::Text>, CommandError> restore(state::AppState& state,
                                                               std::string filename) {
-  auto kept_aside = catalogue::restore(state.migration_environment(), filename);
-  if (!kept_aside) {
-    state.note_restore_failure(kept_aside.error().display());
-    return std::unexpected(std::move(kept_aside).error());
+  migration::Environment environment = state.migration_environment();
+  auto kept_aside = catalogue::restore(environment, filename);
+  if (!kept_aside) state.note_restore_failure(kept_aside.error().display());
+  {
+    const auto sharing = migration::share_folder(environment.migration_lock);
+    state.look_for_restore_journal();
   }
+  if (!kept_aside) return std::unexpected(std::move(kept_aside).error());
   if (!*kept_aside) return std::nullopt;
   return dto::Text(std::move(**kept_aside));
 }
@@ -83,6 +86,7 @@ std::expected<void, CommandError> finish_restore(state::AppState& state) {
     const auto replacing = migration::replace_folder(environment.migration_lock);
     auto finished = migration::backup::recover_interrupted(
         environment.context, migration::version_recorder(environment.settings), *folder);
+    state.look_for_restore_journal();
     if (!finished) {
       state.note_restore_failure(finished.error().display());
       return std::unexpected(std::move(finished).error());
@@ -104,6 +108,7 @@ std::expected<dto::Text, CommandError> set_restore_journal_aside(state::AppState
     auto set_aside = migration::backup::set_unfinished_aside(
         environment.context,
         migration::backup::RestoreOptions{.backups_dir = *folder, .clock = &environment.clock});
+    state.look_for_restore_journal();
     if (!set_aside) return std::unexpected(std::move(set_aside).error());
     aside = std::move(*set_aside);
   }

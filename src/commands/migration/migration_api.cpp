@@ -1,9 +1,11 @@
 #include "commands/migration/migration_api.hpp"
 
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "command/command_error.hpp"
+#include "tessel/migration/folder_gate.hpp"
 #include "tessel/migration/run.hpp"
 
 namespace tessel::migration_api {
@@ -46,8 +48,13 @@ bool needs_migration(state::AppState& state) {
 }
 
 std::expected<void, CommandError> run(state::AppState& state, const EventSender& send) {
-  return migration::run_migration(state.migration_environment(),
-                                  [&send](const RunEvent& event) { send(transfer_record(event)); });
+  migration::Environment environment = state.migration_environment();
+  auto ran = migration::run_migration(
+      environment, [&send](const RunEvent& event) { send(transfer_record(event)); });
+  // A migration that puts the folder back from its archive may leave that restore cut short.
+  const auto sharing = migration::share_folder(environment.migration_lock);
+  state.look_for_restore_journal();
+  return ran;
 }
 
 std::expected<void, CommandError> run_migration(

@@ -154,4 +154,11 @@ class HeldFolders {
   std::unordered_map<std::int64_t, std::string> watched_folders_;  // by token
 };
 
+// Runs `work` once for each index below `count`, spread over a few threads (the calling one
+// among them) when there are at least `least_each` indices for each; otherwise on the calling
+// thread alone. Returns once every index has been worked. `work` must be safe to run on several
+// threads at once for different indices.
+void for_each_index(std::size_t count, std::size_t least_each,
+                    const std::function<void(std::size_t)>& work);
+
 }  // namespace tessel::store

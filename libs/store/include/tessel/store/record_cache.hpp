@@ -123,8 +123,22 @@ class RecordCache {
     const std::lock_guard lock(mutex_);
     TESSEL_TRY(HeldFolders::Changes changes, folders_.changes(file_system, folder));
     if (changes.files == nullptr) return Refreshed{};
+    std::vector<std::pair<const std::string*, HeldFolders::File*>> handed;
+    if (changes.whole) {
+      for (auto& [name, file] : *changes.files) {
+        if (file.listed) handed.emplace_back(&name, &file);
+      }
+    } else {
+      for (const std::string& name : changes.names) {
+        const auto found = changes.files->find(name);
+        if (found != changes.files->end() && found->second.listed) {
+          handed.emplace_back(&found->first, &found->second);
+        }
+      }
+    }
+    ReadAhead ahead = read_ahead(file_system, folder, handed);
     const auto hand_over = [&](const std::string& name, HeldFolders::File& file) {
-      auto entry = listed_entry(file_system, folder, name, file);
+      auto entry = listed_entry(file_system, folder, name, file, &ahead);
       if (!HeldFolders::held(file)) folders_.revisit(folder, name);
       if (!entry) {
         visit(name, std::optional(std::expected<Held, StoreError>(
@@ -183,34 +197,57 @@ class RecordCache {
   // Fills the record files `files` of `folder`, as unfilled() found them: reads each that holds
   // no record and holds its record, unless its file changed since it was listed or holds one by
   // then, and works out what each record's rich text mentions. A file that fails to read is left
-  // to the command that reads it. The work is done outside the cache's lock, taken once at the
-  // end.
+  // to the command that reads it. The files are read on a few threads (for_each_index) outside
+  // the cache's lock, taken once before to pass over the files a command has held meanwhile and
+  // once at the end.
   void fill(file::FileSystem& file_system, const std::string& folder,
             std::span<const Unfilled> files) const {
-    const std::int64_t read_at = HeldFolders::now_nanoseconds();
-    std::vector<std::pair<const Unfilled*, std::shared_ptr<Entry>>> read;
-    std::vector<std::pair<EntryPointer, domain::Mentions>> worked_out;
-    for (const Unfilled& file : files) {
-      if (file.held) {
-        if constexpr (kMentions) {
-          const EntryPointer entry = entry_of(file.held);
-          worked_out.emplace_back(entry, domain::mentions_of(entry->record));
+    struct Work {
+      const Unfilled* file = nullptr;
+      EntryPointer held;
+      std::shared_ptr<Entry> read;
+      std::int64_t read_at = 0;
+      std::optional<domain::Mentions> mentions;
+    };
+    std::vector<Work> work;
+    {
+      const std::lock_guard lock(mutex_);
+      for (const Unfilled& file : files) {
+        EntryPointer held = entry_of(
+            file.held ? file.held : folders_.held(fs::append_name(folder, file.name), file.status));
+        if (!held) {
+          work.push_back(
+              {.file = &file, .held = nullptr, .read = nullptr, .read_at = 0, .mentions = {}});
+        } else if (kMentions && !held->mentions) {
+          work.push_back({.file = &file,
+                          .held = std::move(held),
+                          .read = nullptr,
+                          .read_at = 0,
+                          .mentions = {}});
         }
-        continue;
       }
-      auto record = fs::read_json<Record>(file_system, fs::append_name(folder, file.name));
-      if (!record) continue;
-      auto entry = std::make_shared<Entry>(std::move(*record));
-      if constexpr (kMentions) entry->mentions = domain::mentions_of(entry->record);
-      read.emplace_back(&file, std::move(entry));
     }
+    for_each_index(work.size(), kLeastReadEach, [&](std::size_t at) {
+      Work& one = work[at];
+      if (one.held) {
+        if constexpr (kMentions) one.mentions = domain::mentions_of(one.held->record);
+        return;
+      }
+      one.read_at = HeldFolders::now_nanoseconds();
+      auto record = fs::read_json<Record>(file_system, fs::append_name(folder, one.file->name));
+      if (!record) return;
+      one.read = std::make_shared<Entry>(std::move(*record));
+      if constexpr (kMentions) one.read->mentions = domain::mentions_of(one.read->record);
+    });
     const std::lock_guard lock(mutex_);
-    for (auto& [file, entry] : read) {
-      folders_.hold_listed(folder, file->name, file->status, std::move(entry), read_at);
-    }
-    // Written under the lock, where a listing reads them, unless a listing was first.
-    for (auto& [entry, mentions] : worked_out) {
-      if (!entry->mentions) entry->mentions = std::move(mentions);
+    for (Work& one : work) {
+      if (one.read) {
+        folders_.hold_listed(folder, one.file->name, one.file->status, std::move(one.read),
+                             one.read_at);
+      } else if (one.held && one.mentions && !one.held->mentions) {
+        // Written under the lock, where a listing reads them, unless a listing was first.
+        one.held->mentions = std::move(one.mentions);
+      }
     }
   }
 
@@ -258,26 +295,96 @@ class RecordCache {
     const std::lock_guard lock(mutex_);
     TESSEL_TRY(HeldFolders::Files* const files, folders_.list(file_system, folder));
     if (files == nullptr) return false;
+    std::vector<std::pair<const std::string*, HeldFolders::File*>> listed;
     for (auto& [name, file] : *files) {
-      if (!file.listed) continue;
-      if (!visit(listed_entry(file_system, folder, name, file))) break;
+      if (file.listed) listed.emplace_back(&name, &file);
+    }
+    ReadAhead ahead = read_ahead(file_system, folder, listed);
+    for (const auto& [name, file] : listed) {
+      if (!visit(listed_entry(file_system, folder, *name, *file, &ahead))) break;
     }
     return true;
   }
 
-  // The entry of the listed file `name` of `folder`: the one held, or the file read with
-  // read_json and held when it has settled.
-  [[nodiscard]] std::expected<EntryPointer, StoreError> listed_entry(
-      file::FileSystem& file_system, const std::string& folder, const std::string& name,
-      HeldFolders::File& file) const {
-    if (const HeldFolders::Record& held = HeldFolders::held(file)) return entry_of(held);
-    const std::int64_t read_at = HeldFolders::now_nanoseconds();
-    auto record = fs::read_json<Record>(file_system, fs::append_name(folder, name));
-    if (!record) {
-      file.record.reset();
-      return std::unexpected(std::move(record).error());
+  // The files a listing reads itself, read before it hands over any: those of `files` that hold
+  // no record, in their order, each with the time its read began and its entry or the failure to
+  // read it. Empty unless there are enough of them to be worth the threads they are read on.
+  struct ReadAhead {
+    struct Read {
+      const HeldFolders::File* file = nullptr;
+      std::int64_t read_at = 0;
+      std::optional<std::expected<std::shared_ptr<Entry>, StoreError>> entry;
+    };
+    std::vector<Read> reads;
+    std::size_t next = 0;
+
+    // Returns the read of `file` when it is the next one read ahead.
+    [[nodiscard]] Read* take(const HeldFolders::File& file) {
+      if (next < reads.size() && reads[next].file == &file) return &reads[next++];
+      return nullptr;
     }
-    auto entry = std::make_shared<const Entry>(std::move(*record));
+  };
+
+  // How many files each thread of a read ahead or a fill reads at least.
+  static constexpr std::size_t kLeastReadEach = 16;
+  // How many files a listing must read before it reads them ahead.
+  static constexpr std::size_t kReadAheadAt = 128;
+
+  // Reads ahead, on a few threads, the files of `files` (listed files of `folder`, in the order a
+  // listing hands them over) that hold no record, when there are at least kReadAheadAt of them;
+  // what their rich text mentions is worked out as the fill does. Called under the cache's lock.
+  [[nodiscard]] static ReadAhead read_ahead(
+      file::FileSystem& file_system, const std::string& folder,
+      const std::vector<std::pair<const std::string*, HeldFolders::File*>>& files) {
+    ReadAhead ahead;
+    std::vector<const std::string*> names;
+    for (const auto& [name, file] : files) {
+      if (HeldFolders::held(*file)) continue;
+      ahead.reads.push_back({.file = file, .read_at = 0, .entry = std::nullopt});
+      names.push_back(name);
+    }
+    if (ahead.reads.size() < kReadAheadAt) return {};
+    for_each_index(ahead.reads.size(), kLeastReadEach, [&](std::size_t at) {
+      typename ReadAhead::Read& read = ahead.reads[at];
+      read.read_at = HeldFolders::now_nanoseconds();
+      auto record = fs::read_json<Record>(file_system, fs::append_name(folder, *names[at]));
+      if (!record) {
+        read.entry = std::unexpected(std::move(record).error());
+        return;
+      }
+      auto entry = std::make_shared<Entry>(std::move(*record));
+      if constexpr (kMentions) entry->mentions = domain::mentions_of(entry->record);
+      read.entry = std::move(entry);
+    });
+    return ahead;
+  }
+
+  // The entry of the listed file `name` of `folder`: the one held, or the file read with
+  // read_json and held when it has settled; a file read ahead (`ahead`) is taken as read then.
+  [[nodiscard]] std::expected<EntryPointer, StoreError> listed_entry(file::FileSystem& file_system,
+                                                                     const std::string& folder,
+                                                                     const std::string& name,
+                                                                     HeldFolders::File& file,
+                                                                     ReadAhead* ahead) const {
+    if (const HeldFolders::Record& held = HeldFolders::held(file)) return entry_of(held);
+    std::int64_t read_at = 0;
+    std::shared_ptr<const Entry> entry;
+    if (typename ReadAhead::Read* read = ahead != nullptr ? ahead->take(file) : nullptr) {
+      if (!*read->entry) {
+        file.record.reset();
+        return std::unexpected(std::move(*read->entry).error());
+      }
+      read_at = read->read_at;
+      entry = std::move(**read->entry);
+    } else {
+      read_at = HeldFolders::now_nanoseconds();
+      auto record = fs::read_json<Record>(file_system, fs::append_name(folder, name));
+      if (!record) {
+        file.record.reset();
+        return std::unexpected(std::move(record).error());
+      }
+      entry = std::make_shared<const Entry>(std::move(*record));
+    }
     HeldFolders::hold(file, entry, read_at);
     return entry;
   }
