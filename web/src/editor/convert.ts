@@ -313,8 +313,17 @@ export function writeAhead(doc: Node, form: Form, sliceMs = 4): () => void {
     }
     if (index < doc.childCount) timer = setTimeout(step, 0);
   };
-  timer = setTimeout(step, 0);
+  // Begun once the document's first frame is drawn (at once where there are no frames).
+  const begin = () => {
+    frame = null;
+    timer = setTimeout(step, 0);
+  };
+  let frame: number | null = null;
+  if (typeof requestAnimationFrame === "function") frame = requestAnimationFrame(begin);
+  else begin();
   return () => {
+    if (frame !== null) cancelAnimationFrame(frame);
+    frame = null;
     if (timer !== null) clearTimeout(timer);
     timer = null;
   };
