@@ -297,10 +297,10 @@ function writeBlocks(doc: Node, form: Form): unknown[] {
   return blocks;
 }
 
-// Writes a document's blocks ahead, a few milliseconds at a time between the page's other work, so
+// Writes a document's blocks ahead, two milliseconds at a time between the page's other work, so
 // that the first save of a long document just opened writes only what was changed, rather than
 // every block while the keys typed meanwhile wait. Answers a function that stops it.
-export function writeAhead(doc: Node, form: Form, sliceMs = 4): () => void {
+export function writeAhead(doc: Node, form: Form, sliceMs = 2): () => void {
   const written = writtenBlocks[form];
   let index = 0;
   let timer: ReturnType<typeof setTimeout> | null = null;
