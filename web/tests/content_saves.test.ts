@@ -171,3 +171,54 @@ test("what a failed save kept stays the node's until a save of it succeeds, acro
     false,
   );
 });
+
+test("what is typed while a save is on its way follows once the typing pauses, or at once when leaving", async () => {
+  const { saves } = backendWithSlowSaves();
+  const context = freshContext();
+  let text = "a";
+  let produced = 0;
+  const produce = () => {
+    produced++;
+    return { nodes: [text] };
+  };
+  scheduleSave(context, "n1", produce, { delayMs: 40 });
+  await settle(60);
+  assert.equal(saves.length, 1);
+  // Typing goes on, a key every few ms, while the first save is on its way and after it settles.
+  const typing = (async () => {
+    for (const next of ["ab", "abc", "abcd", "abcde", "abcdef", "abcdefg"]) {
+      text = next;
+      scheduleSave(context, "n1", produce, { delayMs: 40 });
+      await settle(10);
+    }
+  })();
+  await settle(15);
+  saves[0]!.done.open();
+  await settle(15);
+  assert.equal(saves.length, 1, "nothing is sent (or written) while the keys keep coming");
+  assert.equal(produced, 1);
+  assert.equal(saveStateOf(context, "n1").value, "waiting");
+  await typing;
+  await settle(80);
+  assert.equal(saves.length, 2, "the pause sends");
+  assert.deepEqual(saves[1]!.content, { nodes: ["abcdefg"] }, "with the last key in it");
+  saves[1]!.done.open();
+  await settle(5);
+  assert.equal(saveStateOf(context, "n1").value, "saved");
+
+  // Leaving right after typing does not wait for the pause, even behind a save on its way.
+  text = "abcdefgh";
+  scheduleSave(context, "n1", produce, { delayMs: 0 });
+  await settle(5);
+  assert.equal(saves.length, 3);
+  text = "abcdefghi";
+  scheduleSave(context, "n1", produce, { delayMs: 60_000 });
+  const left = flushSaves(context);
+  saves[2]!.done.open();
+  await settle(5);
+  assert.equal(saves.length, 4);
+  assert.deepEqual(saves[3]!.content, { nodes: ["abcdefghi"] });
+  saves[3]!.done.open();
+  await left;
+  assert.equal(saveStateOf(context, "n1").value, "saved");
+});

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { fromEditorForm, fromNodeForm, toEditorForm, toNodeForm } from "../src/editor/convert";
+import { fromEditorForm, fromNodeForm, toEditorForm, toNodeForm, writeAhead } from "../src/editor/convert";
 import { kinds, nodeFormType, type Kind } from "../src/editor/kinds";
 import { schema } from "../src/editor/schema";
 import { demoDocuments } from "./data/demo_documents";
@@ -228,4 +228,30 @@ test("editor-form bodies read back as written, and anything else is no editor do
     assert.equal(fromEditorForm(other), null, JSON.stringify(other));
   }
   assert.deepEqual(toEditorForm(fromEditorForm({ type: "doc" })!), { type: "doc" });
+});
+
+test("a long document written ahead saves what is typed while it is being written, and the rest as stored", async () => {
+  const stored = Array.from({ length: 400 }, (_, index) =>
+    paragraph(text(`Paragraph ${index + 1}`, index % 3 ? undefined : [{ type: "bold" }])),
+  );
+  const doc = fromNodeForm(stored);
+  writeAhead(doc, "node", 0.01);
+  // Typed in the last paragraph (and a new one after it) before the writing ahead reaches it.
+  const typed = doc.type.create(
+    doc.attrs,
+    doc.content
+      .replaceChild(doc.childCount - 1, schema.nodes.paragraph!.create(null, schema.text("Paragraph 400, typed")))
+      .addToEnd(schema.nodes.paragraph!.create(null, schema.text("new"))),
+  );
+  const expected = normalised([
+    ...stored.slice(0, -1),
+    paragraph(text("Paragraph 400, typed")),
+    paragraph(text("new")),
+  ]);
+  assert.deepEqual(toNodeForm(typed), expected, "saved while writing ahead");
+  await new Promise((resolve) => setTimeout(resolve, 100));
+  assert.deepEqual(toNodeForm(typed), expected, "saved once written ahead");
+  assert.deepEqual(toNodeForm(doc), normalised(stored), "the document it started from is unchanged");
+  const stopped = writeAhead(fromNodeForm(stored), "editor", 0.01);
+  stopped();
 });

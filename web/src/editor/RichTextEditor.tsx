@@ -87,6 +87,7 @@ export function RichTextEditor(props: RichTextEditorProps) {
   // Mounted as the host is drawn: once the editor's code is in, the editor shows in that same frame.
   useLayoutEffect(() => {
     let live = true;
+    let stopWriting: (() => void) | null = null;
     const mountInto = (core: EditorCore) => {
       const target = mount.current;
       if (!live || !target) return;
@@ -111,6 +112,8 @@ export function RichTextEditor(props: RichTextEditorProps) {
         },
       });
       controller.current = created;
+      // An editable document is written ahead for its first save.
+      if (!initial.readOnly) stopWriting = core.writeAhead(doc, initial.form);
       if (initial.handle) {
         initial.handle.current = {
           focus: () => created.focus(),
@@ -128,6 +131,7 @@ export function RichTextEditor(props: RichTextEditorProps) {
     else void loadEditor().then(mountInto, (error: unknown) => live && setProblem(rejectionText(error)));
     return () => {
       live = false;
+      stopWriting?.();
       controller.current?.destroy();
       controller.current = null;
       if (latest.current.handle) latest.current.handle.current = null;

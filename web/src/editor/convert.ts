@@ -297,6 +297,38 @@ function writeBlocks(doc: Node, form: Form): unknown[] {
   return blocks;
 }
 
+// Writes a document's blocks ahead, two milliseconds at a time between the page's other work, so
+// that the first save of a long document just opened writes only what was changed, rather than
+// every block while the keys typed meanwhile wait. Answers a function that stops it.
+export function writeAhead(doc: Node, form: Form, sliceMs = 2): () => void {
+  const written = writtenBlocks[form];
+  let index = 0;
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const step = () => {
+    timer = null;
+    const until = performance.now() + sliceMs;
+    while (index < doc.childCount && performance.now() < until) {
+      const block = doc.child(index++);
+      if (!written.has(block)) written.set(block, writeElement(block, form));
+    }
+    if (index < doc.childCount) timer = setTimeout(step, 0);
+  };
+  // Begun once the document's first frame is drawn (at once where there are no frames).
+  const begin = () => {
+    frame = null;
+    timer = setTimeout(step, 0);
+  };
+  let frame: number | null = null;
+  if (typeof requestAnimationFrame === "function") frame = requestAnimationFrame(begin);
+  else begin();
+  return () => {
+    if (frame !== null) cancelAnimationFrame(frame);
+    frame = null;
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+  };
+}
+
 // A document that holds only the empty paragraph the editor needs is an empty document.
 function isEmptyDocument(doc: Node): boolean {
   const only = doc.childCount === 1 ? doc.firstChild : null;

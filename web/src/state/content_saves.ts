@@ -1,11 +1,13 @@
 // Saving what a person writes into a document: a content node's content, or any document a record
 // keeps (a topic's rich description). Edits are gathered for a short pause, then the document's
 // latest value is sent; while one save is on its way no second is sent for that document, and when
-// it settles the value as it is then follows. The value is produced only when it is sent, so typing
-// costs no conversion. A failed save keeps everything written as the document's pending value,
-// which the editor opens with whenever the record is shown again, until a save of it succeeds: Retry,
-// the next save, or leaving the view (which sends what is pending at once). Saves go through the write queue under the key
-// of the file that holds the document, so changes to one file stay in order.
+// it settles the value as it is then follows once the writing pauses (sending a long document
+// holds the page for a moment, which a key typed meanwhile would wait for). The value is produced
+// only when it is sent, so typing costs no conversion. A failed save keeps everything written as
+// the document's pending value, which the editor opens with whenever the record is shown again,
+// until a save of it succeeds: Retry, the next save, or leaving the view (which sends what is
+// pending at once). Saves go through the write queue under the key of the file that holds the
+// document, so changes to one file stay in order.
 import { signal, type ReadonlySignal, type Signal } from "@preact/signals";
 import { updateNodeContent, type ContentDto } from "../backend/commands";
 import type { ContentContext } from "./content";
@@ -51,6 +53,8 @@ interface Entry {
   sending: boolean;
   sent: unknown; // the value on its way, while sending
   failed: boolean;
+  changedAt: number; // when the document last changed (Date.now())
+  urgent: boolean; // sent at once, pause or not, until nothing is left (leaving, Retry)
   timer: ReturnType<typeof setTimeout> | null;
   state: Signal<SaveState>;
   idle: Array<() => void>; // who waits for the document to have nothing left to send
@@ -67,6 +71,8 @@ function entryFor(key: string): Entry {
       sending: false,
       sent: undefined,
       failed: false,
+      changedAt: 0,
+      urgent: false,
       timer: null,
       state: signal<SaveState>("saved"),
       idle: [],
@@ -78,6 +84,7 @@ function entryFor(key: string): Entry {
 
 function settleWaiters(entry: Entry): void {
   if (entry.sending || (entry.pending && !entry.failed)) return;
+  entry.urgent = false;
   for (const resolve of entry.idle.splice(0)) resolve();
 }
 
@@ -104,7 +111,14 @@ async function send(entry: Entry): Promise<void> {
   entry.failed = false;
   await save.onSaved?.(value);
   if (entry.pending) {
-    void send(entry);
+    // What was written while this save was on its way follows when the writing pauses.
+    const wait = entry.urgent ? 0 : entry.changedAt + (save.delayMs ?? saveDelayMs) - Date.now();
+    if (wait <= 0) {
+      void send(entry);
+    } else {
+      entry.state.value = "waiting";
+      entry.timer ??= setTimeout(() => void send(entry), wait);
+    }
     return;
   }
   entry.state.value = "saved";
@@ -116,6 +130,7 @@ export function scheduleDocumentSave<T>(save: DocumentSave<T>, produce: () => T)
   const entry = entryFor(save.key);
   entry.save = save as DocumentSave<unknown>;
   entry.pending = produce;
+  entry.changedAt = Date.now();
   if (entry.failed) return;
   if (!entry.sending) entry.state.value = "waiting";
   if (entry.timer) clearTimeout(entry.timer);
@@ -127,6 +142,7 @@ export function retryDocumentSave(key: string): void {
   const entry = entries.get(key);
   if (!entry) return;
   entry.failed = false;
+  entry.urgent = true;
   void send(entry);
 }
 
@@ -166,6 +182,7 @@ export function flushDocumentSaves(key?: WriteKey): Promise<void> {
     if (key !== undefined && entry.save.writeKey !== key) continue;
     if (!entry.pending && !entry.sending) continue;
     entry.failed = false;
+    entry.urgent = true;
     waits.push(new Promise<void>((resolve) => entry.idle.push(resolve)));
     void send(entry);
   }
