@@ -55,28 +55,27 @@ function run(found: SwitcherEntry): void {
   }
 }
 
-function Highlighted({ text, query }: { text: string; query: string }) {
+// A name with the letters the query matched marked, one <mark> per run of them and the rest as
+// plain text: few nodes per row, since every row is laid out and painted anew on each key.
+function highlighted(text: string, query: string): preact.ComponentChildren {
   const folded = fold(text);
   const wanted = fold(query.trim()).replace(/\s+/g, " ");
   // Folding can change a name's length (rare letters); such a name shows without marks.
-  if (wanted === "" || folded.length !== text.length) return <>{text}</>;
-  const marked = new Set(matchedPositions(wanted, folded));
-  const parts: preact.JSX.Element[] = [];
-  let run = "";
-  let runMarked = false;
-  const flush = (index: number) => {
-    if (run === "") return;
-    parts.push(runMarked ? <mark key={index}>{run}</mark> : <span key={index}>{run}</span>);
-    run = "";
-  };
-  [...text].forEach((character, index) => {
-    const isMarked = marked.has(index);
-    if (isMarked !== runMarked) flush(index);
-    runMarked = isMarked;
-    run += character;
-  });
-  flush(text.length);
-  return <>{parts}</>;
+  if (wanted === "" || folded.length !== text.length) return text;
+  const marked = matchedPositions(wanted, folded);
+  if (marked.length === 0) return text;
+  const parts: preact.ComponentChildren[] = [];
+  let done = 0;
+  for (let index = 0; index < marked.length; ) {
+    const start = marked[index]!;
+    let end = start + 1;
+    while (++index < marked.length && marked[index] === end) end++;
+    if (start > done) parts.push(text.slice(done, start));
+    parts.push(<mark>{text.slice(start, end)}</mark>);
+    done = end;
+  }
+  if (done < text.length) parts.push(text.slice(done));
+  return parts;
 }
 
 // Another modal dialog holds the page (the switcher opened over it stays reachable on top of it).
@@ -315,9 +314,7 @@ function SwitcherDialog() {
                 onClick={() => go(entry)}
               >
                 <span class={`switcher-kind kind-${entry.kind}`}>{kindLabels[entry.kind]}</span>
-                <span class="switcher-label">
-                  <Highlighted text={entry.label || "(untitled)"} query={query.value} />
-                </span>
+                <span class="switcher-label">{highlighted(entry.label || "(untitled)", query.value)}</span>
                 <span class="switcher-detail">{entry.detail}</span>
               </li>
             );
