@@ -69,7 +69,7 @@ import uuid
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "tests",
                                 "e2e"))
-from webdriver import Driver, Session, launcher_env  # noqa: E402
+from webdriver import CHANNEL_POST, Driver, Session, launcher_env  # noqa: E402
 
 SHOWN = ("const m = performance.getEntriesByName(arguments[0]);"
          "return m.length ? m[0].startTime : null;")
@@ -894,27 +894,11 @@ window.tessel.invoke("list_tasks", {}).then((list) => done([performance.now() - 
 # list_tasks asked through the channel's own message, in its parts: until the reply that names where
 # the answer is held (the backend has read the tasks and written the answer; one small message
 # there and back besides), then the fetch of those bytes as text, then JSON.parse.
-LIST_IN_PARTS = """
+LIST_IN_PARTS = CHANNEL_POST + """
 const done = arguments[0];
 (async () => {
   const started = performance.now();
-  // Announced on the document as the bridge announces its calls, under an id of its own.
-  const reply = await new Promise((resolve, reject) => {
-    const id = 1000000000 + Math.floor(Math.random() * 1000000);
-    const listen = (event) => {
-      const detail = String(event.detail);
-      const cut = detail.indexOf("\\n");
-      if (Number(detail.slice(0, cut)) !== id) return;
-      document.removeEventListener("tessel-command-answer", listen);
-      const text = detail.slice(cut + 2);
-      if (detail[cut + 1] === "T") resolve(text);
-      else if (detail[cut + 1] === "F") resolve({ fetch: text });
-      else reject(new Error(text));
-    };
-    document.addEventListener("tessel-command-answer", listen);
-    document.dispatchEvent(new CustomEvent("tessel-command-call",
-                                           { detail: JSON.stringify({ id }) + "\\nlist_tasks\\n{}" }));
-  });
+  const reply = await channelPost("list_tasks\\n{}");
   if (typeof reply === "string") return "the answer came in the reply, not held to be fetched";
   const written = performance.now();
   const response = await fetch(reply.fetch, { cache: "no-store" });

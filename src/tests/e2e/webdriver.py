@@ -503,3 +503,26 @@ def settle_frames(session):
     session.execute_async("const done = arguments[0];"
                           "requestAnimationFrame(() => requestAnimationFrame(() => done()));")
 
+
+
+# A script's function `channelPost(text)`: posts one message text to the command channel as the
+# page's bridge does (announced on the document under an id the bridge never uses) and resolves
+# with the channel's own reply: the answer's text, or { fetch } naming where a large one is held.
+CHANNEL_POST = """
+const channelPost = (text) => new Promise((resolve, reject) => {
+  const id = 1000000000 + Math.floor(Math.random() * 1000000);
+  const listen = (event) => {
+    const detail = String(event.detail);
+    const cut = detail.indexOf("\\n");
+    if (Number(detail.slice(0, cut)) !== id) return;
+    document.removeEventListener("tessel-command-answer", listen);
+    const rest = detail.slice(cut + 2);
+    if (detail[cut + 1] === "T") resolve(rest);
+    else if (detail[cut + 1] === "F") resolve({ fetch: rest });
+    else reject(new Error(rest));
+  };
+  document.addEventListener("tessel-command-answer", listen);
+  document.dispatchEvent(
+      new CustomEvent("tessel-command-call", { detail: JSON.stringify({ id }) + "\\n" + text }));
+});
+"""

@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from webdriver import Driver, Session, launcher_env, png_pixels  # noqa: E402
+from webdriver import CHANNEL_POST, Driver, Session, launcher_env, png_pixels  # noqa: E402
 
 DEFAULT_BACKGROUND = (0x13, 0x13, 0x15)
 
@@ -44,7 +44,7 @@ TASK_KEYS = ["id", "projectId", "deadlineId", "nodeId", "contextId", "contextTyp
 # Hands back the answer as the page holds it, written out again, with the addresses the bridge
 # had fetched on the way (its reader, a worker, is told each one), what fetching the first of them
 # once more gives, and the answer's text as the backend wrote it, asked anew and parsed whole.
-INVOKE_WATCHING_FETCHES = """
+INVOKE_WATCHING_FETCHES = CHANNEL_POST + """
 const [name, args, done] = arguments;
 const original = Worker.prototype.postMessage;
 const fetched = [];
@@ -57,8 +57,7 @@ window.tessel.invoke(name, args).then(
     Worker.prototype.postMessage = original;
     const again = fetched.length === 0 ? null
         : await fetch(fetched[0]).then((response) => response.status, () => "refused");
-    const reply = await window.webkit.messageHandlers.tessel.postMessage(
-        name + "\\n" + JSON.stringify(args));
+    const reply = await channelPost(name + "\\n" + JSON.stringify(args));
     const whole = typeof reply === "string" ? reply : await (await fetch(reply.fetch)).text();
     done({ resolved: true, text: JSON.stringify(value), fetched, again,
            same: JSON.stringify(JSON.parse(whole)) === JSON.stringify(value) });
