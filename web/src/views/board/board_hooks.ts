@@ -38,15 +38,10 @@ export interface Drawn {
 const everything: Drawn = { cards: Infinity, columns: Infinity };
 
 export function useCardsDrawn(board: Board | null): Drawn {
-  // The first frame's columns are counted when the board first has its tasks, in the width of the
-  // place it is drawn in (the window's until that is shown).
+  // The first frame's columns are counted in the window's width when the board first has its
+  // tasks: the place it is drawn in is narrower, and asking for its width would lay out the page.
   const first = useRef<Drawn | null>(null);
-  if (board !== null) {
-    first.current ??= {
-      cards: cardsDrawnFirst,
-      columns: columnsInView(document.getElementById("content")?.clientWidth || window.innerWidth),
-    };
-  }
+  if (board !== null) first.current ??= { cards: cardsDrawnFirst, columns: columnsInView(window.innerWidth) };
   const [stepped, setStepped] = useState<Drawn | null>(null);
   const drawn = stepped ?? first.current ?? { cards: cardsDrawnFirst, columns: Infinity };
   const longest = board ? longestCell(board) : 0;
