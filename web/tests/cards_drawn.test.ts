@@ -2,8 +2,16 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import type { TaskDto } from "../src/backend/commands";
 import { buildBoard, noFilter } from "../src/state/tasks/board";
-import { blockerTitles } from "../src/views/board/card_blockers";
-import { cardsDrawnFirst, cardsDrawnPerFrame, longestCell, nextDrawn } from "../src/views/board/cards_drawn";
+import { blockersById, blockerTitles } from "../src/views/board/card_blockers";
+import {
+  cardsDrawnFirst,
+  cardsDrawnPerFrame,
+  columnsDrawnPerFrame,
+  columnsInView,
+  longestCell,
+  nextColumns,
+  nextDrawn,
+} from "../src/views/board/cards_drawn";
 
 function task(id: string, more: Partial<TaskDto> = {}): TaskDto {
   return {
@@ -43,4 +51,33 @@ test("a card's blockers are the open tasks it waits for, kept as the same array 
   assert.deepEqual(blockerTitles(list, () => renamed, first).get("a"), ["Renamed"]);
   blockerTitles([task("x"), task("y")], () => (asked++, byId), new Map());
   assert.equal(asked, 1, "the tasks by id are only asked for when a card has blockers");
+});
+
+test("a wide board fills the columns that can be in view first, then a few more each frame", () => {
+  // Counted with the narrowest column (184 px) and the gap (12 px): never fewer than can be seen.
+  for (const [width, columns] of [
+    [0, 1],
+    [184, 1],
+    [185, 2],
+    [380, 2],
+    [381, 3],
+    [1280, 7],
+  ] as const) {
+    assert.equal(columnsInView(width), columns, `${width} px`);
+  }
+  const steps = [3];
+  while (steps.at(-1) !== Infinity) steps.push(nextColumns(steps.at(-1)!, 8));
+  assert.deepEqual(steps, [3, 3 + columnsDrawnPerFrame, 3 + 2 * columnsDrawnPerFrame, 9, Infinity]);
+  assert.equal(nextColumns(7, 4), Infinity, "more columns in view than the board has");
+});
+
+test("a card's blockers are found among every project's tasks, without a map of them all", () => {
+  const other = task("o", { projectId: "q", title: "Elsewhere" });
+  const all = [task("a", { dependsOn: ["o", "b", "gone"] }), task("b"), other, task("c", { projectId: "q" })];
+  const mine = all.filter((entry) => entry.projectId === "p");
+  const found = blockersById(all, mine);
+  assert.deepEqual([...found.keys()].sort(), ["b", "o"]);
+  assert.equal(found.get("o"), other);
+  assert.deepEqual([...blockerTitles(mine, () => found, new Map())], [["a", ["Elsewhere", "Task b"]]]);
+  assert.equal(blockersById(all, [task("x")]).size, 0);
 });

@@ -7,17 +7,21 @@ import type { Board } from "../../state/tasks/board";
 import type { DropTarget } from "./drag";
 import type { CardSizes } from "./card_sizes";
 import type { Band } from "./card_window";
+import type { Drawn } from "./board_hooks";
 import type { CardHandlers } from "./Card";
 import { BoardCell } from "./BoardCell";
 import { NewTaskField } from "./NewTaskField";
 
 export type Adding = { row: number; column: number } | null;
 
+// The band of a cell not drawn yet: its cards are stood for by a spacer (the kept ones aside).
+const noBand: Band = { top: 0, bottom: 0 };
+
 export function BoardGrid(props: {
   board: Board;
   rowsByGroup: boolean;
   filtered: boolean;
-  drawn: number;
+  drawn: Drawn;
   band: Band;
   sizes: CardSizes;
   scroller: { current: HTMLElement | null };
@@ -36,7 +40,11 @@ export function BoardGrid(props: {
 }) {
   const { board, rowsByGroup, adding, drop, drawn } = props;
   return (
-    <div class="board-grid" ref={props.grid} aria-busy={drawn === Infinity ? undefined : true}>
+    <div
+      class="board-grid"
+      ref={props.grid}
+      aria-busy={drawn.cards === Infinity && drawn.columns === Infinity ? undefined : true}
+    >
       {board.columns.map((column, columnIndex) => (
         <div class="board-column-head" key={column.key} style={{ gridColumn: columnIndex + 1 }}>
           <h2 class="board-column-title" id={`column-${columnIndex}`}>
@@ -72,8 +80,8 @@ export function BoardGrid(props: {
             <BoardCell
               key={`${row.key}:${column.key}`}
               cell={cell}
-              drawn={Math.min(cell.length, drawn)}
-              band={props.band}
+              drawn={Math.min(cell.length, drawn.cards)}
+              band={columnIndex < drawn.columns ? props.band : noBand}
               sizes={props.sizes}
               scroller={props.scroller}
               rowIndex={rowIndex}

@@ -7,8 +7,8 @@ import { deadlinesOf, loadDeadlines } from "../../state/deadlines";
 import { buildBoard, type BoardFilter } from "../../state/tasks/board";
 import { groupsOf, loadTaskGroups, taskGroups } from "../../state/tasks/groups";
 import { loadStatuses, statuses } from "../../state/tasks/statuses";
-import { loadTasks, tasks, tasksById } from "../../state/tasks/tasks";
-import { blockerTitles } from "./card_blockers";
+import { loadTasks, tasks } from "../../state/tasks/tasks";
+import { blockersById, blockerTitles } from "./card_blockers";
 
 const noDeadlines: DeadlineDto[] = [];
 
@@ -23,17 +23,22 @@ export function useBoardData(projectId: string, filter: BoardFilter, rowsByGroup
   const list = tasks.value;
   const statusList = statuses.value;
   const groupList = taskGroups.value;
-  const board = useMemo(
-    () => buildBoard(list ?? [], projectId, statusList ?? [], groupList ?? [], filter, rowsByGroup),
-    [list, statusList, groupList, projectId, filter, rowsByGroup],
-  );
   const ready = list !== null && statusList !== null && groupList !== null;
   const projectTasks = useMemo(() => (list ?? []).filter((task) => task.projectId === projectId), [list, projectId]);
+  // The board is built from the project's tasks alone, which keep the global order.
+  const board = useMemo(
+    () => buildBoard(projectTasks, projectId, statusList ?? [], groupList ?? [], filter, rowsByGroup),
+    [projectTasks, statusList, groupList, projectId, filter, rowsByGroup],
+  );
   const deadlines = deadlinesOf(projectId) ?? noDeadlines;
   const deadlineById = useMemo(() => new Map(deadlines.map((deadline) => [deadline.id, deadline])), [deadlines]);
   const blockersShown = useRef<ReadonlyMap<string, string[]>>(new Map());
   const blockers = useMemo(() => {
-    blockersShown.current = blockerTitles(projectTasks, () => tasksById.value, blockersShown.current);
+    blockersShown.current = blockerTitles(
+      projectTasks,
+      () => blockersById(list ?? [], projectTasks),
+      blockersShown.current,
+    );
     return blockersShown.current;
   }, [projectTasks]);
   const groups = useMemo(() => groupsOf(projectId), [groupList, projectId]);

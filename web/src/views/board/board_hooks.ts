@@ -1,13 +1,13 @@
 // The board's ties to the page: how many cards are drawn yet, the band of the scrolled board whose
 // cards are drawn, the key that takes the keyboard into the cards, and finding a card's element.
-import { useEffect, useLayoutEffect, useMemo, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { markOnce } from "../../state/marks";
 import type { Board } from "../../state/tasks/board";
 import { typingIn } from "../../ui/focus";
 import type { CardSizes } from "./card_sizes";
 import { bandOf, type Band } from "./card_window";
 import type { CardHandlers } from "./Card";
-import { cardsDrawnFirst, longestCell, nextDrawn } from "./cards_drawn";
+import { cardsDrawnFirst, columnsInView, longestCell, nextColumns, nextDrawn } from "./cards_drawn";
 
 export function cardElement(id: string): HTMLElement | null {
   return document.querySelector<HTMLElement>(`.card-title[data-task="${CSS.escape(id)}"]`);
@@ -26,18 +26,46 @@ export function focusedCardId(): string | null {
     : null;
 }
 
-// How many cards of each cell are drawn: a few at first, then more a frame at a time, until every
-// card is (see cards_drawn.ts).
-export function useCardsDrawn(board: Board | null): number {
-  const [drawn, setDrawn] = useState(cardsDrawnFirst);
+// How many cards of each cell are drawn, and in how many columns from the first: a few cards in
+// the columns that can be in view at first, then more a frame at a time, until every card is (see
+// cards_drawn.ts). Each step waits for the frame of the one before to be painted, so that a slow
+// frame does not take the next steps into it.
+export interface Drawn {
+  cards: number;
+  columns: number;
+}
+
+const everything: Drawn = { cards: Infinity, columns: Infinity };
+
+export function useCardsDrawn(board: Board | null): Drawn {
+  // The first frame's columns are counted in the window's width when the board first has its
+  // tasks: the place it is drawn in is narrower, and asking for its width would lay out the page.
+  const first = useRef<Drawn | null>(null);
+  if (board !== null) first.current ??= { cards: cardsDrawnFirst, columns: columnsInView(window.innerWidth) };
+  const [stepped, setStepped] = useState<Drawn | null>(null);
+  const drawn = stepped ?? first.current ?? { cards: cardsDrawnFirst, columns: Infinity };
   const longest = board ? longestCell(board) : 0;
-  const complete = board !== null && drawn >= longest;
-  useEffect(() => {
-    if (board === null || drawn === Infinity) return;
-    setDrawn(nextDrawn(drawn, longest));
-    if (complete) requestAnimationFrame(() => setTimeout(() => markOnce("tessel:board-complete"), 0));
-  }, [board !== null, drawn, complete]);
-  return complete ? Infinity : drawn;
+  const columnCount = board ? board.columns.length : 0;
+  const complete = board !== null && drawn.cards >= longest && drawn.columns >= columnCount;
+  useLayoutEffect(() => {
+    if (board === null || stepped === everything) return;
+    let timer = 0;
+    const frame = requestAnimationFrame(() => {
+      timer = window.setTimeout(() => {
+        if (complete) {
+          setStepped(everything);
+          markOnce("tessel:board-complete");
+        } else {
+          setStepped({ cards: nextDrawn(drawn.cards, longest), columns: nextColumns(drawn.columns, columnCount) });
+        }
+      }, 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [board !== null, drawn.cards, drawn.columns, complete]);
+  return complete ? everything : drawn;
 }
 
 // The band of the scrolled board whose cards are drawn, following the scroll and the window's size.

@@ -21,3 +21,14 @@ export function blockerTitles(
   }
   return next;
 }
+
+// The tasks of `all` that a task of `projectTasks` waits for, by id: a map of those few, rather than
+// of every task of every project, which would take longer than the rest of the board's data.
+export function blockersById(all: readonly TaskDto[], projectTasks: readonly TaskDto[]): Map<string, TaskDto> {
+  const wanted = new Set<string>();
+  for (const task of projectTasks) for (const id of task.dependsOn ?? []) wanted.add(id);
+  const found = new Map<string, TaskDto>();
+  if (wanted.size === 0) return found;
+  for (const task of all) if (wanted.has(task.id)) found.set(task.id, task);
+  return found;
+}
