@@ -990,15 +990,14 @@ return { interactive: at("tessel:interactive"), listed: at("tessel:tasks-listed"
 """
 
 
-# list_tasks asked through the bridge's own message: until the reply that names where the answer
+# list_tasks asked through the channel's own message: until the reply that names where the answer
 # is held (the backend's work), then its transfer, the fetch of those bytes as text, then the same
 # bytes fetched from a Blob as text: [written, transferred, Blob fetch, bytes].
-LIST_DELIVERED = """
+LIST_DELIVERED = CHANNEL_POST + """
 const done = arguments[0];
 (async () => {
-  const handler = window.webkit.messageHandlers.tessel;
   const started = performance.now();
-  const reply = await handler.postMessage("list_tasks\\n{}");
+  const reply = await channelPost("list_tasks\\n{}");
   if (typeof reply === "string") return "the answer came in the reply, not held to be fetched";
   const written = performance.now();
   const text = await (await fetch(reply.fetch, { cache: "no-store" })).text();
