@@ -18,29 +18,12 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from editor_test import PASTE, element, focus_editor, png  # noqa: E402
 from page_test import go, invoke  # noqa: E402
-from webdriver import (Checks, Driver, Session, launcher_env, press,  # noqa: E402
-                       work_folder)
+from webdriver import (CLIP_OUT, PASTE_CLIP, Checks, Driver, Session,  # noqa: E402
+                       launcher_env, press, work_folder)
 
 check = Checks()
 
 EDITORS = ".wiki-page .content-tree:not(.content-loading) .rich-text"
-
-# Cuts what is selected in the editor into a clipboard the page keeps (window.tesselClip), as the
-# browser's cut would.
-CUT = """
-const target = arguments[0];
-window.tesselClip = new DataTransfer();
-const event = new Event("cut", { bubbles: true, cancelable: true });
-Object.defineProperty(event, "clipboardData", { value: window.tesselClip });
-target.dispatchEvent(event);
-return window.tesselClip.getData("text/html");
-"""
-
-PASTE_CLIP = """
-const event = new Event("paste", { bubbles: true, cancelable: true });
-Object.defineProperty(event, "clipboardData", { value: window.tesselClip });
-arguments[0].dispatchEvent(event);
-"""
 
 
 class Run:
@@ -115,7 +98,7 @@ def test_moved_picture(tessel, work):
               "the pasted picture is saved in the first block and referenced")
 
         press(s, "control+a")
-        clip = s.execute(CUT, element(editors[0]))
+        clip = s.execute(CLIP_OUT["cut"], element(editors[0]))
         check("attachmentEmbed" in clip, f"the cut carries the picture ({clip[:120]})")
         cut = wait_until(lambda: embeds_by_group(s, page),
                          lambda groups_now: not groups_now.get(groups[0]))

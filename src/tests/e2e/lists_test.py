@@ -25,29 +25,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from board_test import drag, saved, titles, wait_titles  # noqa: E402
 from editor_test import PASTE, element, focus_editor, png  # noqa: E402
 from page_test import App, go, invoke  # noqa: E402
-from webdriver import (ELEMENT_KEY, Checks, VirtualScreen, WebDriverError, by_role,  # noqa: E402
-                       press, role_present, settle_frames, tessel_windows, work_folder)
+from webdriver import (CLIP_OUT, ELEMENT_KEY, PASTE_CLIP, Checks, VirtualScreen,  # noqa: E402
+                       WebDriverError, by_role, press, role_present, settle_frames,
+                       tessel_windows, work_folder)
 
 check = Checks()
 
 SCREEN = (1366, 768)
 SECTIONS = ["wiki", "meetings", "topics", "actors", "deadlines", "standups"]
 THEMES = ("default", "neon", "paper")
-
-COPY = """
-const target = arguments[0];
-window.tesselClip = new DataTransfer();
-const event = new Event("copy", { bubbles: true, cancelable: true });
-Object.defineProperty(event, "clipboardData", { value: window.tesselClip });
-target.dispatchEvent(event);
-return window.tesselClip.getData("text/html");
-"""
-
-PASTE_CLIP = """
-const event = new Event("paste", { bubbles: true, cancelable: true });
-Object.defineProperty(event, "clipboardData", { value: window.tesselClip });
-arguments[0].dispatchEvent(event);
-"""
 
 # Whether the content area is at its top with its first heading in sight.
 AT_TOP = """
@@ -233,7 +219,7 @@ def test_picture_across_projects(app):
     saved(s)
     original = invoke(s, "list_attachments", {"projectId": first})[0]["id"]
     press(s, "control+a")
-    clip = s.execute(COPY, element(s.find(editors)))
+    clip = s.execute(CLIP_OUT["copy"], element(s.find(editors)))
     check(original in clip, "the copy carries the picture")
 
     go(s, f"#/project/{second}/wiki/{second_page}")

@@ -526,3 +526,22 @@ const channelPost = (text) => new Promise((resolve, reject) => {
       new CustomEvent("tessel-command-call", { detail: JSON.stringify({ id }) + "\\n" + text }));
 });
 """
+
+
+# Scripts standing for the browser's clipboard: CLIP_OUT["copy"] or CLIP_OUT["cut"] sends that event
+# to arguments[0] with a clipboard the page keeps (window.tesselClip) and returns the HTML put in
+# it; PASTE_CLIP pastes that clipboard into arguments[0].
+CLIP_OUT = {kind: """
+const target = arguments[0];
+window.tesselClip = new DataTransfer();
+const event = new Event("%s", { bubbles: true, cancelable: true });
+Object.defineProperty(event, "clipboardData", { value: window.tesselClip });
+target.dispatchEvent(event);
+return window.tesselClip.getData("text/html");
+""" % kind for kind in ("copy", "cut")}
+
+PASTE_CLIP = """
+const event = new Event("paste", { bubbles: true, cancelable: true });
+Object.defineProperty(event, "clipboardData", { value: window.tesselClip });
+arguments[0].dispatchEvent(event);
+"""
