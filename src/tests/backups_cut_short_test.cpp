@@ -109,6 +109,9 @@ TEST_F(CutShortRestoreTest, RecordCommandsAreRefusedUntilTheRestoreIsFinished) {
 TEST_F(CutShortRestoreTest, TheRefusalIsKeptFromTheLastLookAtTheJournal) {
   FaultyFileSystem& faulty = reopen_failing();
   const auto refusal_reads_nothing = [&](std::optional<std::string> expected) {
+    // A restore that succeeded hands the folders it replaced to a removal of their own, which
+    // goes on through the same file system; only the check itself is counted.
+    state_->migration_environment().context.leftovers->wait();
     faulty.forget_calls();
     EXPECT_EQ(state_->records_refusal(), expected);
     EXPECT_TRUE(faulty.calls().empty()) << faulty.calls().size() << " calls";
