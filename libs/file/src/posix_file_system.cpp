@@ -532,6 +532,11 @@ std::expected<WatchedFolder, OsError> InotifyWatch::watch(std::string_view path)
 // Where the kernel has no openat2, each element is entered without following a link instead, and
 // ".." is refused.
 Descriptor open_beneath(int root, const std::string& relative, int flags, mode_t mode) {
+  // A path that goes through ".." (a link inside the folder such as "../sources/page.json") fails
+  // with EAGAIN when a rename anywhere on the machine races its lookup, as the kernel cannot then
+  // be sure the ".." stayed beneath; it asks the caller to try again. Saves rename all the time,
+  // so the open is tried again a bounded number of times rather than failing a read at random.
+  constexpr int kMostRaces = 1000;
   static std::atomic<bool> without_openat2{false};
   if (!without_openat2.load(std::memory_order_relaxed)) {
     open_how how{};
@@ -539,9 +544,10 @@ Descriptor open_beneath(int root, const std::string& relative, int flags, mode_t
     how.mode = (flags & O_CREAT) != 0 ? mode : 0;
     how.resolve = RESOLVE_BENEATH;
     long fd;
+    int races = 0;
     do {
       fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
-    } while (fd < 0 && errno == EINTR);
+    } while (fd < 0 && (errno == EINTR || (errno == EAGAIN && ++races < kMostRaces)));
     if (fd >= 0 || errno != ENOSYS) return Descriptor(static_cast<int>(fd));
     without_openat2.store(true, std::memory_order_relaxed);
   }

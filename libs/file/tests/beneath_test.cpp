@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "tessel/file/file_system.hpp"
 #include "tessel/test_support/files.hpp"
@@ -129,6 +132,35 @@ TEST_F(BeneathTest, ALinkThatStaysInsideAndPathsOutsideWorkAsBefore) {
   // The data folder itself, and what lies outside it, are reached as the system reaches them.
   EXPECT_EQ(disk.status(data_.path(), Links::kFollow)->type, FileType::kFolder);
   EXPECT_EQ(disk.read_file(outside_ / "folder/victim.json", 1024), "outside");
+}
+
+// A link that goes up through ".." while renames run elsewhere: the kernel may find a rename
+// racing the lookup and ask for the open to be tried again, which the reader does, so no read
+// fails for it.
+TEST_F(BeneathTest, ALinkThroughTheParentIsReadWhileRenamesRunBeside) {
+  write_file(data_ / "p3/sources/page.json", "linked");
+  write_file(data_ / "p3/elsewhere/a.json", "{}");
+  std::filesystem::create_directories(data_ / "p3/wiki");
+  ASSERT_EQ(::symlink("../sources/page.json", (data_ / "p3/wiki/linked.json").c_str()), 0);
+  std::atomic<bool> done = false;
+  std::jthread renamer([&] {
+    const std::string a = data_ / "p3/elsewhere/a.json";
+    const std::string b = data_ / "p3/elsewhere/b.json";
+    while (!done) {
+      (void)::rename(a.c_str(), b.c_str());
+      (void)::rename(b.c_str(), a.c_str());
+    }
+  });
+  int failed = 0;
+  std::string first_failure;
+  for (int read = 0; read < 20'000; ++read) {
+    const auto text = file_system_->read_file(data_ / "p3/wiki/linked.json", 1024);
+    if (!text || *text != "linked") {
+      if (failed++ == 0) first_failure = text ? *text : text.error().display();
+    }
+  }
+  done = true;
+  EXPECT_EQ(failed, 0) << first_failure;
 }
 
 }  // namespace
