@@ -13,23 +13,14 @@ whether it was refused and with what text.
 """
 
 import os
-import shutil
 import sys
-import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "tests",
-                                "e2e"))
-from webdriver import Driver, Session, launcher_env  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from app_probe import MIB, invoke, launched_app, memory, reset_peak, say, web_process  # noqa: E402
 
-MIB = 1 << 20
 # How long one call may take before it counts as no answer.
 PROBE_SECONDS = 240
-
-INVOKE = """
-const [name, args, done] = arguments;
-window.tessel.invoke(name, args).then(done, (error) => done({ error: String(error) }));
-"""
 
 # Builds a call's arguments in the page from `recipe` (a function's text taking the ids), sends it,
 # and answers how long it took to settle and how it settled, with the size of its input. A call
@@ -173,58 +164,6 @@ CASES = [
 ]
 
 
-def invoke(session, name, args):
-    answer = session.execute_async(INVOKE, name, args)
-    if isinstance(answer, dict) and "error" in answer:
-        raise RuntimeError(f"{name}: {answer['error']}")
-    return answer
-
-
-def memory(pid):
-    """The process's resident and peak resident memory in bytes."""
-    figures = {}
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            name, _, value = line.partition(":")
-            if name in ("VmRSS", "VmHWM"):
-                figures[name] = int(value.split()[0]) * 1024
-    return figures["VmRSS"], figures["VmHWM"]
-
-
-def reset_peak(pid):
-    with open(f"/proc/{pid}/clear_refs", "w") as refs:
-        refs.write("5")
-
-
-def web_process(pid):
-    """The web process serving the app `pid`: a descendant named after WebKit's web process."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, ValueError, IndexError):
-            continue
-        children.setdefault(parent, []).append(int(entry))
-    waiting = [pid]
-    while waiting:
-        for child in children.get(waiting.pop(), []):
-            try:
-                with open(f"/proc/{child}/comm") as comm:
-                    if comm.read().startswith("WebKitWebProces"):
-                        return child
-            except OSError:
-                continue
-            waiting.append(child)
-    return None
-
-
-def say(text):
-    print(text, flush=True)
-
-
 def make_records(session):
     ids = {}
     invoke(session, "run_migration", {"onEvent": "__CHANNEL__:0"})
@@ -250,73 +189,54 @@ def make_records(session):
 def main():
     tessel = os.path.abspath(sys.argv[1])
     only = (sys.argv[sys.argv.index("--only") + 1].split(",") if "--only" in sys.argv else None)
-    work = tempfile.mkdtemp(prefix="tessel-call-bounds-bench-")
-    try:
-        home = os.path.join(work, "home")
-        os.mkdir(home)
-        pid_file = os.path.join(work, "pid")
-        launcher = os.path.join(work, "tessel-launcher")
-        with open(launcher, "w") as script:
-            script.write(f'#!/bin/sh\necho $$ > "{pid_file}"\nexec "{tessel}" "$@"\n')
-        os.chmod(launcher, 0o755)
-        driver = Driver(launcher_env(home), os.path.join(work, "webdriver.log"))
-        try:
-            session = Session(driver, launcher, ["--automation"])
-            session.wait_for_load("return document.readyState === 'complete' && !!window.tessel")
-            session.execute("return true")
-            with open(pid_file) as pid_text:
-                pid = int(pid_text.read())
-            ids = make_records(session)
-            data = os.path.join(home, "Library", "Application Support", "hearthdesk")
-            web = web_process(pid)
-            session.driver.request("POST", session._path("/timeouts"),
-                                   {"script": PROBE_SECONDS * 1000})
-            baseline_ms = None
-            for name, recipe in CASES:
-                if only and not any(word in name for word in only) and baseline_ms is not None:
-                    continue
-                time.sleep(1)
-                resident_before, _ = memory(pid)
-                reset_peak(pid)
-                web_before = memory(web)[0] if web else 0
-                if web:
-                    reset_peak(web)
-                try:
-                    outcome = session.driver.request(
-                        "POST", session._path("/execute/async"),
-                        {"script": PROBE, "args": [recipe, ids]}, timeout=PROBE_SECONDS + 30)
-                except Exception as error:  # the page froze past the script timeout
-                    say(f"{name}: no answer ({str(error)[:120]})")
-                    continue
-                _, peak = memory(pid)
-                raised = max(0, peak - resident_before)
-                web_raised = max(0, memory(web)[1] - web_before) if web else 0
-                size = max(outcome["size"], 1)
-                if baseline_ms is None:
-                    # The run's first call warms the page and the app up: the baseline is the
-                    # median of it and four more of the same.
-                    times = [outcome["ms"]] + [
-                        session.driver.request("POST", session._path("/execute/async"),
-                                               {"script": PROBE, "args": [recipe, ids]},
-                                               timeout=PROBE_SECONDS + 30)["ms"]
-                        for _ in range(4)]
-                    outcome["ms"] = sorted(times)[2]
-                    baseline_ms = max(outcome["ms"], 1.0)
-                what = f"refused ({outcome.get('text')})" if outcome["refused"] else "stored"
-                say(f"{name}: {what}\n    input {outcome['size'] / MIB:.2f} MiB; settled after "
-                    f"{outcome['ms']:.0f} ms = {outcome['ms'] / baseline_ms:.1f}x the baseline "
-                    f"call; the app's peak rose by {raised / MIB:.1f} MiB = {raised / size:.2f}x "
-                    f"the input (peak {peak / max(resident_before, 1):.2f}x its resident memory "
-                    f"before); the web process's peak, the input's making included, rose by "
-                    f"{web_raised / MIB:.1f} MiB = {web_raised / size:.2f}x the input")
-            largest = max((os.path.getsize(os.path.join(folder, file))
-                           for folder, _, files in os.walk(data) for file in files), default=0)
-            say(f"largest record file afterwards: {largest / MIB:.2f} MiB")
-            session.delete()
-        finally:
-            driver.stop()
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    with launched_app(tessel, "tessel-call-bounds-bench-") as (session, pid, home):
+        session.execute("return true")
+        ids = make_records(session)
+        data = os.path.join(home, "Library", "Application Support", "hearthdesk")
+        web = web_process(pid)
+        session.driver.request("POST", session._path("/timeouts"),
+                               {"script": PROBE_SECONDS * 1000})
+        baseline_ms = None
+        for name, recipe in CASES:
+            if only and not any(word in name for word in only) and baseline_ms is not None:
+                continue
+            time.sleep(1)
+            resident_before, _ = memory(pid)
+            reset_peak(pid)
+            web_before = memory(web)[0] if web else 0
+            if web:
+                reset_peak(web)
+            try:
+                outcome = session.driver.request(
+                    "POST", session._path("/execute/async"),
+                    {"script": PROBE, "args": [recipe, ids]}, timeout=PROBE_SECONDS + 30)
+            except Exception as error:  # the page froze past the script timeout
+                say(f"{name}: no answer ({str(error)[:120]})")
+                continue
+            _, peak = memory(pid)
+            raised = max(0, peak - resident_before)
+            web_raised = max(0, memory(web)[1] - web_before) if web else 0
+            size = max(outcome["size"], 1)
+            if baseline_ms is None:
+                # The run's first call warms the page and the app up: the baseline is the
+                # median of it and four more of the same.
+                times = [outcome["ms"]] + [
+                    session.driver.request("POST", session._path("/execute/async"),
+                                           {"script": PROBE, "args": [recipe, ids]},
+                                           timeout=PROBE_SECONDS + 30)["ms"]
+                    for _ in range(4)]
+                outcome["ms"] = sorted(times)[2]
+                baseline_ms = max(outcome["ms"], 1.0)
+            what = f"refused ({outcome.get('text')})" if outcome["refused"] else "stored"
+            say(f"{name}: {what}\n    input {outcome['size'] / MIB:.2f} MiB; settled after "
+                f"{outcome['ms']:.0f} ms = {outcome['ms'] / baseline_ms:.1f}x the baseline "
+                f"call; the app's peak rose by {raised / MIB:.1f} MiB = {raised / size:.2f}x "
+                f"the input (peak {peak / max(resident_before, 1):.2f}x its resident memory "
+                f"before); the web process's peak, the input's making included, rose by "
+                f"{web_raised / MIB:.1f} MiB = {web_raised / size:.2f}x the input")
+        largest = max((os.path.getsize(os.path.join(folder, file))
+                       for folder, _, files in os.walk(data) for file in files), default=0)
+        say(f"largest record file afterwards: {largest / MIB:.2f} MiB")
     return 0
 
 

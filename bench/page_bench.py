@@ -891,21 +891,31 @@ window.tessel.invoke("list_tasks", {}).then((list) => done([performance.now() - 
                                              (error) => done(String(error)));
 """
 
-# list_tasks asked through the channel's own message, in its parts: until the reply that names where
-# the answer is held (the backend has read the tasks and written the answer; one small message
-# there and back besides), then the fetch of those bytes as text, then JSON.parse.
-LIST_IN_PARTS = CHANNEL_POST + """
-const done = arguments[0];
-(async () => {
+# list_tasks asked through the channel's own message and its held answer fetched: heldListTasks()
+# answers [until the reply that names where the answer is held (the backend has read the tasks and
+# written the answer; one small message there and back besides), the fetch of those bytes as text,
+# the text], or what went wrong.
+HELD_LIST_TASKS = CHANNEL_POST + """
+async function heldListTasks() {
   const started = performance.now();
   const reply = await channelPost("list_tasks\\n{}");
   if (typeof reply === "string") return "the answer came in the reply, not held to be fetched";
   const written = performance.now();
-  const response = await fetch(reply.fetch, { cache: "no-store" });
-  const text = await response.text();
-  const fetched = performance.now();
+  const text = await (await fetch(reply.fetch, { cache: "no-store" })).text();
+  return [written - started, performance.now() - written, text];
+}
+"""
+
+# list_tasks in its parts: the backend's work, the fetch, then JSON.parse.
+LIST_IN_PARTS = HELD_LIST_TASKS + """
+const done = arguments[0];
+(async () => {
+  const held = await heldListTasks();
+  if (typeof held === "string") return held;
+  const [written, fetched, text] = held;
+  const parsing = performance.now();
   const list = JSON.parse(text);
-  return [written - started, fetched - written, performance.now() - fetched, text.length, list.length];
+  return [written, fetched, performance.now() - parsing, text.length, list.length];
 })().then(done, (error) => done(String(error)));
 """
 
@@ -990,18 +1000,14 @@ return { interactive: at("tessel:interactive"), listed: at("tessel:tasks-listed"
 """
 
 
-# list_tasks asked through the channel's own message: until the reply that names where the answer
-# is held (the backend's work), then its transfer, the fetch of those bytes as text, then the same
-# bytes fetched from a Blob as text: [written, transferred, Blob fetch, bytes].
-LIST_DELIVERED = CHANNEL_POST + """
+# list_tasks delivered: the backend's work, then its transfer (the fetch of those bytes as text),
+# then the same bytes fetched from a Blob as text: [written, transferred, Blob fetch, bytes].
+LIST_DELIVERED = HELD_LIST_TASKS + """
 const done = arguments[0];
 (async () => {
-  const started = performance.now();
-  const reply = await channelPost("list_tasks\\n{}");
-  if (typeof reply === "string") return "the answer came in the reply, not held to be fetched";
-  const written = performance.now();
-  const text = await (await fetch(reply.fetch, { cache: "no-store" })).text();
-  const transferred = performance.now() - written;
+  const held = await heldListTasks();
+  if (typeof held === "string") return held;
+  const [written, transferred, text] = held;
   const bytes = new TextEncoder().encode(text);
   const url = URL.createObjectURL(new Blob([bytes], { type: "application/json" }));
   const blobStarted = performance.now();
@@ -1009,7 +1015,7 @@ const done = arguments[0];
   const blob = performance.now() - blobStarted;
   URL.revokeObjectURL(url);
   if (again !== text) return "the Blob gave back other text";
-  return [written - started, transferred, blob, bytes.length];
+  return [written, transferred, blob, bytes.length];
 })().then(done, (error) => done(String(error)));
 """
 

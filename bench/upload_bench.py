@@ -11,22 +11,13 @@ memory reset before each drop), and each figure is printed against the size of t
 """
 
 import os
-import shutil
 import sys
-import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "tests",
-                                "e2e"))
-from webdriver import Driver, Session, launcher_env  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from app_probe import MIB, invoke, launched_app, memory, reset_peak, say  # noqa: E402
 
-MIB = 1 << 20
 BOUND = 100 * MIB
-
-INVOKE = """
-const [name, args, done] = arguments;
-window.tessel.invoke(name, args).then(done, (error) => done({ error: String(error) }));
-"""
 
 # Makes a file of `size` bytes in the page (random bytes, so that no two are the same content) and
 # drops it on the editor; answers when the page shows either the embed or a refusal, with the time
@@ -63,84 +54,36 @@ wait();
 """
 
 
-def invoke(session, name, args):
-    answer = session.execute_async(INVOKE, name, args)
-    if isinstance(answer, dict) and "error" in answer:
-        raise RuntimeError(f"{name}: {answer['error']}")
-    return answer
-
-
-def memory(pid):
-    """The process's resident and peak resident memory in bytes."""
-    figures = {}
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            name, _, value = line.partition(":")
-            if name in ("VmRSS", "VmHWM"):
-                figures[name] = int(value.split()[0]) * 1024
-    return figures["VmRSS"], figures["VmHWM"]
-
-
-def reset_peak(pid):
-    """Makes the peak resident memory start again from what is resident now."""
-    with open(f"/proc/{pid}/clear_refs", "w") as refs:
-        refs.write("5")
-
-
-def say(text):
-    print(text, flush=True)
-
-
 def main():
     tessel = os.path.abspath(sys.argv[1])
     sizes = ([float(size) for size in sys.argv[sys.argv.index("--sizes") + 1].split(",")]
              if "--sizes" in sys.argv else [101, 20])
-    work = tempfile.mkdtemp(prefix="tessel-upload-bench-")
-    try:
-        home = os.path.join(work, "home")
-        os.mkdir(home)
-        pid_file = os.path.join(work, "pid")
-        launcher = os.path.join(work, "tessel-launcher")
-        with open(launcher, "w") as script:
-            script.write(f'#!/bin/sh\necho $$ > "{pid_file}"\nexec "{tessel}" "$@"\n')
-        os.chmod(launcher, 0o755)
-        driver = Driver(launcher_env(home), os.path.join(work, "webdriver.log"))
-        try:
-            session = Session(driver, launcher, ["--automation"])
-            session.wait_for_load("return document.readyState === 'complete' && !!window.tessel")
-            with open(pid_file) as pid_text:
-                pid = int(pid_text.read())
-            invoke(session, "run_migration", {"onEvent": "__CHANNEL__:0"})
-            project = invoke(session, "create_project", {"name": "Uploads"})["id"]
-            invoke(session, "set_project_sections", {"id": project, "sections": ["wiki"]})
-            page = invoke(session, "create_wiki_page",
-                          {"projectId": project, "parentPageId": "", "title": "Drops"})["id"]
-            session.reload()
-            session.execute(f"location.hash = '#/project/{project}/wiki/{page}'")
-            session.wait_for("return !!document.querySelector('.wiki-page .rich-text')",
-                             timeout=30)
-            for index, size_mib in enumerate(sizes):
-                size = int(size_mib * MIB)
-                name = f"drop-{index + 1}-{size_mib:g}-mib.bin"
-                time.sleep(1)  # let what the page did before settle
-                resident_before, _ = memory(pid)
-                reset_peak(pid)
-                outcome = session.execute_async(DROP, size, name)
-                time.sleep(0.5)
-                resident_after, peak = memory(pid)
-                raised = peak - resident_before
-                what = "refused" if outcome["refused"] else "stored"
-                say(f"drop of {size_mib:g} MiB ({what} after {outcome['ms']:.0f} ms): the app's "
-                    f"peak memory rose by {raised / MIB:.1f} MiB = {raised / size:.2f}x the file; "
-                    f"resident after: {(resident_after - resident_before) / MIB:+.1f} MiB "
-                    f"({resident_after / MIB:.0f} MiB in all)")
-                if size > BOUND and not outcome["refused"]:
-                    say("  a file over the bound was stored")
-            session.delete()
-        finally:
-            driver.stop()
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    with launched_app(tessel, "tessel-upload-bench-") as (session, pid, _):
+        invoke(session, "run_migration", {"onEvent": "__CHANNEL__:0"})
+        project = invoke(session, "create_project", {"name": "Uploads"})["id"]
+        invoke(session, "set_project_sections", {"id": project, "sections": ["wiki"]})
+        page = invoke(session, "create_wiki_page",
+                      {"projectId": project, "parentPageId": "", "title": "Drops"})["id"]
+        session.reload()
+        session.execute(f"location.hash = '#/project/{project}/wiki/{page}'")
+        session.wait_for("return !!document.querySelector('.wiki-page .rich-text')", timeout=30)
+        for index, size_mib in enumerate(sizes):
+            size = int(size_mib * MIB)
+            name = f"drop-{index + 1}-{size_mib:g}-mib.bin"
+            time.sleep(1)  # let what the page did before settle
+            resident_before, _ = memory(pid)
+            reset_peak(pid)
+            outcome = session.execute_async(DROP, size, name)
+            time.sleep(0.5)
+            resident_after, peak = memory(pid)
+            raised = peak - resident_before
+            what = "refused" if outcome["refused"] else "stored"
+            say(f"drop of {size_mib:g} MiB ({what} after {outcome['ms']:.0f} ms): the app's "
+                f"peak memory rose by {raised / MIB:.1f} MiB = {raised / size:.2f}x the file; "
+                f"resident after: {(resident_after - resident_before) / MIB:+.1f} MiB "
+                f"({resident_after / MIB:.0f} MiB in all)")
+            if size > BOUND and not outcome["refused"]:
+                say("  a file over the bound was stored")
     return 0
 
 

@@ -42,13 +42,8 @@ class AttachmentLifetime : public testing::ContentCommands {
 
   // Makes a block with its content group in the record and returns the group's id.
   std::string content_group(std::string_view context_id, std::string_view context_type) {
-    const auto create = [&](std::string type, std::string_view parent) {
-      const json made = call_value("create_node", {{"req",
-                                                    {{"type", type},
-                                                     {"parentId", parent},
-                                                     {"contextId", context_id},
-                                                     {"contextType", context_type},
-                                                     {"position", -1}}}});
+    const auto create = [&](const std::string& type, std::string_view parent) {
+      const json made = create_node(type, parent, context_id, context_type);
       return made.is_object() ? made.value("id", "") : std::string();
     };
     const std::string prefix = "urn:hd:node:" + std::string(context_type);
@@ -160,16 +155,8 @@ TEST_F(AttachmentLifetime, ABlockCreatedWithAnEmbedKeepsItsFileAfterTheOtherUseG
       call_value("create_task",
                  {{"projectId", kProject}, {"title", "Made with a picture"}, {"startNow", false}})
           .value("id", "");
-  const auto create = [&](std::string_view type, std::string_view parent, json content) {
-    json request = {{"type", type},
-                    {"parentId", parent},
-                    {"contextId", task_id},
-                    {"contextType", "task"},
-                    {"position", -1}};
-    if (!content.is_null()) request["content"] = std::move(content);
-    return call_value("create_node", {{"req", request}});
-  };
-  const std::string block = create("urn:hd:node:task-block", "", nullptr).value("id", "");
+  const std::string block =
+      create_node("urn:hd:node:task-block", "", task_id, "task").value("id", "");
   const json embed = {
       {"nodes",
        json::array(
@@ -178,7 +165,7 @@ TEST_F(AttachmentLifetime, ABlockCreatedWithAnEmbedKeepsItsFileAfterTheOtherUseG
               json::array(
                   {{{"type", "urn:hd:node:rtt:attachment-embed"},
                     {"attrs", {{"attachmentId", picture_}, {"filename", "picture.png"}}}}})}}})}};
-  const json created = create("urn:hd:node:task-content-group", block, embed);
+  const json created = create_node("urn:hd:node:task-content-group", block, task_id, "task", embed);
   ASSERT_TRUE(created.is_object()) << created.dump();
   EXPECT_EQ(references(picture_), resolved("2"));
 

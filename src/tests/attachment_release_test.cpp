@@ -43,12 +43,7 @@ class AttachmentRelease : public testing::ContentCommands {
   std::pair<std::string, std::string> block(std::string_view context_id,
                                             std::string_view context_type) {
     const auto create = [&](const std::string& type, std::string_view parent) {
-      const json made = call_value("create_node", {{"req",
-                                                    {{"type", type},
-                                                     {"parentId", parent},
-                                                     {"contextId", context_id},
-                                                     {"contextType", context_type},
-                                                     {"position", -1}}}});
+      const json made = create_node(type, parent, context_id, context_type);
       return made.is_object() ? made.value("id", "") : std::string();
     };
     // A topic's content holds form nodes only, whose content may embed as a group's does.

@@ -25,16 +25,24 @@ json ContentCommands::call_value(std::string_view name, const json& arguments) {
   return answer.resolved ? json::parse(answer.text) : json();
 }
 
+json ContentCommands::create_node(std::string_view type, std::string_view parent,
+                                  std::string_view context_id, std::string_view context_type,
+                                  json content) {
+  json request = {{"type", type},
+                  {"parentId", parent},
+                  {"contextId", context_id},
+                  {"contextType", context_type},
+                  {"position", -1}};
+  if (!content.is_null()) request["content"] = std::move(content);
+  return call_value("create_node", {{"req", std::move(request)}});
+}
+
 std::pair<std::string, std::string> ContentCommands::task_with_group() {
   const json task =
       call_value("create_task", {{"projectId", "p1"}, {"title", "Write"}, {"startNow", false}});
-  const json group = call_value("create_node", {{"req",
-                                                 {{"type", "urn:hd:node:task-content-group"},
-                                                  {"parentId", ""},
-                                                  {"contextId", task.at("id")},
-                                                  {"contextType", "task"},
-                                                  {"position", -1}}}});
-  return {task.at("id"), group.at("id")};
+  const std::string task_id = task.at("id");
+  const json group = create_node("urn:hd:node:task-content-group", "", task_id, "task");
+  return {task_id, group.at("id")};
 }
 
 void ContentCommands::set_clock(std::string_view rfc3339) {

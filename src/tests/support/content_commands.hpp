@@ -20,6 +20,13 @@ class ContentCommands : public CommandFixture {
   // Calls command `name` with `arguments` and returns the JSON value it resolved with.
   nlohmann::json call_value(std::string_view name, const nlohmann::json& arguments);
 
+  // Creates a node of `type` at the end of `parent` (empty: the top) in the content of the record
+  // `context_id` of `context_type`, holding `content` unless it is null; returns the answer's
+  // value (the node, or null when refused).
+  nlohmann::json create_node(std::string_view type, std::string_view parent,
+                             std::string_view context_id, std::string_view context_type,
+                             nlohmann::json content = nullptr);
+
   // Creates a task in project "p1" with a content group and returns the ids of both.
   std::pair<std::string, std::string> task_with_group();
 
