@@ -101,16 +101,19 @@ class HeldFillTest : public ::testing::Test {
   HeldFillTest() {
     files::copy(testing::kWorkspaceFixture, root.path(), files::copy_options::recursive);
     project_id = open_stores()->projects().list().value().front().id;
-    for (int made = 0; made < kExtraTasks; ++made) {
-      Task task;
-      task.id = fmt::format("extra-{:03}", made);
-      task.title = fmt::format("Task {}", made);
-      task.project_id = project_id;
-      task.position = 1024.0 * (made + 100);
-      const auto bytes = gocompat::json::to_vec_indent(task).value();
-      write_file(root / ("tasks/" + task.id + ".json"), std::string(bytes.begin(), bytes.end()));
-    }
+    for (int made = 0; made < kExtraTasks; ++made) write_extra_task(made);
     let_files_settle();
+  }
+
+  // Writes the `made`th extra task of the project as its file "extra-NNN.json".
+  void write_extra_task(int made) const {
+    Task task;
+    task.id = fmt::format("extra-{:03}", made);
+    task.title = fmt::format("Task {}", made);
+    task.project_id = project_id;
+    task.position = 1024.0 * (made + 100);
+    const auto bytes = gocompat::json::to_vec_indent(task).value();
+    write_file(root / ("tasks/" + task.id + ".json"), std::string(bytes.begin(), bytes.end()));
   }
 
   [[nodiscard]] std::shared_ptr<Stores> open_stores() const {
@@ -230,17 +233,8 @@ TEST_F(HeldFillTest, AListingThatReadsManyFilesAheadAnswersAsOneReadingThemOneBy
   EXPECT_EQ(damaged->tasks().list_mentioning(every).error().display(), failure);
 
   // Mended, every task is listed as read one by one, by each way of listing.
-  const auto mended = [&](std::string_view name, int made) {
-    Task task;
-    task.id = fmt::format("extra-{:03}", made);
-    task.title = fmt::format("Task {}", made);
-    task.project_id = project_id;
-    task.position = 1024.0 * (made + 100);
-    const auto bytes = gocompat::json::to_vec_indent(task).value();
-    write_file(root / ("tasks/" + std::string(name)), std::string(bytes.begin(), bytes.end()));
-  };
-  mended("extra-150.json", 150);
-  mended("extra-250.json", 250);
+  write_extra_task(150);
+  write_extra_task(250);
   let_files_settle();
   const auto by_id = [](std::vector<Task> tasks) {
     std::ranges::sort(tasks, {}, &Task::id);

@@ -148,9 +148,7 @@ class RecordCache {
       visit(name, std::optional(std::expected<Held, StoreError>(record_of(std::move(*entry)))));
     };
     if (changes.whole) {
-      for (auto& [name, file] : *changes.files) {
-        if (file.listed) hand_over(name, file);
-      }
+      for (const auto& [name, file] : handed) hand_over(*name, *file);
       return Refreshed{.exists = true, .whole = true};
     }
     for (const std::string& name : changes.names) {
@@ -234,10 +232,7 @@ class RecordCache {
         return;
       }
       one.read_at = HeldFolders::now_nanoseconds();
-      auto record = fs::read_json<Record>(file_system, fs::append_name(folder, one.file->name));
-      if (!record) return;
-      one.read = std::make_shared<Entry>(std::move(*record));
-      if constexpr (kMentions) one.read->mentions = domain::mentions_of(one.read->record);
+      if (auto read = read_entry(file_system, folder, one.file->name)) one.read = std::move(*read);
     });
     const std::lock_guard lock(mutex_);
     for (Work& one : work) {
@@ -347,16 +342,20 @@ class RecordCache {
     for_each_index(ahead.reads.size(), kLeastReadEach, [&](std::size_t at) {
       typename ReadAhead::Read& read = ahead.reads[at];
       read.read_at = HeldFolders::now_nanoseconds();
-      auto record = fs::read_json<Record>(file_system, fs::append_name(folder, *names[at]));
-      if (!record) {
-        read.entry = std::unexpected(std::move(record).error());
-        return;
-      }
-      auto entry = std::make_shared<Entry>(std::move(*record));
-      if constexpr (kMentions) entry->mentions = domain::mentions_of(entry->record);
-      read.entry = std::move(entry);
+      read.entry = read_entry(file_system, folder, *names[at]);
     });
     return ahead;
+  }
+
+  // Reads the record file `name` of `folder` into an entry with what its rich text mentions
+  // worked out, as the fill and a read ahead hold it.
+  [[nodiscard]] static std::expected<std::shared_ptr<Entry>, StoreError> read_entry(
+      file::FileSystem& file_system, const std::string& folder, const std::string& name) {
+    auto record = fs::read_json<Record>(file_system, fs::append_name(folder, name));
+    if (!record) return std::unexpected(std::move(record).error());
+    auto entry = std::make_shared<Entry>(std::move(*record));
+    if constexpr (kMentions) entry->mentions = domain::mentions_of(entry->record);
+    return entry;
   }
 
   // The entry of the listed file `name` of `folder`: the one held, or the file read with
