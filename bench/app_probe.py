@@ -1,6 +1,6 @@
 """What the probes of the app share: the app launched through WebDriver in a home of its own with
-its process id known, calls made as the page makes them, and the memory of a process read through
-/proc (its peak resident memory reset before each measure)."""
+its process id known, calls made as the page makes them (the e2e tests' own invoke), and the
+memory of a process read through /proc (its peak resident memory reset before each measure)."""
 
 import contextlib
 import os
@@ -10,25 +10,14 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "tests",
                                 "e2e"))
+from page_test import invoke  # noqa: E402,F401
 from webdriver import Driver, Session, launcher_env  # noqa: E402
 
 MIB = 1 << 20
 
-INVOKE = """
-const [name, args, done] = arguments;
-window.tessel.invoke(name, args).then(done, (error) => done({ error: String(error) }));
-"""
-
 
 def say(text):
     print(text, flush=True)
-
-
-def invoke(session, name, args):
-    answer = session.execute_async(INVOKE, name, args)
-    if isinstance(answer, dict) and "error" in answer:
-        raise RuntimeError(f"{name}: {answer['error']}")
-    return answer
 
 
 @contextlib.contextmanager
