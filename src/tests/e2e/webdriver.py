@@ -504,7 +504,6 @@ def settle_frames(session):
                           "requestAnimationFrame(() => requestAnimationFrame(() => done()));")
 
 
-
 # A script's function `channelPost(text)`: posts one message text to the command channel as the
 # page's bridge does (announced on the document under an id the bridge never uses) and resolves
 # with the channel's own reply: the answer's text, or { fetch } naming where a large one is held.
