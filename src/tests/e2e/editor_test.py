@@ -16,7 +16,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_accessibility_test import COLOUR_RULES, RUN_AXE  # noqa: E402
 from page_test import go, invoke  # noqa: E402
 from webdriver import (ELEMENT_KEY, Checks, Driver, Session,  # noqa: E402
-                       by_role, launcher_env, press, settle_frames, work_folder)
+                       by_role, launcher_env, press, settle_animations, settle_frames,
+                       work_folder)
 
 check = Checks()
 
@@ -411,19 +412,9 @@ def test_accessibility(app, axe_source):
     app.open_page(page)
     s.execute("if (!window.axe) { (0, eval)(arguments[0]); }", axe_source)
     def audit(rules):
-        # Colours are judged once fading in (a block's gutter) is over. A transition that a click
-        # starts is only listed from the next frame, so wait for two frames first; a finding that
-        # is gone a moment later was taken mid-fade, and only one that stays is reported.
-        found = None
-        for _ in range(2):
-            s.execute_async("const done = arguments[arguments.length - 1];"
-                            "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
-            s.wait_for("return document.getAnimations().every((a) => a.playState !== 'running')")
-            found = s.execute_async(RUN_AXE, rules)
-            if not found:
-                return found
-            time.sleep(0.3)
-        return found
+        # Colours are judged once fading in (a block's gutter) is over.
+        settle_animations(s)
+        return s.execute_async(RUN_AXE, rules)
 
     for theme in ("default", "neon", "paper"):
         s.execute("document.documentElement.dataset.theme = arguments[0]", theme)

@@ -11,12 +11,11 @@ import datetime
 import json
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_accessibility_test import COLOUR_RULES, THEMES, paint  # noqa: E402
 from page_test import go, invoke, run_on_app  # noqa: E402
-from webdriver import Checks, by_role, settle_frames  # noqa: E402
+from webdriver import Checks, by_role, settle_animations  # noqa: E402
 
 check = Checks()
 
@@ -93,19 +92,12 @@ def labelled_project(s):
 
 
 def audit_colours(s, axe_source, what):
-    """axe-core's colour rules in each theme, once the page's colour transitions are over; a
-    finding taken mid-fade is looked at again a moment later, and only one that stays counts."""
+    """axe-core's colour rules in each theme, once the page's colour transitions are over."""
     s.execute("if (!window.axe) { (0, eval)(arguments[0]); }", axe_source)
     for theme in THEMES:
         paint(s, theme)
-        found = None
-        for _ in range(2):
-            settle_frames(s)
-            s.wait_for("return document.getAnimations().every((a) => a.playState !== 'running')")
-            time.sleep(0.3)
-            found = s.execute_async(RUN_AXE, COLOUR_RULES)
-            if not found:
-                break
+        settle_animations(s)
+        found = s.execute_async(RUN_AXE, COLOUR_RULES)
         check(not found, f"{what} in {theme}: every label readable" + (f" ({json.dumps(found)})" if found else ""))
     paint(s, THEMES[0])
 

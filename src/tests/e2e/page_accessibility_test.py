@@ -12,7 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_test import App, invoke, older_folder  # noqa: E402
-from webdriver import Checks, by_role, work_folder  # noqa: E402
+from webdriver import Checks, by_role, settle_animations, work_folder  # noqa: E402
 
 THEMES = ("default", "neon", "paper")
 SETTINGS = ("appearance", "data", "integrations", "backups", "demo", "erase")
@@ -36,8 +36,10 @@ COLOUR_RULES = ["color-contrast", "link-in-text-block"]
 
 def audit(checks, session, axe_source, theme, what):
     """Records in `checks` whether axe finds anything serious or critical on the page as shown:
-    every rule in the first theme, the colour rules in the others."""
+    every rule in the first theme, the colour rules in the others. Colours are read once the
+    page's transitions have ended, never between two themes."""
     session.execute("if (!window.axe) { (0, eval)(arguments[0]); }", axe_source)
+    settle_animations(session)
     found = session.execute_async(RUN_AXE, None if theme == THEMES[0] else COLOUR_RULES)
     checks(not found, f"{what} in {theme}: nothing serious or critical" + (f" ({json.dumps(found)})" if found else ""))
 

@@ -11,12 +11,11 @@ found.
 import json
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_accessibility_test import COLOUR_RULES, RUN_AXE, THEMES, paint  # noqa: E402
 from page_test import App, go, invoke  # noqa: E402
-from webdriver import Checks, WebDriverError, settle_frames, work_folder  # noqa: E402
+from webdriver import Checks, WebDriverError, settle_animations, work_folder  # noqa: E402
 
 check = Checks()
 
@@ -26,9 +25,7 @@ SECTIONS = ["wiki", "meetings", "topics", "actors", "deadlines", "standups"]
 def quiet(s):
     """Waits until the view has loaded and its colour changes are over."""
     s.wait_for("return !document.querySelector('[aria-busy=\"true\"]')", timeout=20)
-    settle_frames(s)
-    s.wait_for("return document.getAnimations().every((a) => a.playState !== 'running')")
-    time.sleep(0.2)
+    settle_animations(s)
 
 
 def audit(s, axe_source, what):
@@ -37,9 +34,6 @@ def audit(s, axe_source, what):
         paint(s, theme)
         quiet(s)
         found = s.execute_async(RUN_AXE, None if theme == THEMES[0] else COLOUR_RULES)
-        if found:  # a finding taken mid-change is looked at once more
-            quiet(s)
-            found = s.execute_async(RUN_AXE, None if theme == THEMES[0] else COLOUR_RULES)
         check(not found, f"{what} in {theme}: nothing serious or critical" + (f" ({json.dumps(found)})" if found else ""))
     paint(s, THEMES[0])
 

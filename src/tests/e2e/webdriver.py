@@ -504,6 +504,41 @@ def settle_frames(session):
                           "requestAnimationFrame(() => requestAnimationFrame(() => done()));")
 
 
+# Resolves once no finite animation or transition is left to run: styles are resolved first, so a
+# transition that a change just made (a theme set a moment ago) is already listed, then each one
+# still on its way is awaited, and the page is looked at again after two frames until none is left.
+# An endless animation (a progress bar) or a paused one never ends by itself and is passed over.
+SETTLE_ANIMATIONS = """
+const done = arguments[arguments.length - 1];
+const frames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+const running = () => {
+  getComputedStyle(document.documentElement).color;
+  document.body.getBoundingClientRect();
+  return document.getAnimations().filter((animation) => {
+    if (animation.playState !== "running" && !animation.pending) return false;
+    const end = animation.effect ? animation.effect.getComputedTiming().endTime : 0;
+    return Number.isFinite(end);
+  });
+};
+(async () => {
+  for (;;) {
+    await frames();
+    const left = running();
+    if (left.length === 0) return true;
+    await Promise.all(left.map((animation) => animation.finished.catch(() => null)));
+  }
+})().then(done, (error) => done(String(error)));
+"""
+
+
+def settle_animations(session):
+    """Waits until the page's transitions and finite animations have ended, so what is read next
+    (colours above all) is what stays on screen, not a moment between two states."""
+    outcome = session.execute_async(SETTLE_ANIMATIONS)
+    if outcome is not True:
+        raise WebDriverError(f"waiting for the page's animations failed: {outcome}")
+
+
 # A script's function `channelPost(text)`: posts one message text to the command channel as the
 # page's bridge does (announced on the document under an id the bridge never uses) and resolves
 # with the channel's own reply: the answer's text, or { fetch } naming where a large one is held.
