@@ -26,8 +26,8 @@ from board_test import drag, saved, titles, wait_titles  # noqa: E402
 from editor_test import PASTE, element, focus_editor, png  # noqa: E402
 from page_test import App, go, invoke  # noqa: E402
 from webdriver import (CLIP_OUT, ELEMENT_KEY, PASTE_CLIP, Checks, VirtualScreen,  # noqa: E402
-                       WebDriverError, by_role, press, role_present, settle_frames,
-                       tessel_windows, work_folder)
+                       WebDriverError, by_role, press, role_present, settle_animations,
+                       settle_frames, tessel_windows, work_folder)
 
 check = Checks()
 
@@ -65,7 +65,7 @@ def switcher_labels(s, query):
     field = by_role(s, "combobox", "Find a project, page, task or action")
     s.type(field, query)
     s.wait_for("return !document.querySelector('.switcher-reading')", timeout=20)
-    time.sleep(0.3)
+    settle_frames(s)
     labels = s.execute("return [...document.querySelectorAll('.switcher-list [role=option]')]"
                        ".map((o) => o.textContent)")
     press(s, "escape")
@@ -133,7 +133,7 @@ def test_switcher_long_list(app, shots):
     if shots:
         for theme in THEMES:
             s.execute("document.documentElement.dataset.theme = arguments[0]", theme)
-            time.sleep(0.3)
+            settle_animations(s)
             shoot(s, shots, f"switcher-{theme}")
         s.execute("document.documentElement.dataset.theme = 'default'")
     # A click beside the switcher (on what is shown over the page) closes it.

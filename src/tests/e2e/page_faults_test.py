@@ -17,7 +17,7 @@ from editor_test import focus_editor  # noqa: E402
 from page_test import App, go, invoke  # noqa: E402
 from time_views_test import element, fill, named_in  # noqa: E402
 from webdriver import (ELEMENT_KEY, Checks, by_role, press, role_present,  # noqa: E402
-                       settle_frames, work_folder)
+                       settle_animations, settle_frames, work_folder)
 
 check = Checks()
 
@@ -168,9 +168,14 @@ def test_double_clicks(app, ws):
             s.reload()
         menu = ".wiki-page .content-node .block-menu-button"
         go(s, f"#/project/{p}/wiki/{page}")
-        s.wait_for("return !!document.querySelector(arguments[0])", menu, timeout=15)
+        # The block's menu asks first only for a block drawn holding its text: wait for the text,
+        # and for the menu to be open and still, before choosing from it.
+        s.wait_for(f"return document.querySelector({EDITOR!r})?.textContent.includes('Seating plan')",
+                   timeout=15)
         settled(s)
         s.click(s.find(menu))
+        s.wait_for("return !!document.querySelector(arguments[0] + '[aria-expanded=\"true\"]')", menu)
+        settle_animations(s)
         s.click(by_role(s, "menuitem", "Delete block"))
 
     def delete_task():
