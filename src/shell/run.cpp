@@ -12,6 +12,7 @@
 #include "command/worker_pool.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/rendering_choice.hpp"
+#include "tessel/base/debug_quote.hpp"
 #include "tessel/settings/locations.hpp"
 
 namespace tessel::run {
@@ -44,20 +45,39 @@ void* build_context(void* data) {
 
 }  // namespace
 
-shell::StartOptions read_arguments(int argc, char** argv) {
-  shell::StartOptions options;
+std::string usage() {
+  return "Usage: tessel [--automation] [--inspect]\n"
+         "\n"
+         "Opens Tessel's window on the data folder its settings name.\n"
+         "\n"
+         "Options:\n"
+         "  --automation  let a WebDriver session (WebKitWebDriver) drive the window, for tests\n"
+         "  --inspect     open the page's inspector beside the window (development builds)\n"
+         "  --help        print this text and exit\n";
+}
+
+Arguments read_arguments(int argc, char** argv) {
+  Arguments arguments;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument(argv[i]);
-    if (argument == "--automation") options.automation = true;
-    if (argument == "--inspect") {
+    if (argument == "--help") {
+      arguments.action = Arguments::Action::show_usage;
+      return arguments;
+    }
+    if (argument == "--automation") {
+      arguments.options.automation = true;
+    } else if (argument == "--inspect") {
       if (kDevTools) {
-        options.inspect = true;
+        arguments.options.inspect = true;
       } else {
         fmt::print(stderr, "--inspect needs a development build\n");
       }
+    } else if (arguments.action == Arguments::Action::start) {
+      arguments.action = Arguments::Action::refuse;
+      arguments.unknown = std::string(argument);
     }
   }
-  return options;
+  return arguments;
 }
 
 config::Context build_context_on_own_thread(config::Context (*build)(config::AssetTable),
@@ -126,8 +146,20 @@ std::expected<void, std::string> start(const shell::StartOptions& options,
 namespace tessel {
 
 int main(int argc, char** argv, config::Context (*build)(config::AssetTable)) {
+  const run::Arguments arguments = run::read_arguments(argc, argv);
+  switch (arguments.action) {
+    case run::Arguments::Action::show_usage:
+      fmt::print(stdout, "{}", run::usage());
+      return 0;
+    case run::Arguments::Action::refuse:
+      fmt::print(stderr, "tessel: unknown argument {}\n\n{}", base::debug_quote(arguments.unknown),
+                 run::usage());
+      return 2;
+    case run::Arguments::Action::start:
+      break;
+  }
   shell::choose_rendering();
-  auto started = run::start(run::read_arguments(argc, argv), build);
+  auto started = run::start(arguments.options, build);
   if (!started) {
     fmt::print(stderr, "Tessel could not start: {}\n", started.error());
     return 1;

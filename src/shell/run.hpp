@@ -10,9 +10,22 @@
 
 namespace tessel::run {
 
-// Reads the process arguments: "--automation", and "--inspect", which a build without development
-// tools refuses with "--inspect needs a development build" on standard error; the rest are ignored.
-[[nodiscard]] shell::StartOptions read_arguments(int argc, char** argv);
+// What the process arguments ask for: a start with its options, the usage text, or a refusal of
+// an argument that is not understood (which changes nothing).
+struct Arguments {
+  enum class Action { start, show_usage, refuse };
+  Action action = Action::start;
+  shell::StartOptions options;
+  std::string unknown;  // the first argument not understood, when refused
+};
+
+// The usage text "--help" prints, naming each option and what it does.
+[[nodiscard]] std::string usage();
+
+// Reads the process arguments: "--automation", "--inspect" (which a build without development
+// tools refuses with "--inspect needs a development build" on standard error, and starts as
+// usual) and "--help"; any other argument is refused.
+[[nodiscard]] Arguments read_arguments(int argc, char** argv);
 
 // Builds the configuration on its own thread with an 8 MiB stack; a thread that cannot start or a
 // build that fails ends the process with status 101.
@@ -36,7 +49,9 @@ namespace tessel {
 
 // The process entry: runs start-up; prints "Tessel could not start: {}" and returns 1 when it
 // fails. Arguments: "--automation" lets WebDriver drive the window; "--inspect" opens the page's
-// inspector in a development build, and a release build says it needs one and starts as usual.
+// inspector in a development build, and a release build says it needs one and starts as usual;
+// "--help" prints the usage and returns 0; an unknown argument prints it to standard error and
+// returns 2, before anything is opened.
 int main(int argc, char** argv, config::Context (*build)(config::AssetTable));
 
 }  // namespace tessel

@@ -17,14 +17,17 @@ def check(condition, what):
         failures.append(what)
 
 
-def run(binary, home, timeout=60, cwd=None):
-    """Runs `binary` with HOME set to `home` (left unset when `home` is None)."""
+def run(binary, home, timeout=60, cwd=None, arguments=(), output=False):
+    """Runs `binary` with HOME set to `home` (left unset when `home` is None); returns its status
+    and standard error, and its standard output too when `output` is set."""
     env = dict(os.environ, GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
     env.pop("HOME", None)
     if home is not None:
         env["HOME"] = home
-    done = subprocess.run([binary], env=env, cwd=cwd, stdin=subprocess.DEVNULL,
+    done = subprocess.run([binary, *arguments], env=env, cwd=cwd, stdin=subprocess.DEVNULL,
                           capture_output=True, timeout=timeout)
+    if output:
+        return done.returncode, done.stderr.decode(), done.stdout.decode()
     return done.returncode, done.stderr.decode()
 
 
@@ -75,6 +78,25 @@ def main():
                   and "no window" in line for line in lines)
               and "Tessel could not start" not in errors,
               f"the set-up failure is reported: {errors!r}")
+
+    # "--help" prints the usage and ends; an argument not understood prints it as a refusal. Neither
+    # opens anything: the fresh HOME stays empty.
+    cases = [
+        (["--automation", "--help"], 0, "stdout"),
+        (["--automation", "notes.txt"], 2, "stderr"),
+    ]
+    for arguments, expected, stream in cases:
+        with tempfile.TemporaryDirectory() as home:
+            status, errors, printed = run(tessel, home, arguments=arguments, output=True)
+            text = printed if stream == "stdout" else errors
+            other = errors if stream == "stdout" else printed
+            check(status == expected and "--automation" in text and "--inspect" in text
+                  and other == "" and os.listdir(home) == [],
+                  f"{' '.join(arguments)} ends with {expected}, the usage on {stream} and nothing "
+                  f"made (got {status}: {printed!r} {errors!r} {os.listdir(home)})")
+            if expected == 2:
+                check(text.startswith(f'tessel: unknown argument "{arguments[-1]}"'),
+                      f"the refusal names the argument ({text.splitlines()[:1]})")
 
     for home in ("", None):
         # Without a home folder the settings folder, and so the default data folder, is taken
