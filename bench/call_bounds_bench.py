@@ -176,12 +176,12 @@ CASES = [
     ("a typed array announced past the bridge: 20 MB", """(ids) => {
         const bytes = new Uint8Array(20 * 1024 * 1024);
         return { announced: { cmd: "upload_attachment", bytes }, size: bytes.length }; }"""),
-    ("create_project: 48 Mi of \"€\" (144 MiB in UTF-8, within the bound in code units)", """(ids) => {
-        const name = "€".repeat(48 * 1024 * 1024);
+    ("create_project: 47 Mi of \"€\" (141 MiB in UTF-8, within the bound in code units)", """(ids) => {
+        const name = "€".repeat(47 * 1024 * 1024);
         return { name: "create_project", size: 3 * name.length, args: { name } }; }"""),
-    ("create_project: 48 Mi of \"€\" announced past the bridge", """(ids) => {
-        const announced = 'create_project\\n{"name":"' + "€".repeat(48 * 1024 * 1024) + '"}';
-        return { announced, size: 3 * 48 * 1024 * 1024 }; }"""),
+    ("create_project: 47 Mi of \"€\" announced past the bridge", """(ids) => {
+        const announced = 'create_project\\n{"name":"' + "€".repeat(47 * 1024 * 1024) + '"}';
+        return { announced, size: 3 * 47 * 1024 * 1024 }; }"""),
     ("shell|emit: a 300 MB payload", """(ids) => {
         const payload = "p".repeat(300 * 1024 * 1024);
         return { name: "shell|emit", size: payload.length, args: { event: "nobody", payload } }; }"""),
