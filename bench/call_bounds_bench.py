@@ -1,7 +1,8 @@
 """What calls far larger than a person makes cost the app: the real window under Xvfb, driven
 through WebDriver (a probe, not a timed test). Each call is built in the page and sent as the page
 sends calls (window.tessel.invoke); or posted straight to the message handler, as a script of the
-page could try; or announced on the document past window.tessel, to the channel's own script. The
+page could try; or announced on the document past window.tessel, to the channel's own script or the
+shell's. The
 app's own process and its web process are watched through /proc (their peak resident memory reset
 before each call), and each figure is printed against the size of the call's input and against
 baselines of the same run: how long until the call settled (as a multiple of a call of a person's
@@ -29,7 +30,9 @@ PROBE_SECONDS = 240
 PROBE = """
 const [recipe, ids, done] = arguments;
 const make = eval(recipe);
-const { name, args, raw, announced, size } = make(ids);
+(async () => {
+const { name, args, raw, announced, shellAnnounced, size, before } = make(ids);
+if (before) await before();
 const started = performance.now();
 const settle = (outcome) => done({ ...outcome, size, ms: performance.now() - started });
 let sent;
@@ -54,11 +57,32 @@ if (raw !== undefined) {
         typeof announced === "string" ? JSON.stringify({ id }) + "\\n" + announced : announced }));
     setTimeout(() => reject(new Error("passed over: no answer")), 1000);
   });
+} else if (shellAnnounced !== undefined) {
+  sent = new Promise((resolve, reject) => {
+    const id = 900000001;
+    const heard = (event) => {
+      let answer;
+      try {
+        answer = JSON.parse(event.detail);
+      } catch {
+        return;
+      }
+      if (answer.id !== id) return;
+      document.removeEventListener("tessel-shell-answer", heard);
+      if (typeof answer.error === "string") reject(new Error(answer.error));
+      else resolve(answer.json);
+    };
+    document.addEventListener("tessel-shell-answer", heard);
+    document.dispatchEvent(new CustomEvent("tessel-shell-call", {
+      detail: JSON.stringify({ id, name: "shell|emit" }) + "\\n" + shellAnnounced }));
+    setTimeout(() => reject(new Error("passed over: no answer")), 1000);
+  });
 } else {
   sent = window.tessel.invoke(name, args);
 }
 sent.then(() => settle({ refused: false }),
           (error) => settle({ refused: true, text: String(error.message || error).slice(0, 160) }));
+})();
 """
 
 # Each case: its name and the recipe that makes its call. `size` is the input's size in bytes.
@@ -152,6 +176,32 @@ CASES = [
     ("a typed array announced past the bridge: 20 MB", """(ids) => {
         const bytes = new Uint8Array(20 * 1024 * 1024);
         return { announced: { cmd: "upload_attachment", bytes }, size: bytes.length }; }"""),
+    ("create_project: 47 Mi of \"€\" (141 MiB in UTF-8, within the bound in code units)", """(ids) => {
+        const name = "€".repeat(47 * 1024 * 1024);
+        return { name: "create_project", size: 3 * name.length, args: { name } }; }"""),
+    ("create_project: 47 Mi of \"€\" announced past the bridge", """(ids) => {
+        const announced = 'create_project\\n{"name":"' + "€".repeat(47 * 1024 * 1024) + '"}';
+        return { announced, size: 3 * 47 * 1024 * 1024 }; }"""),
+    ("shell|emit: a 300 MB payload", """(ids) => {
+        const payload = "p".repeat(300 * 1024 * 1024);
+        return { name: "shell|emit", size: payload.length, args: { event: "nobody", payload } }; }"""),
+    ("shell|emit: a 300 MB payload announced past the bridge", """(ids) => {
+        const shellAnnounced = '{"event":"nobody"}\\n"' + "p".repeat(300 * 1024 * 1024) + '"';
+        return { shellAnnounced, size: shellAnnounced.length }; }"""),
+    ("shell|emit: 10 MB to as many listeners as 100 asked for", """(ids) => {
+        const payload = "e".repeat(10 * 1024 * 1024);
+        const before = async () => {
+          window.benchHeard = 0;
+          for (let count = 0; count < 100; count++) {
+            const handler = window.tessel.channel(() => window.benchHeard++);
+            try {
+              await window.tessel.invoke("shell|listen", { event: "wide", handler });
+            } catch {
+              break;
+            }
+          }
+        };
+        return { name: "shell|emit", size: payload.length, args: { event: "wide", payload }, before }; }"""),
     ("create_project: a 1 MB title (a long string through the messaging)", """(ids) => {
         const name = "n".repeat(1024 * 1024);
         return { name: "create_project", size: name.length, args: { name } }; }"""),

@@ -40,14 +40,16 @@ same run:
   until its first screenful is painted), against the backend's writing of the task list (asked
   through the bridge's message, until the reply that names where the written answer is held) and
   against the list's whole round trip in the page, and its opening again after another view,
-  against the 100 ms allowed; beside them, the list's fetch and JSON.parse against its writing;
+  against the 100 ms allowed; beside them, the list's fetch and JSON.parse against its writing, and
+  the list delivered to the page by the bridge against its fair floor (as for the realistic folders);
 - realistic folders (support/data_folder.hpp, written by page_folder: every record kind, in 20
   projects) of 10,000 and 50,000 tasks, each opened at launch: the app launched and a project's
   board followed at once, until the board's first frame is painted, against a bare web view
   (WebKitGTK's MiniBrowser) launched the same way until its first frame; the longest main-thread
   block in the page's first 15 s (a 10 ms timer's lateness, watched from when WebDriver first
   reaches the page), against the 100 ms allowed; list_tasks delivered to the page (from the reply
-  naming where it is held until its text is in the page) against a Blob fetch of the same bytes;
+  naming where it is held until the parsed list is in the page) against the fair floor: the same
+  bytes read from a Blob with a stream reader and parsed with JSON.parse;
   and the first find_wiki_backlinks asked at the interactive mark against its warm call.
 
     python3 on_screen.py python3 page_bench.py PATH/TO/tessel [--runs N]
@@ -924,7 +926,7 @@ def large_board_figures(session, runs):
     project = session.execute_async(INVOKE, "create_project", {"name": "Ten thousand"})["id"]
     add_tasks(session, [project], 10000, 0)
     board = f"#/project/{project}/tasks"
-    trips, parts = [], []
+    trips, parts, delivered = [], [], []
     for _ in range(runs):
         trip = session.execute_async(LIST_ROUND_TRIP)
         if isinstance(trip, str):
@@ -934,6 +936,10 @@ def large_board_figures(session, runs):
         if isinstance(part, str):
             raise RuntimeError(f"list_tasks in parts: {part}")
         parts.append(part)
+        delivery = session.execute_async(LIST_DELIVERED)
+        if isinstance(delivery, str):
+            raise RuntimeError(f"list_tasks delivered: {delivery}")
+        delivered.append(delivery)
     first, again = [], []
     for _ in range(runs):
         fresh_page(session, "#/")
@@ -943,7 +949,7 @@ def large_board_figures(session, runs):
     written, fetched, parsed = (statistics.median(part[index] for part in parts) for index in range(3))
     return {"first": statistics.median(first), "again": statistics.median(again),
             "trip": statistics.median(trips), "written": written, "fetched": fetched,
-            "parsed": parsed, "megabytes": parts[0][3] / 1e6}
+            "parsed": parsed, "megabytes": parts[0][3] / 1e6, "delivered": delivered}
 
 
 def print_large_board(session, runs):
@@ -953,6 +959,7 @@ def print_large_board(session, runs):
         f"reply naming where it is held: {written:.0f} ms; fetched as text {figures['fetched']:.0f} ms, "
         f"{figures['fetched'] / written:.2f}x; JSON.parse {figures['parsed']:.0f} ms, "
         f"{figures['parsed'] / written:.2f}x; whole round trip {trip:.0f} ms, {trip / written:.2f}x")
+    say(delivered_line("task list of 10,000 tasks", figures["delivered"]))
     say(f"board of 10,000 tasks, first opening after the page loads, its first screenful painted: "
         f"{first:.0f} ms, {first / written:.2f}x the backend's writing of the task list "
         f"({written:.0f} ms; 3x allowed), {first / trip:.2f}x the task list's round trip in the page")
@@ -1000,24 +1007,61 @@ return { interactive: at("tessel:interactive"), listed: at("tessel:tasks-listed"
 """
 
 
-# list_tasks delivered: the backend's work, then its transfer (the fetch of those bytes as text),
-# then the same bytes fetched from a Blob as text: [written, transferred, Blob fetch, bytes].
+# list_tasks delivered to the page by the bridge, against the fair floor. The bridge's delivery runs
+# from the reply naming where the answer is held (heard on its way to the bridge) until the page
+# holds the parsed list; the floor is the same bytes (the backend's text, asked again) read from a
+# Blob with a stream reader, decoded and parsed with JSON.parse, one step after the other:
+# [backend's work, delivered, floor, bytes, the lists equal].
 LIST_DELIVERED = HELD_LIST_TASKS + """
 const done = arguments[0];
 (async () => {
+  let replied = null;
+  const heard = (event) => {
+    const detail = String(event.detail);
+    if (replied === null && detail[detail.indexOf("\\n") + 1] === "F") replied = performance.now();
+  };
+  window.addEventListener("tessel-command-answer", heard, true);
+  const started = performance.now();
+  let list;
+  try {
+    list = await window.tessel.invoke("list_tasks", {});
+  } finally {
+    window.removeEventListener("tessel-command-answer", heard, true);
+  }
+  const delivered = performance.now();
+  if (replied === null) return "the answer came in the reply, not held to be fetched";
   const held = await heldListTasks();
   if (typeof held === "string") return held;
-  const [written, transferred, text] = held;
-  const bytes = new TextEncoder().encode(text);
+  const bytes = new TextEncoder().encode(held[2]);
   const url = URL.createObjectURL(new Blob([bytes], { type: "application/json" }));
-  const blobStarted = performance.now();
-  const again = await (await fetch(url)).text();
-  const blob = performance.now() - blobStarted;
+  const floorStarted = performance.now();
+  const reader = (await fetch(url)).body.getReader();
+  const decoder = new TextDecoder();
+  const parts = [];
+  for (;;) {
+    const { done: ended, value } = await reader.read();
+    if (ended) break;
+    parts.push(decoder.decode(value, { stream: true }));
+  }
+  parts.push(decoder.decode());
+  const floorList = JSON.parse(parts.join(""));
+  const floor = performance.now() - floorStarted;
   URL.revokeObjectURL(url);
-  if (again !== text) return "the Blob gave back other text";
-  return [written, transferred, blob, bytes.length];
+  const same = floorList.length === list.length && JSON.stringify(floorList) === JSON.stringify(list);
+  return [replied - started, delivered - replied, floor, bytes.length, same];
 })().then(done, (error) => done(String(error)));
 """
+
+
+def delivered_line(what, delivered):
+    """The line of list_tasks delivered to the page against its fair floor (LIST_DELIVERED runs)."""
+    if not all(run[4] for run in delivered):
+        raise RuntimeError(f"{what}: the list delivered differs from JSON.parse of the same bytes")
+    median = lambda index: statistics.median(run[index] for run in delivered)  # noqa: E731
+    return (f"{what}: list_tasks ({delivered[0][3] / 1e6:.1f} MB) delivered to the page, from the reply "
+            f"naming it until the parsed list is held: {median(1):.0f} ms, {median(1) / median(2):.2f}x the "
+            f"same bytes read from a Blob with a stream reader and parsed ({median(2):.0f} ms; 1.5x allowed); "
+            f"the backend's work before it {median(0):.0f} ms; lists equal to JSON.parse of the whole text")
 
 
 def slow_script(session, script, *args, timeout=300):
@@ -1144,10 +1188,11 @@ def realistic_figures(work, tessel, writer, tasks, runs):
             time.sleep(5)
             warm = statistics.median(slow_script(session, BACKLINKS, page) for _ in range(3))
             backlinks.append((first, warm))
-            delivery = slow_script(session, LIST_DELIVERED)
-            if isinstance(delivery, str):
-                raise RuntimeError(f"list_tasks delivered: {delivery}")
-            delivered.append(delivery)
+            for _ in range(2):
+                delivery = slow_script(session, LIST_DELIVERED)
+                if isinstance(delivery, str):
+                    raise RuntimeError(f"list_tasks delivered: {delivery}")
+                delivered.append(delivery)
             session.delete()
     finally:
         driver.stop()
@@ -1155,9 +1200,7 @@ def realistic_figures(work, tessel, writer, tasks, runs):
             "longest": statistics.median(early for early, _ in blocks),
             "worst": max(early for early, _ in blocks),
             "until_shown": statistics.median(every for _, every in blocks),
-            "written": statistics.median(d[0] for d in delivered),
-            "transferred": statistics.median(d[1] for d in delivered),
-            "blob": statistics.median(d[2] for d in delivered), "megabytes": delivered[0][3] / 1e6,
+            "delivered": delivered,
             "first": statistics.median(b[0] for b in backlinks),
             "warm": statistics.median(b[1] for b in backlinks)}
 
@@ -1175,10 +1218,7 @@ def print_realistic(work, tessel, writer, runs):
             f"WebDriver reaches it); until a second after the board's first paint: "
             f"{f['until_shown']:.0f} ms, {f['until_shown'] / 100:.2f}x")
         WATCHED_FROM.clear()
-        say(f"realistic folder of {tasks:,} tasks: list_tasks ({f['megabytes']:.1f} MB) delivered to the page, "
-            f"from the reply naming it until its text is held: {f['transferred']:.0f} ms, "
-            f"{f['transferred'] / f['blob']:.2f}x a Blob fetch of the same bytes ({f['blob']:.0f} ms; 1.5x "
-            f"allowed); the backend's work before it {f['written']:.0f} ms")
+        say(delivered_line(f"realistic folder of {tasks:,} tasks", f["delivered"]))
         say(f"realistic folder of {tasks:,} tasks: first find_wiki_backlinks at the interactive mark "
             f"{f['first']:.0f} ms, {f['first'] / f['warm']:.2f}x its warm call ({f['warm']:.1f} ms; 2x allowed)")
 

@@ -14,6 +14,8 @@ set(page_dist ${page_build}/dist)
 file(GLOB_RECURSE page_sources CONFIGURE_DEPENDS
   ${page_source}/src/*.ts ${page_source}/src/*.tsx ${page_source}/src/*.css ${page_source}/src/*.html)
 file(GLOB_RECURSE page_tests CONFIGURE_DEPENDS ${page_source}/tests/*.ts)
+# The shell's bridge scripts, injected into the page rather than imported by it.
+file(GLOB bridge_sources CONFIGURE_DEPENDS ${page_source}/bridge/*.ts)
 file(GLOB page_tools CONFIGURE_DEPENDS ${page_source}/tools/*.mjs)
 # The case table the page's tests share with the backend's.
 set(page_shared_rules ${CMAKE_SOURCE_DIR}/libs/service/tests/data/shared_rules.json)
@@ -38,7 +40,8 @@ file(WRITE ${page_build}/tsconfig.json.in [=[{
     "paths": { "*": ["@page_modules@/*", "@page_modules@/@types/*"] },
     "typeRoots": ["@page_modules@/@types"]
   },
-  "include": ["@page_source@/src", "@page_source@/tests", "@page_source@/tools"]
+  "include": ["@page_source@/src", "@page_source@/bridge", "@page_source@/tests",
+              "@page_source@/tools"]
 }
 ]=])
 configure_file(${page_build}/tsconfig.json.in ${page_build}/tsconfig.json @ONLY)
@@ -48,7 +51,7 @@ add_custom_command(
   COMMAND ${TESSEL_NODE} ${page_modules}/typescript/bin/tsc -p ${page_build}/tsconfig.json
   COMMAND ${CMAKE_COMMAND} -E touch ${page_build}/tsc.stamp
   DEPENDS ${page_build}/npm-ci.stamp ${page_source}/tsconfig.json ${page_sources} ${page_tests}
-          ${page_tools} ${page_shared_rules}
+          ${bridge_sources} ${page_tools} ${page_shared_rules}
   COMMENT "Checking the page's types (tsc)"
   VERBATIM)
 
@@ -66,11 +69,23 @@ add_custom_command(
   COMMAND ${TESSEL_NODE} ${page_source}/tools/build_tests.mjs --node-modules ${page_modules}
           --out ${page_build}/tests
   COMMAND ${CMAKE_COMMAND} -E touch ${page_build}/tests.stamp
-  DEPENDS ${page_build}/tsc.stamp ${page_sources} ${page_tests} ${page_shared_rules}
-          ${page_source}/tools/build_tests.mjs
+  DEPENDS ${page_build}/tsc.stamp ${page_sources} ${page_tests} ${bridge_sources}
+          ${page_shared_rules} ${page_source}/tools/build_tests.mjs
   COMMENT "Bundling the page's unit tests"
   VERBATIM)
 add_custom_target(page_tests ALL DEPENDS ${page_build}/tests.stamp)
+
+# The shell's bridge scripts, bundled one script each for the program to embed and inject.
+set(bridge_dist ${page_build}/bridge)
+add_custom_command(
+  OUTPUT ${page_build}/bridge.stamp
+  COMMAND ${TESSEL_NODE} ${page_source}/tools/build_bridge.mjs --node-modules ${page_modules}
+          --out ${bridge_dist}
+  COMMAND ${CMAKE_COMMAND} -E touch ${page_build}/bridge.stamp
+  DEPENDS ${page_build}/tsc.stamp ${bridge_sources} ${page_source}/tools/build_bridge.mjs
+  COMMENT "Bundling the shell's bridge scripts (esbuild)"
+  VERBATIM)
+set(tessel_bridge_stamp ${page_build}/bridge.stamp)
 
 # The command descriptions as JSON, and the client written from them into the source tree.
 add_executable(describe_commands ${CMAKE_CURRENT_SOURCE_DIR}/tools/describe_commands.cpp)

@@ -13,64 +13,13 @@
 #include "command/channel_json.hpp"
 #include "config/app_config.hpp"
 #include "shell/answer_wait.hpp"
+#include "shell/bridge_scripts.hpp"
 #include "shell/glib_ref.hpp"
 #include "shell/script_message.hpp"
 #include "shell/shell_call.hpp"
 
 namespace tessel::shell {
 namespace {
-
-// Runs in the channel's own script world of the top frame, the only place the message handler is:
-// takes the calls the page's bridge announces on the document ("tessel-command-call", the detail
-// a line of JSON {id, cmd, bytesId, bytesKey, size} then the message's text), posts each as the
-// channel reads it, and announces its answer ("tessel-command-answer", the call's id, a line
-// break, then T and the answer's text, F and where it is held to fetch, or E and the rejection's
-// text). Only texts and whole numbers are posted, each taken from where the bridge puts it: any
-// other value announced (an array, an object, a typed array) is never posted, and a text longer
-// than the channel reads is refused at once with the channel's own text, none of it posted.
-static_assert(kMostCallBytes == 50331648, "the channel's script's mostCallBytes follows it");
-constexpr const char* kCommandRelayScript = R"js((() => {
-  const handler = window.webkit.messageHandlers.tessel;
-  const mostCallBytes = 50331648;
-  const tooLong =
-    "invalid command arguments: a call's JSON text may hold at most " + mostCallBytes + " bytes";
-  const answer = (id, text) =>
-    document.dispatchEvent(new CustomEvent("tessel-command-answer", { detail: id + "\n" + text }));
-  const isCount = (value) => Number.isSafeInteger(value) && value >= 0;
-  document.addEventListener("tessel-command-call", (event) => {
-    const detail = event.detail;
-    if (typeof detail !== "string") return;
-    const cut = detail.indexOf("\n");
-    if (cut < 0) return;
-    let head;
-    try {
-      head = JSON.parse(detail.slice(0, cut));
-    } catch {
-      return;
-    }
-    if (head === null || typeof head !== "object" || !isCount(head.id)) return;
-    const text = detail.slice(cut + 1);
-    if (text.length > mostCallBytes) {
-      answer(head.id, "E" + tooLong);
-      return;
-    }
-    let message = text;
-    if (typeof head.cmd === "string") {
-      message = { cmd: head.cmd };
-      if (isCount(head.bytesId)) message.bytesId = head.bytesId;
-      if (typeof head.bytesKey === "string") {
-        message.bytesKey = head.bytesKey;
-        message.json = text;
-      }
-    } else if (isCount(head.bytesId)) {
-      message = { bytesId: head.bytesId, piece: text };
-      if (isCount(head.size)) message.size = head.size;
-    }
-    handler.postMessage(message).then(
-        (reply) => answer(head.id, typeof reply === "string" ? "T" + reply : "F" + reply?.fetch),
-        (error) => answer(head.id, "E" + (error instanceof Error ? error.message : String(error))));
-  });
-})();)js";
 
 using ReplyRef = GRef<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 
@@ -297,8 +246,9 @@ CommandChannel::CommandChannel(WebKitUserContentManager* manager, std::shared_pt
   g_signal_connect(manager, signal.c_str(), G_CALLBACK(&CommandChannel::on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(
       manager, kCommandHandlerName, kCommandWorld);
+  const std::string relay = bridge_script(BridgeScript::kCommandRelay);
   WebKitUserScript* script = webkit_user_script_new_for_world(
-      kCommandRelayScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kCommandWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);

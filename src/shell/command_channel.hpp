@@ -1,19 +1,20 @@
-// The command channel: the channel's own script (run in a script world of its own in the top
-// frame, where alone the message handler "tessel" is) posts each call the page's bridge announces
-// to window.webkit.messageHandlers.tessel and awaits a promise; no script of the page's own world
-// can reach the handler, so whatever it makes (a typed array, a huge object) never becomes a
-// message. A call with JSON arguments posts one text, the command's name, a line break and the
-// arguments' JSON text, which the channel reads in one piece; {cmd, json} is read as well. A call
-// with a byte argument first posts its bytes in pieces ({bytesId, piece, size}: see BytesAhead),
-// then {cmd, json, bytesKey, bytesId}; {cmd, bytesId} is a raw byte payload. Each message becomes a
-// CommandRequest for the command handler; its answer resolves the promise with the answer's JSON
-// text, exactly as the dispatcher wrote it (the page's bridge parses it, keeping the keys in their
-// order), and its rejection rejects it with an Error whose message is the text. Only the app's own
-// page (an address under tessel://) reaches the handler; a message from anywhere else is refused
-// before its arguments are read. The main thread only takes the posted text out of the page's
-// message and decodes a short one itself; a reader thread of the channel decodes the long ones,
-// so a large argument never holds up the window's frames. Requests are handed on one at a time,
-// in the order their messages came.
+// The command channel: the channel's own script (web/bridge/command_relay.ts, run in a script world
+// of its own in the top frame, where alone the message handler "tessel" is) posts each call the
+// page's bridge announces to window.webkit.messageHandlers.tessel and awaits a promise; no script
+// of the page's own world can reach the handler, so whatever it makes (a typed array, a huge
+// object) never becomes a message, and a text longer in UTF-8 than a call may be is refused there
+// before it is posted. A call with JSON arguments posts one text, the command's name, a line break
+// and the arguments' JSON text, which the channel reads in one piece; {cmd, json} is read as well.
+// A call with a byte argument first posts its bytes in pieces ({bytesId, piece, size}: see
+// BytesAhead), then {cmd, json, bytesKey, bytesId}; {cmd, bytesId} is a raw byte payload. Each
+// message becomes a CommandRequest for the command handler; its answer resolves the promise with
+// the answer's JSON text, exactly as the dispatcher wrote it (the page's bridge parses it, keeping
+// the keys in their order), and its rejection rejects it with an Error whose message is the text.
+// Only the app's own page (an address under tessel://) reaches the handler; a message from anywhere
+// else is refused before its arguments are read. The main thread only takes the posted text out of
+// the page's message and decodes a short one itself; a reader thread of the channel decodes the
+// long ones, so a large argument never holds up the window's frames. Requests are handed on one at
+// a time, in the order their messages came.
 #pragma once
 
 #include <webkit2/webkit2.h>

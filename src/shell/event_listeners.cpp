@@ -1,12 +1,22 @@
 #include "shell/event_listeners.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <utility>
+
+#include "tessel/gocompat/quote.hpp"
 
 namespace tessel::shell {
 
-std::int32_t EventListeners::add(std::string event, std::uint32_t channel) {
+std::expected<std::int32_t, std::string> EventListeners::add(std::string event,
+                                                             std::uint32_t channel) {
+  const auto count = std::ranges::count_if(
+      listeners_, [&](const Listener& listener) { return listener.event == event; });
+  if (static_cast<std::size_t>(count) >= kMostListenersPerEvent) {
+    return std::unexpected(fmt::format("the event {} has {} listeners already",
+                                       gocompat::quote(event), kMostListenersPerEvent));
+  }
   listeners_.push_back(Listener{std::move(event), ++last_id_, channel});
   return last_id_;
 }
@@ -17,23 +27,16 @@ void EventListeners::remove(std::string_view event, std::int32_t id) {
   });
 }
 
-std::vector<EventDelivery> EventListeners::deliveries(std::string_view event,
-                                                      std::string_view payload_json) const {
-  std::vector<EventDelivery> sent;
+std::optional<EventDelivery> EventListeners::delivery(std::string_view event) const {
+  std::string listeners;
   for (const Listener& listener : listeners_) {
     if (listener.event != event) continue;
-    // Built by hand so the keys keep this order.
-    std::string text = R"({"event":)";
-    text += nlohmann::json(listener.event)
-                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    text += R"(,"id":)";
-    text += std::to_string(listener.id);
-    text += R"(,"payload":)";
-    text += payload_json;
-    text += '}';
-    sent.push_back(EventDelivery{listener.channel, std::move(text)});
+    listeners += listeners.empty() ? "[" : ",";
+    listeners += fmt::format("[{},{}]", listener.channel, listener.id);
   }
-  return sent;
+  if (listeners.empty()) return std::nullopt;
+  listeners += ']';
+  return EventDelivery{std::string(event), std::move(listeners)};
 }
 
 }  // namespace tessel::shell

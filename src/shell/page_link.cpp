@@ -69,10 +69,18 @@ void PageLink::deliver(std::uint64_t generation, std::uint32_t channel_id, std::
   g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&builder, "{sv}", "channel", g_variant_new_uint32(channel_id));
   g_variant_builder_add(&builder, "{sv}", "payload", g_variant_new_string(json_text.c_str()));
+  deliver_script(generation, kDeliverEventScript, g_variant_builder_end(&builder));
+}
+
+void PageLink::deliver_script(std::uint64_t generation, const char* script, GVariant* arguments) {
+  if (generation != this->generation()) {
+    g_variant_unref(g_variant_ref_sink(arguments));
+    return;
+  }
   ++events_in_flight_;
-  webkit_web_view_call_async_javascript_function(
-      view_.get(), kDeliverEventScript, -1, g_variant_builder_end(&builder), nullptr, nullptr,
-      nullptr, &PageLink::on_delivered, new std::shared_ptr<PageLink>(shared_from_this()));
+  webkit_web_view_call_async_javascript_function(view_.get(), script, -1, arguments, nullptr,
+                                                 nullptr, nullptr, &PageLink::on_delivered,
+                                                 new std::shared_ptr<PageLink>(shared_from_this()));
 }
 
 void PageLink::on_delivered(GObject* source, GAsyncResult* result, gpointer data) {

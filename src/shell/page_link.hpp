@@ -61,6 +61,10 @@ class PageLink : public std::enable_shared_from_this<PageLink> {
   // page has started since. Main thread only.
   void deliver(std::uint64_t generation, std::uint32_t channel_id, std::string json_text);
 
+  // Runs `script` in page `generation` with `arguments` (a floating vardict, taken) as an event's
+  // delivery, unless another page has started since. Main thread only.
+  void deliver_script(std::uint64_t generation, const char* script, GVariant* arguments);
+
  private:
   friend class PageEvents;
   static void on_delivered(GObject* source, GAsyncResult* result, gpointer data);

@@ -7,34 +7,26 @@
 #include <utility>
 
 #include "command/channel_json.hpp"
+#include "shell/bridge_scripts.hpp"
 #include "shell/glib_ref.hpp"
 #include "shell/script_message.hpp"
 
 namespace tessel::shell {
 namespace {
 
-// Runs in the isolated world of the top frame: takes the calls the page's bridge announces on the
-// document ("tessel-shell-call", detail {id, name, json, payload} as JSON text), hands them to the
-// shell, and announces each answer ("tessel-shell-answer", detail {id, json} or {id, error}).
-constexpr const char* kShellBridgeScript = R"js((() => {
-  const shell = window.webkit.messageHandlers.tesselShell;
-  const answer = (id, reply) => document.dispatchEvent(
-      new CustomEvent("tessel-shell-answer", { detail: JSON.stringify({ id, ...reply }) }));
-  document.addEventListener("tessel-shell-call", (event) => {
-    let call;
-    try {
-      call = JSON.parse(event.detail);
-    } catch {
-      return;
-    }
-    if (call === null || typeof call !== "object") return;
-    const message = { name: String(call.name), json: String(call.json) };
-    if (typeof call.payload === "string") message.payload = call.payload;
-    shell.postMessage(message).then(
-        (json) => answer(call.id, { json }),
-        (error) => answer(call.id, { error: error instanceof Error ? error.message : String(error) }));
-  });
-})();)js";
+// Hands one shell event to its listeners in the page: its payload travels once, whatever their
+// number (web/bridge/page_bridge.ts).
+constexpr const char* kDeliverShellEventScript =
+    "return window.__tesselDeliverEvent && "
+    "window.__tesselDeliverEvent(event, listeners, payload);";
+
+// A GVariant string that owns `text`, without copying it.
+GVariant* string_variant(std::string text) {
+  auto* owned = new std::string(std::move(text));
+  return g_variant_new_from_data(
+      G_VARIANT_TYPE_STRING, owned->c_str(), owned->size() + 1, FALSE,
+      [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+}
 
 using ReplyRef = GRef<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 
@@ -70,8 +62,9 @@ ShellOperations::ShellOperations(WebKitUserContentManager* manager, std::shared_
   g_signal_connect(manager, signal.c_str(), G_CALLBACK(&ShellOperations::on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kShellHandlerName,
                                                                          kShellWorld);
+  const std::string relay = bridge_script(BridgeScript::kShellRelay);
   WebKitUserScript* script = webkit_user_script_new_for_world(
-      kShellBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kShellWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
@@ -92,6 +85,13 @@ void ShellOperations::receive(JSCValue* message, WebKitScriptMessageReply* reply
         !granted) {
       return std::unexpected(std::move(granted).error());
     }
+    // Measured where it lies, so that a call past the bound is never copied out; the relay
+    // refuses one in UTF-8 bytes before posting it.
+    if (property_length(message, "json").value_or(0) +
+            property_length(message, "payload").value_or(0) >
+        kMostCallBytes) {
+      return std::unexpected(call_too_long());
+    }
     const std::optional<std::string> name = string_property(message, "name");
     const std::optional<std::string> json = string_property(message, "json");
     if (!name || !json) return std::unexpected("the message names no shell operation");
@@ -110,28 +110,38 @@ void ShellOperations::receive(JSCValue* message, WebKitScriptMessageReply* reply
   } else if (const auto* dropped = std::get_if<DroppedFilesCall>(&*call)) {
     transfer_.take_drop(dropped->drop, std::move(settle));
   } else {
-    settle(run(*call));
+    settle(run(std::move(*call)));
   }
 }
 
 void ShellOperations::announce_drop(std::uint32_t drop, int x, int y) {
-  const std::string payload = fmt::format(R"({{"drop":{},"x":{},"y":{}}})", drop, x, y);
-  for (EventDelivery& delivery : listeners_.deliveries(kFileDropEvent, payload)) {
-    link_->deliver(link_->generation(), delivery.channel, std::move(delivery.json_text));
-  }
+  send_event(kFileDropEvent, fmt::format(R"({{"drop":{},"x":{},"y":{}}})", drop, x, y));
 }
 
-std::string ShellOperations::run(const ShellCall& call) {
-  if (const auto* emit = std::get_if<EmitCall>(&call)) {
+void ShellOperations::send_event(std::string_view event, std::string payload_json) {
+  std::optional<EventDelivery> delivery = listeners_.delivery(event);
+  if (!delivery) return;
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&builder, "{sv}", "event", string_variant(std::move(delivery->event)));
+  g_variant_builder_add(&builder, "{sv}", "listeners",
+                        string_variant(std::move(delivery->listeners_json)));
+  g_variant_builder_add(&builder, "{sv}", "payload", string_variant(std::move(payload_json)));
+  link_->deliver_script(link_->generation(), kDeliverShellEventScript,
+                        g_variant_builder_end(&builder));
+}
+
+std::expected<std::string, std::string> ShellOperations::run(ShellCall&& call) {
+  if (auto* emit = std::get_if<EmitCall>(&call)) {
     if (emit->target.empty() || emit->target == window_label_) {
-      for (EventDelivery& delivery : listeners_.deliveries(emit->event, emit->payload_json)) {
-        link_->deliver(link_->generation(), delivery.channel, std::move(delivery.json_text));
-      }
+      send_event(emit->event, std::move(emit->payload_json));
     }
     return "null";
   }
-  if (const auto* listen = std::get_if<ListenCall>(&call)) {
-    return std::to_string(listeners_.add(listen->event, listen->channel));
+  if (auto* listen = std::get_if<ListenCall>(&call)) {
+    auto id = listeners_.add(std::move(listen->event), listen->channel);
+    if (!id) return std::unexpected(std::move(id).error());
+    return std::to_string(*id);
   }
   if (const auto* unlisten = std::get_if<UnlistenCall>(&call)) {
     listeners_.remove(unlisten->event, unlisten->id);

@@ -1,11 +1,14 @@
 // The shell's own operations for the page (emit, emit to a target, listen, stop listening, the
 // window's and web view's background colours, closing the window, and the files other programs
 // hand the window: the clipboard's and those dropped on the view), answered on the main thread.
-// The page's bridge passes each "shell|..." call to a script of the shell's own that runs in an
-// isolated script world of the top frame only; the message handler lives in that world alone, so
-// no other frame and no script of the page's world can reach it directly, and a call is also
-// granted only while the view shows the app's own page in the window "main". Events reach the
-// listeners' channels before the emitting call settles; a new page starts with no listeners.
+// The page's bridge passes each "shell|..." call to a script of the shell's own
+// (web/bridge/shell_relay.ts) that runs in an isolated script world of the top frame only and
+// refuses a call longer in UTF-8 than kMostCallBytes before posting it; the message handler lives
+// in that world alone, so no other frame and no script of the page's world can reach it directly,
+// and a call is also granted only while the view shows the app's own page in the window "main".
+// Events reach the listeners' channels before the emitting call settles, each event in one
+// delivery that carries its payload once, whatever the number of listeners; a new page starts
+// with no listeners.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -14,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "shell/desktop_transfer.hpp"
 #include "shell/event_listeners.hpp"
@@ -48,8 +52,10 @@ class ShellOperations {
   static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message,
                              WebKitScriptMessageReply* reply, gpointer self);
   void receive(JSCValue* message, WebKitScriptMessageReply* reply);
-  // Runs `call`; returns the JSON text it answers.
-  std::string run(const ShellCall& call);
+  // Runs `call`; returns the JSON text it answers, or why it was refused.
+  std::expected<std::string, std::string> run(ShellCall&& call);
+  // Sends `payload_json` to the listeners of `event`, in one delivery that carries it once.
+  void send_event(std::string_view event, std::string payload_json);
   // Tells the page's listeners that files were dropped at (x, y).
   void announce_drop(std::uint32_t drop, int x, int y);
 

@@ -1,10 +1,11 @@
 // Build-time tool: compresses the page's files with Brotli and writes a C++ source that embeds
 // them as the asset table of the program.
 //
-//   embed_assets OUTPUT.cpp DATA_FOLDER [--budget=BYTES] KEY=FILE... KEY/=FOLDER/...
+//   embed_assets OUTPUT.cpp DATA_FOLDER [--budget=BYTES] [--table=NAME] KEY=FILE... KEY/=FOLDER/...
 //
 // Each FILE is compressed at the highest quality into DATA_FOLDER/<n>.br; OUTPUT.cpp includes
-// those files with the assembler's .incbin and defines tessel::config::embedded_assets(), one
+// those files with the assembler's .incbin and defines tessel::config::embedded_assets() (or
+// tessel::config::NAME(), for a table other than the page's, declared by whoever reads it), one
 // entry per KEY in the order given. A FOLDER (written with its trailing "/") stands for every
 // regular file below it, in name order, each keyed by KEY followed by its path inside FOLDER.
 // With --budget, the tool fails when the compressed assets add up to more than BYTES, so the
@@ -99,10 +100,15 @@ int main(int argc, char** argv) {
   const std::string folder = argv[2];
   std::vector<Asset> assets;
   std::size_t budget = 0;
+  std::string table = "embedded_assets";
   for (int i = 3; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument.starts_with("--budget=")) {
       budget = std::stoull(argument.substr(9));
+      continue;
+    }
+    if (argument.starts_with("--table=")) {
+      table = argument.substr(8);
       continue;
     }
     const std::size_t equals = argument.find('=');
@@ -141,7 +147,7 @@ int main(int argc, char** argv) {
       std::cerr << "embed_assets: cannot write " << blob << "\n";
       return 1;
     }
-    const std::string symbol = "tessel_asset_" + std::to_string(index);
+    const std::string symbol = "tessel_" + table + "_" + std::to_string(index);
     symbols << "__asm__(\".section .rodata\\n.balign 16\\n"
             << symbol << ":\\n.incbin "
             << literal(literal(blob)).substr(1, literal(literal(blob)).size() - 2) << "\\n"
@@ -161,7 +167,7 @@ int main(int argc, char** argv) {
       << "#include \"config/assets.hpp\"\n\n"
       << symbols.str() << "\n"
       << "namespace tessel::config {\n\n"
-      << "std::span<const EmbeddedAsset> embedded_assets() {\n"
+      << "std::span<const EmbeddedAsset> " << table << "() {\n"
       << "  static const EmbeddedAsset kAssets[] = {\n"
       << entries.str() << "  };\n"
       << "  return kAssets;\n"

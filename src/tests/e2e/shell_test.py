@@ -85,6 +85,59 @@ const postedStraight = (message) => {
 """.replace("MOST_CALL_BYTES", str(48 << 20))
 CALL_TOO_LONG = "invalid command arguments: a call's JSON text may hold at most 50331648 bytes"
 
+# Calls that are longer in UTF-8 than a call may be, though not in UTF-16 code units (17 Mi of "€",
+# 51 MiB): refused by the page's bridge before anything is announced, and by the relays, when
+# announced past the bridge, before anything is posted (their answer comes while the announcement
+# is still being dispatched: a posted message is answered later). Then the listeners of one event
+# are bounded, and one emit reaches each of several listeners.
+BOUNDS_IN_BYTES = """
+const done = arguments[arguments.length - 1];
+const outcome = (promise) => promise.then((value) => ({ value }), (error) => ({ error: error.message }));
+const euros = "€".repeat(17 * 1024 * 1024);
+const announced = { "tessel-command-call": 0, "tessel-shell-call": 0 };
+for (const name of Object.keys(announced)) document.addEventListener(name, () => announced[name]++);
+// Announces `text` past the bridge and answers what came back before dispatchEvent returned.
+const answeredAtOnce = (call, answer, text) => {
+  const id = 2000000 + Math.floor(Math.random() * 1000000);
+  let heard = null;
+  const listen = (event) => {
+    if (String(event.detail).startsWith(id + "\\n") || String(event.detail).includes('"id":' + id + ",")) {
+      heard = String(event.detail);
+    }
+  };
+  document.addEventListener(answer, listen);
+  document.dispatchEvent(new CustomEvent(call, { detail: JSON.stringify({ id, name: "shell|emit" }) + "\\n" + text }));
+  document.removeEventListener(answer, listen);
+  return heard === null ? null : heard.slice(0, 200);
+};
+(async () => {
+  const result = {
+    command: await outcome(window.tessel.invoke("create_project", { name: euros })),
+    emit: await outcome(window.tessel.invoke("shell|emit", { event: "ping", payload: euros })),
+    announcedBeforeRelay: { ...announced },
+    commandPastBridge: answeredAtOnce("tessel-command-call", "tessel-command-answer",
+                                      'create_project\\n{"name":"' + euros + '"}'),
+    shellPastBridge: answeredAtOnce("tessel-shell-call", "tessel-shell-answer",
+                                    '{"event":"ping"}\\n"' + euros + '"'),
+  };
+  const seen = [];
+  const ids = [];
+  for (let count = 0; count < 32; count++) {
+    ids.push(await window.tessel.invoke("shell|listen",
+                                        { event: "many", handler: window.tessel.channel((event) => seen.push(event)) }));
+  }
+  result.overBound = await outcome(window.tessel.invoke("shell|listen",
+                                                        { event: "many", handler: window.tessel.channel(() => {}) }));
+  await window.tessel.invoke("shell|emit", { event: "many", payload: { big: "x".repeat(1000) } });
+  result.heard = seen.length;
+  result.sameIds = JSON.stringify(seen.map((event) => event.id)) === JSON.stringify(ids);
+  result.samePayload = seen.every((event) => event.payload === seen[0].payload && event.payload.big.length === 1000);
+  for (const id of ids) await window.tessel.invoke("shell|unlisten", { event: "many", id });
+  return result;
+})().then(done, (error) => done({ failed: String(error) }));
+"""
+LISTENERS_REFUSAL = 'the event "many" has 32 listeners already'
+
 # Run inside a sandboxed frame, whose origin is not the app's.
 FROM_ANOTHER_ORIGIN = """
 const done = arguments[arguments.length - 1];
@@ -181,6 +234,26 @@ def main():
         check(refused.get("announcedOverLong") == "E" + CALL_TOO_LONG,
               "so is one announced past the bridge, by the channel's own script "
               f"({str(refused.get('announcedOverLong'))[:120]})")
+
+        bounds = session.execute_async(BOUNDS_IN_BYTES)
+        check(bounds.get("command") == {"error": CALL_TOO_LONG}
+              and bounds.get("emit") == {"error": CALL_TOO_LONG}
+              and bounds.get("announcedBeforeRelay") == {"tessel-command-call": 0, "tessel-shell-call": 0},
+              "a call longer in UTF-8 than the bound, though not in code units, is refused by the "
+              f"bridge before it is announced ({bounds.get('command')}, {bounds.get('emit')}, "
+              f"{bounds.get('announcedBeforeRelay')})")
+        check(bounds.get("commandPastBridge") is not None
+              and bounds.get("commandPastBridge").endswith("\nE" + CALL_TOO_LONG),
+              "announced past the bridge, the command's relay refuses it before posting it "
+              f"({bounds.get('commandPastBridge')})")
+        check(bounds.get("shellPastBridge") is not None
+              and json.loads(bounds.get("shellPastBridge")).get("error") == CALL_TOO_LONG,
+              "and so does the shell's relay for a shell call "
+              f"({bounds.get('shellPastBridge')})")
+        check(bounds.get("overBound") == {"error": LISTENERS_REFUSAL},
+              f"an event has at most 32 listeners ({bounds.get('overBound')})")
+        check(bounds.get("heard") == 32 and bounds.get("sameIds") and bounds.get("samePayload"),
+              f"one emit reaches every listener, in order, with the one payload ({bounds})")
 
         # A page of another origin (a sandboxed frame) cannot reach the shell's operations.
         session.execute("const frame = document.createElement('iframe');"

@@ -1,0 +1,13 @@
+// The messages between the page's bridge and its answer reader (a worker): the bridge asks for the
+// answer held at `url`; the reader gives back its pieces as they come, then the last one, or the
+// whole text when it is not one array, or why it could not be read.
+export interface ReadRequest {
+  id: number;
+  url: string;
+  pieceLength: number;
+}
+
+export type ReadMessage =
+  | { id: number; piece: string; last?: true }
+  | { id: number; whole: string }
+  | { id: number; error: string };

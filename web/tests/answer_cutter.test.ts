@@ -1,0 +1,120 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { ArrayCutter } from "../bridge/array_cutter";
+import { longerInUtf8 } from "../bridge/utf8_length";
+
+// Feeds `bytes` to a cutter in pieces cut at `splits`, and answers what the reader would hand over:
+// the elements parsed piece by piece, or the whole text.
+function cutAt(bytes: Uint8Array, splits: number[], pieceLength: number): { items: unknown[] } | { whole: string } {
+  const cutter = new ArrayCutter(pieceLength);
+  const pieces: string[] = [];
+  let from = 0;
+  for (const split of [...splits, bytes.length]) {
+    pieces.push(...cutter.push(bytes.subarray(from, split)));
+    from = split;
+  }
+  const end = cutter.end();
+  if ("whole" in end) return { whole: end.whole };
+  pieces.push(...end.pieces, end.last);
+  return { items: pieces.flatMap((piece) => JSON.parse(`[${piece}]`) as unknown[]) };
+}
+
+const encode = (text: string) => new TextEncoder().encode(text);
+
+// Arrays whose elements must come out exactly as JSON.parse of the whole gives them.
+const arrays: [string, string][] = [
+  ["empty", "[]"],
+  ["empty with spaces", " \n[ \t]\r\n"],
+  ["numbers", "[1,2.5,-3e2,0]"],
+  ["strings holding brackets and commas", '["[", "]", "{", "}", ",", "a,b", "[1,2]"]'],
+  ["escaped quotes and backslashes", '["a\\"b", "\\\\", "\\\\\\"", "end\\\\"]'],
+  ["unicode escapes and line breaks", '["\\u005b\\u0022", "\\n", "\\ud83d\\ude00"]'],
+  ["multi-byte characters", '["é", "€uro", "😀", {"ключ": "значение"}]'],
+  ["nested values", '[{"a":[1,{"b":"]"}]},[[],[{}]],{"c,":"{"},null,true,false]'],
+  ["objects with keys in order", '[{"b":1,"a":2},{"z":[3,4],"y":{"x":"w"}}]'],
+  [
+    "tasks as the backend writes them",
+    JSON.stringify(
+      Array.from({ length: 40 }, (_, index) => ({
+        id: `t${index}`,
+        title: `Task ${index} "quoted" [x], {y} \\ é€😀`,
+        checklist: [{ text: "a,b", done: index % 2 === 0 }],
+      })),
+    ),
+  ],
+];
+
+test("the elements cut as bytes come are JSON.parse's, wherever the bytes are split", () => {
+  for (const [what, text] of arrays) {
+    const bytes = encode(text);
+    const expected = JSON.parse(text) as unknown;
+    for (const pieceLength of [0, 1, 7, 1 << 18]) {
+      assert.deepEqual(cutAt(bytes, [], pieceLength), { items: expected }, `${what}, in one arrival`);
+      for (let split = 0; split <= bytes.length; split++) {
+        assert.deepEqual(cutAt(bytes, [split], pieceLength), { items: expected }, `${what}, split at ${split}`);
+      }
+    }
+    // A byte at a time: every boundary at once, inside strings, escapes and characters.
+    const everyByte = Array.from({ length: bytes.length }, (_, index) => index);
+    assert.deepEqual(cutAt(bytes, everyByte, 3), { items: expected }, `${what}, a byte at a time`);
+  }
+});
+
+test("the pieces are cut between elements of about the length asked for", () => {
+  const text = JSON.stringify(Array.from({ length: 100 }, (_, index) => `element ${index}`));
+  const cutter = new ArrayCutter(100);
+  const pieces = cutter.push(encode(text));
+  const end = cutter.end();
+  assert.ok(!("whole" in end));
+  assert.ok(pieces.length >= 10, `${pieces.length} pieces`);
+  for (const piece of pieces) assert.ok(piece.length >= 100 && piece.length < 130, piece);
+});
+
+test("a text that is not one array alone is handed over whole, as it was decoded", () => {
+  const texts: [string, string][] = [
+    ["an object", '{"a":[1,2]}'],
+    ["a string", '"[1,2]"'],
+    ["a number", "42"],
+    ["nothing", ""],
+    ["spaces alone", "  \n"],
+    ["an array followed by more", "[1,2] [3]"],
+    ["an array followed by a comma", "[1,2],"],
+    ["an array never closed", '[1,2,"3'],
+    ["brackets that do not match", '[1,{"a":2]]'],
+  ];
+  for (const [what, text] of texts) {
+    const bytes = encode(text);
+    const whole = new TextDecoder().decode(bytes);
+    for (let split = 0; split <= bytes.length; split++) {
+      assert.deepEqual(cutAt(bytes, [split], 0), { whole }, `${what}, split at ${split}`);
+    }
+  }
+});
+
+test("a character broken in the bytes is replaced as a decoder of the whole replaces it", () => {
+  const bytes = Uint8Array.from([...encode('[1,"'), 0xe2, 0x82, ...encode('",2]')]);
+  const expected = JSON.parse(new TextDecoder().decode(bytes)) as unknown;
+  for (let split = 0; split <= bytes.length; split++) {
+    assert.deepEqual(cutAt(bytes, [split], 0), { items: expected }, `split at ${split}`);
+  }
+});
+
+test("a text's length in UTF-8 is weighed against a bound without encoding it", () => {
+  const cases: [string, string, number, boolean][] = [
+    ["ASCII at the bound", "a".repeat(10), 10, false],
+    ["ASCII past it", "a".repeat(11), 10, true],
+    ["two-byte characters", "é".repeat(5), 10, false],
+    ["two-byte characters past it", "é".repeat(6), 10, true],
+    ["three-byte characters, short in code units", "€".repeat(4), 11, true],
+    ["three-byte characters within", "€".repeat(4), 12, false],
+    ["a surrogate pair is four bytes", "😀😀", 8, false],
+    ["a surrogate pair past it", "😀😀😀", 11, true],
+    ["a lone surrogate travels as three bytes", "\ud83d".repeat(3), 9, false],
+    ["lone surrogates past it", "\ud83d".repeat(4), 11, true],
+    ["empty", "", 0, false],
+  ];
+  for (const [what, text, most, longer] of cases) {
+    assert.equal(longerInUtf8(text, most), longer, what);
+    assert.equal(longerInUtf8(text, most), encode(text).length > most, `${what}, as TextEncoder counts`);
+  }
+});
