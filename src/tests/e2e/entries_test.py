@@ -102,7 +102,7 @@ EDITOR = ".record-detail .content-tree:not(.content-loading) .rich-text"
 def test_saves_recover(app, project, shots):
     s = app.session
     note = invoke(s, "create_meeting", {"projectId": project, "title": "Site visit",
-                                        "dateIso": "2026-01-05T09:00:00Z"})["id"]
+                                        "dateIso": "2026-01-05"})["id"]
     folder = os.path.join(app.data, project, "meetings")
     note_file = os.path.join(folder, f"{note}.json")
 

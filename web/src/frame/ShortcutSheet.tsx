@@ -28,12 +28,16 @@ const groups: readonly { title: string; shortcuts: readonly Shortcut[] }[] = [
 function openSettingsFromKey(): void {
   const route = { name: "settings", tab: "appearance" } as const;
   navigate(route);
-  focusWhenShown(() => {
-    const current = document.querySelector('.settings-nav [aria-current="page"]');
-    return current?.getAttribute("href") === routeHash(route)
-      ? firstControl(document.querySelector(".settings-body"))
-      : null;
-  });
+  focusWhenShown(
+    () => {
+      const current = document.querySelector('.settings-nav [aria-current="page"]');
+      return current?.getAttribute("href") === routeHash(route)
+        ? firstControl(document.querySelector(".settings-body"))
+        : null;
+    },
+    4,
+    true,
+  );
 }
 
 // Handles the keys that work everywhere; installed once.

@@ -29,7 +29,9 @@ export function focusOnMount(element: HTMLElement | null): void {
 // Focuses what `find` gives as soon as it is shown, within a few seconds: the field of a record
 // just made, drawn once its view has loaded it. A key pressed or a click in the meantime means the
 // person went on elsewhere, and nothing is moved.
-export function focusWhenShown(find: () => HTMLElement | null | undefined, seconds = 4): void {
+// `ringed`: the focus comes from a key, so it shows its ring even where the engine would not draw
+// one for a focus moved by the page.
+export function focusWhenShown(find: () => HTMLElement | null | undefined, seconds = 4, ringed = false): void {
   let done = false;
   const stop = () => {
     done = true;
@@ -43,7 +45,7 @@ export function focusWhenShown(find: () => HTMLElement | null | undefined, secon
     const found = find();
     if (!found || !found.isConnected) return;
     stop();
-    found.focus();
+    found.focus(ringed ? ({ focusVisible: true } as FocusOptions) : undefined);
   };
   const observer = new MutationObserver(tryNow);
   const timer = setTimeout(stop, seconds * 1000);
