@@ -64,7 +64,7 @@ test("one save is on its way per node; what was written meanwhile follows, lates
   assert.equal(saveStateOf(context, "n1").value, "saved");
 });
 
-test("a failed save keeps what was written, waits for Retry, and then sends the latest", async () => {
+test("after a failed save, the next pause in the writing sends everything again; Retry sends at once", async () => {
   const { saves, outcomes } = backendWithSlowSaves();
   const context = freshContext();
   let text = "draft";
@@ -75,14 +75,56 @@ test("a failed save keeps what was written, waits for Retry, and then sends the 
   saves[0]!.done.open();
   await settle(10);
   assert.equal(saveStateOf(context, "n1").value, "failed");
-  text = "draft, longer";
-  scheduleSave(context, "n1", produce, { delayMs: 1 });
   await settle(20);
-  assert.equal(saves.length, 1, "nothing more is sent until Retry");
+  assert.equal(saves.length, 1, "without more writing, nothing is sent until Retry");
+  // Typing on: no save per key, one once the keys pause, carrying what the failed save held too.
+  for (const next of ["draft,", "draft, lo", "draft, longer"]) {
+    text = next;
+    scheduleSave(context, "n1", produce, { delayMs: 30 });
+    await settle(5);
+    assert.equal(
+      saveStateOf(context, "n1").value,
+      "failed",
+      "the failure shows, with Retry, until a save gets through",
+    );
+  }
+  assert.equal(saves.length, 1, "no save while the keys keep coming");
+  await settle(60);
+  assert.equal(saves.length, 2, "the pause sends it again");
+  assert.deepEqual(saves[1]!.content, { nodes: ["draft, longer"] });
+  outcomes.push("cannot write: disk full");
+  saves[1]!.done.open();
+  await settle(10);
+  assert.equal(saveStateOf(context, "n1").value, "failed");
   retrySave(context, "n1");
   await settle(5);
-  assert.equal(saves.length, 2);
-  assert.deepEqual(saves[1]!.content, { nodes: ["draft, longer"] }, "Retry sends everything written");
+  assert.equal(saves.length, 3, "Retry sends at once");
+  assert.deepEqual(saves[2]!.content, { nodes: ["draft, longer"] }, "Retry sends everything written");
+  saves[2]!.done.open();
+  await settle(10);
+  assert.equal(saveStateOf(context, "n1").value, "saved");
+  assert.equal(unstoredContent(context, "n1"), undefined);
+});
+
+test("what is typed while a save that fails is on its way is kept, not the older text it carried", async () => {
+  const { saves, outcomes } = backendWithSlowSaves();
+  const context = freshContext();
+  let text = "Agreed.";
+  const produce = () => ({ nodes: [text] });
+  scheduleSave(context, "n1", produce, { delayMs: 1 });
+  await settle(10);
+  assert.equal(saves.length, 1, "the save is on its way");
+  text = "Agreed. Bring boots.";
+  scheduleSave(context, "n1", produce, { delayMs: 60_000 });
+  outcomes.push("disk full");
+  saves[0]!.done.open();
+  await settle(10);
+  assert.equal(saveStateOf(context, "n1").value, "failed");
+  // The editor is opened again: it starts from the newest text, and the next save carries it.
+  assert.deepEqual(unstoredContent(context, "n1"), { nodes: ["Agreed. Bring boots."] });
+  retrySave(context, "n1");
+  await settle(5);
+  assert.deepEqual(saves[1]!.content, { nodes: ["Agreed. Bring boots."] });
   saves[1]!.done.open();
   await settle(10);
   assert.equal(saveStateOf(context, "n1").value, "saved");
@@ -156,9 +198,9 @@ test("what a failed save kept stays the node's until a save of it succeeds, acro
     [{ key: `node:wiki:${context.contextId}/n1`, value: { nodes: ["kept and this"] } }],
   );
   const second = { nodes: [`${(opened as { nodes: string[] }).nodes[0]}, and more`] };
-  scheduleSave(context, "n1", () => second, { delayMs: 1 });
+  scheduleSave(context, "n1", () => second, { delayMs: 60_000 });
   await settle(10);
-  assert.equal(saves.length, 3, "a failed save waits for Retry");
+  assert.equal(saves.length, 3, "the next save waits for the pause");
   retrySave(context, "n1");
   await settle(10);
   assert.deepEqual(saves[3]!.content, { nodes: ["kept and this, and more"] });

@@ -188,7 +188,12 @@ def test_reminder_day_in_panel(demo):
     problem = s.execute("const f = arguments[0]; const id = f.getAttribute('aria-describedby') || '';"
                         "return id.split(' ').map((i) => document.getElementById(i)?.textContent).join(' | ')",
                         element(field))
-    check("Choose a day and a time." in problem, f"an empty day is described by what is missing ({problem!r})")
+    check(problem.strip() == "Choose a day.",
+          f"an empty day is described by what is missing, under the day alone ({problem!r})")
+    time_problem = s.execute("const f = document.querySelector('form.reminder-form .time-field input');"
+                             "return (f.getAttribute('aria-describedby') || '').split(' ')"
+                             ".map((i) => document.getElementById(i)?.textContent).join(' | ')")
+    check("Choose a day" not in time_problem, f"and not under the time ({time_problem!r})")
     fill(s, field, start)
 
     open_calendar(s, field, "new reminder in the panel")

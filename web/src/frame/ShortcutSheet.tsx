@@ -1,9 +1,9 @@
 // The keyboard shortcuts, on "?", and the keys that work everywhere.
-import { navigate } from "../state/router";
+import { navigate, routeHash } from "../state/router";
 import { shortcutSheetOpen, sidePane, type Shortcut } from "../state/panes";
 import { Dialog } from "../ui/Dialog";
 import { viewShortcuts } from "../view_table";
-import { typingIn } from "../ui/focus";
+import { firstControl, focusWhenShown, typingIn } from "../ui/focus";
 import { installUndoKey } from "./undo_key";
 
 const pageShortcuts: readonly Shortcut[] = [
@@ -23,6 +23,23 @@ const groups: readonly { title: string; shortcuts: readonly Shortcut[] }[] = [
   { title: "On the board", shortcuts: viewShortcuts.board },
 ];
 
+// Opens the settings with the keyboard's focus on the first control of their first page, so the
+// keys carry on there rather than from the page's body.
+function openSettingsFromKey(): void {
+  const route = { name: "settings", tab: "appearance" } as const;
+  navigate(route);
+  focusWhenShown(
+    () => {
+      const current = document.querySelector('.settings-nav [aria-current="page"]');
+      return current?.getAttribute("href") === routeHash(route)
+        ? firstControl(document.querySelector(".settings-body"))
+        : null;
+    },
+    4,
+    true,
+  );
+}
+
 // Handles the keys that work everywhere; installed once.
 export function installShortcuts(): void {
   installUndoKey();
@@ -33,7 +50,7 @@ export function installShortcuts(): void {
       shortcutSheetOpen.value = true;
     } else if (event.key === "," && event.ctrlKey) {
       event.preventDefault();
-      navigate({ name: "settings", tab: "appearance" });
+      openSettingsFromKey();
     } else if (event.key.toLowerCase() === "p" && event.ctrlKey && event.shiftKey) {
       event.preventDefault();
       navigate({ name: "projects" });

@@ -3,7 +3,7 @@
 // page behind it as it is. Undoing may draw again what had the focus (a card moved back to its
 // column is a new element): the focus then goes to the element drawn in its place, so the keyboard
 // is never left on the page's body.
-import { announce } from "../state/notices";
+import { confirm } from "../state/notices";
 import { undoLatest } from "../state/undo";
 import { focusLost } from "../ui/focus";
 
@@ -48,7 +48,8 @@ export async function undoFromKey(): Promise<void> {
   const finder = finderOf(before);
   const undoing = undoLatest();
   if (!undoing) {
-    announce("Nothing to undo");
+    // Said on screen too: the key did nothing, and a person who sees nothing happen wonders why.
+    confirm("Nothing to undo");
     return;
   }
   await nextFrame();

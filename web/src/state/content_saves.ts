@@ -5,8 +5,8 @@
 // holds the page for a moment, which a key typed meanwhile would wait for). The value is produced
 // only when it is sent, so typing costs no conversion. A failed save keeps everything written as
 // the document's pending value, which the editor opens with whenever the record is shown again,
-// until a save of it succeeds: Retry, the next save, or leaving the view (which sends what is
-// pending at once). Saves go through the write queue under the key of the file that holds the
+// until a save of it succeeds: Retry, the next pause in the writing (which sends it again with
+// what was typed since), or leaving the view (which sends what is pending at once). Saves go through the write queue under the key of the file that holds the
 // document, so changes to one file stay in order.
 import { signal, type ReadonlySignal, type Signal } from "@preact/signals";
 import { updateNodeContent, type ContentDto } from "../backend/commands";
@@ -94,6 +94,7 @@ async function send(entry: Entry): Promise<void> {
   if (entry.sending || !entry.pending) return;
   const value = entry.pending();
   entry.pending = null;
+  entry.failed = false;
   entry.sending = true;
   entry.sent = value;
   entry.state.value = "saving";
@@ -103,6 +104,7 @@ async function send(entry: Entry): Promise<void> {
   entry.sent = undefined;
   if (!outcome.ok) {
     entry.failed = true;
+    // What was typed while this save was on its way is newer than what it carried: keep that.
     entry.pending ??= () => value;
     entry.state.value = "failed";
     settleWaiters(entry);
@@ -131,8 +133,9 @@ export function scheduleDocumentSave<T>(save: DocumentSave<T>, produce: () => T)
   entry.save = save as DocumentSave<unknown>;
   entry.pending = produce;
   entry.changedAt = Date.now();
-  if (entry.failed) return;
-  if (!entry.sending) entry.state.value = "waiting";
+  // After a failure the status keeps saying so (with Retry) until a save gets through; the next
+  // pause in the writing tries again.
+  if (!entry.sending && !entry.failed) entry.state.value = "waiting";
   if (entry.timer) clearTimeout(entry.timer);
   entry.timer = setTimeout(() => void send(entry), save.delayMs ?? saveDelayMs);
 }

@@ -1,11 +1,11 @@
 // Undo: every change that can be taken back is confirmed with an Undo button, which works while its
 // confirmation shows. Ctrl+Z takes back only the change the person was offered last, and only
 // while that confirmation still shows and no other change has started since (one without Undo
-// leaves nothing to undo). Undoing sends the inverse commands and says "Undone" only when they were
+// leaves nothing to undo). Undoing sends the inverse commands and shows "Undone" only when they were
 // all stored; an entry is used once, from either place. A restore, an erase or new demonstration
 // data forgets every entry: the records they would change back may be gone.
 import { registerCache } from "./caches";
-import { announce, confirm, confirmations, dismissConfirmation } from "./notices";
+import { confirm, confirmations, dismissConfirmation } from "./notices";
 import { changesStarted } from "./writes";
 
 interface Entry {
@@ -42,7 +42,7 @@ async function run(entry: Entry): Promise<void> {
   open.delete(entry.confirmationId);
   if (latest === entry) latest = null;
   dismissConfirmation(entry.confirmationId);
-  if ((await entry.undo()) === true) announce(`Undone: ${entry.text}`);
+  if ((await entry.undo()) === true) confirm(`Undone: ${entry.text}`);
 }
 
 // The change Ctrl+Z would take back: the last one offered, while its confirmation shows and no

@@ -213,6 +213,7 @@ export function DayField(props: {
   invalid?: boolean;
   describedBy?: string; // ids of texts about the field, such as its problem
   class?: string; // more classes for the field's box, for the form's layout
+  emptyProblem?: string; // said under the field while it is empty: "Choose a day."
 }) {
   const open = useSignal(false);
   const id = useRef(`day-field-${nextFieldId++}`).current;
@@ -232,7 +233,12 @@ export function DayField(props: {
     document.addEventListener("pointerdown", outside, true);
     return () => document.removeEventListener("pointerdown", outside, true);
   }, [open.value]);
-  const hint = isDay(props.value) ? formatDay(props.value) : props.value.trim() ? "Write the day as YYYY-MM-DD." : "";
+  const refusal = isDay(props.value)
+    ? null
+    : props.value.trim()
+      ? "Write the day as YYYY-MM-DD."
+      : (props.emptyProblem ?? null);
+  const hint = refusal ?? (isDay(props.value) ? formatDay(props.value) : "");
   const describedBy = [props.describedBy, hint ? `${id}-hint` : undefined].filter(Boolean).join(" ");
   return (
     // biome-ignore lint/a11y/noStaticElementInteractions: Escape and the focus leaving reach the field's box from its controls
@@ -289,7 +295,7 @@ export function DayField(props: {
         </button>
       </div>
       {hint && (
-        <span id={`${id}-hint`} class="field-hint">
+        <span id={`${id}-hint`} class={refusal ? "field-hint field-refusal" : "field-hint"}>
           {hint}
         </span>
       )}

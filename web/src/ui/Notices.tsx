@@ -9,13 +9,71 @@ import {
   closeError,
   confirmations,
   dismissConfirmation,
+  holdConfirmation,
   openErrors,
+  releaseConfirmation,
   type Confirmation,
+  type ErrorNotice,
 } from "../state/notices";
 
+// Holds a confirmation while the pointer rests on it or the focus is in it, so that it does not go
+// from under a person reaching for its Undo.
+function useHeldWhileUsed(element: { current: HTMLElement | null }, id: number): void {
+  useEffect(() => {
+    const toast = element.current;
+    if (!toast) return;
+    let pointed = false;
+    let focused = toast.contains(document.activeElement);
+    const update = () => {
+      if (pointed || focused) holdConfirmation(id);
+      else releaseConfirmation(id);
+    };
+    const listeners: [string, (event: Event) => void][] = [
+      [
+        "pointerenter",
+        () => {
+          pointed = true;
+          update();
+        },
+      ],
+      [
+        "pointerleave",
+        () => {
+          pointed = false;
+          update();
+        },
+      ],
+      [
+        "focusin",
+        () => {
+          focused = true;
+          update();
+        },
+      ],
+      [
+        "focusout",
+        (event) => {
+          focused = toast.contains((event as FocusEvent).relatedTarget as Node | null);
+          update();
+        },
+      ],
+    ];
+    for (const [name, listener] of listeners) toast.addEventListener(name, listener);
+    if (toast.matches(":hover") || focused) {
+      pointed = toast.matches(":hover");
+      update();
+    }
+    return () => {
+      for (const [name, listener] of listeners) toast.removeEventListener(name, listener);
+    };
+  }, [id]);
+}
+
 function ConfirmationToast({ confirmation }: { confirmation: Confirmation }) {
+  const toast = useRef<HTMLDivElement>(null);
+  useHeldWhileUsed(toast, confirmation.id);
   return (
-    <div class="toast toast-confirmation">
+    <div class="toast toast-confirmation" ref={toast}>
       <span class="toast-text">{confirmation.text}</span>
       {confirmation.undo && (
         <button
@@ -37,6 +95,31 @@ function ConfirmationToast({ confirmation }: { confirmation: Confirmation }) {
       >
         ×
       </button>
+    </div>
+  );
+}
+
+// An error's text: what was being done, then the backend's text; or, for a failed file operation,
+// what failed and what to do in words, with the system's exact text a click away for a bug report.
+function ErrorText({ notice, latest = false }: { notice: ErrorNotice | undefined; latest?: boolean }) {
+  const textId = latest ? "error-text" : undefined;
+  const action = notice ? `${notice.action}:` : "";
+  if (!notice?.explanation) {
+    return (
+      <p class="toast-text">
+        <span class="error-action">{action}</span> <span id={textId}>{notice?.text ?? ""}</span>
+      </p>
+    );
+  }
+  return (
+    <div class="toast-explained">
+      <p class="toast-text">
+        <span class="error-action">{action}</span> <span>{notice.explanation}</span>
+      </p>
+      <details class="error-details">
+        <summary>What the system said</summary>
+        <code id={textId}>{notice.text}</code>
+      </details>
     </div>
   );
 }
@@ -83,19 +166,14 @@ export function Notices() {
       <div class="toasts" aria-label="Notices" role="region" ref={band}>
         {shown.slice(0, -1).map((notice) => (
           <div class="toast toast-error" key={notice.id}>
-            <p class="toast-text">
-              <span class="error-action">{notice.action}:</span> <span>{notice.text}</span>
-            </p>
+            <ErrorText notice={notice} />
             <button type="button" class="button-quiet" onClick={() => closeError(notice.id)}>
               Dismiss
             </button>
           </div>
         ))}
         <div id="error" class="toast toast-error" hidden={!latest}>
-          <p class="toast-text">
-            <span class="error-action">{latest ? `${latest.action}:` : ""}</span>{" "}
-            <span id="error-text">{latest?.text ?? ""}</span>
-          </p>
+          <ErrorText notice={latest} latest />
           <button id="error-dismiss" type="button" class="button-quiet" onClick={() => latest && closeError(latest.id)}>
             Dismiss
           </button>

@@ -7,6 +7,7 @@ import { useSignal } from "@preact/signals";
 import { useRef } from "preact/hooks";
 import { navigate, type Route } from "../state/router";
 import { ConfirmDialog } from "./ConfirmDialog";
+import { focusWhenShown } from "./focus";
 import { InlineForm } from "./InlineForm";
 
 export interface Deletion {
@@ -17,6 +18,9 @@ export interface Deletion {
   explanation: ComponentChildren;
   remove: () => Promise<boolean>; // true once removed
   leaveTo: Route;
+  // What takes the focus once the page has left for `leaveTo` (the list the record left), rather
+  // than the page's body.
+  focusAfter?: () => HTMLElement | null | undefined;
 }
 
 // The delete button and its question; once the record is removed, the page goes to `leaveTo`.
@@ -24,7 +28,10 @@ export function DeleteRecord({ deletion }: { deletion: Deletion }) {
   const asking = useSignal(false);
   const remove = async () => {
     const removed = await deletion.remove();
-    if (removed) navigate(deletion.leaveTo);
+    if (removed) {
+      navigate(deletion.leaveTo);
+      if (deletion.focusAfter) focusWhenShown(deletion.focusAfter);
+    }
     return removed;
   };
   return (

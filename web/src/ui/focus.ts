@@ -29,7 +29,9 @@ export function focusOnMount(element: HTMLElement | null): void {
 // Focuses what `find` gives as soon as it is shown, within a few seconds: the field of a record
 // just made, drawn once its view has loaded it. A key pressed or a click in the meantime means the
 // person went on elsewhere, and nothing is moved.
-export function focusWhenShown(find: () => HTMLElement | null | undefined, seconds = 4): void {
+// `ringed`: the focus comes from a key, so it shows its ring even where the engine would not draw
+// one for a focus moved by the page.
+export function focusWhenShown(find: () => HTMLElement | null | undefined, seconds = 4, ringed = false): void {
   let done = false;
   const stop = () => {
     done = true;
@@ -43,7 +45,7 @@ export function focusWhenShown(find: () => HTMLElement | null | undefined, secon
     const found = find();
     if (!found || !found.isConnected) return;
     stop();
-    found.focus();
+    found.focus(ringed ? ({ focusVisible: true } as FocusOptions) : undefined);
   };
   const observer = new MutationObserver(tryNow);
   const timer = setTimeout(stop, seconds * 1000);
@@ -96,6 +98,26 @@ export function focusViewHeading(): void {
   if (!heading) return;
   heading.tabIndex = -1;
   heading.focus({ preventScroll: true });
+}
+
+// The first control of `scope` that is shown and can be used; of a group of radio buttons, the one
+// chosen.
+export function firstControl(scope: Element | null): HTMLElement | null {
+  if (!scope) return null;
+  const controls = scope.querySelectorAll<HTMLElement>(
+    'input:not([type="hidden"]):not([disabled]), select:not([disabled]), textarea:not([disabled]), button:not([disabled]), a[href], [tabindex="0"]',
+  );
+  for (const control of controls) {
+    if (control.getClientRects().length === 0) continue;
+    if (control instanceof HTMLInputElement && control.type === "radio" && !control.checked && control.name) {
+      const chosen = scope.querySelector<HTMLInputElement>(
+        `input[type="radio"][name="${CSS.escape(control.name)}"]:checked`,
+      );
+      if (chosen) return chosen;
+    }
+    return control;
+  }
+  return null;
 }
 
 // ---- A record made from a dialog takes the keys typed after Enter ----
@@ -228,10 +250,15 @@ const rowControls = "button, input, select, textarea, a[href]";
 
 // For a control that removes its own row (a list item or a table row), pressed from the keyboard:
 // returns what to call once the removal is done, which, when the focus fell with the row, gives it
-// to the same control of the row now in that place (the next one, else the one before), or else to
-// what `fallback` gives. A click of the pointer (`detail` above 0) moves nothing, so that the
-// second click of a double click never meets a control just given the focus.
-export function focusAfterRowRemoved(click: MouseEvent, fallback: () => HTMLElement | null | undefined): () => void {
+// to the same control of the row now in that place (the next one, else the one before), or to what
+// `inRow` picks in that row, or else to what `fallback` gives. A click of the pointer (`detail`
+// above 0) moves nothing, so that the second click of a double click never meets a control just
+// given the focus.
+export function focusAfterRowRemoved(
+  click: MouseEvent,
+  fallback: () => HTMLElement | null | undefined,
+  inRow?: (row: Element) => HTMLElement | null,
+): () => void {
   const control = click.currentTarget;
   if (click.detail > 0 || !(control instanceof HTMLElement)) return () => undefined;
   const row = control.closest("li, tr");
@@ -242,7 +269,13 @@ export function focusAfterRowRemoved(click: MouseEvent, fallback: () => HTMLElem
     if (!focusLost()) return;
     const rows = list?.isConnected ? [...list.children] : [];
     const next = rows[Math.min(index, rows.length - 1)];
-    const same = next && slot >= 0 ? next.querySelectorAll<HTMLElement>(rowControls)[slot] : undefined;
+    const same = !next
+      ? undefined
+      : inRow
+        ? (inRow(next) ?? undefined)
+        : slot >= 0
+          ? next.querySelectorAll<HTMLElement>(rowControls)[slot]
+          : undefined;
     (same ?? fallback())?.focus();
   };
   // The row may go only when the list is read again after the removal: watched for a while.

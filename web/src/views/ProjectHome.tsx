@@ -23,6 +23,7 @@ import { ContentTree } from "../editor/ContentTree";
 import { ConfirmDialog } from "../ui/ConfirmDialog";
 import { DayField } from "../ui/DayField";
 import { FormDialog } from "../ui/FormDialog";
+import { focusWhenShown } from "../ui/focus";
 import { RenameInPlace } from "../ui/RenameInPlace";
 
 function ProjectName({ project }: { project: ProjectDto }) {
@@ -247,7 +248,20 @@ function DeleteProject({ project }: { project: ProjectDto }) {
   };
   const remove = async () => {
     const removed = await removeProject(project.id);
-    if (removed) navigate({ name: "projects" });
+    if (removed) {
+      navigate({ name: "projects" });
+      // The keyboard goes on in the list of projects the project left: on its first card, or with
+      // none left on the new project's name.
+      focusWhenShown(() => {
+        if (!document.getElementById("create-project-form")) return null;
+        const cards = [...document.querySelectorAll<HTMLElement>("#project-list .project")];
+        if (cards.some((card) => card.dataset.id === project.id)) return null;
+        return (
+          cards[0]?.querySelector<HTMLElement>(".project-card-link") ??
+          document.querySelector<HTMLElement>('input[aria-label="New project name"]')
+        );
+      });
+    }
     return removed;
   };
   const removed = contents.value?.removed.filter((entry) => entry.count !== 0) ?? [];

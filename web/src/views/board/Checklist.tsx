@@ -24,7 +24,7 @@ function Item(props: { task: TaskDto; item: ChecklistItemDto; index: number; cou
     );
   };
   return (
-    <li class="checklist-item">
+    <li class="checklist-item" tabIndex={-1} aria-label={item.text}>
       <input
         type="checkbox"
         checked={item.done}
@@ -73,8 +73,13 @@ function Item(props: { task: TaskDto; item: ChecklistItemDto; index: number; cou
         class="icon-button"
         aria-label={`Delete: ${item.text}`}
         onClick={(event) => {
-          const refocus = focusAfterRowRemoved(event, () =>
-            document.querySelector<HTMLElement>('input[aria-label="New checklist item"]'),
+          // The focus goes to the item now in that place itself, not to its Delete, so that a
+          // second Enter deletes nothing more and Ctrl+Z reaches the Undo; with none left, to the
+          // checklist's heading.
+          const refocus = focusAfterRowRemoved(
+            event,
+            () => document.getElementById("detail-checklist"),
+            (row) => row as HTMLElement,
           );
           void removal.submit(event).then(refocus);
         }}
@@ -91,7 +96,7 @@ export function Checklist({ task }: { task: TaskDto }) {
   const done = items.filter((item) => item.done).length;
   return (
     <section class="detail-section" aria-labelledby="detail-checklist">
-      <h3 class="detail-heading" id="detail-checklist">
+      <h3 class="detail-heading" id="detail-checklist" tabIndex={-1}>
         Checklist
         {items.length > 0 && (
           <span class="detail-count">

@@ -18,7 +18,7 @@ import type { ReminderDto } from "../../backend/commands";
 import { FormDialog } from "../../ui/FormDialog";
 import { sidePane } from "../../state/panes";
 import { canGoTo, goToReminder, reminderPlaceName } from "../../state/reminder_places";
-import { ReminderFields, draftMoment, useReminderDraft } from "./ReminderFields";
+import { ReminderFields, draftReady, draftToSet, useReminderDraft } from "./ReminderFields";
 import "./reminders.css";
 
 export function ReminderBell() {
@@ -140,7 +140,7 @@ function RemindMeDialog({ context }: { context: BlockActionContext }) {
   const close = () => (remindOn.value = null);
   let created: ReminderDto | undefined;
   const send = async () => {
-    const at = draftMoment(draft);
+    const at = draftToSet(draft);
     if (at === null) return false;
     const place = {
       projectId: context.projectId,
@@ -167,7 +167,7 @@ function RemindMeDialog({ context }: { context: BlockActionContext }) {
       submitLabel="Set reminder"
       formClass=""
       noValidate
-      ready={draftMoment(draft) !== null}
+      ready={draftReady(draft)}
       onSubmit={send}
       onSubmitted={done}
       onClose={close}

@@ -26,21 +26,21 @@ import {
 import { ConfirmDialog } from "../../ui/ConfirmDialog";
 import { useSubmission } from "../../ui/submission";
 import { canGoTo, goToReminder, reminderPlaceName } from "../../state/reminder_places";
-import { ReminderFields, draftMoment, draftTime, useReminderDraft } from "./ReminderFields";
+import { ReminderFields, draftReady, draftTime, draftToSet, useReminderDraft } from "./ReminderFields";
 import { SubmitButton } from "../../ui/SubmitButton";
 import { focusWhenShown, useFocusReturn } from "../../ui/focus";
 
 function NewReminder({ projectId, onDone }: { projectId: string; onDone: () => void }) {
   const draft = useReminderDraft();
   const { busy, submit } = useSubmission(async () => {
-    const at = draftMoment(draft);
+    const at = draftToSet(draft);
     return at !== null && (await addReminder({ ...nowhere, projectId }, draft.message.value, at)) !== undefined;
   }, onDone);
   return (
     <form class="reminder-form" aria-label="New reminder" noValidate onSubmit={submit}>
       <ReminderFields draft={draft} autofocus />
       <div class="button-row">
-        <SubmitButton class="button-primary" disabled={busy.value || draftMoment(draft) === null}>
+        <SubmitButton class="button-primary" disabled={busy.value || !draftReady(draft)}>
           Set reminder
         </SubmitButton>
         <button type="button" class="button-quiet" onClick={onDone}>
@@ -57,14 +57,14 @@ function EditReminder({ reminder, onDone }: { reminder: ReminderDto; onDone: () 
     const stored = localParts(reminder.triggerAt);
     // A day and time left as they were keep the stored text, its seconds and its offset.
     const unchanged = stored && stored.day === draft.day.value && stored.time === draftTime(draft);
-    const at = unchanged ? reminder.triggerAt : draftMoment(draft);
+    const at = unchanged ? reminder.triggerAt : draftToSet(draft);
     return at !== null && (await editReminder(reminder.id, draft.message.value, at));
   }, onDone);
   return (
     <form class="reminder-form" aria-label={`Change the reminder “${reminder.message}”`} noValidate onSubmit={submit}>
       <ReminderFields draft={draft} autofocus />
       <div class="button-row">
-        <SubmitButton class="button-primary" disabled={busy.value || draftMoment(draft) === null}>
+        <SubmitButton class="button-primary" disabled={busy.value || !draftReady(draft)}>
           Save
         </SubmitButton>
         <button type="button" class="button-quiet" onClick={onDone}>

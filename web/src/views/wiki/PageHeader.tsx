@@ -2,7 +2,7 @@
 // confirmation names the subpages that go with it.
 import { useSignal } from "@preact/signals";
 import type { WikiPageDto } from "../../backend/commands";
-import { navigate } from "../../state/router";
+import { navigate, routeHash } from "../../state/router";
 import { addPage, removePage, renamePage, subpagesOf } from "../../state/wiki";
 import { FormDialog } from "../../ui/FormDialog";
 import { DeleteRecord } from "../../ui/RecordHeaderForm";
@@ -39,6 +39,18 @@ export function NewPageDialog(props: { projectId: string; parent: WikiPageDto | 
       </label>
     </FormDialog>
   );
+}
+
+// Where the keyboard goes once a page is deleted: the list of pages it left, on its parent when it
+// had one, else on the first page left; with no page left, on New page.
+function pageListEntryAfter(page: WikiPageDto, parent: WikiPageDto | undefined): HTMLElement | null {
+  const list = document.querySelector<HTMLElement>(".wiki-tree");
+  if (!list) return null;
+  const gone = routeHash({ name: "project", id: page.projectId, section: "wiki", item: page.id });
+  const links = [...list.querySelectorAll<HTMLAnchorElement>("a.wiki-tree-link")];
+  if (links.some((link) => link.getAttribute("href") === gone)) return null; // not drawn anew yet
+  if (parent) return links.find((link) => link.getAttribute("aria-current") === "page") ?? null;
+  return links[0] ?? list.querySelector<HTMLElement>(".wiki-tree-header button");
 }
 
 export function PageHeader({ page, pages }: { page: WikiPageDto; pages: WikiPageDto[] }) {
@@ -86,6 +98,7 @@ export function PageHeader({ page, pages }: { page: WikiPageDto; pages: WikiPage
             leaveTo: parent
               ? { name: "project", id: page.projectId, section: "wiki", item: parent.id }
               : { name: "project", id: page.projectId, section: "wiki" },
+            focusAfter: () => pageListEntryAfter(page, parent),
           }}
         />
       </div>
