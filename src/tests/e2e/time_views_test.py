@@ -212,8 +212,9 @@ def test_reminders(app, launch):
     open_panel(s)
     s.click(by_role(s, "button", "New reminder"))
     fill(s, s.find("form.reminder-form input[type=text]"), "Stand up and stretch")
-    # Times are typed to the minute: the next whole minute at least 4 seconds away.
-    when = s.execute("const d = new Date(Date.now() + 4000 + 59999); d.setSeconds(0, 0);"
+    # Times are typed to the minute: the next whole minute at least 15 seconds away, so that on a
+    # busy machine it has not passed by the time the form is set (a moment gone is not set).
+    when = s.execute("const d = new Date(Date.now() + 15000 + 59999); d.setSeconds(0, 0);"
                      "const p = (n) => String(n).padStart(2, '0');"
                      "return [`${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}`,"
                      "`${p(d.getHours())}:${p(d.getMinutes())}`];")
@@ -222,7 +223,7 @@ def test_reminders(app, launch):
     check(not role_present(s, "button", "Reminders, 1 due"), "nothing is due before its time")
     s.click(by_role(s, "button", "Set reminder"))
     notice = s.wait_for("const n = document.querySelector('.raised-reminder .raised-message');"
-                        "return n && n.textContent;", timeout=80)
+                        "return n && n.textContent;", timeout=100)
     check(notice == "Stand up and stretch", f"its time passing raises a notice ({notice!r})")
     check(role_present(s, "button", "Reminders, 1 due"), "and the bell counts it")
     stored = [r for r in invoke(s, "list_reminders") if r["message"] == "Stand up and stretch"][0]
