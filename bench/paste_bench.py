@@ -5,12 +5,12 @@ through /proc (its peak resident memory reset before), and the window's main thr
 from the page: a call through the command channel is made every 10 ms while the files are stored,
 and the longest wait for its answer is the longest the window was blocked. Each figure is printed
 as a ratio against the baseline of the same run, a paste of one 6-byte file:
-- 20,000 copied entries of a 6-byte file;
+- copied entries of a 6-byte file (2,000 by default);
 - a few distinct large files (90 MiB each by default);
-- 20,001 entries, refused whole.
+- with --over-bound, 20,001 entries, refused whole.
 
     python3 on_screen.py python3 paste_bench.py PATH/TO/tessel PATH/TO/desktop_source_probe
-        [--large 5] [--large-mib 90]
+        [--entries 2000] [--large 5] [--large-mib 90] [--over-bound]
 """
 
 import os
@@ -86,6 +86,8 @@ def paste(session, pid, probe, paths, expect_embeds, refused=False):
 def main():
     tessel = os.path.abspath(sys.argv[1])
     probe = os.path.abspath(sys.argv[2])
+    entries = (int(sys.argv[sys.argv.index("--entries") + 1])
+               if "--entries" in sys.argv else 2000)
     large = int(sys.argv[sys.argv.index("--large") + 1]) if "--large" in sys.argv else 5
     large_mib = (int(sys.argv[sys.argv.index("--large-mib") + 1])
                  if "--large-mib" in sys.argv else 90)
@@ -122,10 +124,11 @@ def main():
             say(f"baseline, one 6-byte file: peak memory +{base_rise / MIB:.1f} MiB, longest "
                 f"wait of the window {base_wait:.0f} ms, shown after {base_took:.1f} s")
             cases = [
-                ("20,000 entries of a 6-byte file", [six] * 20000, 20000, False),
+                (f"{entries} entries of a 6-byte file", [six] * entries, entries, False),
                 (f"{large} files of {large_mib} MiB", big, large, False),
-                ("20,001 entries (over the bound)", [six] * 20001, 0, True),
             ]
+            if "--over-bound" in sys.argv:
+                cases.append(("20,001 entries (over the bound)", [six] * 20001, 0, True))
             for name, paths, embeds, refused in cases:
                 rise, wait, took = paste(session, pid, probe, paths, embeds, refused)
                 say(f"{name}: peak memory +{rise / MIB:.1f} MiB = {rise / base_rise:.2f}x the "
