@@ -1,6 +1,7 @@
 #include "shell/desktop_files.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "commands/attachments/attachments_api.hpp"
 #include "tessel/base/utf8.hpp"
+#include "tessel/gocompat/json/ser.hpp"
 #include "tessel/service/media_type.hpp"
 
 namespace tessel::shell {
@@ -71,6 +73,9 @@ std::string extension_of(std::string_view name) {
 
 std::string too_large() { return std::string(attachments_api::kTooLarge); }
 
+// The size of the one buffer a file is read through.
+constexpr std::size_t kReadPieceBytes = 64 * 1024;
+
 }  // namespace
 
 std::vector<std::string> local_paths_of_uri_list(std::string_view text) {
@@ -87,14 +92,41 @@ std::vector<std::string> local_paths_of_uri_list(std::string_view text) {
   return paths;
 }
 
-DesktopFile read_desktop_file(const std::string& path, std::size_t max_bytes) {
-  DesktopFile file;
-  file.name = base_name(path);
-  const auto refuse = [&file](std::string reason) {
-    file.refusal = std::move(reason);
-    return std::move(file);
+DesktopSource clipboard_picture(std::string mime_type, std::string content) {
+  std::string kind = mime_type.substr(mime_type.find('/') + 1);
+  if (kind == "jpeg") kind = "jpg";
+  if (kind == "svg+xml") kind = "svg";
+  return DesktopSource{{}, "pasted image." + kind, std::move(mime_type), std::move(content)};
+}
+
+std::string too_many_files(std::size_t count) {
+  return fmt::format("{} files at once is more than the {} one paste or drop can attach", count,
+                     kMaxFilesAtOnce);
+}
+
+StoredFile store_desktop_file(attachments::FileStore& store, std::string_view project_id,
+                              const DesktopSource& source, const std::atomic<bool>& stop) {
+  StoredFile stored;
+  const auto refuse = [&stored](std::string reason) {
+    stored.refusal = std::move(reason);
+    return std::move(stored);
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const auto outcome = [&stored, &refuse](auto saved) {
+    if (!saved) {
+      const auto* failure = saved.error().template get_if<attachments::AttachmentError::Io>();
+      if (failure != nullptr && failure->source.is_too_large()) return refuse(too_large());
+      return refuse(saved.error().display());
+    }
+    stored.attachment = dto::attachments::AttachmentDto::from(std::move(*saved));
+    return std::move(stored);
+  };
+  if (source.path.empty()) {
+    stored.name = source.name;
+    if (source.content.size() > attachments::kMaxContentBytes) return refuse(too_large());
+    return outcome(store.save(project_id, source.name, source.mime_type, source.content));
+  }
+  stored.name = base_name(source.path);
+  const int fd = ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return refuse(std::strerror(errno));
   struct Closer {
     int fd;
@@ -104,60 +136,52 @@ DesktopFile read_desktop_file(const std::string& path, std::size_t max_bytes) {
   if (::fstat(fd, &status) != 0) return refuse(std::strerror(errno));
   if (S_ISDIR(status.st_mode)) return refuse("it is a folder");
   if (!S_ISREG(status.st_mode)) return refuse("it is not a regular file");
-  if (static_cast<std::size_t>(status.st_size) > max_bytes) return refuse(too_large());
-  // The file may still grow while it is read: no more than the bound is taken.
-  std::string content(static_cast<std::size_t>(status.st_size), '\0');
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == content.size()) {
-      if (content.size() > max_bytes) return refuse(too_large());
-      content.resize(content.size() + 64 * 1024);
-    }
-    const ssize_t got = ::read(fd, content.data() + filled, content.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return refuse(std::strerror(errno));
-    }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+  if (static_cast<std::size_t>(status.st_size) > attachments::kMaxContentBytes) {
+    return refuse(too_large());
   }
-  content.resize(filled);
-  if (content.size() > max_bytes) return refuse(too_large());
-  file.content = std::move(content);
-  file.mime_type = service::media_type::media_type(extension_of(file.name));
-  return file;
+  // One buffer serves every piece; the store bounds the whole again while it arrives, as the
+  // file may grow meanwhile.
+  std::string buffer(kReadPieceBytes, '\0');
+  const attachments::FileStore::ReadPiece read =
+      [&]() -> std::expected<std::string_view, file::OsError> {
+    for (;;) {
+      if (stop.load(std::memory_order_relaxed))
+        return std::unexpected(file::OsError::from_code(ECANCELED));
+      const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+      if (got >= 0) return std::string_view(buffer.data(), static_cast<std::size_t>(got));
+      if (errno != EINTR) return std::unexpected(file::OsError::last());
+    }
+  };
+  return outcome(store.save_streamed(
+      project_id, stored.name, service::media_type::media_type(extension_of(stored.name)), read));
 }
 
-DesktopFile clipboard_picture(std::string mime_type, std::string content, std::size_t max_bytes) {
-  std::string kind = mime_type.substr(mime_type.find('/') + 1);
-  if (kind == "jpeg") kind = "jpg";
-  if (kind == "svg+xml") kind = "svg";
-  DesktopFile file{"pasted image." + kind, std::move(mime_type), {}, {}};
-  if (content.size() > max_bytes) {
-    file.refusal = too_large();
-  } else {
-    file.content = std::move(content);
-  }
-  return file;
-}
-
-std::string handed_files_json(const std::vector<HandedFile>& files) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const HandedFile& file : files) {
-    nlohmann::ordered_json entry;
-    entry["name"] = file.name;
-    if (!file.refusal.empty()) {
-      entry["refused"] = file.refusal;
+std::string stored_files_json(const std::vector<StoredFile>& files, std::string_view refusal) {
+  const auto text = [](std::string_view value) {
+    return nlohmann::json(std::string(value))
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
+  std::string answer = R"({"files":[)";
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const StoredFile& file = files[i];
+    if (i > 0) answer += ',';
+    answer += R"({"name":)" + text(file.name);
+    std::expected<std::string, gocompat::json::Error> attachment =
+        file.attachment ? gocompat::json::to_vec_plain_compact(*file.attachment)
+                        : std::expected<std::string, gocompat::json::Error>();
+    if (file.attachment && attachment) {
+      answer += R"(,"attachment":)" + *attachment;
     } else {
-      entry["mimeType"] = file.mime_type;
-      entry["size"] = file.size;
-      entry["fetch"] = file.fetch;
+      answer +=
+          R"(,"refused":)" +
+          text(file.attachment ? "JSON error: " + attachment.error().display() : file.refusal);
     }
-    list.push_back(std::move(entry));
+    answer += '}';
   }
-  nlohmann::ordered_json answer;
-  answer["files"] = std::move(list);
-  return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  answer += ']';
+  if (!refusal.empty()) answer += R"(,"refused":)" + text(refusal);
+  answer += '}';
+  return answer;
 }
 
 }  // namespace tessel::shell

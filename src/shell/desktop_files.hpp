@@ -1,25 +1,39 @@
 // Files that reach the window from other programs (a copied picture or file list, files dropped on
-// the view): which local paths a URI list names, each file read under the attachments' size bound,
-// and the answer that hands them to the page. A file the person cannot attach (a folder, one that
-// cannot be read, one over the bound) becomes a refusal naming it; its content is never read.
-// Needs no display.
+// the view): which local paths a URI list names, and each file streamed into the project's
+// attachments under the attachments' size bound, one read buffer at a time, with the answer that
+// tells the page what was stored. A file the person cannot attach (a folder, one that cannot be
+// read, one over the bound) becomes a refusal naming it; its content is never read. Needs no
+// display.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tessel/attachments/filestore.hpp"
+#include "tessel/dto/attachments.hpp"
+
 namespace tessel::shell {
 
-// One file for the page: its name, media type and content, or the reason it is refused.
-struct DesktopFile {
-  std::string name;
-  std::string mime_type;
-  std::string content;
-  std::string refusal;  // empty when the file was read
+// The most files one paste or drop attaches; a longer list is refused whole.
+inline constexpr std::size_t kMaxFilesAtOnce = 20000;
 
-  bool refused() const { return !refusal.empty(); }
+// One thing to store: the local file at `path`, or (with no path) a picture the clipboard held.
+struct DesktopSource {
+  std::string path;
+  std::string name;  // the picture's name
+  std::string mime_type;
+  std::string content;  // the picture's bytes
+};
+
+// What became of one source: its attachment, or the reason it was refused.
+struct StoredFile {
+  std::string name;
+  std::optional<dto::attachments::AttachmentDto> attachment;
+  std::string refusal;  // set when there is no attachment
 };
 
 // Returns the local paths of the file:// entries of `text`, a text/uri-list (lines, "#" comments,
@@ -27,25 +41,23 @@ struct DesktopFile {
 // percent-decoded, in order; entries of other schemes or hosts are left out.
 [[nodiscard]] std::vector<std::string> local_paths_of_uri_list(std::string_view text);
 
-// Reads the file at `path` when it is a regular file of at most `max_bytes`; the size is checked
-// before anything is read. Its name is the path's last element as UTF-8 (invalid bytes replaced).
-[[nodiscard]] DesktopFile read_desktop_file(const std::string& path, std::size_t max_bytes);
+// The picture the clipboard holds as `mime_type` ("image/png"), named after its kind.
+[[nodiscard]] DesktopSource clipboard_picture(std::string mime_type, std::string content);
 
-// A picture taken from the clipboard as `mime_type` ("image/png"), named after its kind.
-[[nodiscard]] DesktopFile clipboard_picture(std::string mime_type, std::string content,
-                                            std::size_t max_bytes);
+// Returns the refusal of a paste or drop of `count` files, more than kMaxFilesAtOnce.
+[[nodiscard]] std::string too_many_files(std::size_t count);
 
-// The name of the file's content the page fetches, or the refusal, for one file of the answer.
-struct HandedFile {
-  std::string name;
-  std::string mime_type;
-  std::size_t size = 0;
-  std::string fetch;    // the path the page fetches the content from
-  std::string refusal;  // set instead of `fetch` for a refused file
-};
+// Stores `source` in the project through `store`, reading a file in pieces of one buffer, after
+// checking that it is a regular file within the attachments' bound; a file is named by its path's
+// last element as UTF-8 (invalid bytes replaced). Gives up between pieces once `stop` is set.
+[[nodiscard]] StoredFile store_desktop_file(attachments::FileStore& store,
+                                            std::string_view project_id,
+                                            const DesktopSource& source,
+                                            const std::atomic<bool>& stop);
 
-// The answer the page reads: {"files": [{"name", "mimeType", "size", "fetch"} or
-// {"name", "refused"}, ...]}.
-[[nodiscard]] std::string handed_files_json(const std::vector<HandedFile>& files);
+// The answer the page reads: {"files": [{"name", "attachment": AttachmentDto} or
+// {"name", "refused"}, ...]}, with "refused" beside "files" when the whole list was refused.
+[[nodiscard]] std::string stored_files_json(const std::vector<StoredFile>& files,
+                                            std::string_view refusal = {});
 
 }  // namespace tessel::shell

@@ -1,26 +1,25 @@
 #include "shell/desktop_transfer.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
 
-#include "commands/attachments/attachments_api.hpp"
 #include "shell/desktop_files.hpp"
 
 namespace tessel::shell {
 namespace {
-
-constexpr std::size_t kMaxBytes = attachments_api::kMaxAttachmentBytes;
 
 // The clipboard's file lists, the file manager's own first.
 constexpr const char* kFileListTargets[] = {"x-special/gnome-copied-files", "text/uri-list"};
 
 GdkAtom uri_list_atom() { return gdk_atom_intern_static_string("text/uri-list"); }
 
-// Whether `context` drags files from another program: a drag from the page itself (the view is
-// its source) stays WebKit's.
-bool drags_outside_files(GdkDragContext* context) {
+// Whether `context` drags a URI list from another program, which may name local files: a drag
+// from the page itself (the view is its source) stays WebKit's.
+bool drags_outside_list(GdkDragContext* context) {
   return gtk_drag_get_source_widget(context) == nullptr &&
          g_list_find(gdk_drag_context_list_targets(context), uri_list_atom()) != nullptr;
 }
@@ -40,55 +39,33 @@ std::string selection_text(GtkSelectionData* data) {
   return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
 }
 
-std::vector<DesktopFile> read_paths(const std::vector<std::string>& paths) {
-  std::vector<DesktopFile> files;
-  files.reserve(paths.size());
-  for (const std::string& path : paths) files.push_back(read_desktop_file(path, kMaxBytes));
-  return files;
-}
-
-// Holds each file's content for the page of `generation` to fetch, and answers with the list.
-void hand_over(PageLink& link, std::uint64_t generation, std::vector<DesktopFile> files,
-               const DesktopTransfer::Answer& answer) {
-  if (link.generation() != generation) {
-    answer(std::unexpected("the page that asked for the files is gone"));
-    return;
-  }
-  std::vector<HandedFile> handed;
-  for (DesktopFile& file : files) {
-    HandedFile entry{file.name, file.mime_type, file.content.size(), {}, file.refusal};
-    if (!file.refused()) {
-      std::optional<std::string> path = link.answers_to_fetch().hold(std::move(file.content));
-      if (path) {
-        entry.fetch = std::move(*path);
-      } else {
-        entry.refusal = "it could not be handed to the page";
-      }
-    }
-    handed.push_back(std::move(entry));
-  }
-  answer(handed_files_json(handed));
-}
-
 struct ClipboardRequest {
-  std::shared_ptr<PageLink> link;
-  std::uint64_t generation = 0;
+  DesktopTransfer* transfer;
+  std::weak_ptr<bool> alive;
+  std::string project_id;
   DesktopTransfer::Answer answer;
   std::string target;
 };
 
+std::vector<DesktopSource> sources_of(std::vector<std::string> paths) {
+  std::vector<DesktopSource> sources;
+  sources.reserve(paths.size());
+  for (std::string& path : paths) sources.push_back(DesktopSource{std::move(path), {}, {}, {}});
+  return sources;
+}
+
 void on_clipboard_contents(GtkClipboard*, GtkSelectionData* data, gpointer pointer) {
   std::unique_ptr<ClipboardRequest> request(static_cast<ClipboardRequest*>(pointer));
-  std::vector<DesktopFile> files;
+  if (request->alive.expired()) return;
+  std::vector<DesktopSource> sources;
   if (request->target.starts_with("image/")) {
     std::string content = selection_text(data);
-    if (!content.empty()) {
-      files.push_back(clipboard_picture(request->target, std::move(content), kMaxBytes));
-    }
+    if (!content.empty()) sources.push_back(clipboard_picture(request->target, std::move(content)));
   } else {
-    files = read_paths(local_paths_of_uri_list(selection_text(data)));
+    sources = sources_of(local_paths_of_uri_list(selection_text(data)));
   }
-  hand_over(*request->link, request->generation, std::move(files), request->answer);
+  request->transfer->store(std::move(request->project_id), std::move(sources),
+                           std::move(request->answer));
 }
 
 void on_clipboard_targets(GtkClipboard* clipboard, GdkAtom* atoms, gint count, gpointer pointer) {
@@ -110,7 +87,9 @@ void on_clipboard_targets(GtkClipboard* clipboard, GdkAtom* atoms, gint count, g
     if (offered[i].starts_with("image/")) request->target = offered[i];
   }
   if (request->target.empty()) {
-    hand_over(*request->link, request->generation, {}, request->answer);
+    if (!request->alive.expired()) {
+      request->transfer->store(std::move(request->project_id), {}, std::move(request->answer));
+    }
     return;
   }
   const GdkAtom target = gdk_atom_intern(request->target.c_str(), FALSE);
@@ -119,8 +98,12 @@ void on_clipboard_targets(GtkClipboard* clipboard, GdkAtom* atoms, gint count, g
 
 }  // namespace
 
-DesktopTransfer::DesktopTransfer(std::shared_ptr<PageLink> link, DropAnnouncer announce)
-    : link_(std::move(link)), announce_(std::move(announce)), view_(GTK_WIDGET(link_->view())) {
+DesktopTransfer::DesktopTransfer(std::shared_ptr<PageLink> link, state::AppState* state,
+                                 DropAnnouncer announce)
+    : link_(std::move(link)),
+      state_(state),
+      announce_(std::move(announce)),
+      view_(GTK_WIDGET(link_->view())) {
   for (const char* name : {"drag-motion", "drag-drop", "drag-data-received"}) {
     const guint signal = g_signal_lookup(name, GTK_TYPE_WIDGET);
     // WebKit's own handlers are the ones the view has before ours.
@@ -148,6 +131,13 @@ DesktopTransfer::DesktopTransfer(std::shared_ptr<PageLink> link, DropAnnouncer a
 }
 
 DesktopTransfer::~DesktopTransfer() {
+  {
+    std::lock_guard guard(jobs_lock_);
+    stopping_ = true;
+    stop_flag_ = true;
+  }
+  jobs_ready_.notify_all();
+  if (worker_.joinable()) worker_.join();
   for (const auto& [signal, hook] : hooks_) g_signal_remove_emission_hook(signal, hook);
   for (gulong handler : own_handlers_) g_signal_handler_disconnect(view_, handler);
   if (webkit_blocked_) {
@@ -164,8 +154,18 @@ gboolean DesktopTransfer::on_hook(GSignalInvocationHint*, guint count, const GVa
   return TRUE;
 }
 
+bool DesktopTransfer::takes(GdkDragContext* context) {
+  if (!drags_outside_list(context)) return false;
+  if (probed_.get() != context) {
+    probed_ = ref_object(context);
+    list_kind_ = ListKind::kUnknown;
+    list_asked_ = false;
+  }
+  return list_kind_ != ListKind::kWebLinks;
+}
+
 void DesktopTransfer::route(GdkDragContext* context) {
-  const bool outside = drags_outside_files(context);
+  const bool outside = takes(context);
   if (outside == webkit_blocked_) return;
   for (gulong handler : webkit_handlers_) {
     if (outside) {
@@ -177,17 +177,70 @@ void DesktopTransfer::route(GdkDragContext* context) {
   webkit_blocked_ = outside;
 }
 
-gboolean DesktopTransfer::on_drag_motion(GtkWidget*, GdkDragContext* context, gint, gint,
-                                         guint time, gpointer) {
-  if (!drags_outside_files(context)) return FALSE;
-  gdk_drag_status(context, GDK_ACTION_COPY, time);
+gboolean DesktopTransfer::on_drag_motion(GtkWidget* view, GdkDragContext* context, gint x, gint y,
+                                         guint time, gpointer self) {
+  auto& transfer = *static_cast<DesktopTransfer*>(self);
+  if (!transfer.takes(context)) return FALSE;
+  if (transfer.list_kind_ == ListKind::kUnknown) {
+    // The list is read once, at the first motion; until it is, the drag is offered nothing.
+    transfer.point_ = {x, y, time};
+    if (!transfer.list_asked_) {
+      transfer.list_asked_ = true;
+      gtk_drag_get_data(view, context, uri_list_atom(), time);
+    }
+    gdk_drag_status(context, static_cast<GdkDragAction>(0), time);
+    return TRUE;
+  }
+  transfer.ask_page(context, x, y, time);
   return TRUE;
+}
+
+void DesktopTransfer::ask_page(GdkDragContext* context, int x, int y, guint time) {
+  point_ = {x, y, time};
+  if (asking_) return;
+  asking_ = true;
+  const Point asked = point_;
+  const std::string script = fmt::format(
+      "typeof window.tesselTakesFileDrop === 'function' && "
+      "window.tesselTakesFileDrop({}, {}) === true",
+      x, y);
+  struct Question {
+    std::weak_ptr<bool> alive;
+    DesktopTransfer* transfer;
+    GObjectRef<GdkDragContext> context;
+    Point asked;
+  };
+  auto* question = new Question{alive_, this, ref_object(context), asked};
+  webkit_web_view_evaluate_javascript(
+      link_->view(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer pointer) {
+        std::unique_ptr<Question> answered(static_cast<Question*>(pointer));
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        const bool taken =
+            value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value) != FALSE;
+        if (value != nullptr) g_object_unref(value);
+        if (error != nullptr) g_error_free(error);
+        if (answered->alive.expired()) return;
+        DesktopTransfer& transfer = *answered->transfer;
+        transfer.asking_ = false;
+        GdkDragContext* dragged = answered->context.get();
+        if (dragged != transfer.probed_.get() || transfer.list_kind_ != ListKind::kFiles) return;
+        const Point latest = transfer.point_;
+        gdk_drag_status(dragged, taken ? GDK_ACTION_COPY : static_cast<GdkDragAction>(0),
+                        latest.time);
+        if (latest.x != answered->asked.x || latest.y != answered->asked.y) {
+          transfer.ask_page(dragged, latest.x, latest.y, latest.time);
+        }
+      },
+      question);
 }
 
 gboolean DesktopTransfer::on_drag_drop(GtkWidget* view, GdkDragContext* context, gint x, gint y,
                                        guint time, gpointer self) {
-  if (!drags_outside_files(context)) return FALSE;
   auto& transfer = *static_cast<DesktopTransfer*>(self);
+  if (!transfer.takes(context)) return FALSE;
   transfer.dropping_ = context;
   transfer.drop_x_ = x;
   transfer.drop_y_ = y;
@@ -199,6 +252,20 @@ void DesktopTransfer::on_drag_data_received(GtkWidget*, GdkDragContext* context,
                                             GtkSelectionData* data, guint, guint time,
                                             gpointer self) {
   auto& transfer = *static_cast<DesktopTransfer*>(self);
+  if (context == transfer.probed_.get() && transfer.list_kind_ == ListKind::kUnknown &&
+      context != transfer.dropping_) {
+    // The list asked for at the first motion: one without local files (web links) is WebKit's
+    // from the next motion on, so the editor inserts the link as it would without the shell.
+    const bool files = !local_paths_of_uri_list(selection_text(data)).empty();
+    transfer.list_kind_ = files ? ListKind::kFiles : ListKind::kWebLinks;
+    transfer.route(context);
+    if (files) {
+      transfer.ask_page(context, transfer.point_.x, transfer.point_.y, time);
+    } else {
+      gdk_drag_status(context, static_cast<GdkDragAction>(0), time);
+    }
+    return;
+  }
   if (context != transfer.dropping_) return;
   transfer.dropping_ = nullptr;
   std::vector<std::string> paths = local_paths_of_uri_list(selection_text(data));
@@ -208,19 +275,85 @@ void DesktopTransfer::on_drag_data_received(GtkWidget*, GdkDragContext* context,
   transfer.announce_(transfer.pending_drop_.id, transfer.drop_x_, transfer.drop_y_);
 }
 
-void DesktopTransfer::read_clipboard(Answer answer) {
-  auto* request = new ClipboardRequest{link_, link_->generation(), std::move(answer), {}};
+void DesktopTransfer::read_clipboard(std::string project_id, Answer answer) {
+  auto* request = new ClipboardRequest{this, alive_, std::move(project_id), std::move(answer), {}};
   gtk_clipboard_request_targets(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), on_clipboard_targets,
                                 request);
 }
 
-void DesktopTransfer::take_drop(std::uint32_t drop, Answer answer) {
+void DesktopTransfer::take_drop(std::uint32_t drop, std::string project_id, Answer answer) {
   if (drop == 0 || drop != pending_drop_.id) {
     answer(std::unexpected("the dropped files are no longer held"));
     return;
   }
   Drop taken = std::exchange(pending_drop_, Drop{});
-  hand_over(*link_, link_->generation(), read_paths(taken.paths), answer);
+  store(std::move(project_id), sources_of(std::move(taken.paths)), std::move(answer));
+}
+
+void DesktopTransfer::store(std::string project_id, std::vector<DesktopSource> sources,
+                            Answer answer) {
+  if (sources.size() > kMaxFilesAtOnce) {
+    answer(stored_files_json({}, too_many_files(sources.size())));
+    return;
+  }
+  if (sources.empty()) {
+    answer(stored_files_json({}));
+    return;
+  }
+  std::shared_ptr<attachments::FileStore> files = state_ != nullptr ? state_->files() : nullptr;
+  if (files == nullptr) {
+    answer(std::unexpected("the files cannot be stored: no data folder is open"));
+    return;
+  }
+  {
+    std::lock_guard guard(jobs_lock_);
+    jobs_.push_back(Job{std::move(files), std::move(project_id), std::move(sources),
+                        link_->generation(), std::move(answer)});
+    if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+  }
+  jobs_ready_.notify_one();
+}
+
+void DesktopTransfer::work() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock guard(jobs_lock_);
+      jobs_ready_.wait(guard, [this] { return stopping_ || !jobs_.empty(); });
+      if (stopping_) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    std::vector<StoredFile> stored;
+    stored.reserve(job.sources.size());
+    for (DesktopSource& source : job.sources) {
+      stored.push_back(store_desktop_file(*job.files, job.project_id, source, stop_flag_));
+      source = {};
+      if (stop_flag_.load()) return;
+    }
+    struct Finished {
+      std::weak_ptr<bool> alive;
+      std::shared_ptr<PageLink> link;
+      std::uint64_t generation;
+      Answer answer;
+      std::string json;
+    };
+    auto* finished = new Finished{alive_, link_, job.generation, std::move(job.answer),
+                                  stored_files_json(stored)};
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer pointer) -> gboolean {
+          auto& done = *static_cast<Finished*>(pointer);
+          if (done.alive.expired()) return G_SOURCE_REMOVE;
+          if (done.link->generation() != done.generation) {
+            done.answer(std::unexpected("the page that asked for the files is gone"));
+          } else {
+            done.answer(std::move(done.json));
+          }
+          return G_SOURCE_REMOVE;
+        },
+        finished, [](gpointer pointer) { delete static_cast<Finished*>(pointer); });
+  }
 }
 
 }  // namespace tessel::shell

@@ -1,21 +1,31 @@
 // Files and pictures that other programs hand the window: the clipboard's picture or copied file
 // list, read through GTK's clipboard when the page asks, and files dropped on the web view from
 // another program, which the shell takes before WebKit sees them (so the page never navigates to a
-// dropped file nor types its path). A drop is announced to the page with its point; the page takes
-// its files only when the point is in a rich-text field, and otherwise the drop does nothing. The
-// files' contents are held for the page to fetch once. Main thread only.
+// dropped file nor types its path); a dragged list of web links stays WebKit's. A drop is
+// announced to the page with its point; the page takes its files only where a note takes them
+// (and the drag's pointer says so), and otherwise the drop does nothing. The shell stores the
+// files in the project the page names, one after another on a thread of its own, and answers with
+// the attachments: no file's content is held for the page. Main thread only, but for that thread.
 #pragma once
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/app_state.hpp"
+#include "shell/desktop_files.hpp"
+#include "shell/glib_ref.hpp"
 #include "shell/page_link.hpp"
 
 namespace tessel::shell {
@@ -30,19 +40,24 @@ class DesktopTransfer {
   using DropAnnouncer = std::function<void(std::uint32_t drop, int x, int y)>;
 
   // Takes the drops of files from other programs on the view of `link`; each is announced through
-  // `announce`.
-  DesktopTransfer(std::shared_ptr<PageLink> link, DropAnnouncer announce);
+  // `announce`. Files are stored in the attachments of `state` (none: every store is refused).
+  DesktopTransfer(std::shared_ptr<PageLink> link, state::AppState* state, DropAnnouncer announce);
   ~DesktopTransfer();
   DesktopTransfer(const DesktopTransfer&) = delete;
   DesktopTransfer& operator=(const DesktopTransfer&) = delete;
 
-  // Answers with the files the clipboard holds (its copied files, or else its picture) as the
-  // page reads them (see handed_files_json); no files when it holds neither.
-  void read_clipboard(Answer answer);
+  // Stores the files the clipboard holds (its copied files, or else its picture) in the project
+  // and answers with them as the page reads them (see stored_files_json); no files when it holds
+  // neither.
+  void read_clipboard(std::string project_id, Answer answer);
 
-  // Answers with the files of drop `drop`, once; a drop taken before or replaced by a later one
-  // is refused.
-  void take_drop(std::uint32_t drop, Answer answer);
+  // Stores the files of drop `drop` in the project and answers with them, once; a drop taken
+  // before or replaced by a later one is refused.
+  void take_drop(std::uint32_t drop, std::string project_id, Answer answer);
+
+  // Stores `sources` in the project on the storing thread and answers on the main thread; a list
+  // longer than kMaxFilesAtOnce is refused whole, nothing read.
+  void store(std::string project_id, std::vector<DesktopSource> sources, Answer answer);
 
   // Forgets the drop waiting for the page that is going away.
   void page_started() { pending_drop_ = {}; }
@@ -62,10 +77,28 @@ class DesktopTransfer {
   static void on_drag_data_received(GtkWidget* view, GdkDragContext* context, gint x, gint y,
                                     GtkSelectionData* data, guint info, guint time, gpointer self);
   static void on_drag_leave(GtkWidget* view, GdkDragContext* context, guint time, gpointer self);
+  // Whether the shell takes the drag `context`: a URI list from another program, unless its list
+  // was read and holds no local file (web links dragged from a browser stay WebKit's).
+  bool takes(GdkDragContext* context);
+  // Asks the page whether it takes a drop at (x, y) and answers the drag `context` with a copy or
+  // with nothing; one question at a time, the latest point asked again when it moved meanwhile.
+  void ask_page(GdkDragContext* context, int x, int y, guint time);
   // Lets WebKit's own handlers see the drag `context` or keeps them from it.
   void route(GdkDragContext* context);
 
+  // One paste's or drop's files waiting to be stored.
+  struct Job {
+    std::shared_ptr<attachments::FileStore> files;
+    std::string project_id;
+    std::vector<DesktopSource> sources;
+    std::uint64_t generation = 0;
+    Answer answer;
+  };
+  // The storing thread: takes the jobs in turn until the transfer ends.
+  void work();
+
   std::shared_ptr<PageLink> link_;
+  state::AppState* state_;
   DropAnnouncer announce_;
   GtkWidget* view_ = nullptr;
   // WebKit's own drag handlers on the view, blocked while a drag of files from another program
@@ -74,11 +107,30 @@ class DesktopTransfer {
   bool webkit_blocked_ = false;
   std::vector<std::pair<guint, gulong>> hooks_;
   std::vector<gulong> own_handlers_;
+  // What the list of the latest drag from another program holds, once it was read.
+  enum class ListKind { kUnknown, kFiles, kWebLinks };
+  GObjectRef<GdkDragContext> probed_;
+  ListKind list_kind_ = ListKind::kUnknown;
+  bool list_asked_ = false;
+  struct Point {
+    int x = 0;
+    int y = 0;
+    guint time = 0;
+  };
+  Point point_;  // the latest point of the drag over the view
+  bool asking_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   GdkDragContext* dropping_ = nullptr;  // the drag whose list was asked for at its drop
   int drop_x_ = 0;
   int drop_y_ = 0;
   std::uint32_t next_drop_ = 1;
   Drop pending_drop_;
+  std::mutex jobs_lock_;
+  std::condition_variable jobs_ready_;
+  std::deque<Job> jobs_;   // guarded by jobs_lock_
+  bool stopping_ = false;  // guarded by jobs_lock_
+  std::atomic<bool> stop_flag_ = false;
+  std::thread worker_;
 };
 
 }  // namespace tessel::shell

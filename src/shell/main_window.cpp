@@ -149,7 +149,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainW
   MainWindow* window_self = self.get();
   self->shell_ = std::make_unique<ShellOperations>(
       self->content_manager_, self->link_, entry.label, *self->colours_,
-      [window_self] { window_self->close_when_saved(); });
+      [window_self] { window_self->close_when_saved(); }, setup.context.state);
   add_app_menu(self->window_, setup.actions, *setup.package);
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_));

@@ -118,11 +118,17 @@ std::expected<ShellCall, std::string> read_shell_call(std::string_view name,
     if (!colour) return std::unexpected(std::move(colour).error());
     return WebViewBackgroundCall{*colour};
   }
-  if (operation == "read_clipboard_files") return ClipboardFilesCall{};
+  if (operation == "read_clipboard_files") {
+    auto project = read_argument<std::string>(arguments, name, "projectId");
+    if (!project) return std::unexpected(std::move(project).error());
+    return ClipboardFilesCall{std::move(*project)};
+  }
   if (operation == "take_dropped_files") {
     auto drop = read_argument<std::int32_t>(arguments, name, "drop");
     if (!drop) return std::unexpected(std::move(drop).error());
-    return DroppedFilesCall{*drop > 0 ? static_cast<std::uint32_t>(*drop) : 0};
+    auto project = read_argument<std::string>(arguments, name, "projectId");
+    if (!project) return std::unexpected(std::move(project).error());
+    return DroppedFilesCall{*drop > 0 ? static_cast<std::uint32_t>(*drop) : 0, std::move(*project)};
   }
   if (operation == "close_window") return CloseWindowCall{};
   return std::unexpected(fmt::format("the page may not use the shell operation `{}`", name));

@@ -53,12 +53,15 @@ struct WebViewBackgroundCall {
   config::Rgb colour;
 };
 
-// Reads the files the clipboard holds (copied files, or a picture) for the page.
-struct ClipboardFilesCall {};
+// Stores the files the clipboard holds (copied files, or a picture) in the project.
+struct ClipboardFilesCall {
+  std::string project_id;
+};
 
-// Takes the files of the drop the shell announced as `drop`.
+// Stores the files of the drop the shell announced as `drop` in the project.
 struct DroppedFilesCall {
   std::uint32_t drop = 0;
+  std::string project_id;
 };
 
 // Closes the window as its close button does: the page is asked first, and may keep it open.

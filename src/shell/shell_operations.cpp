@@ -51,12 +51,13 @@ struct ShellReply {
 
 ShellOperations::ShellOperations(WebKitUserContentManager* manager, std::shared_ptr<PageLink> link,
                                  std::string window_label, WindowColours& colours,
-                                 std::function<void()> close_window)
+                                 std::function<void()> close_window, state::AppState* state)
     : link_(std::move(link)),
       window_label_(std::move(window_label)),
       colours_(colours),
       close_window_(std::move(close_window)),
-      transfer_(link_, [this](std::uint32_t drop, int x, int y) { announce_drop(drop, x, y); }) {
+      transfer_(link_, state,
+                [this](std::uint32_t drop, int x, int y) { announce_drop(drop, x, y); }) {
   const std::string signal =
       std::string("script-message-with-reply-received::") + kShellHandlerName;
   g_signal_connect(manager, signal.c_str(), G_CALLBACK(&ShellOperations::on_message), this);
@@ -105,10 +106,10 @@ void ShellOperations::receive(JSCValue* message, WebKitScriptMessageReply* reply
   };
   if (!call) {
     settle(std::unexpected(std::move(call).error()));
-  } else if (std::holds_alternative<ClipboardFilesCall>(*call)) {
-    transfer_.read_clipboard(std::move(settle));
-  } else if (const auto* dropped = std::get_if<DroppedFilesCall>(&*call)) {
-    transfer_.take_drop(dropped->drop, std::move(settle));
+  } else if (auto* clipboard = std::get_if<ClipboardFilesCall>(&*call)) {
+    transfer_.read_clipboard(std::move(clipboard->project_id), std::move(settle));
+  } else if (auto* dropped = std::get_if<DroppedFilesCall>(&*call)) {
+    transfer_.take_drop(dropped->drop, std::move(dropped->project_id), std::move(settle));
   } else {
     settle(run(std::move(*call)));
   }

@@ -38,7 +38,7 @@ class ShellOperations {
   // does. Main thread only; `colours` outlives this.
   ShellOperations(WebKitUserContentManager* manager, std::shared_ptr<PageLink> link,
                   std::string window_label, WindowColours& colours,
-                  std::function<void()> close_window);
+                  std::function<void()> close_window, state::AppState* state);
   ShellOperations(const ShellOperations&) = delete;
   ShellOperations& operator=(const ShellOperations&) = delete;
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -114,6 +115,83 @@ std::expected<Attachment, AttachmentError> FileStore::save(std::string_view proj
       .mime_type = std::string(mime_type),
       .size = static_cast<std::int64_t>(content.size()),
       .sha256 = std::move(digest),
+      .created_at = clock_->now(),
+  };
+  if (auto written = write_meta(file_system_, folder, extension, meta); !written) {
+    (void)file_system_.remove_file(content_path);
+    return std::unexpected(std::move(written).error());
+  }
+  return meta;
+}
+
+std::expected<Attachment, AttachmentError> FileStore::save_streamed(std::string_view project_id,
+                                                                    std::string_view filename,
+                                                                    std::string_view mime_type,
+                                                                    const ReadPiece& read) {
+  if (!is_safe_id(project_id)) return std::unexpected(AttachmentError::invalid_id(project_id));
+  TESSEL_TRY_VOID(require_project(project_id));
+  const std::string folder = folder_of(project_id);
+  if (auto made = file::make_dir(file_system_, folder); !made) {
+    return std::unexpected(AttachmentError::io(folder, made.error()));
+  }
+  // A name beginning with "." is passed over by every listing, so a content still arriving is
+  // never taken for an attachment.
+  const std::string part =
+      gocompat::filepath::join({folder, fmt::format(".{}.arriving", ids_->new_id())});
+  auto file = file_system_.create_file(part, file::Existing::kFail, 0600);
+  if (!file) return std::unexpected(AttachmentError::io(part, file.error()));
+  const auto fail = [&](AttachmentError error) -> std::expected<Attachment, AttachmentError> {
+    file->reset();
+    (void)file_system_.remove_file(part);
+    return std::unexpected(std::move(error));
+  };
+  Sha256Digest digest;
+  std::size_t size = 0;
+  for (;;) {
+    auto piece = read();
+    if (!piece) return fail(AttachmentError::io(filename, piece.error()));
+    if (piece->empty()) break;
+    size += piece->size();
+    if (size > kMaxContentBytes)
+      return fail(AttachmentError::io(filename, file::OsError::from_code(EFBIG)));
+    digest.add(*piece);
+    if (auto written = (*file)->append(*piece); !written) {
+      return fail(AttachmentError::io(part, written.error()));
+    }
+  }
+  std::string hex = digest.hex();
+  // Bytes the project holds already need no sync: the arriving file just goes.
+  if (std::optional<Attachment> same = find_by_hash(project_id, hex)) {
+    file->reset();
+    (void)file_system_.remove_file(part);
+    return std::move(*same);
+  }
+  if (auto synced = (*file)->sync(); !synced) {
+    return fail(AttachmentError::io(part, synced.error()));
+  }
+  // The bytes are on stable storage: a failure to close can lose nothing.
+  (void)(*file)->close();
+  file->reset();
+
+  std::lock_guard guard(lock_);
+  if (std::optional<Attachment> same = find_by_hash(project_id, hex)) {
+    (void)file_system_.remove_file(part);
+    return std::move(*same);
+  }
+  const std::string extension = layout::extension_of(filename);
+  std::string id = ids_->new_id();
+  const std::string content_path = layout::bin_path(folder, id, extension);
+  if (auto renamed = file_system_.rename(part, content_path); !renamed) {
+    (void)file_system_.remove_file(part);
+    return std::unexpected(AttachmentError::io(content_path, renamed.error()));
+  }
+  Attachment meta{
+      .id = std::move(id),
+      .project_id = std::string(project_id),
+      .filename = std::string(filename),
+      .mime_type = std::string(mime_type),
+      .size = static_cast<std::int64_t>(size),
+      .sha256 = std::move(hex),
       .created_at = clock_->now(),
   };
   if (auto written = write_meta(file_system_, folder, extension, meta); !written) {

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/listing.hpp"
@@ -113,6 +115,63 @@ TEST_F(FileStoreTest, TheSameBytesInOneProjectGiveTheFirstAttachment) {
   EXPECT_EQ(other.project_id, "p2");
   EXPECT_EQ(other.sha256, first.sha256);
   EXPECT_EQ(names_in(folder("p2")).size(), 2u);
+}
+
+// Pieces as a reader hands them: each in turn, then the end (an empty piece).
+FileStore::ReadPiece pieces_of(std::vector<std::string> pieces) {
+  auto next = std::make_shared<std::size_t>(0);
+  auto held = std::make_shared<std::vector<std::string>>(std::move(pieces));
+  return [next, held]() -> std::expected<std::string_view, file::OsError> {
+    if (*next == held->size()) return std::string_view();
+    return std::string_view((*held)[(*next)++]);
+  };
+}
+
+TEST_F(FileStoreTest, StreamedContentIsStoredAsTheWholeWouldBe) {
+  const auto streamed =
+      store_->save_streamed("p1", "Scan.PDF", "application/pdf", pieces_of({"%PDF", "-1", ".7"}));
+  ASSERT_TRUE(streamed.has_value()) << streamed.error().display();
+  EXPECT_EQ(streamed->size, 8);
+  EXPECT_EQ(streamed->sha256, "86edbaa24831badfa0a8b04bb410141e2ee4182b6d0014493fe262a7a331c20b");
+  const std::string content = folder("p1") + "/" + streamed->id + ".pdf";
+  EXPECT_EQ(read_file_or_missing(content), "%PDF-1.7");
+  EXPECT_EQ(mode_of(content), 0600u);
+  // Only the content and its metadata are left: the arriving file became the content.
+  EXPECT_EQ(names_in(folder("p1")),
+            (std::vector<std::string>{streamed->id + ".pdf", streamed->id + ".pdf.meta.json"}));
+
+  // The same bytes again, whole or streamed, give the first attachment and leave nothing behind.
+  EXPECT_EQ(save("p1", "again.pdf", "%PDF-1.7"), *streamed);
+  const auto again = store_->save_streamed("p1", "x", "", pieces_of({"%PDF-1.7"}));
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(*again, *streamed);
+  EXPECT_EQ(names_in(folder("p1")).size(), 2u);
+}
+
+TEST_F(FileStoreTest, StreamedContentOverTheBoundOrUnreadableLeavesNothing) {
+  const std::string mebibyte(std::size_t{1} << 20, 'x');
+  const auto large = store_->save_streamed(
+      "p1", "big.bin", "", [&mebibyte]() -> std::expected<std::string_view, file::OsError> {
+        return std::string_view(mebibyte);  // never ends
+      });
+  ASSERT_FALSE(large.has_value());
+  const auto* too_large = large.error().get_if<AttachmentError::Io>();
+  ASSERT_NE(too_large, nullptr) << large.error().display();
+  EXPECT_TRUE(too_large->source.is_too_large());
+  EXPECT_EQ(too_large->path, "big.bin");
+
+  bool first = true;
+  const auto failed = store_->save_streamed(
+      "p1", "half.bin", "", [&first]() -> std::expected<std::string_view, file::OsError> {
+        if (std::exchange(first, false)) return std::string_view("half");
+        return std::unexpected(file::OsError::from_code(EIO));
+      });
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_TRUE(failed.error().display().starts_with("half.bin: ")) << failed.error().display();
+  EXPECT_TRUE(names_in(folder("p1")).empty());
+
+  EXPECT_FALSE(store_->save_streamed("nowhere", "a", "", pieces_of({"a"})).has_value());
+  EXPECT_FALSE(store_->save_streamed("../p1", "a", "", pieces_of({"a"})).has_value());
 }
 
 TEST_F(FileStoreTest, ConcurrentUploadsOfTheSameBytesStoreOneAttachment) {

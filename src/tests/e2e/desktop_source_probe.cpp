@@ -1,10 +1,13 @@
 // Another program on the test's screen that hands files to Tessel as a person's programs do:
 //   desktop_source_probe picture FILE      owns the clipboard with FILE's bytes as image/png
 //   desktop_source_probe files FILE...     owns the clipboard with the files as a file manager's
-//                                          copy (its copied-files list, a URI list and the paths)
+//                                          copy (its copied-files list, a URI list and the paths);
+//                                          an argument @LIST names a file of paths, one a line
 //   desktop_source_probe text TEXT        owns the clipboard with TEXT, as a text editor's copy
 //   desktop_source_probe drag X Y FILE     shows a small window at (X, Y) from which FILE can be
 //                                          dragged (a URI list) onto another window
+//   desktop_source_probe link X Y URL      the same for a web link, offered as a browser does (a
+//                                          URI list, text/x-moz-url and text)
 // Prints "ready" once the clipboard is owned or the window is shown, and runs until it is ended.
 #include <gtk/gtk.h>
 
@@ -22,7 +25,7 @@ std::vector<std::string> uris;  // the files, as file:// URIs
 std::vector<std::string> paths;
 std::string copied_text;  // the clipboard's text in the text mode
 
-enum Target : guint { kPicture, kCopiedFiles, kUriList, kText };
+enum Target : guint { kPicture, kCopiedFiles, kUriList, kText, kMozUrl };
 
 std::string uri_list() {
   std::string text;
@@ -58,8 +61,22 @@ void on_clipboard_get(GtkClipboard*, GtkSelectionData* data, guint info, gpointe
   }
 }
 
-void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer) {
-  set_bytes(data, uri_list());
+void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint info, guint,
+                      gpointer) {
+  if (info == kText) {
+    const std::string text = uris.empty() ? "" : uris.front();
+    gtk_selection_data_set_text(data, text.c_str(), static_cast<gint>(text.size()));
+  } else if (info == kMozUrl) {
+    // UTF-16 "URL\nTITLE", as browsers offer it.
+    const std::string text = (uris.empty() ? "" : uris.front()) + "\nlink";
+    glong length = 0;
+    gunichar2* wide = g_utf8_to_utf16(text.c_str(), -1, nullptr, &length, nullptr);
+    gtk_selection_data_set(data, gtk_selection_data_get_target(data), 16,
+                           reinterpret_cast<const guchar*>(wide), static_cast<gint>(length * 2));
+    g_free(wide);
+  } else {
+    set_bytes(data, uri_list());
+  }
 }
 
 void ready() {
@@ -91,7 +108,16 @@ int main(int argc, char** argv) {
     }
     ready();
   } else if (mode == "files" && argc > 2) {
-    for (int i = 2; i < argc; ++i) add_file(argv[i]);
+    for (int i = 2; i < argc; ++i) {
+      if (argv[i][0] != '@') {
+        add_file(argv[i]);
+        continue;
+      }
+      std::ifstream list(argv[i] + 1);
+      for (std::string line; std::getline(list, line);) {
+        if (!line.empty()) add_file(line.c_str());
+      }
+    }
     const GtkTargetEntry targets[] = {
         {const_cast<gchar*>("x-special/gnome-copied-files"), 0, kCopiedFiles},
         {const_cast<gchar*>("text/uri-list"), 0, kUriList},
@@ -114,8 +140,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     ready();
-  } else if (mode == "drag" && argc == 5) {
-    add_file(argv[4]);
+  } else if ((mode == "drag" || mode == "link") && argc == 5) {
+    if (mode == "drag") {
+      add_file(argv[4]);
+    } else {
+      uris.emplace_back(argv[4]);
+    }
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "drag source");
     gtk_window_set_default_size(GTK_WINDOW(window), 120, 120);
@@ -123,8 +153,20 @@ int main(int argc, char** argv) {
     GtkWidget* label = gtk_event_box_new();
     gtk_container_add(GTK_CONTAINER(label), gtk_label_new("file"));
     gtk_container_add(GTK_CONTAINER(window), label);
-    const GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, kUriList}};
-    gtk_drag_source_set(label, GDK_BUTTON1_MASK, targets, 1, GDK_ACTION_COPY);
+    const GtkTargetEntry file_targets[] = {{const_cast<gchar*>("text/uri-list"), 0, kUriList}};
+    const GtkTargetEntry link_targets[] = {
+        {const_cast<gchar*>("text/x-moz-url"), 0, kMozUrl},
+        {const_cast<gchar*>("text/uri-list"), 0, kUriList},
+        {const_cast<gchar*>("UTF8_STRING"), 0, kText},
+        {const_cast<gchar*>("text/plain;charset=utf-8"), 0, kText},
+        {const_cast<gchar*>("text/plain"), 0, kText},
+    };
+    if (mode == "drag") {
+      gtk_drag_source_set(label, GDK_BUTTON1_MASK, file_targets, 1, GDK_ACTION_COPY);
+    } else {
+      gtk_drag_source_set(label, GDK_BUTTON1_MASK, link_targets, G_N_ELEMENTS(link_targets),
+                          static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_LINK));
+    }
     g_signal_connect(label, "drag-data-get", G_CALLBACK(on_drag_data_get), nullptr);
     g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) {
                        ready();
@@ -134,7 +176,8 @@ int main(int argc, char** argv) {
     gtk_widget_show_all(window);
   } else {
     std::fputs(
-        "usage: desktop_source_probe picture FILE | files FILE... | text TEXT | drag X Y FILE\n",
+        "usage: desktop_source_probe picture FILE | files FILE... | text TEXT | drag X Y FILE | "
+        "link X Y URL\n",
         stderr);
     return 2;
   }

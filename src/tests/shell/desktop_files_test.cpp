@@ -1,14 +1,21 @@
-// Files from other programs as the shell hands them to the page: which local paths a copied or
-// dropped URI list names, each file read only when it is a regular file within the bound (checked
-// before reading), and the answer the page reads.
+// Files from other programs as the shell stores them for the page: which local paths a copied or
+// dropped URI list names, each file stored only when it is a regular file within the bound
+// (checked before reading), and the answer the page reads.
 #include "shell/desktop_files.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tessel/clock/clock.hpp"
+#include "tessel/file/file_system.hpp"
+#include "tessel/ids/ids.hpp"
 #include "tessel/test_support/files.hpp"
 #include "tessel/test_support/temp_folder.hpp"
 
@@ -35,53 +42,97 @@ TEST(DesktopFiles, TakesTheLocalPathsOfAUriList) {
   }
 }
 
-TEST(DesktopFiles, ReadsARegularFileWithinTheBoundAndRefusesTheRest) {
-  test_support::TempFolder folder;
-  test_support::write_file(folder / "ten.png", "0123456789");
-  test_support::write_file(folder / "eleven.bin", "0123456789A");
-  ::mkdir((folder / "album").c_str(), 0700);
+// A data folder with the project "p1" and its attachment store.
+class StoringTest : public ::testing::Test {
+ protected:
+  StoringTest()
+      : store_(attachments::FileStore::open(
+                   folder_ / "data", std::make_shared<clock::FixedClock>(time::GoTime{1, 0, 0}),
+                   std::make_shared<ids::SequentialIds>(), file::posix_file_system())
+                   .value()) {
+    test_support::write_file(folder_ / "data/p1/project.json", "{}");
+  }
 
-  const DesktopFile ten = read_desktop_file(folder / "ten.png", 10);
-  EXPECT_FALSE(ten.refused());
-  EXPECT_EQ(ten.name, "ten.png");
-  EXPECT_EQ(ten.mime_type, "image/png");
-  EXPECT_EQ(ten.content, "0123456789");
+  StoredFile store(const DesktopSource& source) {
+    return store_desktop_file(*store_, "p1", source, stop_);
+  }
+  static DesktopSource path(std::string path) { return DesktopSource{std::move(path), {}, {}, {}}; }
 
+  test_support::TempFolder folder_;
+  std::shared_ptr<attachments::FileStore> store_;
+  std::atomic<bool> stop_ = false;
+};
+
+TEST_F(StoringTest, StoresARegularFileWithinTheBoundAndRefusesTheRest) {
+  const std::string content(200 * 1024 + 7, 'z');  // more than one read buffer
+  test_support::write_file(folder_ / "big notes.txt", content);
+  const StoredFile notes = store(path(folder_ / "big notes.txt"));
+  ASSERT_TRUE(notes.attachment.has_value()) << notes.refusal;
+  EXPECT_EQ(notes.name, "big notes.txt");
+  EXPECT_EQ(notes.attachment->filename, "big notes.txt");
+  EXPECT_EQ(notes.attachment->size, static_cast<std::int64_t>(content.size()));
+  EXPECT_TRUE(notes.attachment->mime_type.starts_with("text/plain"));
+  auto stored = store_->get_path(notes.attachment->id, "p1");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(test_support::read_file_or_missing(*stored), content);
+
+  // Over the bound by its size: refused before anything is read (the file is sparse).
+  { std::ofstream huge(folder_ / "huge.bin"); }
+  ::truncate((folder_ / "huge.bin").c_str(), (std::int64_t{100} << 20) + 1);
+  ::mkdir((folder_ / "album").c_str(), 0700);
+  ::mkfifo((folder_ / "pipe").c_str(), 0600);
   struct Case {
     std::string path;
     std::string name;
     std::string refusal;
   };
   const Case refused[] = {
-      {folder / "eleven.bin", "eleven.bin", "attachment is too large (max 100 MB)"},
-      {folder / "album", "album", "it is a folder"},
-      {folder / "album/", "album", "it is a folder"},
-      {folder / "gone.txt", "gone.txt", "No such file or directory"},
+      {folder_ / "huge.bin", "huge.bin", "attachment is too large (max 100 MB)"},
+      {folder_ / "album", "album", "it is a folder"},
+      {folder_ / "album/", "album", "it is a folder"},
+      {folder_ / "pipe", "pipe", "it is not a regular file"},
+      {folder_ / "gone.txt", "gone.txt", "No such file or directory"},
   };
   for (const Case& c : refused) {
-    const DesktopFile file = read_desktop_file(c.path, 10);
+    const StoredFile file = store(path(c.path));
     EXPECT_EQ(file.name, c.name) << c.path;
     EXPECT_EQ(file.refusal, c.refusal) << c.path;
-    EXPECT_TRUE(file.content.empty()) << c.path;
+    EXPECT_FALSE(file.attachment.has_value()) << c.path;
   }
+  EXPECT_EQ(store_->list_by_project("p1").value().size(), 1u);
 }
 
-TEST(DesktopFiles, NamesAClipboardPictureByItsKindAndHoldsItToTheBound) {
-  const DesktopFile png = clipboard_picture("image/png", "PNG", 3);
+TEST_F(StoringTest, StoresAClipboardPictureNamedByItsKind) {
+  const DesktopSource png = clipboard_picture("image/png", "PNG");
   EXPECT_EQ(png.name, "pasted image.png");
-  EXPECT_EQ(png.content, "PNG");
-  EXPECT_EQ(clipboard_picture("image/jpeg", "J", 3).name, "pasted image.jpg");
-  const DesktopFile large = clipboard_picture("image/png", "PNGS", 3);
-  EXPECT_EQ(large.refusal, "attachment is too large (max 100 MB)");
-  EXPECT_TRUE(large.content.empty());
+  EXPECT_EQ(clipboard_picture("image/jpeg", "J").name, "pasted image.jpg");
+  const StoredFile stored = store(png);
+  ASSERT_TRUE(stored.attachment.has_value()) << stored.refusal;
+  EXPECT_EQ(stored.attachment->filename, "pasted image.png");
+  EXPECT_EQ(stored.attachment->mime_type, "image/png");
+  EXPECT_EQ(stored.attachment->size, 3);
 }
 
-TEST(DesktopFiles, AnswersEachFileWithWhereToFetchItOrWhyItIsRefused) {
-  EXPECT_EQ(handed_files_json({}), R"({"files":[]})");
-  EXPECT_EQ(handed_files_json({{"a.png", "image/png", 3, "/.answer/x", ""},
-                               {"album", "", 0, "", "it is a folder"}}),
-            R"({"files":[{"name":"a.png","mimeType":"image/png","size":3,"fetch":"/.answer/x"},)"
-            R"({"name":"album","refused":"it is a folder"}]})");
+TEST_F(StoringTest, AStopGivesUpBeforeTheFileIsStored) {
+  test_support::write_file(folder_ / "a.txt", "a");
+  stop_ = true;
+  const StoredFile file = store(path(folder_ / "a.txt"));
+  EXPECT_FALSE(file.attachment.has_value());
+  EXPECT_TRUE(store_->list_by_project("p1").value().empty());
+}
+
+TEST(DesktopFiles, AnswersEachFileWithItsAttachmentOrWhyItIsRefused) {
+  EXPECT_EQ(stored_files_json({}), R"({"files":[]})");
+  dto::attachments::AttachmentDto attachment;
+  attachment.id = "a1";
+  attachment.filename = "a.png";
+  const std::string json =
+      stored_files_json({{"a.png", attachment, ""}, {"album", std::nullopt, "it is a folder"}});
+  EXPECT_TRUE(json.starts_with(R"({"files":[{"name":"a.png","attachment":{"id":"a1",)")) << json;
+  EXPECT_TRUE(json.ends_with(R"(},{"name":"album","refused":"it is a folder"}]})")) << json;
+  EXPECT_EQ(stored_files_json({}, too_many_files(20001)),
+            R"({"files":[],"refused":"20001 files at once is more than the 20000 one paste or )"
+            R"(drop can attach"})");
 }
 
 }  // namespace

@@ -53,15 +53,19 @@ TEST(ShellCall, ReadsTheSevenOperations) {
 }
 
 TEST(ShellCall, ReadsTheCallsForFilesFromOtherPrograms) {
-  auto clipboard = read_shell_call("shell|read_clipboard_files", json::parse("{}"), "");
+  auto clipboard =
+      read_shell_call("shell|read_clipboard_files", json::parse(R"({"projectId":"p1"})"), "");
   ASSERT_TRUE(clipboard.has_value()) << clipboard.error();
-  EXPECT_TRUE(std::holds_alternative<ClipboardFilesCall>(*clipboard));
+  EXPECT_EQ(std::get<ClipboardFilesCall>(*clipboard).project_id, "p1");
 
-  auto drop = read_shell_call("shell|take_dropped_files", json::parse(R"({"drop":4})"), "");
+  auto drop = read_shell_call("shell|take_dropped_files",
+                              json::parse(R"({"drop":4,"projectId":"p2"})"), "");
   ASSERT_TRUE(drop.has_value()) << drop.error();
   EXPECT_EQ(std::get<DroppedFilesCall>(*drop).drop, 4u);
+  EXPECT_EQ(std::get<DroppedFilesCall>(*drop).project_id, "p2");
   // No drop is numbered 0 or below: such a number names none.
-  auto below = read_shell_call("shell|take_dropped_files", json::parse(R"({"drop":-1})"), "");
+  auto below = read_shell_call("shell|take_dropped_files",
+                               json::parse(R"({"drop":-1,"projectId":"p2"})"), "");
   ASSERT_TRUE(below.has_value()) << below.error();
   EXPECT_EQ(std::get<DroppedFilesCall>(*below).drop, 0u);
 }
@@ -102,7 +106,9 @@ TEST(ShellCall, RefusesWhatIsNotOneOfThemWithItsReason) {
       {"shell|take_dropped_files", "{}", "",
        "invalid args `drop` for command `shell|take_dropped_files`: command "
        "shell|take_dropped_files missing required key drop"},
-      {"shell|take_dropped_files", R"({"drop":"1"})", "", nullptr},
+      {"shell|take_dropped_files", R"({"drop":"1","projectId":"p"})", "", nullptr},
+      {"shell|take_dropped_files", R"({"drop":1})", "", nullptr},
+      {"shell|read_clipboard_files", "{}", "", nullptr},
   };
   for (const Case& c : cases) {
     auto call = read_shell_call(c.name, json::parse(c.arguments), c.payload);

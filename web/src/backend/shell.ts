@@ -12,13 +12,19 @@ export async function setWindowBackground(color: string): Promise<void> {
   await Promise.all([settle("set_window_background_color"), settle("set_webview_background_color")]);
 }
 
-// A file another program handed the window (copied, or dropped on the view), as the shell reads
-// it: its content waits, once, at `fetch`; a file it could not take carries why instead.
+import type { AttachmentDto } from "./commands";
+
+// A file another program handed the window (copied, or dropped on the view), as the shell stored
+// it in the project: its attachment, or why it could not take it.
 export interface DesktopFile {
   name: string;
-  mimeType?: string;
-  size?: number;
-  fetch?: string;
+  attachment?: AttachmentDto;
+  refused?: string;
+}
+
+// The files of one paste or drop; `refused` says why the whole list was refused (too many files).
+export interface DesktopFiles {
+  files: DesktopFile[];
   refused?: string;
 }
 
@@ -29,28 +35,21 @@ export interface FileDrop {
   y: number;
 }
 
-// The files the clipboard holds (copied in a file manager, or a picture); none when it holds
-// only text.
-export async function readClipboardFiles(): Promise<DesktopFile[]> {
-  return (await call<{ files: DesktopFile[] }>("shell|read_clipboard_files", {})).files;
+// Stores the files the clipboard holds (copied in a file manager, or a picture) in the project;
+// none when it holds only text.
+export function readClipboardFiles(projectId: string): Promise<DesktopFiles> {
+  return call<DesktopFiles>("shell|read_clipboard_files", { projectId });
 }
 
-// The files of an announced drop; each drop is taken at most once.
-export async function takeDroppedFiles(drop: number): Promise<DesktopFile[]> {
-  return (await call<{ files: DesktopFile[] }>("shell|take_dropped_files", { drop })).files;
+// Stores the files of an announced drop in the project; each drop is taken at most once.
+export function takeDroppedFiles(drop: number, projectId: string): Promise<DesktopFiles> {
+  return call<DesktopFiles>("shell|take_dropped_files", { drop, projectId });
 }
 
 // Has `callback` told of every drop of files from another program on the window.
 export async function listenForFileDrops(callback: (drop: FileDrop) => void): Promise<void> {
   const handler = openChannel<{ payload: FileDrop }>((event) => callback(event.payload));
   await call("shell|listen", { event: "tessel://file-drop", handler });
-}
-
-// The content of a file the shell holds, as a file the page can store.
-export async function fetchDesktopFile(file: DesktopFile): Promise<File> {
-  const response = await fetch(file.fetch ?? "", { cache: "no-store" });
-  if (!response.ok) throw new Error(`the file could not be fetched: ${response.status}`);
-  return new File([await response.arrayBuffer()], file.name, { type: file.mimeType ?? "" });
 }
 
 // Asks the window to close, as its close button does: the shell asks the page first. False when the

@@ -2,9 +2,9 @@
 // files and Markdown files chosen from the disk, and the mention menus), in their order. Each entry
 // first removes the "/" and what was typed after it.
 import { setBlockType, wrapIn } from "prosemirror-commands";
-import type { Node, NodeType } from "prosemirror-model";
+import { Fragment, type Node, type NodeType, Slice } from "prosemirror-model";
 import { wrapInList } from "prosemirror-schema-list";
-import { TextSelection, type Command } from "prosemirror-state";
+import { PluginKey, TextSelection, type Command, type EditorState, type Transaction } from "prosemirror-state";
 import type { EditorView } from "prosemirror-view";
 import type { AttachmentDto } from "../../backend/commands";
 import { chooseAndUploadAttachment, chooseMarkdownFile } from "../../state/rich_text_files";
@@ -50,14 +50,84 @@ export function insertBlock(view: EditorView, block: Node): void {
   view.dispatch(tr.scrollIntoView());
 }
 
-export function insertAttachment(view: EditorView, attachment: AttachmentDto, at?: number): void {
-  const node = nodes.attachmentEmbed!.create({
+// ---- Places held while a file is stored ----
+// A file pasted, dropped or chosen goes where the person put it, not where the caret is once it is
+// stored: the place is held when the person acts and mapped through every change made meanwhile
+// (text typed before a held place moves it on; text typed at it stays after it).
+
+type HeldPlaces = ReadonlyMap<number, number>;
+type HeldChange = { hold: number; at: number } | { release: number };
+
+const heldPlacesKey = new PluginKey<HeldPlaces>("heldPlaces");
+let nextPlace = 1;
+
+// The plugin state that holds the places of one editor; the editor's paste and drop plugin has it.
+export const heldPlacesState = {
+  key: heldPlacesKey,
+  state: {
+    init: (): HeldPlaces => new Map(),
+    apply(tr: Transaction, places: HeldPlaces): HeldPlaces {
+      const change = tr.getMeta(heldPlacesKey) as HeldChange | undefined;
+      if (!tr.docChanged && !change) return places;
+      const next = new Map<number, number>();
+      for (const [id, at] of places) next.set(id, tr.mapping.map(at, -1));
+      if (change && "hold" in change) next.set(change.hold, change.at);
+      if (change && "release" in change) next.delete(change.release);
+      return next;
+    },
+  },
+};
+
+function heldPlaces(state: EditorState): HeldPlaces | undefined {
+  return heldPlacesKey.getState(state);
+}
+
+// Holds `at` (the selection's start when not given) until released; returns its handle.
+export function holdPlace(view: EditorView, at: number = view.state.selection.from): number {
+  const id = nextPlace++;
+  const inside = Math.max(0, Math.min(at, view.state.doc.content.size));
+  view.dispatch(view.state.tr.setMeta(heldPlacesKey, { hold: id, at: inside }).setMeta("addToHistory", false));
+  return id;
+}
+
+// Forgets a held place.
+export function releasePlace(view: EditorView, place: number): void {
+  if (view.isDestroyed || !heldPlaces(view.state)?.has(place)) return;
+  view.dispatch(view.state.tr.setMeta(heldPlacesKey, { release: place }).setMeta("addToHistory", false));
+}
+
+function embedOf(attachment: AttachmentDto): Node {
+  return nodes.attachmentEmbed!.create({
     attachmentId: attachment.id,
     filename: attachment.filename,
     mimeType: attachment.mimeType,
   });
-  const tr = at === undefined ? view.state.tr.replaceSelectionWith(node) : view.state.tr.insert(at, node);
+}
+
+// Embeds the attachments, in order and in one change, at the held `place` (and holds the place
+// after them, for the files that follow), or at `at`, or over the selection.
+export function insertAttachments(
+  view: EditorView,
+  attachments: readonly AttachmentDto[],
+  at?: number,
+  place?: number,
+): void {
+  if (attachments.length === 0) return;
+  const embeds = attachments.map(embedOf);
+  const held = place === undefined ? undefined : heldPlaces(view.state)?.get(place);
+  const where = held ?? at;
+  if (where === undefined) {
+    view.dispatch(view.state.tr.replaceSelection(new Slice(Fragment.from(embeds), 0, 0)).scrollIntoView());
+    return;
+  }
+  const tr = view.state.tr.insert(where, embeds);
+  if (held !== undefined) tr.setMeta(heldPlacesKey, { hold: place!, at: tr.mapping.map(where, 1) });
   view.dispatch(tr.scrollIntoView());
+}
+
+// Embeds one attachment, as insertAttachments does.
+export function insertAttachment(view: EditorView, attachment: AttachmentDto, at?: number, place?: number): void {
+  insertAttachments(view, [attachment], at, place);
 }
 
 function mentionMenu(trigger: string): SlashCommand["run"] {
@@ -83,8 +153,11 @@ function runOf(action: SlashAction, type: NodeType): SlashCommand["run"] {
     case "pickAttachment":
       return (view, range, context) => {
         removeTyped(view, range);
+        const place = holdPlace(view);
         void chooseAndUploadAttachment(context.projectId).then((attachment) => {
-          if (attachment && !view.isDestroyed) insertAttachment(view, attachment);
+          if (view.isDestroyed) return;
+          if (attachment) insertAttachment(view, attachment, undefined, place);
+          releasePlace(view, place);
         });
       };
     case "pickMarkdownFile":

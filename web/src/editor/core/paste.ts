@@ -17,19 +17,13 @@ import {
   uploadFile,
 } from "../../state/attachments";
 import { attachmentEmbedTypes } from "../../state/content_nodes";
-import {
-  clipboardFiles,
-  type DesktopFile,
-  droppedFiles,
-  onFileDrop,
-  storeDesktopFile,
-} from "../../state/desktop_files";
+import { onFileDrop, storeClipboardFiles, storeDroppedFiles } from "../../state/desktop_files";
 import { projects } from "../../state/projects";
 import { pastedAddress, previewKind } from "../../state/links";
 import { chooseAndUploadAttachment } from "../../state/rich_text_files";
 import type { MentionContext } from "../registry";
 import { schema } from "../schema";
-import { insertAttachment } from "./commands";
+import { heldPlacesState, holdPlace, insertAttachment, insertAttachments, releasePlace } from "./commands";
 
 function filesOf(transfer: DataTransfer | null): File[] {
   return transfer ? Array.from(transfer.files) : [];
@@ -37,28 +31,33 @@ function filesOf(transfer: DataTransfer | null): File[] {
 
 type Stored = Awaited<ReturnType<typeof uploadFile>>;
 
+// Stores each item and embeds it at the held `place`, one after another; the place is released.
 async function embedEach<T>(
   view: EditorView,
   items: T[],
   store: (item: T) => Promise<Stored>,
-  at?: number,
+  place: number,
 ): Promise<void> {
-  let position = at;
-  for (const item of items) {
-    const stored = await store(item);
-    if (!stored || view.isDestroyed) continue;
-    const inside = position !== undefined && position <= view.state.doc.content.size ? position : undefined;
-    insertAttachment(view, stored, inside);
-    if (inside !== undefined) position = inside + 1;
+  try {
+    for (const item of items) {
+      const stored = await store(item);
+      if (view.isDestroyed) return;
+      if (stored) insertAttachment(view, stored, undefined, place);
+    }
+  } finally {
+    if (!view.isDestroyed) releasePlace(view, place);
   }
 }
 
-function attach(view: EditorView, projectId: string, files: File[], at?: number): Promise<void> {
-  return embedEach(view, files, (file) => uploadFile(projectId, file, file.name || "pasted file"), at);
+function attach(view: EditorView, projectId: string, files: File[], place: number): Promise<void> {
+  return embedEach(view, files, (file) => uploadFile(projectId, file, file.name || "pasted file"), place);
 }
 
-function attachDesktopFiles(view: EditorView, projectId: string, files: DesktopFile[], at?: number): Promise<void> {
-  return embedEach(view, files, (file) => storeDesktopFile(projectId, file), at);
+// Embeds the attachments the shell stored at the held `place`, and releases it.
+function embedStored(view: EditorView, stored: readonly AttachmentDto[], place: number): void {
+  if (view.isDestroyed) return;
+  insertAttachments(view, stored, undefined, place);
+  releasePlace(view, place);
 }
 
 // Whether the clipboard may hold what WebKit does not hand the page: nothing at all is offered (a
@@ -103,14 +102,17 @@ function pasteAddress(view: EditorView, text: string): boolean {
   return true;
 }
 
-// Embeds the clipboard's files at the caret; when it holds none after all, pastes its text.
+// Embeds the clipboard's files where the caret was at the paste; when it holds none after all,
+// pastes its text.
 async function pasteFromDesktop(view: EditorView, projectId: string, text: string): Promise<void> {
-  const files = await clipboardFiles();
+  const place = holdPlace(view);
+  const stored = await storeClipboardFiles(projectId);
   if (view.isDestroyed) return;
-  if (files.length > 0) {
-    await attachDesktopFiles(view, projectId, files);
+  if (stored !== undefined) {
+    embedStored(view, stored, place);
     return;
   }
+  releasePlace(view, place);
   if (text !== "" && !pasteAddress(view, text)) view.pasteText(text);
 }
 
@@ -124,27 +126,55 @@ interface EditorEntry {
 const editors = new Set<EditorEntry>();
 let listening = false;
 
-function editorAt(x: number, y: number): EditorEntry | undefined {
+// The pane that takes files dropped on it for the content tree `tree`: the record's own pane
+// (its article) around it, else the tree itself.
+function paneOf(tree: Element): Element {
+  return tree.closest("article") ?? tree;
+}
+
+// Where a file dropped at the point (x, y) goes: the editable rich text under it at that point,
+// else the end of the last editable rich text of the note whose pane is under it; none elsewhere
+// (the board, a list), where a drop is not taken.
+function dropPlaceAt(x: number, y: number): { entry: EditorEntry; at: number } | undefined {
   const target = document.elementFromPoint(x, y);
   if (!target) return undefined;
-  for (const entry of editors) {
-    if (entry.view.editable && entry.view.dom.contains(target)) return entry;
+  const editable = [...editors].filter((entry) => entry.view.editable && entry.view.dom.isConnected);
+  for (const entry of editable) {
+    if (entry.view.dom.contains(target)) {
+      const at = entry.view.posAtCoords({ left: x, top: y })?.pos;
+      return { entry, at: at ?? entry.view.state.selection.from };
+    }
   }
-  return undefined;
+  const inPane = editable.filter((entry) => {
+    const tree = entry.view.dom.closest(".content-tree");
+    return tree !== null && paneOf(tree).contains(target);
+  });
+  if (inPane.length === 0) return undefined;
+  // The last in the page's order: the end of the note's content.
+  const last = inPane.reduce((a, b) =>
+    a.view.dom.compareDocumentPosition(b.view.dom) & globalThis.Node.DOCUMENT_POSITION_FOLLOWING ? b : a,
+  );
+  return { entry: last, at: Selection.atEnd(last.view.state.doc).from };
+}
+
+// Whether a file dropped at (x, y) would be taken; the window asks it as files are dragged over it.
+export function takesFileDropAt(x: number, y: number): boolean {
+  return dropPlaceAt(x, y) !== undefined;
 }
 
 function listenForDrops(): void {
   if (listening) return;
   listening = true;
+  // The window asks this as files from another program are dragged over it, to show whether a drop
+  // there would be taken.
+  Object.assign(window, { tesselTakesFileDrop: takesFileDropAt });
   onFileDrop(({ drop, x, y }) => {
-    // A drop outside every editable rich text leaves its files where they are.
-    const entry = editorAt(x, y);
-    if (!entry) return;
-    void droppedFiles(drop).then((files) => {
-      if (entry.view.isDestroyed) return;
-      const at = entry.view.posAtCoords({ left: x, top: y })?.pos;
-      return attachDesktopFiles(entry.view, entry.projectId, files, at);
-    });
+    // A drop where no note takes it leaves its files where they are.
+    const found = dropPlaceAt(x, y);
+    if (!found) return;
+    const { view, projectId } = found.entry;
+    const place = holdPlace(view, found.at);
+    void storeDroppedFiles(drop, projectId).then((stored) => embedStored(view, stored, place));
   });
 }
 
@@ -154,11 +184,12 @@ export async function attachChosenFileIn(root: Element | null, projectId: string
   const first = root?.querySelector(".ProseMirror");
   const entry = [...editors].find((candidate) => candidate.view.dom === first && candidate.view.editable);
   if (!entry) return;
-  const attachment = await chooseAndUploadAttachment(projectId);
   const { view } = entry;
-  if (!attachment || view.isDestroyed) return;
-  if (!view.hasFocus()) view.dispatch(view.state.tr.setSelection(Selection.atEnd(view.state.doc)));
-  insertAttachment(view, attachment);
+  const place = holdPlace(view, view.hasFocus() ? view.state.selection.from : Selection.atEnd(view.state.doc).from);
+  const attachment = await chooseAndUploadAttachment(projectId);
+  if (view.isDestroyed) return;
+  if (attachment) insertAttachment(view, attachment, undefined, place);
+  releasePlace(view, place);
 }
 
 function embedsIn(content: Fragment): CarriedEmbed[] {
@@ -207,6 +238,7 @@ function noteCopy(view: EditorView, projectId: string): boolean {
 
 export function pasteAndDrop(context: MentionContext): Plugin {
   return new Plugin({
+    ...heldPlacesState,
     view(editorView) {
       const entry = { view: editorView, projectId: context.projectId };
       editors.add(entry);
@@ -222,7 +254,7 @@ export function pasteAndDrop(context: MentionContext): Plugin {
         const transfer = event.clipboardData;
         const files = filesOf(transfer);
         if (files.length > 0) {
-          void attach(view, context.projectId, files);
+          void attach(view, context.projectId, files, holdPlace(view));
           return true;
         }
         if (mayHoldDesktopFiles(transfer)) {
@@ -242,7 +274,7 @@ export function pasteAndDrop(context: MentionContext): Plugin {
         if (files.length === 0) return false;
         event.preventDefault();
         const at = view.posAtCoords({ left: (event as DragEvent).clientX, top: (event as DragEvent).clientY })?.pos;
-        void attach(view, context.projectId, files, at);
+        void attach(view, context.projectId, files, holdPlace(view, at));
         return true;
       },
     },

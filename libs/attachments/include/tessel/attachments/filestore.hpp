@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,18 @@ class FileStore {
                                                                         std::string_view filename,
                                                                         std::string_view mime_type,
                                                                         std::string_view content);
+
+  // The next piece of a content being stored: the bytes read (empty at its end) or the failure.
+  using ReadPiece = std::function<std::expected<std::string_view, file::OsError>()>;
+
+  // Stores the content that `read` gives piece by piece, as save does, holding no more of it than
+  // one piece: the pieces go to a hidden file in the project's attachment folder while their
+  // digest is taken, and that file becomes the attachment's content (or is removed when the
+  // project holds the same bytes already). A content over kMaxContentBytes is Io EFBIG (see
+  // OsError::is_too_large) naming `filename`, as is a failure of `read`.
+  [[nodiscard]] std::expected<domain::Attachment, AttachmentError> save_streamed(
+      std::string_view project_id, std::string_view filename, std::string_view mime_type,
+      const ReadPiece& read);
 
   // Returns the attachment's content as "data:{mime type};base64,{content}"; a content file larger
   // than kMaxContentBytes is Io "File too large" naming it.

@@ -1,0 +1,145 @@
+"""What pasting files copied in another program costs the app: the real window under Xvfb, another
+X client (desktop_source_probe) owning the clipboard with a file manager's copy, and Ctrl+V pressed
+on the X server (a probe, not a timed test). For each paste the app's own process is watched
+through /proc (its peak resident memory reset before), and the window's main thread is watched
+from the page: a call through the command channel is made every 10 ms while the files are stored,
+and the longest wait for its answer is the longest the window was blocked. Each figure is printed
+as a ratio against the baseline of the same run, a paste of one 6-byte file:
+- copied entries of a 6-byte file (2,000 by default);
+- a few distinct large files (90 MiB each by default);
+- with --over-bound, 20,001 entries, refused whole.
+
+    python3 on_screen.py python3 paste_bench.py PATH/TO/tessel PATH/TO/desktop_source_probe
+        [--entries 2000] [--large 5] [--large-mib 90] [--over-bound]
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from app_probe import MIB, invoke, launched_app, memory, reset_peak, say  # noqa: E402
+
+EDITOR = ".wiki-page .content-tree:not(.content-loading) .rich-text"
+
+# Calls a cheap command every 10 ms and keeps the longest wait for an answer in window.__longest.
+WATCH = """
+window.__longest = 0;
+window.__watching = true;
+const tick = () => {
+  if (!window.__watching) return;
+  const started = performance.now();
+  window.tessel.invoke("list_projects", {}).finally(() => {
+    window.__longest = Math.max(window.__longest, performance.now() - started);
+    setTimeout(tick, 10);
+  });
+};
+tick();
+"""
+
+COUNT = """
+return {
+  embeds: document.querySelectorAll(arguments[0] + ' .attachment-chip, ' + arguments[0]
+    + ' .attachment-image').length,
+  refused: [...document.querySelectorAll('.toast-error .toast-text')]
+    .some((n) => n.textContent.includes('at once is more than')),
+};
+"""
+
+
+def paste(session, pid, probe, paths, expect_embeds, refused=False):
+    """Pastes `paths` as a file manager's copy; answers [peak rise in bytes, longest wait in ms,
+    seconds until the page showed the outcome]."""
+    with tempfile.NamedTemporaryFile("w", suffix=".list", delete=False) as listing:
+        listing.write("\n".join(paths) + "\n")
+    source = subprocess.Popen([probe, "files", "@" + listing.name], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True)
+    try:
+        if source.stdout.readline().strip() != "ready":
+            raise RuntimeError("the probe did not start")
+        before = session.execute(COUNT, EDITOR)["embeds"]
+        time.sleep(1)
+        resident_before, _ = memory(pid)
+        reset_peak(pid)
+        session.execute(WATCH)
+        started = time.monotonic()
+        subprocess.run(["xdotool", "key", "ctrl+v"], check=True)
+        while True:
+            state = session.execute(COUNT, EDITOR)
+            if (state["refused"] if refused else state["embeds"] >= before + expect_embeds):
+                break
+            if time.monotonic() - started > 600:
+                raise RuntimeError(f"the paste never showed ({state})")
+            time.sleep(0.05)
+        took = time.monotonic() - started
+        longest = session.execute("window.__watching = false; return window.__longest;")
+        _, peak = memory(pid)
+        return peak - resident_before, longest, took
+    finally:
+        source.terminate()
+        source.wait(timeout=10)
+        os.unlink(listing.name)
+
+
+def main():
+    tessel = os.path.abspath(sys.argv[1])
+    probe = os.path.abspath(sys.argv[2])
+    entries = (int(sys.argv[sys.argv.index("--entries") + 1])
+               if "--entries" in sys.argv else 2000)
+    large = int(sys.argv[sys.argv.index("--large") + 1]) if "--large" in sys.argv else 5
+    large_mib = (int(sys.argv[sys.argv.index("--large-mib") + 1])
+                 if "--large-mib" in sys.argv else 90)
+    files = tempfile.mkdtemp(prefix="tessel-paste-bench-files-")
+    six = os.path.join(files, "six.txt")
+    with open(six, "wb") as out:
+        out.write(b"six by")
+    big = []
+    for index in range(large):
+        path = os.path.join(files, f"large-{index}.bin")
+        with open(path, "wb") as out:
+            chunk = os.urandom(MIB)
+            for _ in range(large_mib):
+                out.write(chunk[:-8] + index.to_bytes(8, "little"))
+                chunk = chunk[1:] + chunk[:1]
+        big.append(path)
+    try:
+        with launched_app(tessel, "tessel-paste-bench-") as (session, pid, _):
+            invoke(session, "run_migration", {"onEvent": "__CHANNEL__:0"})
+            project = invoke(session, "create_project", {"name": "Pastes"})["id"]
+            invoke(session, "set_project_sections", {"id": project, "sections": ["wiki"]})
+            page = invoke(session, "create_wiki_page",
+                          {"projectId": project, "parentPageId": "", "title": "Pastes"})["id"]
+            session.reload()
+            session.execute(f"location.hash = '#/project/{project}/wiki/{page}'")
+            session.wait_for(f"return !!document.querySelector({EDITOR!r})", timeout=60)
+            session.execute("const e = document.querySelector(arguments[0]); e.focus();"
+                            "const s = getSelection(); s.selectAllChildren(e); s.collapseToEnd();",
+                            EDITOR)
+            subprocess.run(["xdotool", "mousemove", "640", "300"], check=True)
+
+            base_rise, base_wait, base_took = paste(session, pid, probe, [six], 1)
+            base_rise = max(base_rise, 1)
+            say(f"baseline, one 6-byte file: peak memory +{base_rise / MIB:.1f} MiB, longest "
+                f"wait of the window {base_wait:.0f} ms, shown after {base_took:.1f} s")
+            cases = [
+                (f"{entries} entries of a 6-byte file", [six] * entries, entries, False),
+                (f"{large} files of {large_mib} MiB", big, large, False),
+            ]
+            if "--over-bound" in sys.argv:
+                cases.append(("20,001 entries (over the bound)", [six] * 20001, 0, True))
+            for name, paths, embeds, refused in cases:
+                rise, wait, took = paste(session, pid, probe, paths, embeds, refused)
+                say(f"{name}: peak memory +{rise / MIB:.1f} MiB = {rise / base_rise:.2f}x the "
+                    f"baseline; longest wait of the window {wait:.0f} ms = "
+                    f"{wait / max(base_wait, 1):.2f}x the baseline; shown after {took:.1f} s")
+    finally:
+        for path in [six, *big]:
+            os.unlink(path)
+        os.rmdir(files)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
