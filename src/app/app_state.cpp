@@ -128,7 +128,8 @@ std::optional<AppState::CutShort> AppState::restore_cut_short() {
 
 void AppState::note_restore_failure(std::string text) {
   const std::lock_guard gate(records_gate_);
-  restore_failure_ = std::move(text);
+  // Kept only while a journal stands, as the last look found.
+  if (restore_journal_) restore_failure_ = std::move(text);
 }
 
 migration::Environment AppState::migration_environment() {
@@ -140,7 +141,10 @@ migration::Environment AppState::migration_environment() {
       .settings = settings_,
       .clock = *clock_,
       .ids = *ids_,
-      .migration_lock = migration_lock_};
+      .migration_lock = migration_lock_,
+      // Under the lock a restore or a run still holds alone, so that a command waiting for it
+      // meets the refusal of a restore it left cut short.
+      .before_release = [this] { look_for_restore_journal(); }};
 }
 
 }  // namespace tessel::state

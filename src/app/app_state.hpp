@@ -84,7 +84,8 @@ class AppState {
   void look_for_restore_journal();
   // Returns the restore cut short that stands in the data folder, or none.
   [[nodiscard]] std::optional<CutShort> restore_cut_short();
-  // Keeps `text` as the failure of the last attempt to finish or replace a restore cut short.
+  // Keeps `text` as the failure of the last attempt to finish or replace a restore cut short,
+  // when one stands as the last look found.
   void note_restore_failure(std::string text);
 
   // The record stores (null while a restore cut short keeps them closed: every command that
@@ -124,7 +125,8 @@ class AppState {
 
   // Returns what the migration run and the backup catalogue work with: the data folder in use,
   // the settings, the clock, the ids, the migration lock and the removal of replaced folders of
-  // this state.
+  // this state; a run or a restore looks for the journal (look_for_restore_journal) before it lets
+  // go of the lock.
   [[nodiscard]] migration::Environment migration_environment();
 
  private:

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <shared_mutex>
 #include <string>
 
 #include "shared/data_folder.hpp"
@@ -136,6 +138,44 @@ TEST_F(CutShortRestoreTest, TheRefusalIsKeptFromTheLastLookAtTheJournal) {
   EXPECT_TRUE(call("set_restore_journal_aside").resolved);
   EXPECT_EQ(state_->records_refusal(), std::nullopt);
   EXPECT_TRUE(call("list_projects").resolved);
+}
+
+// A save sent while a restore holds the folder waits for it; when the restore fails and leaves its
+// journal, the save is refused rather than written into the half-traded folder.
+TEST_F(CutShortRestoreTest, ACommandWaitingForAFailingRestoreIsRefused) {
+  FaultyFileSystem& faulty = reopen_failing();
+  const std::string journal = data_dir_ + "/.tessel-restore/journal";
+  std::future<testing::Answer> waiting;
+  // Sent from the restore's own thread while the restore holds the folder alone.
+  faulty.before(Step::kRename, data_dir_ + "/.tessel-restore/new/tasks", [&] {
+    if (waiting.valid()) return;
+    waiting = std::async(std::launch::async,
+                         [&] { return call("create_project", R"({"name": "Stray"})"); });
+  });
+  // Wherever the journal is read with the folder no longer held alone, the save is let through
+  // first: a look for the journal after the restore let go of the folder is too late.
+  const auto held_alone = [this] {
+    return std::async(std::launch::async,
+                      [this] {
+                        std::shared_mutex& lock = state_->migration_lock();
+                        if (!lock.try_lock_shared()) return true;
+                        lock.unlock_shared();
+                        return false;
+                      })
+        .get();
+  };
+  faulty.before(Step::kReadFile, journal, [&] {
+    if (waiting.valid() && !held_alone()) waiting.wait();
+  });
+
+  ASSERT_FALSE(call("restore_backup", R"({"filename": "other.zip"})").resolved);
+  ASSERT_TRUE(waiting.valid());
+  EXPECT_EQ(waiting.get(), rejected(std::string(kCutShort)));
+  faulty.clear_faults();
+  ASSERT_EQ(call("finish_restore"), testing::resolved("null"));
+  EXPECT_EQ(data_files(),
+            (std::map<std::string, std::string>{
+                {"tasks/t5.json", "{}"}, {"p5/project.json", R"({"id": "p5", "name": "Five"})"}}));
 }
 
 // A start whose recovery fails opens nothing in the folder; the next one finishes the restore.

@@ -140,11 +140,7 @@ class PosixFolder final : public Folder {
   [[nodiscard]] std::expected<FileStatus, OsError> status(std::string_view name) override {
     const auto c = element(name);
     if (!c) return not_an_element();
-    struct stat status {};
-    if (::fstatat(folder_.get(), c->c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      return last_error();
-    }
-    return file_status_of(status);
+    return status_in(folder_.get(), c->c_str());
   }
 
   [[nodiscard]] std::expected<FileStatus, OsError> status_beneath(std::string_view path) override {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -637,6 +638,73 @@ FileStatus file_status_of(const struct stat& status) {
                     .changed_seconds = static_cast<std::int64_t>(status.st_ctim.tv_sec),
                     .changed_nanoseconds = static_cast<std::int64_t>(status.st_ctim.tv_nsec),
                     .link_count = static_cast<std::uint64_t>(status.st_nlink)};
+}
+
+namespace {
+
+// Returns the mount id that /proc/self/fdinfo gives for the descriptor `descriptor`, or none.
+std::optional<std::uint64_t> mount_id_of(int descriptor) {
+  const std::string path = "/proc/self/fdinfo/" + std::to_string(descriptor);
+  const Descriptor info(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!info.valid()) return std::nullopt;
+  char buffer[1024];
+  std::string text;
+  while (true) {
+    const ssize_t got = ::read(info.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  constexpr std::string_view kField = "mnt_id:";
+  std::size_t at = text.find(kField);
+  if (at == std::string::npos || (at != 0 && text[at - 1] != '\n')) return std::nullopt;
+  at += kField.size();
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  std::uint64_t id = 0;
+  bool digits = false;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    id = id * 10 + static_cast<std::uint64_t>(text[at] - '0');
+    digits = true;
+  }
+  if (!digits) return std::nullopt;
+  return id;
+}
+
+}  // namespace
+
+bool mount_id_differs(int folder, const char* name) {
+  const Descriptor entry(::openat(folder, name, O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+  if (!entry.valid()) return false;
+  const auto above = mount_id_of(folder);
+  const auto here = mount_id_of(entry.get());
+  return above && here && *above != *here;
+}
+
+std::expected<FileStatus, OsError> status_in(int folder, const char* name) {
+  struct statx extended {};
+  if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &extended) !=
+      0) {
+    return last_error();
+  }
+  FileStatus status{.type = type_of(extended.stx_mode),
+                    .size = extended.stx_size,
+                    .permissions = static_cast<unsigned>(extended.stx_mode & 07777),
+                    .modified_seconds = extended.stx_mtime.tv_sec,
+                    .modified_nanoseconds = static_cast<std::int64_t>(extended.stx_mtime.tv_nsec),
+                    .device = static_cast<std::uint64_t>(
+                        ::makedev(extended.stx_dev_major, extended.stx_dev_minor)),
+                    .inode = extended.stx_ino,
+                    .changed_seconds = extended.stx_ctime.tv_sec,
+                    .changed_nanoseconds = static_cast<std::int64_t>(extended.stx_ctime.tv_nsec),
+                    .link_count = extended.stx_nlink};
+  if (status.type == FileType::kFolder) {
+    if ((extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+      status.mount_root = (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    } else {
+      status.mount_root = mount_id_differs(folder, name);
+    }
+  }
+  return status;
 }
 
 std::unique_ptr<WritableFile> make_posix_writable_file(Descriptor file) {

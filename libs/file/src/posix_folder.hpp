@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <expected>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,17 @@ namespace tessel::file {
 
 // Returns the status that the system's `status` gives.
 [[nodiscard]] FileStatus file_status_of(const struct stat& status);
+
+// Returns the status that the system's `statx` gives for the entry `name` of the folder open as
+// `folder` (basic fields asked, no link followed), with FileStatus::mount_root: as statx tells it
+// from Linux 5.8 on, and on older kernels by a mount id other than the folder's
+// (mount_id_differs).
+[[nodiscard]] std::expected<FileStatus, OsError> status_in(int folder, const char* name);
+
+// Returns whether the folder `name` of the folder open as `folder` lies on another mount than
+// `folder`, by the mount ids that /proc/self/fdinfo gives for each (those of /proc/self/mountinfo);
+// false when the entry is no folder or an id cannot be read.
+[[nodiscard]] bool mount_id_differs(int folder, const char* name);
 
 // Returns the file open for writing as `file`.
 [[nodiscard]] std::unique_ptr<WritableFile> make_posix_writable_file(Descriptor file);

@@ -44,6 +44,9 @@ class Removal {
     if (status->type != FileType::kFolder) {
       return unless_gone(top_.remove_file(name), path_in(top_, name));
     }
+    if (status->mount_root) {
+      return std::unexpected(FileError{path_in(top_, name), OsError::from_code(EXDEV)});
+    }
     device_ = status->device;
     if (auto entered = enter(top_, name); !entered) return entered;
     while (!levels_.empty()) {
@@ -81,12 +84,12 @@ class Removal {
   // Opens and lists the folder `name` of `holder` as a new level; a folder gone meanwhile adds
   // nothing, and one that has become a file or a link is removed as one.
   std::expected<void, FileError> enter(Folder& holder, std::string_view name) {
-    // A folder on another device is a file system mounted inside the tree: the removal stops
-    // there rather than empty a file system that is not the tree's.
+    // A folder on another device, or one on which a folder from elsewhere is bound, is a mount
+    // inside the tree: the removal stops there rather than empty what is not the tree's.
     if (!levels_.empty()) {
       const auto status = holder.status(name);
       if (!status) return unless_gone(status, path_in(holder, name));
-      if (status->type == FileType::kFolder && status->device != device_) {
+      if (status->type == FileType::kFolder && (status->device != device_ || status->mount_root)) {
         return std::unexpected(FileError{path_in(holder, name), OsError::from_code(EXDEV)});
       }
     }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "posix_folder.hpp"
 #include "tessel/file/testing/faulty_file_system.hpp"
 #include "tessel/test_support/files.hpp"
 #include "tessel/test_support/temp_folder.hpp"
@@ -86,6 +87,57 @@ TEST(RemoveTreeTest, NeverEntersAFileSystemMountedInsideTheTree) {
   EXPECT_EQ(removed.error().source.code(), EXDEV);
   EXPECT_EQ(read_file_or_missing(root / "tree/p/mounted/theirs.txt"), "kept");
   EXPECT_TRUE(exists(root / "tree/p/mounted/folder"));
+}
+
+// A folder bound inside the tree from elsewhere keeps the tree's device: the removal sees its mount
+// point all the same (a folder's status tells it, and so do the mount ids older kernels give) and
+// stops there, with every file of the bound folder left. The double reports a mount root where
+// the machine does not let the test bind one.
+TEST(RemoveTreeTest, NeverEntersAFolderBoundInsideTheTree) {
+  TempFolder root;
+  TempFolder outside;
+  write_file(root / "tree/own.txt", "x");
+  write_file(outside / "bound/theirs.txt", "kept");
+  write_file(outside / "bound/folder/deeper.txt", "kept too");
+  make_folder(root / "tree/p/mounted");
+  FileSystem* file_system = &posix_file_system();
+  testing::FaultyFileSystem faulty;
+  struct Unmount {
+    std::string at;
+    ~Unmount() {
+      if (!at.empty()) ::umount2(at.c_str(), MNT_DETACH);
+    }
+  } unmount;
+  if (::mount((outside / "bound").c_str(), (root / "tree/p/mounted").c_str(), nullptr, MS_BIND,
+              nullptr) == 0) {
+    unmount.at = root / "tree/p/mounted";
+    auto folder = posix_file_system().open_folder(root / "tree/p", Links::kDoNotFollow);
+    ASSERT_TRUE(folder.has_value());
+    const auto status = (*folder)->status("mounted");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->mount_root);
+    const auto own = posix_file_system().open_folder(root / "tree", Links::kDoNotFollow);
+    ASSERT_TRUE(own.has_value());
+    EXPECT_FALSE((*own)->status("p")->mount_root);
+    // As a kernel before 5.8 tells it.
+    const int p = ::open((root / "tree/p").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(p, 0);
+    EXPECT_TRUE(mount_id_differs(p, "mounted"));
+    EXPECT_FALSE(mount_id_differs(p, "."));
+    ::close(p);
+  } else {
+    std::filesystem::copy(outside / "bound", root / "tree/p/mounted",
+                          std::filesystem::copy_options::recursive);
+    faulty.report_mount_root(root / "tree/p/mounted");
+    file_system = &faulty;
+  }
+  const auto stopped = remove_tree(*file_system, root / "tree");
+  ASSERT_FALSE(stopped.has_value());
+  EXPECT_EQ(stopped.error().path, root / "tree/p/mounted");
+  EXPECT_EQ(stopped.error().source.code(), EXDEV);
+  EXPECT_EQ(read_file_or_missing(root / "tree/p/mounted/theirs.txt"), "kept");
+  EXPECT_EQ(read_file_or_missing(outside / "bound/theirs.txt"), "kept");
+  EXPECT_EQ(read_file_or_missing(outside / "bound/folder/deeper.txt"), "kept too");
 }
 
 TEST(RemoveTreeTest, AMissingPathCountsAsRemoved) {

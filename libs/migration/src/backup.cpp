@@ -101,8 +101,63 @@ std::string archive_name(const GoTime& time, std::string_view prefix) {
   return name;
 }
 
+namespace {
+
+// Returns the first name of `path` below `folder` (both clean), or none when it does not lie below.
+std::optional<std::string> first_name_below(std::string_view path, std::string_view folder) {
+  std::string prefix(folder);
+  if (!prefix.ends_with('/')) prefix += '/';
+  if (!path.starts_with(prefix) || path.size() == prefix.size()) return std::nullopt;
+  const std::string_view rest = path.substr(prefix.size());
+  return std::string(rest.substr(0, rest.find('/')));
+}
+
+// Returns `path` with the longest part of it that exists resolved on disk (links followed) and the
+// rest as written, or none when no part of it resolves.
+std::optional<std::string> resolved(file::FileSystem& file_system, const std::string& path) {
+  std::string existing = path;
+  while (true) {
+    if (auto canonical = file_system.canonical_path(existing)) {
+      if (existing.size() == path.size()) return *canonical;
+      const std::string_view rest = std::string_view(path).substr(existing.size());
+      return gocompat::filepath::clean(*canonical + "/" + std::string(rest));
+    }
+    std::string parent = file::parent_folder(existing);
+    if (parent == existing || parent.empty()) return std::nullopt;
+    existing = std::move(parent);
+  }
+}
+
+// Returns the work folder of the data folder that `backups_dir` is or lies in (by its path as
+// written, or as resolved on disk), or none.
+std::optional<std::string> work_folder_holding(const Context& context,
+                                               std::string_view backups_dir) {
+  file::FileSystem& file_system = *context.file_system;
+  const std::string data = gocompat::filepath::clean(context.data_dir);
+  const std::string backups = gocompat::filepath::clean(backups_dir);
+  if (auto name = first_name_below(backups, data); name && is_work_name(*name)) {
+    return store::fs::append_name(data, *name);
+  }
+  const auto data_on_disk = file_system.canonical_path(data);
+  const auto backups_on_disk = resolved(file_system, backups);
+  if (!data_on_disk || !backups_on_disk) return std::nullopt;
+  if (auto name = first_name_below(*backups_on_disk, *data_on_disk); name && is_work_name(*name)) {
+    return store::fs::append_name(data, *name);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::expected<void, Error> check_backups_folder(const Context& context,
                                                 std::string_view backups_dir) {
+  if (auto work = work_folder_holding(context, backups_dir)) {
+    return std::unexpected(Error::invalid(
+        backups_dir,
+        fmt::format("the backups folder lies in {}, which the app keeps for its own work and "
+                    "removes; backups need a folder of their own",
+                    store::display_path(*work))));
+  }
   file::FileSystem& file_system = *context.file_system;
   bool same = gocompat::filepath::clean(backups_dir) == gocompat::filepath::clean(context.data_dir);
   if (!same) {

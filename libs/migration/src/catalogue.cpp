@@ -234,7 +234,7 @@ std::expected<std::optional<std::string>, CatalogueError> restore(const Environm
 
   // A restore and a migration never change the data folder at the same time; the version of the
   // folder as it stands is read once no migration can change it.
-  const auto migration_guard = replace_folder(environment.migration_lock);
+  const FolderReplacement migration_guard(environment.migration_lock, environment.before_release);
   auto config = load_settings(environment);
   if (!config) return std::unexpected(std::move(config).error());
   if (auto checked = backup::check_backups_folder(environment.context, config->backups_dir);

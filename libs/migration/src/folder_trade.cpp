@@ -449,7 +449,16 @@ std::expected<void, Error> recover(
     const Context& context,
     const std::function<std::expected<void, std::string>(std::int64_t)>& record_version,
     const std::optional<std::string>& backups_dir) {
-  TESSEL_TRY(const std::optional<Journal> journal, read_journal(context));
+  TESSEL_TRY(std::optional<Journal> journal, read_journal(context));
+  if (journal && journal->earlier_kept_aside) {
+    journal->kept_aside = place_of_earlier(context, *journal->earlier_kept_aside, backups_dir);
+    if (!journal->kept_aside) {
+      fmt::print(stderr,
+                 "restore: the kept-aside folder {} lies outside the data and backups folders; a "
+                 "new one is made\n",
+                 *journal->earlier_kept_aside);
+    }
+  }
   const std::string work_path = store::fs::append_name(context.data_dir, kRestoreFolder);
   if (!journal && !context.file_system->status(work_path, file::Links::kDoNotFollow).has_value()) {
     return {};

@@ -4,7 +4,9 @@
 
 #include <charconv>
 
+#include "tessel/base/utf8.hpp"
 #include "tessel/file/atomic_write.hpp"
+#include "tessel/gocompat/filepath.hpp"
 #include "tessel/migration/backup.hpp"
 #include "tessel/migration/runner.hpp"
 #include "tessel/store/paths.hpp"
@@ -15,9 +17,12 @@ namespace {
 // The journal's fields, each ended by a NUL byte (which no name holds): a heading, the phase, the
 // version or "-", the backups folder or "", the kept-aside folder ("backups:" or "data:" and its
 // path relative to that folder) or "", then one field per entry to move aside. The first form
-// named the kept-aside folder by its absolute path; such a journal is read only without one.
+// named the kept-aside folder by its path as the restore made it (Journal::earlier_kept_aside).
 constexpr std::string_view kHeading = "restore journal 2";
 constexpr std::string_view kFirstHeading = "restore journal 1";
+// The note written in place of a journal whose work folder was set aside and could not be put
+// back: the heading, then the path where it is.
+constexpr std::string_view kSetAsideHeading = "restore set aside";
 constexpr std::string_view kInBackups = "backups:";
 constexpr std::string_view kInData = "data:";
 constexpr std::string_view kPhases[] = {"staging", "moving out", "moving in"};
@@ -63,7 +68,6 @@ std::optional<Journal> decode_journal(std::string_view bytes) {
   if (fields.size() < 5 || (fields[0] != kHeading && fields[0] != kFirstHeading)) {
     return std::nullopt;
   }
-  if (fields[0] == kFirstHeading && !fields[4].empty()) return std::nullopt;
   Journal journal;
   bool known = false;
   for (int phase = 0; phase < 3; ++phase) {
@@ -84,7 +88,9 @@ std::optional<Journal> decode_journal(std::string_view bytes) {
     if (!is_plain_relative(fields[3])) return std::nullopt;
     journal.backups_folder = std::string(fields[3]);
   }
-  if (!fields[4].empty()) {
+  if (fields[0] == kFirstHeading) {
+    if (!fields[4].empty()) journal.earlier_kept_aside = std::string(fields[4]);
+  } else if (!fields[4].empty()) {
     KeptAside kept;
     std::string_view relative = fields[4];
     if (relative.starts_with(kInBackups)) {
@@ -121,9 +127,44 @@ bool is_plain_relative(std::string_view path) {
   }
 }
 
+std::optional<KeptAside> place_of_earlier(const Context& context, std::string_view path,
+                                          const std::optional<std::string>& backups_dir) {
+  const std::string cleaned = gocompat::filepath::clean(path);
+  // Returns what follows `folder` in the cleaned path, when that is a plain relative path.
+  const auto below = [&cleaned](std::string_view folder) -> std::optional<std::string> {
+    std::string prefix = gocompat::filepath::clean(folder);
+    if (!prefix.ends_with('/')) prefix += '/';
+    if (!cleaned.starts_with(prefix)) return std::nullopt;
+    std::string relative = cleaned.substr(prefix.size());
+    if (!is_plain_relative(relative)) return std::nullopt;
+    return relative;
+  };
+  if (auto relative = below(store::fs::append_name(context.data_dir, kKeptFolder))) {
+    return KeptAside{KeptAside::Root::kData, fmt::format("{}/{}", kKeptFolder, *relative)};
+  }
+  if (backups_dir && !backups_dir->empty()) {
+    if (auto relative = below(*backups_dir)) {
+      return KeptAside{KeptAside::Root::kBackups, std::move(*relative)};
+    }
+  }
+  return std::nullopt;
+}
+
 std::expected<void, Error> write_journal(const Context& context, const Journal& journal) {
   if (auto written =
           file::write_atomic(*context.file_system, journal_path(context), encode_journal(journal));
+      !written) {
+    return std::unexpected(Error::io(written.error().path, written.error().source));
+  }
+  return {};
+}
+
+std::expected<void, Error> write_set_aside_journal(const Context& context,
+                                                   std::string_view set_aside) {
+  std::string text;
+  push_field(text, kSetAsideHeading);
+  push_field(text, set_aside);
+  if (auto written = file::write_atomic(*context.file_system, journal_path(context), text);
       !written) {
     return std::unexpected(Error::io(written.error().path, written.error().source));
   }
@@ -138,6 +179,14 @@ std::expected<std::optional<Journal>, Error> read_journal(const Context& context
       return std::optional<Journal>();
     }
     return std::unexpected(Error::io(path, bytes.error()));
+  }
+  if (const std::string heading = std::string(kSetAsideHeading) + '\0';
+      bytes->starts_with(heading)) {
+    std::string_view where = std::string_view(*bytes).substr(heading.size());
+    where = where.substr(0, where.find('\0'));
+    return std::unexpected(Error::invalid(
+        path, fmt::format("the restore cut short was set aside in {} and could not be put back",
+                          base::utf8::replace_invalid_sequences(where))));
   }
   std::optional<Journal> journal = decode_journal(*bytes);
   if (!journal)

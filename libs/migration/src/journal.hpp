@@ -5,7 +5,9 @@
 // the version to record, the backups folder to carry over, and what to move aside and where. Every
 // folder it names is relative to the data folder or the backups folder: a journal that names an
 // absolute path, a way up ("..") or a version no restore records is refused as damaged, so that
-// nothing it says can lead the trade outside those folders.
+// nothing it says can lead the trade outside those folders. The first form, which the previous
+// version wrote, named its kept-aside folder by its path; that folder is used only where it lies
+// inside the data folder's "_backup" or the backups folder.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +47,10 @@ struct Journal {
   // data folder.
   std::optional<KeptAside> kept_aside{};
   std::vector<std::string> left_out{};
+  // The kept-aside folder as a journal of the first form names it, by its path as written then;
+  // never written. Recovery takes it as `kept_aside` only where it lies in the data folder's
+  // "_backup" or in the backups folder (place_of_earlier).
+  std::optional<std::string> earlier_kept_aside{};
 
   bool operator==(const Journal&) const = default;
 };
@@ -60,9 +66,23 @@ struct Journal {
 [[nodiscard]] std::expected<void, Error> write_journal(const Context& context,
                                                        const Journal& journal);
 
+// Writes, in place of a journal, the note that the work folder of a restore cut short was set
+// aside at `set_aside` and could not be put back: read_journal refuses it with that text, so the
+// data folder stays refused to records until it is set aside or another restore replaces it.
+[[nodiscard]] std::expected<void, Error> write_set_aside_journal(const Context& context,
+                                                                 std::string_view set_aside);
+
 // Returns whether `path` is a relative path of plain names: not empty, no empty part, no "." or
 // ".." part.
 [[nodiscard]] bool is_plain_relative(std::string_view path);
+
+// Returns where the first form's kept-aside folder `path` lies as the second form names it: below
+// the data folder's "_backup", or below `backups_dir`, comparing the paths as written (cleaned),
+// with no "." or ".." left in what follows; none anywhere else, where a new kept-aside folder is
+// made instead. Nothing is read on disk: the folder is then opened a step at a time without
+// following links, as the second form's is.
+[[nodiscard]] std::optional<KeptAside> place_of_earlier(
+    const Context& context, std::string_view path, const std::optional<std::string>& backups_dir);
 
 // Returns the journal of a restore under way, none when there is none, or an error for a journal
 // that cannot be read or is damaged (Error::Invalid on the journal).

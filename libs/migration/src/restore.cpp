@@ -37,12 +37,14 @@ Error refused(std::string_view archive_path, std::string_view name, std::string_
 }
 
 // Returns whether the entry `name` lies in what the data folder keeps for itself: "lost+found"
-// (what a file system's check recovers) or one of the app's work names (".tessel-..."). Such an
-// entry is no record of the person's: a backup made of a folder at a file system's root, or
-// while a work name was there, holds it, and the restore passes over it.
+// (what a file system's check recovers) or one of the app's exact work names (is_work_name), the
+// names a backup leaves out. Such an entry is no record of the person's: an archive made of a
+// folder at a file system's root, or by other means while a work name was there, holds it, and
+// the restore passes over it. Any other name, a person's own ".tessel-notes.txt" included, is
+// restored as the backup archived it.
 bool passed_over(std::string_view name) {
   const std::string_view first = name.substr(0, name.find('/'));
-  return first == kLostAndFound || first.starts_with(".tessel-");
+  return first == kLostAndFound || is_work_name(first);
 }
 
 // Returns whether `name` is `folder` or lies inside it, or is a folder on the way to it.
@@ -225,15 +227,40 @@ std::expected<void, Error> move_work_into(const Context& context, const MadeAsid
 }
 
 // Puts back the work folder that move_work_into set aside, when the data folder has none again.
-void move_work_back(const Context& context, const MadeAside& aside) {
+// When it cannot, the data folder, as mixed as the restore cut short left it, must not be taken for
+// whole: a journal is left there that names where the work folder went (read as one that cannot
+// be used), so that records stay refused until the person chooses a way out; the failure is
+// returned.
+std::expected<void, Error> move_work_back(const Context& context, const MadeAside& aside) {
   file::FileSystem& file_system = *context.file_system;
-  auto data = file_system.open_folder(context.data_dir, file::Links::kFollow);
-  auto kept = file_system.open_folder(aside.path, file::Links::kDoNotFollow);
-  if (!data || !kept) return;
-  if ((*kept)->rename(kUnfinishedName, **data, kRestoreFolder, file::Replace::kNever)) {
-    (void)(*data)->sync();
-    (void)(*kept)->sync();
+  const std::string set_aside = store::fs::append_name(aside.path, kUnfinishedName);
+  const auto moved_back = [&]() -> std::expected<void, Error> {
+    auto data = file_system.open_folder(context.data_dir, file::Links::kFollow);
+    if (!data) return std::unexpected(Error::io(context.data_dir, data.error()));
+    auto kept = file_system.open_folder(aside.path, file::Links::kDoNotFollow);
+    if (!kept) return std::unexpected(Error::io(aside.path, kept.error()));
+    if (auto moved =
+            (*kept)->rename(kUnfinishedName, **data, kRestoreFolder, file::Replace::kNever);
+        !moved) {
+      return std::unexpected(Error::io(set_aside, moved.error()));
+    }
+    if (auto synced = (*data)->sync(); !synced) {
+      return std::unexpected(Error::io(context.data_dir, synced.error()));
+    }
+    if (auto synced = (*kept)->sync(); !synced) {
+      return std::unexpected(Error::io(aside.path, synced.error()));
+    }
+    return {};
+  }();
+  if (moved_back) return {};
+  if (auto made =
+          file::make_dir(file_system, store::fs::append_name(context.data_dir, kRestoreFolder));
+      made) {
+    if (auto marked = write_set_aside_journal(context, set_aside); !marked) {
+      fmt::print(stderr, "restore: {}\n", marked.error().display());
+    }
   }
+  return moved_back;
 }
 
 // Takes over the mark of a migration under way that earlier versions kept beside the data folder
@@ -369,9 +396,18 @@ std::expected<Restored, Error> restore(const Context& context, std::string_view 
     return unpack(context, archive, archive_path, folder);
   });
   if (!traded) {
+    Error failure = kept_in_safety(std::move(traded).error());
     // Undone, the trade leaves the folder as it stood: then so is the restore cut short.
-    if (unfinished && !unfinished_restore(context)) move_work_back(context, *aside);
-    return std::unexpected(kept_in_safety(std::move(traded).error()));
+    if (unfinished && !unfinished_restore(context)) {
+      if (auto back = move_work_back(context, *aside); !back) {
+        return std::unexpected(kept_in_safety(Error::invalid(
+            store::fs::append_name(aside->path, kUnfinishedName),
+            fmt::format("the restore cut short was set aside here and cannot be put back ({}) "
+                        "after this restore failed: {}",
+                        back.error().display(), failure.display()))));
+      }
+    }
+    return std::unexpected(std::move(failure));
   }
   return restored;
 }

@@ -332,7 +332,7 @@ backup::VersionRecorder version_recorder(const settings::Store& settings) {
 
 std::expected<void, CatalogueError> run_migration(const Environment& environment,
                                                   const RunEventSender& send) {
-  const auto migration_guard = replace_folder(environment.migration_lock);
+  const FolderReplacement migration_guard(environment.migration_lock, environment.before_release);
   send(RunEvent{RunEvent::Start{}});
 
   auto config = environment.settings.load();

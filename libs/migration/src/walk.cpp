@@ -193,7 +193,8 @@ class Walk {
     switch (entry.type) {
       case FileType::kFolder: {
         if (levels_.size() >= kDeepestEntry) return unarchivable(full, relative, too_deep());
-        // A folder on which another file system is mounted can be neither moved nor removed
+        // A folder on which something is mounted (another file system, or a folder bound there
+        // from elsewhere, which keeps the device) can be neither moved nor removed
         // with the rest, so a restore could neither keep it aside nor replace it: it stops a
         // restore as it stops a backup, before anything changes.
         auto status = level.folder->status(entry.name);
@@ -201,7 +202,7 @@ class Walk {
           if (status.error().is_not_found()) return {};
           return unreadable(full, relative, status.error());
         }
-        if (status->device != level.device) {
+        if (status->device != level.device || status->mount_root) {
           return std::unexpected(Error::invalid(full, std::string(kMounted)));
         }
         auto child = level.folder->open_folder(entry.name);

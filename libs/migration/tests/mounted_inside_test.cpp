@@ -1,12 +1,15 @@
 // A file system mounted on a folder inside the data folder (a person's network or FUSE mount; here
 // a memory file system where the machine lets the test mount one, as root, else the double
-// reporting another device for the folder): no backup archives
+// reporting another device for the folder), or a folder from elsewhere bound there (the double
+// reporting a mount root where the test cannot bind one): no backup archives
 // it, a restore refuses before it changes anything rather than trade the mount out with the rest,
 // and the removal of a replaced folder holding one stops at it. Nothing on it is ever removed.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,15 +30,28 @@ using store::testing::TempFolder;
 using store::testing::write_file;
 using testing::files_of;
 
-class MountedInsideTest : public ::testing::Test {
+// What is mounted: a memory file system (another device), or a folder from outside the data folder
+// bound there (the same device).
+enum class Mount { kFileSystem, kBoundFolder };
+
+class MountedInsideTest : public ::testing::TestWithParam<Mount> {
  protected:
-  // Mounts a memory file system at `relative` in the data folder with one file on it; where the
-  // machine does not let the test mount one, the work goes through the double, which reports
-  // another device for that folder.
+  // Mounts at `relative` in the data folder a memory file system with one file on it, or binds
+  // there a folder outside with seven; where the machine does not let the test mount, the work
+  // goes through the double, which reports another device or a mount root for that folder.
   void mount_at(const std::string& relative) {
     const std::string at = data_ / relative;
     std::filesystem::create_directories(at);
-    if (::mount("tessel-test", at.c_str(), "tmpfs", 0, "size=1m") == 0) {
+    if (GetParam() == Mount::kBoundFolder) {
+      for (int i = 1; i <= 7; ++i) write_file(outside_ / fmt::format("f{}.txt", i), "outside");
+      if (::mount(outside_.path().c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+        mounted_.push_back(at);
+      } else {
+        std::filesystem::copy(outside_.path(), at, std::filesystem::copy_options::recursive);
+        faulty_.report_mount_root(at);
+        context_.file_system = &faulty_;
+      }
+    } else if (::mount("tessel-test", at.c_str(), "tmpfs", 0, "size=1m") == 0) {
       mounted_.push_back(at);
     } else {
       faulty_.report_other_device(at);
@@ -44,12 +60,16 @@ class MountedInsideTest : public ::testing::Test {
     write_file(at + "/theirs.txt", "theirs");
   }
 
+  // The files of the folder bound from outside, as they stand.
+  std::map<std::string, std::string> outside_files() const { return files_of(outside_.path()); }
+
   ~MountedInsideTest() override {
     for (const std::string& at : mounted_) ::umount2(at.c_str(), MNT_DETACH);
   }
 
   TempFolder home_;
   TempFolder data_;
+  TempFolder outside_;
   std::string backups_ = home_ / "backups";
   file::testing::FaultyFileSystem faulty_;
   Context context_{data_.path(), data_ / "settings.json", &file::posix_file_system()};
@@ -57,11 +77,12 @@ class MountedInsideTest : public ::testing::Test {
   std::vector<std::string> mounted_;
 };
 
-TEST_F(MountedInsideTest, ABackupAndARestoreRefuseItAndNothingOnItIsRemoved) {
+TEST_P(MountedInsideTest, ABackupAndARestoreRefuseItAndNothingOnItIsRemoved) {
   write_file(data_ / "settings.json", R"({"dataVersion": 13})");
   write_file(data_ / "p1/project.json", R"({"id": "p1"})");
   mount_at("p1/mounted");
   const auto before = files_of(data_.path());
+  const auto outside_before = outside_files();
   ASSERT_EQ(before.at("p1/mounted/theirs.txt"), "theirs");
   const std::string refusal =
       data_ / "p1/mounted" +
@@ -87,10 +108,11 @@ TEST_F(MountedInsideTest, ABackupAndARestoreRefuseItAndNothingOnItIsRemoved) {
     EXPECT_FALSE(std::filesystem::exists(data_ / ".tessel-restore"));
   }
   EXPECT_TRUE(!std::filesystem::exists(backups_) || std::filesystem::is_empty(backups_));
+  EXPECT_EQ(outside_files(), outside_before);
 }
 
 // A replaced folder that holds a mount (one made before this version looked) is removed up to it.
-TEST_F(MountedInsideTest, TheRemovalOfAReplacedFolderStopsAtAMountInIt) {
+TEST_P(MountedInsideTest, TheRemovalOfAReplacedFolderStopsAtAMountInIt) {
   write_file(data_ / ".tessel-replaced-1/p1/project.json", R"({"id": "p1"})");
   mount_at(".tessel-replaced-1/p1/mounted");
   const auto removed = backup::remove_leftovers(context_);
@@ -98,6 +120,12 @@ TEST_F(MountedInsideTest, TheRemovalOfAReplacedFolderStopsAtAMountInIt) {
   EXPECT_EQ(removed.error().path(), data_ / ".tessel-replaced-1/p1/mounted");
   EXPECT_EQ(read_file_or_missing(data_ / ".tessel-replaced-1/p1/mounted/theirs.txt"), "theirs");
 }
+
+INSTANTIATE_TEST_SUITE_P(Mounts, MountedInsideTest,
+                         ::testing::Values(Mount::kFileSystem, Mount::kBoundFolder),
+                         [](const ::testing::TestParamInfo<Mount>& mount) {
+                           return mount.param == Mount::kFileSystem ? "FileSystem" : "BoundFolder";
+                         });
 
 }  // namespace
 }  // namespace tessel::migration

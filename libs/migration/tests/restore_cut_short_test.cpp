@@ -150,8 +150,6 @@ TEST_F(RestoreCutShortTest, AJournalThatLeadsOutOfItsFoldersIsRefusedAndChangesN
   const std::string outside = root_.path() + "/outside";
   const std::string p = std::string(1, '\0');
   const std::vector<std::string> journals = {
-      // The first form, naming its kept-aside folder by an absolute path.
-      "restore journal 1" + p + "moving in" + p + "-" + p + p + outside + p + "p1" + p,
       "restore journal 2" + p + "moving in" + p + "-" + p + p + "backups:/" + outside + p + "p1" +
           p,
       "restore journal 2" + p + "moving in" + p + "-" + p + p + "backups:../outside" + p + "p1" + p,
@@ -181,6 +179,58 @@ TEST_F(RestoreCutShortTest, AJournalThatLeadsOutOfItsFoldersIsRefusedAndChangesN
   }
 }
 
+// A journal of the first form, left by the previous version, names its kept-aside folder by its
+// path: the restore is finished with that folder where it lies in the backups folder or the data
+// folder's "_backup", and with a new one in "_backup" anywhere else, never outside.
+TEST_F(RestoreCutShortTest, AJournalOfTheFirstFormIsFinished) {
+  const std::string outside = root_.path() + "/outside";
+  const std::string p = std::string(1, '\0');
+  const struct {
+    std::string kept_aside;  // as the journal names it
+    std::string used;        // where what it holds ends up
+  } cases[] = {
+      {backups_ + "/kept-aside-20250101-000000", backups_ + "/kept-aside-20250101-000000"},
+      {data_ + "/_backup/kept-aside-20250101-000000",
+       data_ + "/_backup/kept-aside-20250101-000000"},
+      {backups_ + "/./kept-aside-2/", backups_ + "/kept-aside-2"},
+      {outside, data_ + "/_backup/kept-aside"},
+      {backups_ + "/../outside", data_ + "/_backup/kept-aside"},
+      {data_ + "/_backup", data_ + "/_backup/kept-aside"},
+      {"relative/kept-aside", data_ + "/_backup/kept-aside"},
+      // A link in its place is not followed.
+      {backups_ + "/linked", data_ + "/_backup/kept-aside"},
+  };
+  for (const auto& one : cases) {
+    fs::remove_all(data_);
+    fs::remove_all(backups_);
+    write_file(data_ + "/settings.json", R"({"dataVersion": 13})");
+    write_file(data_ + "/.tessel-restore/old/p1/project.json", R"({"id": "kept"})");
+    write_file(data_ + "/.tessel-restore/old/tasks/old.json", R"({"id": "old"})");
+    write_file(data_ + "/.tessel-restore/new/p2/project.json", R"({"id": "p2"})");
+    write_file(data_ + "/.tessel-restore/new/tasks/new.json", R"({"id": "new"})");
+    for (const char* folder : {"reminders", "statuses", "task_groups"}) {
+      fs::create_directories(data_ + "/.tessel-restore/new/" + folder);
+    }
+    fs::create_directories(backups_ + "/kept-aside-20250101-000000");
+    fs::create_directories(backups_ + "/kept-aside-2");
+    fs::create_directories(data_ + "/_backup/kept-aside-20250101-000000");
+    fs::create_symlink(outside, backups_ + "/linked");
+    plant_journal("restore journal 1" + p + "moving in" + p + "12" + p + p + one.kept_aside + p +
+                  "p1" + p);
+    recorded_.reset();
+    const auto outside_before = tree_of(outside);
+
+    auto recovered = recover_interrupted(context_on(file::posix_file_system()),
+                                         options().record_version, backups_);
+    ASSERT_TRUE(recovered.has_value()) << one.kept_aside << ": " << recovered.error().display();
+    EXPECT_EQ(without(tree_of(data_), "_backup"), new_tree()) << one.kept_aside;
+    EXPECT_EQ(read_file_or_missing(one.used + "/p1/project.json"), R"({"id": "kept"})")
+        << one.kept_aside;
+    EXPECT_EQ(recorded_, 12) << one.kept_aside;
+    EXPECT_EQ(tree_of(outside), outside_before) << one.kept_aside;
+  }
+}
+
 // The way out of a journal that cannot be used: the folder stays as it stands and the work folder
 // moves whole into a kept-aside folder; or a restore of another backup, which does the same.
 TEST_F(RestoreCutShortTest, AJournalThatCannotBeUsedCanBeSetAside) {
@@ -204,6 +254,34 @@ TEST_F(RestoreCutShortTest, AJournalThatCannotBeUsedCanBeSetAside) {
   EXPECT_EQ(read_file_or_missing(*restored->kept_aside + "/unfinished-restore/journal"),
             "not a journal either");
   EXPECT_EQ(without(tree_of(data_), "_backup"), new_tree());
+}
+
+// A restore in place of one that cannot be finished sets the old work folder aside; when the
+// restore fails and that folder cannot be put back, the failure says so and a journal stays, so
+// the folder as the restore cut short left it is never taken for whole.
+TEST_F(RestoreCutShortTest, AWorkFolderThatCannotBePutBackLeavesAJournal) {
+  write_file(data_ + "/.tessel-restore/old/p1/project.json", R"({"id": "kept"})");
+  plant_journal("not a journal");
+  const auto before = without(tree_of(data_), ".tessel-restore");
+  FaultyFileSystem faulty;
+  faulty.inject({.step = Step::kCreateFile,
+                 .code = ENOSPC,
+                 .path = data_ + "/.tessel-restore/new",
+                 .inside = true});
+  // The first rename of the work folder sets it aside; the second, putting it back, fails.
+  faulty.inject(
+      {.step = Step::kRename, .code = EIO, .path = data_ + "/.tessel-restore", .skip = 1});
+  auto restored = restore(context_on(faulty), archive_, options());
+  ASSERT_FALSE(restored.has_value());
+  const std::string set_aside = backups_ + "/kept-aside-20260311-120000/unfinished-restore";
+  EXPECT_NE(restored.error().display().find("cannot be put back"), std::string::npos)
+      << restored.error().display();
+  EXPECT_EQ(read_file_or_missing(set_aside + "/journal"), "not a journal");
+  EXPECT_EQ(without(tree_of(data_), ".tessel-restore"), before);
+  const auto unfinished = unfinished_restore(context_on(file::posix_file_system()));
+  ASSERT_TRUE(unfinished.has_value());
+  EXPECT_FALSE(unfinished->readable);
+  EXPECT_NE(unfinished->problem.find(set_aside), std::string::npos) << unfinished->problem;
 }
 
 // A kept-aside folder swapped for a link while the restore stood cut short: what it was to hold

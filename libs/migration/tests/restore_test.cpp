@@ -105,6 +105,9 @@ class RestoreTest : public ::testing::Test {
 };
 
 TEST_F(RestoreTest, ARoundTripGivesTheFilesBackByteForByte) {
+  // Names that only begin like the app's work names are the person's own.
+  write_file(data_ / ".tessel-notes.txt", "my notes");
+  write_file(data_ / ".tessel-replaced-x/a.txt", "mine too");
   const auto original = tree_of(data_.path());
   const auto made = backup(context_, root_.path(), manifest(kNoon, 13), clock_);
   ASSERT_TRUE(made.has_value()) << made.error().display();

@@ -58,14 +58,12 @@ std::expected<void, CommandError> rename(state::AppState& state, std::string old
 
 std::expected<std::optional<dto::Text>, CommandError> restore(state::AppState& state,
                                                               std::string filename) {
-  migration::Environment environment = state.migration_environment();
-  auto kept_aside = catalogue::restore(environment, filename);
-  if (!kept_aside) state.note_restore_failure(kept_aside.error().display());
-  {
-    const auto sharing = migration::share_folder(environment.migration_lock);
-    state.look_for_restore_journal();
+  // The restore looks for a journal it left before it lets go of the folder.
+  auto kept_aside = catalogue::restore(state.migration_environment(), filename);
+  if (!kept_aside) {
+    state.note_restore_failure(kept_aside.error().display());
+    return std::unexpected(std::move(kept_aside).error());
   }
-  if (!kept_aside) return std::unexpected(std::move(kept_aside).error());
   if (!*kept_aside) return std::nullopt;
   return dto::Text(std::move(**kept_aside));
 }

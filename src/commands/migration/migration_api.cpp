@@ -5,7 +5,6 @@
 #include <variant>
 
 #include "command/command_error.hpp"
-#include "tessel/migration/folder_gate.hpp"
 #include "tessel/migration/run.hpp"
 
 namespace tessel::migration_api {
@@ -48,13 +47,10 @@ bool needs_migration(state::AppState& state) {
 }
 
 std::expected<void, CommandError> run(state::AppState& state, const EventSender& send) {
-  migration::Environment environment = state.migration_environment();
-  auto ran = migration::run_migration(
-      environment, [&send](const RunEvent& event) { send(transfer_record(event)); });
-  // A migration that puts the folder back from its archive may leave that restore cut short.
-  const auto sharing = migration::share_folder(environment.migration_lock);
-  state.look_for_restore_journal();
-  return ran;
+  // A migration that puts the folder back from its archive may leave that restore cut short: the
+  // run looks for its journal before it lets go of the folder.
+  return migration::run_migration(state.migration_environment(),
+                                  [&send](const RunEvent& event) { send(transfer_record(event)); });
 }
 
 std::expected<void, CommandError> run_migration(

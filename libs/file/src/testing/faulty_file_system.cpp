@@ -111,6 +111,7 @@ class FaultyFileSystem::File final : public WritableFile {
         generation_(owner.generation_) {}
 
   [[nodiscard]] std::expected<void, OsError> append(std::string_view bytes) override {
+    owner_.run_before(Step::kAppend, path_);
     const std::lock_guard lock(owner_.mutex_);
     const auto fault = owner_.fault_for(Step::kAppend, path_);
     if (generation_ != owner_.generation_) return dead_file();
@@ -125,6 +126,7 @@ class FaultyFileSystem::File final : public WritableFile {
   }
 
   [[nodiscard]] std::expected<void, OsError> sync() override {
+    owner_.run_before(Step::kSync, path_);
     const std::lock_guard lock(owner_.mutex_);
     const auto fault = owner_.fault_for(Step::kSync, path_);
     if (generation_ != owner_.generation_) return dead_file();
@@ -135,6 +137,7 @@ class FaultyFileSystem::File final : public WritableFile {
   }
 
   [[nodiscard]] std::expected<void, OsError> close() override {
+    owner_.run_before(Step::kClose, path_);
     const std::lock_guard lock(owner_.mutex_);
     const auto fault = owner_.fault_for(Step::kClose, path_);
     if (generation_ != owner_.generation_) return dead_file();
@@ -184,6 +187,7 @@ class FaultyFileSystem::Watch final : public ChangeWatch {
       : owner_(owner), real_(std::move(real)), seen_(owner.disturbances_) {}
 
   [[nodiscard]] std::expected<WatchedFolder, OsError> watch(std::string_view path) override {
+    owner_.run_before(Step::kWatch, path);
     const std::lock_guard lock(owner_.mutex_);
     if (const auto fault = owner_.fault_for(Step::kWatch, path)) return std::unexpected(*fault);
     return real_->watch(path);
@@ -296,6 +300,7 @@ void FaultyFileSystem::adopt(const std::string& folder, const std::string& name)
 
 std::expected<std::unique_ptr<WritableFile>, OsError> FaultyFileSystem::create_file(
     std::string_view path, Existing existing, unsigned permissions) {
+  run_before(Step::kCreateFile, path);
   const std::lock_guard lock(mutex_);
   if (const auto fault = fault_for(Step::kCreateFile, path)) return std::unexpected(*fault);
   const auto [folder, name] = split(path);
@@ -327,12 +332,14 @@ std::optional<std::size_t> FaultyFileSystem::created(const std::string& folder,
 
 std::expected<std::string, OsError> FaultyFileSystem::read_file(std::string_view path,
                                                                 std::size_t max_bytes) {
+  run_before(Step::kReadFile, path);
   const std::lock_guard lock(mutex_);
   if (const auto fault = fault_for(Step::kReadFile, path)) return std::unexpected(*fault);
   return real_.read_file(path, max_bytes);
 }
 
 std::expected<void, OsError> FaultyFileSystem::rename(std::string_view from, std::string_view to) {
+  run_before(Step::kRename, from, to);
   const std::lock_guard lock(mutex_);
   if (const auto fault = fault_for(Step::kRename, from, to)) return std::unexpected(*fault);
   const auto [from_folder, from_name] = split(from);
@@ -408,6 +415,7 @@ void FaultyFileSystem::synced_everything() {
 }
 
 std::expected<void, OsError> FaultyFileSystem::remove_file(std::string_view path) {
+  run_before(Step::kRemoveFile, path);
   const std::lock_guard lock(mutex_);
   if (const auto fault = fault_for(Step::kRemoveFile, path)) return std::unexpected(*fault);
   const auto [folder, name] = split(path);
@@ -418,6 +426,7 @@ std::expected<void, OsError> FaultyFileSystem::remove_file(std::string_view path
 }
 
 std::expected<void, OsError> FaultyFileSystem::remove_folder(std::string_view path) {
+  run_before(Step::kRemoveFolder, path);
   const std::lock_guard lock(mutex_);
   if (const auto fault = fault_for(Step::kRemoveFolder, path)) return std::unexpected(*fault);
   const auto [folder, name] = split(path);
@@ -429,6 +438,7 @@ std::expected<void, OsError> FaultyFileSystem::remove_folder(std::string_view pa
 
 std::expected<void, OsError> FaultyFileSystem::make_folder(std::string_view path,
                                                            unsigned permissions) {
+  run_before(Step::kMakeFolder, path);
   const std::lock_guard lock(mutex_);
   if (const auto fault = fault_for(Step::kMakeFolder, path)) return std::unexpected(*fault);
   const auto [folder, name] = split(path);
@@ -439,6 +449,7 @@ std::expected<void, OsError> FaultyFileSystem::make_folder(std::string_view path
 }
 
 std::expected<void, OsError> FaultyFileSystem::sync_folder(std::string_view path) {
+  run_before(Step::kSyncFolder, path);
   const std::lock_guard lock(mutex_);
   if (const auto fault = fault_for(Step::kSyncFolder, path)) return std::unexpected(*fault);
   TESSEL_TRY_VOID(real_.sync_folder(path));
@@ -448,12 +459,14 @@ std::expected<void, OsError> FaultyFileSystem::sync_folder(std::string_view path
 
 std::expected<std::vector<FolderEntry>, OsError> FaultyFileSystem::list_folder(
     std::string_view path) {
+  run_before(Step::kListFolder, path);
   const std::lock_guard lock(mutex_);
   if (const auto fault = fault_for(Step::kListFolder, path)) return std::unexpected(*fault);
   return real_.list_folder(path);
 }
 
 std::expected<FileStatus, OsError> FaultyFileSystem::status(std::string_view path, Links links) {
+  run_before(Step::kStatus, path);
   const std::lock_guard lock(mutex_);
   if (const auto fault = fault_for(Step::kStatus, path)) return std::unexpected(*fault);
   auto status = real_.status(path, links);
@@ -464,12 +477,14 @@ std::expected<FileStatus, OsError> FaultyFileSystem::status(std::string_view pat
 }
 
 std::expected<std::string, OsError> FaultyFileSystem::read_link(std::string_view path) {
+  run_before(Step::kReadLink, path);
   const std::lock_guard lock(mutex_);
   if (const auto fault = fault_for(Step::kReadLink, path)) return std::unexpected(*fault);
   return real_.read_link(path);
 }
 
 std::expected<std::string, OsError> FaultyFileSystem::canonical_path(std::string_view path) {
+  run_before(Step::kCanonicalPath, path);
   const std::lock_guard lock(mutex_);
   if (const auto fault = fault_for(Step::kCanonicalPath, path)) return std::unexpected(*fault);
   return real_.canonical_path(path);
@@ -609,10 +624,40 @@ void FaultyFileSystem::report_other_device(std::string_view path) {
   other_devices_.push_back(clean(path));
 }
 
+void FaultyFileSystem::report_mount_root(std::string_view path) {
+  const std::lock_guard lock(mutex_);
+  mount_roots_.push_back(clean(path));
+}
+
+void FaultyFileSystem::before(Step step, std::string_view path, std::function<void()> action) {
+  const std::lock_guard lock(mutex_);
+  before_.push_back(
+      Before{step, clean(path), std::make_shared<std::function<void()>>(std::move(action))});
+}
+
+void FaultyFileSystem::run_before(Step step, std::string_view path, std::string_view to) {
+  std::vector<std::shared_ptr<std::function<void()>>> actions;
+  {
+    const std::lock_guard lock(mutex_);
+    if (before_.empty()) return;
+    const std::string cleaned = clean(path);
+    const std::string cleaned_to = to.empty() ? std::string() : clean(to);
+    for (const Before& one : before_) {
+      if (one.step == step && (one.path == cleaned || one.path == cleaned_to)) {
+        actions.push_back(one.action);
+      }
+    }
+  }
+  for (const auto& action : actions) (*action)();
+}
+
 std::expected<FileStatus, OsError> FaultyFileSystem::as_seen(
     const std::string& path, std::expected<FileStatus, OsError> status) {
   if (status && std::ranges::find(other_devices_, path) != other_devices_.end()) {
     status->device ^= 1;
+  }
+  if (status && std::ranges::find(mount_roots_, path) != mount_roots_.end()) {
+    status->mount_root = true;
   }
   return status;
 }
@@ -659,6 +704,7 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
 
   [[nodiscard]] std::expected<std::unique_ptr<file::Folder>, OsError> open_folder(
       std::string_view name) override {
+    owner_.run_before(Step::kOpenFolder, entry(name));
     const std::lock_guard lock(owner_.mutex_);
     if (const auto fault = owner_.fault_for(Step::kOpenFolder, entry(name))) {
       return std::unexpected(*fault);
@@ -670,6 +716,7 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
 
   [[nodiscard]] std::expected<void, OsError> make_folder(std::string_view name,
                                                          unsigned permissions) override {
+    owner_.run_before(Step::kMakeFolder, entry(name));
     const std::lock_guard lock(owner_.mutex_);
     if (const auto fault = owner_.fault_for(Step::kMakeFolder, entry(name))) {
       return std::unexpected(*fault);
@@ -682,6 +729,7 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
 
   [[nodiscard]] std::expected<std::unique_ptr<WritableFile>, OsError> create_file(
       std::string_view name, Existing existing, unsigned permissions) override {
+    owner_.run_before(Step::kCreateFile, entry(name));
     const std::lock_guard lock(owner_.mutex_);
     if (const auto fault = owner_.fault_for(Step::kCreateFile, entry(name))) {
       return std::unexpected(*fault);
@@ -694,6 +742,7 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
 
   [[nodiscard]] std::expected<std::unique_ptr<ReadableFile>, OsError> open_file(
       std::string_view name) override {
+    owner_.run_before(Step::kOpenFile, entry(name));
     const std::lock_guard lock(owner_.mutex_);
     if (const auto fault = owner_.fault_for(Step::kOpenFile, entry(name))) {
       return std::unexpected(*fault);
@@ -703,6 +752,7 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
 
   [[nodiscard]] std::expected<std::unique_ptr<ReadableFile>, OsError> open_file_beneath(
       std::string_view path) override {
+    owner_.run_before(Step::kOpenFile, entry(path));
     const std::lock_guard lock(owner_.mutex_);
     if (const auto fault = owner_.fault_for(Step::kOpenFile, entry(path))) {
       return std::unexpected(*fault);
@@ -711,6 +761,7 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
   }
 
   [[nodiscard]] std::expected<std::vector<FolderEntry>, OsError> list() override {
+    owner_.run_before(Step::kListFolder, path_);
     const std::lock_guard lock(owner_.mutex_);
     if (const auto fault = owner_.fault_for(Step::kListFolder, path_)) {
       return std::unexpected(*fault);
@@ -719,6 +770,7 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
   }
 
   [[nodiscard]] std::expected<FileStatus, OsError> status(std::string_view name) override {
+    owner_.run_before(Step::kStatus, entry(name));
     const std::lock_guard lock(owner_.mutex_);
     if (const auto fault = owner_.fault_for(Step::kStatus, entry(name))) {
       return std::unexpected(*fault);
@@ -730,6 +782,7 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
   }
 
   [[nodiscard]] std::expected<FileStatus, OsError> status_beneath(std::string_view path) override {
+    owner_.run_before(Step::kStatus, entry(path));
     const std::lock_guard lock(owner_.mutex_);
     if (const auto fault = owner_.fault_for(Step::kStatus, entry(path))) {
       return std::unexpected(*fault);
@@ -752,8 +805,9 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
                                                     Replace how) override {
     auto* other = dynamic_cast<FolderHandle*>(&to);
     if (other == nullptr) return std::unexpected(OsError::from_code(EXDEV));
-    const std::lock_guard lock(owner_.mutex_);
     const Step step = how == Replace::kExchange ? Step::kExchange : Step::kRename;
+    owner_.run_before(step, entry(name), other->entry(to_name));
+    const std::lock_guard lock(owner_.mutex_);
     if (const auto fault = owner_.fault_for(step, entry(name), other->entry(to_name))) {
       return std::unexpected(*fault);
     }
@@ -780,6 +834,7 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
   }
 
   [[nodiscard]] std::expected<void, OsError> sync() override {
+    owner_.run_before(Step::kSyncFolder, path_);
     const std::lock_guard lock(owner_.mutex_);
     if (const auto fault = owner_.fault_for(Step::kSyncFolder, path_)) {
       return std::unexpected(*fault);
@@ -790,6 +845,7 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
   }
 
   [[nodiscard]] std::expected<void, OsError> sync_file_system() override {
+    owner_.run_before(Step::kSyncFileSystem, path_);
     const std::lock_guard lock(owner_.mutex_);
     if (const auto fault = owner_.fault_for(Step::kSyncFileSystem, path_)) {
       return std::unexpected(*fault);
@@ -803,6 +859,7 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
   [[nodiscard]] std::string entry(std::string_view name) const { return path_in(*this, name); }
 
   [[nodiscard]] std::expected<void, OsError> remove(Step step, std::string_view name) {
+    owner_.run_before(step, entry(name));
     const std::lock_guard lock(owner_.mutex_);
     if (const auto fault = owner_.fault_for(step, entry(name))) return std::unexpected(*fault);
     owner_.adopt(cleaned_, std::string(name));
@@ -820,6 +877,7 @@ class FaultyFileSystem::FolderHandle final : public file::Folder {
 
 std::expected<std::unique_ptr<file::Folder>, OsError> FaultyFileSystem::open_folder(
     std::string_view path, Links links) {
+  run_before(Step::kOpenFolder, path);
   const std::lock_guard lock(mutex_);
   if (const auto fault = fault_for(Step::kOpenFolder, path)) return std::unexpected(*fault);
   TESSEL_TRY(auto real, real_.open_folder(path, links));

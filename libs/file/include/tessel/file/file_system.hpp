@@ -42,6 +42,10 @@ struct FileStatus {
   // How many names the file has: a file with more than one can be changed through a name in
   // another folder, which that folder's changes do not tell.
   std::uint64_t link_count = 0;
+  // Whether the entry is a folder on which something is mounted: another file system, or a folder
+  // bound there from elsewhere (a bind mount, which keeps the device of the folder above). Told by
+  // Folder::status, which walks that must stay in one tree use; other status calls leave it false.
+  bool mount_root = false;
 
   bool operator==(const FileStatus&) const = default;
 };

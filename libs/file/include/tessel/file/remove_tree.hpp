@@ -3,10 +3,10 @@
 // entry removed by its name in its folder, so no path is ever resolved below the starting point:
 // any tree that could be made, however deep and however long its paths, can be removed. A symbolic
 // link is removed itself and never followed, at any depth, so nothing outside the tree is touched
-// even when a link inside it points elsewhere; nor is a folder on another device than the tree's
-// (a file system mounted inside it) ever entered: the removal fails there with EXDEV. The walk
-// keeps its levels in a list on the heap and holds a bounded number of folders open, so neither the
-// stack nor the process's descriptors run out on a deep tree.
+// even when a link inside it points elsewhere; nor is a folder on which something is mounted
+// (another file system, or a folder bound there from elsewhere) ever entered: the removal fails
+// there with EXDEV. The walk keeps its levels in a list on the heap and holds a bounded number of
+// folders open, so neither the stack nor the process's descriptors run out on a deep tree.
 #pragma once
 
 #include <expected>

@@ -57,9 +57,11 @@ inline constexpr std::string_view kManifestName = "manifest.json";
 
 // Refuses, with Error::Invalid on `backups_dir` naming the data folder too, a backups folder that
 // is the context's data folder itself (by its path, or by its identity on disk when both exist):
-// there a restore would trade every archive out with the folder's content. backup() refuses such
-// a folder before it writes anything, and so do the backup catalogue's restore and the choice of
-// the backups folder.
+// there a restore would trade every archive out with the folder's content. Refuses too, naming
+// it, a backups folder that is or lies in one of the data folder's work names (is_work_name), by
+// its path as written or as resolved on disk: the app removes those folders with what they hold.
+// backup() refuses such a folder before it writes anything, and so do the backup catalogue's
+// restore and the choice of the backups folder.
 [[nodiscard]] std::expected<void, Error> check_backups_folder(const Context& context,
                                                               std::string_view backups_dir);
 

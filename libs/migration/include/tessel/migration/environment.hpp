@@ -5,6 +5,7 @@
 // application builds one from its state for each command.
 #pragma once
 
+#include <functional>
 #include <shared_mutex>
 
 #include "tessel/clock/clock.hpp"
@@ -22,6 +23,10 @@ struct Environment {
   // Held alone by a run and by a restore for as long as they change the data folder; commands
   // that touch records hold it shared meanwhile, so they wait for the change to end.
   std::shared_mutex& migration_lock;
+  // Called at the end of every run and every restore, whatever its outcome, while the lock is
+  // still held alone: the application looks there for a restore left cut short, so that no
+  // command waiting for the lock can slip in before it knows.
+  std::function<void()> before_release{};
 };
 
 }  // namespace tessel::migration

@@ -91,8 +91,9 @@ struct Restored {
 // Replaces the content of the context's data folder with the archive's files. An interrupted
 // restore found first is finished or rolled back (recover_interrupted); one that cannot be is
 // refused, but by a restore with a safety archive, which sets its work folder aside into its
-// kept-aside folder just before it trades the new content in. Entries under "lost+found" or a
-// ".tessel-" name are passed over, each with a line on standard error. With `options.version`
+// kept-aside folder just before it trades the new content in. Entries under "lost+found" or one
+// of the app's work names (is_work_name), which no backup archives, are passed over, each with a
+// line on standard error. With `options.version`
 // set, the caller records that version and then calls finish_restore.
 [[nodiscard]] std::expected<Restored, Error> restore(const Context& context,
                                                      std::string_view archive_path,

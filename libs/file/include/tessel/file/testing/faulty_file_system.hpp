@@ -6,8 +6,8 @@
 // folder entries (names created, renamed or removed) as of their folder's last sync. power_cut()
 // puts the disk back to that state, so a test can check what survives. It can also stand for a
 // file system that refuses rename flags (refuse_rename_flags) and for a mount point inside a tree
-// (report_other_device). In the manner of LevelDB's fault-injection environment; any library's
-// tests may use it.
+// (report_other_device, report_mount_root). In the manner of LevelDB's fault-injection environment;
+// any library's tests may use it.
 //
 // The model is that of a careful journaling file system: nothing is durable until synced, and a
 // folder sync makes exactly that folder's entries durable; a folder moved or exchanged is durable
@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -125,6 +126,17 @@ class FaultyFileSystem final : public FileSystem {
   // mount point of another file system does (where a test cannot mount one).
   void report_other_device(std::string_view path);
 
+  // Makes every status of the entry at `path` report it as the root of a mount (FileStatus::
+  // mount_root), as a bind mount of a folder of the same file system is, where a test cannot make
+  // one.
+  void report_mount_root(std::string_view path);
+
+  // Runs `action` on the calling thread just before each call of `step` whose path (a rename's
+  // source or destination) is `path`, outside the double's lock, so that it may wait for other
+  // threads that call the double meanwhile. A test uses it to act at a chosen moment of the code
+  // under test.
+  void before(Step step, std::string_view path, std::function<void()> action);
+
   // Makes every watch the double gave report at its next call that its queue overflowed and lose
   // the changes it held, as the system's does when changes come faster than they are collected.
   void overflow_changes();
@@ -179,6 +191,8 @@ class FaultyFileSystem final : public FileSystem {
   // Returns `status` of the entry at the cleaned path `path`, on another device when asked.
   [[nodiscard]] std::expected<FileStatus, OsError> as_seen(
       const std::string& path, std::expected<FileStatus, OsError> status);
+  // Runs the actions set (before) for a call of `step` on `path` (or `to`).
+  void run_before(Step step, std::string_view path, std::string_view to = {});
   // Returns the fault that the call hits, counting it, or nothing.
   [[nodiscard]] std::optional<OsError> fault_for(Step step, std::string_view path,
                                                  std::string_view to = {});
@@ -224,6 +238,13 @@ class FaultyFileSystem final : public FileSystem {
   std::size_t disturbances_ = 0;     // faults injected, power cuts and overflows asked for
   bool without_rename_flags_ = false;
   std::vector<std::string> other_devices_;  // cleaned paths whose status reports another device
+  std::vector<std::string> mount_roots_;    // cleaned paths whose status reports a mount root
+  struct Before {
+    Step step;
+    std::string path;  // cleaned
+    std::shared_ptr<std::function<void()>> action;
+  };
+  std::vector<Before> before_;  // under mutex_; each action runs outside it
 };
 
 }  // namespace tessel::file::testing
