@@ -69,6 +69,10 @@ export function useCardsDrawn(board: Board | null): Drawn {
 }
 
 // The band of the scrolled board whose cards are drawn, following the scroll and the window's size.
+// The first band is counted in the window's height, which the board's place never exceeds: it is
+// measured only once the frame's own layout has been done (the size observer's first call), since
+// measuring it as the board is first drawn would lay out the page a second time in that task. A
+// measured size that only makes the band smaller keeps what is drawn.
 export function useBand(scroller: { current: HTMLElement | null }, ready: boolean): Band {
   const [band, setBand] = useState<Band>(() => bandOf(0, window.innerHeight));
   useLayoutEffect(() => {
@@ -78,9 +82,12 @@ export function useBand(scroller: { current: HTMLElement | null }, ready: boolea
       const next = bandOf(element.scrollTop, element.clientHeight);
       setBand((shown) => (shown.top === next.top && shown.bottom === next.bottom ? shown : next));
     };
-    update();
+    const measured = () => {
+      const next = bandOf(element.scrollTop, element.clientHeight);
+      setBand((shown) => (next.top === shown.top && next.bottom <= shown.bottom ? shown : next));
+    };
     element.addEventListener("scroll", update, { passive: true });
-    const resized = new ResizeObserver(update);
+    const resized = new ResizeObserver(measured);
     resized.observe(element);
     return () => {
       element.removeEventListener("scroll", update);
@@ -110,15 +117,20 @@ export function useCardsKey(roving: { current: string | null }): void {
 
 // A moved card is drawn anew in its new place: focus follows it there at once, and the board
 // scrolls it into view in the frame that shows it, with the layout that frame does anyway (here
-// it would be worked out once more for the scroll alone).
-export function useFocusAfterRender(focusAfterRender: { current: string | null }): void {
+// it would be worked out once more for the scroll alone). A card moved by a key keeps its focus
+// ring: the card left the document while it moved, so the focus came back from the page's body,
+// which alone would not show the ring.
+export function useFocusAfterRender(focusAfterRender: { current: string | null }, ring: { current: boolean }): void {
   useLayoutEffect(() => {
     const id = focusAfterRender.current;
     if (id === null) return;
     const element = cardElement(id);
     if (element) {
       focusAfterRender.current = null;
-      element.focus({ preventScroll: true });
+      const options: FocusOptions & { focusVisible?: boolean } = { preventScroll: true };
+      if (ring.current) options.focusVisible = true;
+      ring.current = false;
+      element.focus(options);
       requestAnimationFrame(() => {
         if (element.isConnected) revealCard(element);
       });
