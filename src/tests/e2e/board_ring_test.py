@@ -1,7 +1,7 @@
-"""A card moved on the board from the keyboard keeps the focus and shows its focus ring, as after a
-plain arrow key: Alt+Down and Alt+Up within a column, Alt+Right and Alt+Left into another, each
-pressed on the X server's real keyboard (xdotool); after each, the moved card is
-`document.activeElement` and matches `:focus-visible`.
+"""A card reached or moved on the board from the keyboard has the focus and shows its focus ring,
+after a click on the board as a person starts: C into the cards, Down, Alt+Down and Alt+Up within a
+column, Alt+Right and Alt+Left into another, each pressed on the X server's real keyboard
+(xdotool); after each, the card is `document.activeElement` and matches `:focus-visible`.
 
     python3 on_screen.py python3 board_ring_test.py PATH/TO/tessel
 """
@@ -12,7 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_test import go, invoke, run_on_app  # noqa: E402
-from typed_keys_test import focus_on, keyboard, no_key_repeat  # noqa: E402
+from typed_keys_test import keyboard, no_key_repeat  # noqa: E402
 from webdriver import Checks, by_role, settle_frames  # noqa: E402
 
 check = Checks()
@@ -52,7 +52,10 @@ def test_ring_after_moves(app):
     go(s, f"#/project/{project}/tasks")
     s.wait_for("return (() => {" + TITLES + "})().length === 3;", "To do", timeout=20)
     first, middle, last = s.execute(TITLES, "To do")
-    focus_on(s, by_role(s, "button", first))
+    # As a person starts: a click on the board (not on a card), then C into the cards and Down.
+    s.click(s.find(".board-summary"))
+    keyboard("c")
+    check(focused_card(s, first, "To do"), "C takes the keyboard into the first card, with its ring")
     keyboard("<Down>")
     check(focused_card(s, middle, "To do"), "Down: the next card has the focus and its ring")
     for key, column, order, what in (

@@ -32,6 +32,7 @@ import { useBoardData } from "./board_data";
 import {
   cardElement,
   focusedCardId,
+  keyFocus,
   revealCard,
   useBand,
   useCardHandlers,
@@ -99,12 +100,14 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
     );
   }
 
-  const focusCard = (id: string) => {
+  // `byKey`: the focus moves at a key, so the card shows its ring wherever the focus was before.
+  const focusCard = (id: string, byKey = false) => {
     setActiveId(id);
     focusAfterRender.current = id;
+    ringAfterRender.current = byKey;
     const element = cardElement(id);
     if (element) {
-      element.focus({ preventScroll: true });
+      element.focus(keyFocus(byKey));
       revealCard(element);
     }
   };
@@ -126,7 +129,7 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
     const action = cardKeyAction(event, board, place, rowsByGroup);
     if (!action) return;
     if (action.kind === "move") moveTo(task.id, place, action.to, true);
-    else if (action.kind === "focus") focusCard(action.id);
+    else if (action.kind === "focus") focusCard(action.id, true);
     else if (action.kind === "open") setOpenId(task.id);
     else if (action.kind === "add") setAdding({ row: action.row, column: action.column });
     else if (action.kind === "delete") setDeleting(task);

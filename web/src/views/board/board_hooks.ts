@@ -19,6 +19,15 @@ export function revealCard(title: HTMLElement): void {
   (title.closest(".card") ?? title).scrollIntoView({ block: "nearest", inline: "nearest" });
 }
 
+// How a card is focused: without scrolling (the board reveals the whole card itself), and with its
+// focus ring when the focus moves at a key. WebKit draws no ring when a script moves the focus
+// after a click, though the move was the keyboard's.
+export function keyFocus(byKey: boolean): FocusOptions {
+  const options: FocusOptions & { focusVisible?: boolean } = { preventScroll: true };
+  if (byKey) options.focusVisible = true;
+  return options;
+}
+
 export function focusedCardId(): string | null {
   const focused = document.activeElement;
   return focused instanceof HTMLElement && focused.classList.contains("card-title")
@@ -107,7 +116,7 @@ export function useCardsKey(roving: { current: string | null }): void {
       const element = roving.current === null ? null : cardElement(roving.current);
       if (!element) return;
       event.preventDefault();
-      element.focus({ preventScroll: true });
+      element.focus(keyFocus(true));
       revealCard(element);
     };
     window.addEventListener("keydown", onKey);
@@ -118,8 +127,8 @@ export function useCardsKey(roving: { current: string | null }): void {
 // A moved card is drawn anew in its new place: focus follows it there at once, and the board
 // scrolls it into view in the frame that shows it, with the layout that frame does anyway (here
 // it would be worked out once more for the scroll alone). A card moved by a key keeps its focus
-// ring: the card left the document while it moved, so the focus came back from the page's body,
-// which alone would not show the ring.
+// ring: the card left the document while it moved, so the focus comes back from the page's body,
+// which alone would show no ring after a click.
 export function useFocusAfterRender(focusAfterRender: { current: string | null }, ring: { current: boolean }): void {
   useLayoutEffect(() => {
     const id = focusAfterRender.current;
@@ -127,10 +136,8 @@ export function useFocusAfterRender(focusAfterRender: { current: string | null }
     const element = cardElement(id);
     if (element) {
       focusAfterRender.current = null;
-      const options: FocusOptions & { focusVisible?: boolean } = { preventScroll: true };
-      if (ring.current) options.focusVisible = true;
+      element.focus(keyFocus(ring.current));
       ring.current = false;
-      element.focus(options);
       requestAnimationFrame(() => {
         if (element.isConnected) revealCard(element);
       });
