@@ -6,14 +6,15 @@ import { render } from "preact";
 import { App } from "./App";
 import { answerCloseRequests } from "./state/leaving";
 import { startRouting } from "./state/router";
-import { readBoardListsNow } from "./state/tasks/read_ahead";
+import { loadTasks } from "./state/tasks/tasks";
 import { loadTheme } from "./state/theme";
 import { checkGate } from "./state/upgrade";
 import { installShortcuts } from "./frame/ShortcutSheet";
 import "./style/app.css";
 
 async function start(): Promise<void> {
-  readBoardListsNow();
+  // Quietly: while a restore stands cut short the backend refuses it, and the gate says why.
+  void loadTasks(true);
   answerCloseRequests();
   startRouting();
   installShortcuts();
