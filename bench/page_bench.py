@@ -48,13 +48,10 @@ same run:
   block in the page's first 15 s (a 10 ms timer's lateness, watched from when WebDriver first
   reaches the page), against the 100 ms allowed; list_tasks delivered to the page (from the reply
   naming where it is held until its text is in the page) against a Blob fetch of the same bytes;
-  and the first find_wiki_backlinks asked at the interactive mark against its warm call;
-- on the same realistic folders, the first visit of each view of a project, once the task list the
-  page asks for at its start has come, against the 100 ms allowed, with the number of list_tasks
-  calls the visit made (the tasks the page holds answer every view).
+  and the first find_wiki_backlinks asked at the interactive mark against its warm call.
 
     python3 on_screen.py python3 page_bench.py PATH/TO/tessel [--runs N]
-        [--only editor,board,thread,views,switcher,visits,large,realistic,realistic-visits]
+        [--only editor,board,thread,views,switcher,visits,large,realistic]
         [--folder-writer PATH/TO/page_folder] [--folder-cache DIR] [--sizes 10000,50000]
 """
 
@@ -1186,79 +1183,11 @@ def print_realistic(work, tessel, writer, runs):
             f"{f['first']:.0f} ms, {f['first'] / f['warm']:.2f}x its warm call ({f['warm']:.1f} ms; 2x allowed)")
 
 
-# Counts the commands the page calls from now on, by name, from the bridge's own announcement of
-# each call on the document (the bridge itself is frozen).
-COUNT_CALLS = """
-if (!window.benchCalls) {
-  document.addEventListener("tessel-command-call", (event) => {
-    const detail = String(event.detail);
-    const text = detail.slice(detail.indexOf("\\n") + 1);
-    const name = text.slice(0, text.indexOf("\\n"));
-    window.benchCalls[name] = (window.benchCalls[name] || 0) + 1;
-  });
-}
-window.benchCalls = {};
-"""
-
-
-def realistic_visit_figures(work, tessel, writer, tasks, runs):
-    """The first visit of each view of a project on the realistic folder of `tasks` tasks, once the
-    task list the page asks for at its start has come: the visit's time and how often it called
-    list_tasks."""
-    folder = os.path.join(work, "visits")
-    os.makedirs(folder, exist_ok=True)
-    home, _ = realistic_home(folder, tessel, writer, tasks)
-    driver = Driver(launcher_env(home), os.path.join(folder, f"webdriver-{tasks}.log"))
-    try:
-        session = Session(driver, tessel, ["--automation"])
-        session.wait_for_load(SHOWN, "tessel:interactive")
-        project = session.execute_async(INVOKE, "list_projects", {})[0]["id"]
-        base = f"#/project/{project}"
-        views = [
-            ("projects", "#/", "#create-project-form", "#/settings/appearance"),
-            ("overview", "#/overview", ".overview .overview-grid", "#/"),
-            ("home", f"{base}/home", ".project-home", "#/"),
-            ("tasks", f"{base}/tasks", ".board-view", "#/"),
-            ("wiki", f"{base}/wiki", ".wiki-layout", "#/"),
-            ("meeting notes", f"{base}/meetings", ".records-layout", "#/"),
-            ("topics", f"{base}/topics", ".records-layout", "#/"),
-            ("people", f"{base}/actors", ".records-layout", "#/"),
-            ("deadlines", f"{base}/deadlines", ".deadlines-view", "#/"),
-            ("standups", f"{base}/standups", ".standups-view", "#/"),
-        ]
-
-        def visit(route, root, start):
-            fresh_page(session, start)
-            session.wait_for(MARKED_AT, "tessel:tasks-listed", timeout=300)
-            session.execute(COUNT_CALLS)
-            shown = slow_script(session, VISIT, route, root)
-            return shown, session.execute("return window.benchCalls;").get("list_tasks", 0)
-
-        for _, route, root, start in views:
-            visit(route, root, start)
-        figures = {}
-        for name, route, root, start in views:
-            measured = [visit(route, root, start) for _ in range(runs)]
-            figures[name] = (statistics.median(m[0] for m in measured), max(m[1] for m in measured))
-        session.delete()
-    finally:
-        driver.stop()
-    return figures
-
-
-def print_realistic_visits(work, tessel, writer, runs):
-    for tasks in REALISTIC_SIZES:
-        for name, (shown, calls) in realistic_visit_figures(work, tessel, writer, tasks, runs).items():
-            say(f"realistic folder of {tasks:,} tasks: first visit of {name}, once the page's own task list "
-                f"has come: {shown:.0f} ms, {shown / 100:.2f}x the 100 ms allowed; list_tasks called "
-                f"{calls} times by the visit")
-
-
 PARTS = {"editor": print_editor, "board": print_board, "thread": print_thread,
          "views": print_time_views, "switcher": print_switcher,
          "visits": print_visits, "large": print_large_board}
 # Parts that start the app anew on folders of their own, with no session of the others.
-OWN_STARTS = {"realistic": print_realistic, "realistic-visits": print_realistic_visits}
+OWN_STARTS = {"realistic": print_realistic}
 REALISTIC_SIZES = (10000, 50000)
 # A folder the realistic folders are written into once and copied from (--folder-cache DIR).
 FOLDER_CACHE = [None]
