@@ -109,8 +109,8 @@ class AppState {
   const DataFolderLock& folder_lock() const { return folder_lock_; }
 
   // Starts reading the data folder's records into the stores' memory in the background
-  // (HeldRecordsFill), unless it started before or the folder needs an upgrade; the window starts
-  // it once it shows. The fill stops before the state goes.
+  // (HeldRecordsFill), unless it started before or the folder needs an upgrade; start-up starts
+  // it as soon as the state is made. The fill stops before the state goes.
   void start_filling_held_records();
   // The background fill, for those who must wait for it or stop it.
   HeldRecordsFill& held_records_fill() { return fill_; }

@@ -1,5 +1,5 @@
 // HeldRecordsFill, the reading of the data folder's records into the stores' memory on a thread
-// of its own once the window shows, so that the first command a person makes finds them decoded,
+// of its own from the program's start, so that the first command a person makes finds them decoded,
 // as every later one does, instead of paying for the whole folder. It fills a folder only when
 // that folder needs no upgrade, and each of its steps holds the folder shared as a command does,
 // so it never reads while a migration or a restore works on the folder. Commands go first

@@ -62,6 +62,9 @@ std::expected<Startup, std::string> prepare_startup() {
                                      std::move(data_files), std::move(clock), std::move(ids));
   if (!state) return std::unexpected("storage: " + state.error());
   (*state)->hold(std::move(*lock));
+  // The records are read into memory from here on, while the window and its page are still being
+  // made, so that the page's first lists (the tasks above all) find them read.
+  (*state)->start_filling_held_records();
   return Startup{std::move(*state), colour};
 }
 

@@ -1,20 +1,29 @@
 // The window colour that start-up takes from the theme the settings name, its refusal of a data
-// folder that another process holds, and that claim kept on the folder a restore brings in.
+// folder that another process holds, that claim kept on the folder a restore brings in, and the
+// records read into memory from the start.
 #include "app/startup.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "tessel/file/file_system.hpp"
 #include "tessel/migration/catalogue.hpp"
+#include "tessel/migration/run.hpp"
+#include "tessel/migration/runner.hpp"
+#include "tessel/service/projects.hpp"
+#include "tessel/service/tasks/task_service.hpp"
 #include "tessel/settings/config.hpp"
+#include "tessel/store/held_folders.hpp"
 #include "tessel/test_support/temp_folder.hpp"
 
 namespace tessel {
@@ -93,6 +102,34 @@ TEST(Startup, ADataFolderInUseIsRefusedBeforeAnythingIsWritten) {
   EXPECT_TRUE(started->state->folder_lock().held());
   EXPECT_EQ(started->state->data_dir(), data);
   EXPECT_FALSE(state::DataFolderLock::acquire(file::posix_file_system(), data).has_value());
+}
+
+// The records are read into memory from the program's start, before there is any window, so that
+// the page's first lists (the tasks above all) find them read.
+TEST(Startup, TheRecordsAreReadFromTheStart) {
+  test_support::TempFolder home;
+  const HomeFolder under(home.path());
+  {
+    auto started = prepare_startup();
+    ASSERT_TRUE(started.has_value()) << started.error();
+    state::AppState& state = *started->state;
+    ASSERT_TRUE(
+        migration::record_data_version(state.settings(), migration::runner::latest_version())
+            .has_value());
+    const auto project = service::ProjectService(state.services()).create("Launch").value();
+    for (int made = 0; made < 20; ++made) {
+      ASSERT_TRUE(service::TaskService(state.services())
+                      .create(project.id, fmt::format("Task {}", made), false)
+                      .has_value());
+    }
+  }
+  // Files written this very moment are not held until they have settled.
+  std::this_thread::sleep_for(
+      std::chrono::nanoseconds(2 * store::HeldFolders::kSettledNanoseconds));
+  auto started = prepare_startup();
+  ASSERT_TRUE(started.has_value()) << started.error();
+  started->state->held_records_fill().wait();
+  EXPECT_EQ(started->state->stores()->held_count(), 20u);
 }
 
 // A restore trades a new folder into the data folder's place: the claim goes with it, so a

@@ -1,15 +1,20 @@
 // Start-up: the theme first (nothing opaque is painted before it is known), then the gate, then the
-// workspace. Opening the page reads only: it changes no data and runs no upgrade unasked.
+// workspace. Opening the page reads only: it changes no data and runs no upgrade unasked. The task
+// list is asked for before anything else: on a large workspace it is the longest answer to travel,
+// and the backend has been reading it since the program started.
 import { render } from "preact";
 import { App } from "./App";
 import { answerCloseRequests } from "./state/leaving";
 import { startRouting } from "./state/router";
+import { loadTasks } from "./state/tasks/tasks";
 import { loadTheme } from "./state/theme";
 import { checkGate } from "./state/upgrade";
 import { installShortcuts } from "./frame/ShortcutSheet";
 import "./style/app.css";
 
 async function start(): Promise<void> {
+  // Quietly: while a restore stands cut short the backend refuses it, and the gate says why.
+  void loadTasks(true);
   answerCloseRequests();
   startRouting();
   installShortcuts();

@@ -12,6 +12,8 @@ import {
 } from "../src/state/deadlines";
 import { errors } from "../src/state/notices";
 import { projects } from "../src/state/projects";
+import { dropAllCaches } from "../src/state/caches";
+import "../src/state/tasks/tasks";
 import { FakeBackend, rejected } from "./fake_backend";
 import { deadlineRecord } from "./records";
 
@@ -50,6 +52,7 @@ test("a new or moved deadline is sent as local midnight; a day left alone keeps 
 });
 
 test("deleting a deadline lists its mentions and tasks first; afterwards its project shows none", async () => {
+  dropAllCaches();
   projects.value = [project("p1", "d1"), project("p2", "other")];
   const backend = new FakeBackend()
     .on("delete_deadline", () => null)
@@ -98,7 +101,11 @@ test("a refused delete changes nothing and says why; a failed search is shown, n
   assert.equal(usage.references, null);
   assert.equal(usage.referencesProblem, "the nodes of wiki w1 hold a null entry");
   assert.equal(await removeDeadline(main), false);
-  assert.deepEqual(backend.names(), ["find_deadline_references", "list_tasks", "delete_deadline"]);
+  assert.deepEqual(
+    backend.names(),
+    ["find_deadline_references", "delete_deadline"],
+    "the tasks the page holds are not listed again",
+  );
   assert.equal(projects.value![0]!.deadlineId, "d1");
   assert.deepEqual(
     errors.value.slice(before).map((notice) => `${notice.action}: ${notice.text}`),

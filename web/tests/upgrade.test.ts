@@ -11,6 +11,7 @@ import {
   type GateState,
 } from "../src/state/upgrade";
 import { write } from "../src/state/writes";
+import "../src/state/tasks/tasks";
 import { writeKey } from "../src/state/write_keys";
 
 const reads = [

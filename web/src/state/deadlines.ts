@@ -9,7 +9,6 @@ import {
   findDeadlineReferences,
   listAllDeadlines,
   listDeadlines,
-  listTasks,
   setDeadlineDone,
   updateDeadline,
   type DeadlineDto,
@@ -18,6 +17,7 @@ import {
 } from "../backend/commands";
 import { rejectionText } from "../backend/invoke";
 import { registerCache } from "./caches";
+import { tasksOfDeadline } from "./held_tasks";
 import { dayOf, localMidnightText, sortByMoment } from "./time_and_order";
 import { attempt, confirm, reportError } from "./notices";
 import { offerUndo } from "./undo";
@@ -212,11 +212,14 @@ export interface DeadlineUsage {
 }
 
 export async function deadlineUsage(deadline: DeadlineDto): Promise<DeadlineUsage> {
-  const [references, tasks] = await Promise.allSettled([findDeadlineReferences({ id: deadline.id }), listTasks()]);
+  const [references, tasks] = await Promise.allSettled([
+    findDeadlineReferences({ id: deadline.id }),
+    tasksOfDeadline(deadline.id),
+  ]);
   return {
     references: references.status === "fulfilled" ? references.value : null,
     referencesProblem: references.status === "rejected" ? rejectionText(references.reason) : "",
-    tasks: tasks.status === "fulfilled" ? tasks.value.filter((task) => task.deadlineId === deadline.id) : null,
+    tasks: tasks.status === "fulfilled" ? tasks.value : null,
     mainOfProject: projectNamed(deadline.projectId)?.deadlineId === deadline.id,
   };
 }

@@ -7,11 +7,11 @@
 // nothing stored since leaves without it.
 import { signal } from "@preact/signals";
 import { closeWindow } from "../backend/shell";
+import { taskTitle } from "./held_tasks";
 import { failedDocuments, flushDocumentSaves, placeOfKey, unstoredDocuments } from "./content_saves";
 import { reportError } from "./notices";
 import { projectNamed } from "./projects";
 import { lookups } from "./record_lookups";
-import { listTasks } from "../backend/commands";
 import { writeTally, writesSettled } from "./writes";
 
 declare global {
@@ -75,7 +75,7 @@ async function nameOf(contextType: string, contextId: string): Promise<string> {
       case "project":
         return named("project", projectNamed(contextId)?.name);
       case "task":
-        return named("task", (await listTasks()).find((task) => task.id === contextId)?.title);
+        return named("task", await taskTitle(contextId));
       default:
         return "a standup";
     }

@@ -8,10 +8,10 @@ import {
   listReminders,
   listStandups,
   listTaskGroups,
-  listTasks,
   listTopics,
   listWikiPages,
 } from "../backend/commands";
+import { projectTaskCount } from "./held_tasks";
 
 export interface ContentCount {
   label: string; // plural noun: "wiki pages"
@@ -23,13 +23,14 @@ function plural(count: number, one: string, many: string): string {
 }
 
 export async function countProjectContents(projectId: string) {
-  const counted = async (list: () => Promise<unknown[]>) => {
+  const known = async (count: () => Promise<number>) => {
     try {
-      return (await list()).length;
+      return await count();
     } catch {
       return null;
     }
   };
+  const counted = (list: () => Promise<unknown[]>) => known(async () => (await list()).length);
   const [wiki, meetings, topics, actors, deadlines, standups, attachments, groups, reminders, tasks] =
     await Promise.all([
       counted(() => listWikiPages({ projectId })),
@@ -41,7 +42,7 @@ export async function countProjectContents(projectId: string) {
       counted(() => listAttachments({ projectId })),
       counted(() => listTaskGroups({ projectId })),
       counted(async () => (await listReminders()).filter((reminder) => reminder.projectId === projectId)),
-      counted(async () => (await listTasks()).filter((task) => task.projectId === projectId)),
+      known(() => projectTaskCount(projectId)),
     ]);
   const entry = (count: number | null, one: string, many: string): ContentCount => ({
     label: count === null ? many : plural(count, one, many),

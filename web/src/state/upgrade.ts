@@ -15,7 +15,6 @@ import {
   listProjects,
   listReminders,
   listStatuses,
-  listTasks,
   finishRestore,
   needsMigration,
   restoreBackup,
@@ -26,6 +25,7 @@ import {
 } from "../backend/commands";
 import { rejectionText } from "../backend/invoke";
 import { dropAllCaches } from "./caches";
+import { anyTask } from "./held_tasks";
 import { confirm } from "./notices";
 import { setBeforeFirstWrite, write } from "./writes";
 import { writeKey } from "./write_keys";
@@ -46,14 +46,11 @@ export const gate = signal<GateState>({ kind: "checking" });
 // Whether a folder at data version 0 holds nothing that the page can list.
 async function looksEmpty(): Promise<boolean> {
   try {
-    const lists = await Promise.all([
-      listProjects(),
-      listTasks(),
-      listReminders(),
-      listStatuses(),
-      listAllTaskGroups(),
+    const [lists, tasksHeld] = await Promise.all([
+      Promise.all([listProjects(), listReminders(), listStatuses(), listAllTaskGroups()]),
+      anyTask(),
     ]);
-    return lists.every((list) => list.length === 0);
+    return !tasksHeld && lists.every((list) => list.length === 0);
   } catch {
     return false;
   }
@@ -153,6 +150,9 @@ export async function upgrade(): Promise<void> {
       events.push({ name: "migration:error", payload: text });
     }
   }
+  // Whatever the page read before the run (the task list is asked for at start) may no longer be
+  // what the folder holds.
+  dropAllCaches();
   gate.value = { kind: "finished", outcome: outcomeOf(events[events.length - 1]), events: [...events] };
 }
 

@@ -9,6 +9,7 @@
 import { signal, computed } from "@preact/signals";
 import { createTask, deleteTask, listTasks, setTaskProject, type TaskDto } from "../../backend/commands";
 import { registerCache } from "../caches";
+import { provideHeldTasks } from "../held_tasks";
 import { onProjectRemoved, projects } from "../projects";
 import { onDeadlinesChanged } from "../deadlines";
 import { markOnce } from "../marks";
@@ -32,9 +33,12 @@ let changesMade = 0; // counts local changes, so a listing that raced one is not
 let relistWanted = false;
 let failureTold = false; // whether the listing under way tells of its failure
 
+let generation = 0; // counts forgettings, so a listing asked before one is not kept after it
+
 registerCache(() => {
   tasks.value = null;
   loading = null;
+  generation++;
 });
 
 // A deleted project's tasks stay, without a project, as the backend now holds them: the sidebar
@@ -78,18 +82,23 @@ export function taskNamed(id: string): TaskDto | undefined {
 // tells of a failure only when a caller that needs the tasks has come to wait for it meanwhile.
 export function loadTasks(quietly = false): Promise<void> {
   if (!quietly) failureTold = true;
-  loading ??= (async () => {
+  if (loading) return loading;
+  const asked = generation;
+  const listing = (async () => {
     try {
       const listed = await listTasks();
+      if (asked !== generation) return;
       markOnce("tessel:tasks-listed");
       tasks.value = listed;
     } catch (error) {
+      if (asked !== generation) return;
       loading = null;
       if (failureTold) reportError("Couldn't list the tasks", error);
     }
     failureTold = false;
   })();
-  return loading;
+  loading = listing;
+  return listing;
 }
 
 // The tasks as held, listed once when they are not; rejects when they cannot be read (told).
@@ -98,6 +107,8 @@ export async function heldTasks(): Promise<readonly TaskDto[]> {
   if (tasks.value === null) throw new Error("the tasks could not be listed");
   return tasks.value;
 }
+
+provideHeldTasks(heldTasks);
 
 // Lists the tasks again as soon as no task write is under way, and takes the answer only when no
 // change was made while it was on its way.
@@ -109,8 +120,9 @@ export function refreshTasks(): void {
 async function relist(): Promise<void> {
   relistWanted = false;
   const before = changesMade;
+  const asked = generation;
   const listed = await attempt("Couldn't list the tasks", () => listTasks());
-  if (!listed) return;
+  if (!listed || asked !== generation) return;
   if (changesMade !== before || writesUnderWay > 0) {
     refreshTasks();
     return;

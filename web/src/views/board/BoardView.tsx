@@ -32,6 +32,7 @@ import { useBoardData } from "./board_data";
 import {
   cardElement,
   focusedCardId,
+  keyFocus,
   revealCard,
   useBand,
   useCardHandlers,
@@ -56,6 +57,7 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
   const [drop, setDrop] = useState<DropTarget | null>(null);
   const [draggingId, setDraggingId] = useState<string | null>(null);
   const focusAfterRender = useRef<string | null>(null); // the card that takes the focus once drawn
+  const ringAfterRender = useRef(false); // whether that card shows its focus ring (moved by a key)
   const typed = useRef<{ session: Adding; id: string } | null>(null); // the task last typed into the field
   const focusOnClose = useRef<string | null>(null); // the card that takes it once a question closes
   // The open task's details follow the address, so back and forward and a mention's link work.
@@ -87,7 +89,7 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
   roving.current = rovingId;
   useCardsKey(roving);
 
-  useFocusAfterRender(focusAfterRender);
+  useFocusAfterRender(focusAfterRender, ringAfterRender);
   useGridWatched(grid, cardSizes, ready);
 
   if (!ready) {
@@ -98,21 +100,25 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
     );
   }
 
-  const focusCard = (id: string) => {
+  // `byKey`: the focus moves at a key, so the card shows its ring wherever the focus was before.
+  const focusCard = (id: string, byKey = false) => {
     setActiveId(id);
     focusAfterRender.current = id;
+    ringAfterRender.current = byKey;
     const element = cardElement(id);
     if (element) {
-      element.focus({ preventScroll: true });
+      element.focus(keyFocus(byKey));
       revealCard(element);
     }
   };
 
-  const moveTo = (id: string, from: Place, to: Place) => {
+  const moveTo = (id: string, from: Place, to: Place, byKey: boolean) => {
     const request = moveRequest(boardRef.current, id, from, to, rowsByGroup);
     if (!request) return;
     setActiveId(id);
-    focusAfterRender.current = focusedCardId() === id || draggingId === id ? id : null;
+    const focused = focusedCardId() === id;
+    focusAfterRender.current = focused || draggingId === id ? id : null;
+    ringAfterRender.current = focused && byKey;
     const { fromColumn, toColumn, toLabel, afterId, beforeId, groupId } = request;
     void moveCard(id, fromColumn, toColumn, toLabel, afterId, beforeId, groupId);
   };
@@ -122,8 +128,8 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
     if (!place) return;
     const action = cardKeyAction(event, board, place, rowsByGroup);
     if (!action) return;
-    if (action.kind === "move") moveTo(task.id, place, action.to);
-    else if (action.kind === "focus") focusCard(action.id);
+    if (action.kind === "move") moveTo(task.id, place, action.to, true);
+    else if (action.kind === "focus") focusCard(action.id, true);
     else if (action.kind === "open") setOpenId(task.id);
     else if (action.kind === "add") setAdding({ row: action.row, column: action.column });
     else if (action.kind === "delete") setDeleting(task);
@@ -141,7 +147,7 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
       dropped: (target) => {
         setDraggingId(null);
         setDrop(null);
-        if (target) moveTo(task.id, from, target);
+        if (target) moveTo(task.id, from, target, false);
       },
     });
   };

@@ -19,6 +19,15 @@ export function revealCard(title: HTMLElement): void {
   (title.closest(".card") ?? title).scrollIntoView({ block: "nearest", inline: "nearest" });
 }
 
+// How a card is focused: without scrolling (the board reveals the whole card itself), and with its
+// focus ring when the focus moves at a key. WebKit draws no ring when a script moves the focus
+// after a click, though the move was the keyboard's.
+export function keyFocus(byKey: boolean): FocusOptions {
+  const options: FocusOptions & { focusVisible?: boolean } = { preventScroll: true };
+  if (byKey) options.focusVisible = true;
+  return options;
+}
+
 export function focusedCardId(): string | null {
   const focused = document.activeElement;
   return focused instanceof HTMLElement && focused.classList.contains("card-title")
@@ -69,6 +78,10 @@ export function useCardsDrawn(board: Board | null): Drawn {
 }
 
 // The band of the scrolled board whose cards are drawn, following the scroll and the window's size.
+// The first band is counted in the window's height, which the board's place never exceeds: it is
+// measured only once the frame's own layout has been done (the size observer's first call), since
+// measuring it as the board is first drawn would lay out the page a second time in that task. A
+// measured size that only makes the band smaller keeps what is drawn.
 export function useBand(scroller: { current: HTMLElement | null }, ready: boolean): Band {
   const [band, setBand] = useState<Band>(() => bandOf(0, window.innerHeight));
   useLayoutEffect(() => {
@@ -78,9 +91,12 @@ export function useBand(scroller: { current: HTMLElement | null }, ready: boolea
       const next = bandOf(element.scrollTop, element.clientHeight);
       setBand((shown) => (shown.top === next.top && shown.bottom === next.bottom ? shown : next));
     };
-    update();
+    const measured = () => {
+      const next = bandOf(element.scrollTop, element.clientHeight);
+      setBand((shown) => (next.top === shown.top && next.bottom <= shown.bottom ? shown : next));
+    };
     element.addEventListener("scroll", update, { passive: true });
-    const resized = new ResizeObserver(update);
+    const resized = new ResizeObserver(measured);
     resized.observe(element);
     return () => {
       element.removeEventListener("scroll", update);
@@ -100,7 +116,7 @@ export function useCardsKey(roving: { current: string | null }): void {
       const element = roving.current === null ? null : cardElement(roving.current);
       if (!element) return;
       event.preventDefault();
-      element.focus({ preventScroll: true });
+      element.focus(keyFocus(true));
       revealCard(element);
     };
     window.addEventListener("keydown", onKey);
@@ -110,15 +126,18 @@ export function useCardsKey(roving: { current: string | null }): void {
 
 // A moved card is drawn anew in its new place: focus follows it there at once, and the board
 // scrolls it into view in the frame that shows it, with the layout that frame does anyway (here
-// it would be worked out once more for the scroll alone).
-export function useFocusAfterRender(focusAfterRender: { current: string | null }): void {
+// it would be worked out once more for the scroll alone). A card moved by a key keeps its focus
+// ring: the card left the document while it moved, so the focus comes back from the page's body,
+// which alone would show no ring after a click.
+export function useFocusAfterRender(focusAfterRender: { current: string | null }, ring: { current: boolean }): void {
   useLayoutEffect(() => {
     const id = focusAfterRender.current;
     if (id === null) return;
     const element = cardElement(id);
     if (element) {
       focusAfterRender.current = null;
-      element.focus({ preventScroll: true });
+      element.focus(keyFocus(ring.current));
+      ring.current = false;
       requestAnimationFrame(() => {
         if (element.isConnected) revealCard(element);
       });
