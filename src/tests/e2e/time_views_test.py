@@ -149,6 +149,9 @@ def test_delete_deadline(app, launch, deadline, page):
     s = app.session
     task = invoke(s, "create_task", {"projectId": launch, "title": "Write the notes", "startNow": False})
     invoke(s, "set_task_deadline", {"id": task["id"], "deadlineId": deadline["id"]})
+    # The task is made through the commands, behind the page's back: the page reads the tasks
+    # anew when it loads.
+    s.reload()
     go(s, f"#/project/{launch}/home")
     select = by_role(s, "combobox", "Deadline shown for the project", exact=False)
     s.execute("const [e, v] = arguments; e.value = v; e.dispatchEvent(new Event('change', {bubbles: true}));",
