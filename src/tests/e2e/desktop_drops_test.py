@@ -19,12 +19,12 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_files_test import (EDITOR, MIB, Probe, attachments, drag, page_origin,  # noqa: E402
-                                peak_memory, tessel_pid, wait_for_count)
+from desktop_files_test import (EDITOR, MIB, Probe, attachments, drag, open_new_page,  # noqa: E402
+                                page_origin, peak_memory, tessel_pid, wait_for_count)
 from editor_test import focus_editor, png  # noqa: E402
 from page_test import go, invoke  # noqa: E402
 from typed_keys_test import no_key_repeat  # noqa: E402
-from webdriver import (Checks, Driver, Session, WebDriverError, launcher_env,  # noqa: E402
+from webdriver import (Checks, Driver, WebDriverError, launcher_env,  # noqa: E402
                        work_folder)
 
 check = Checks()
@@ -88,16 +88,7 @@ def main():
         no_key_repeat()
         driver = Driver(launcher_env(home), os.path.join(work, "webdriver.log"))
         try:
-            s = Session(driver, tessel, ["--automation"])
-            s.wait_for_load("return document.readyState === 'complete' && !!window.tessel")
-            invoke(s, "run_migration", {"onEvent": "__CHANNEL__:0"})
-            project = invoke(s, "create_project", {"name": "Drops"})["id"]
-            invoke(s, "set_project_sections", {"id": project, "sections": ["wiki"]})
-            page = invoke(s, "create_wiki_page",
-                          {"projectId": project, "parentPageId": "", "title": "Timber"})["id"]
-            s.reload()
-            go(s, f"#/project/{project}/wiki/{page}")
-            s.wait_for(f"return !!document.querySelector({EDITOR!r})", timeout=30)
+            s, project, page = open_new_page(driver, tessel, "Drops", "Timber")
             origin = page_origin(s)
 
             # A picture pasted mid-sentence, the sentence typed on while it is stored.

@@ -104,6 +104,22 @@ document.addEventListener("mousemove", (e) => { window.__pointerAt = [e.clientX,
 """
 
 
+def open_new_page(driver, tessel, project_name, title):
+    """Starts the app through `driver`, makes a project with a wiki and a page in it through the
+    commands, and opens the page's editor; returns the session, the project's id and the page's."""
+    s = Session(driver, tessel, ["--automation"])
+    s.wait_for_load("return document.readyState === 'complete' && !!window.tessel")
+    invoke(s, "run_migration", {"onEvent": "__CHANNEL__:0"})
+    project = invoke(s, "create_project", {"name": project_name})["id"]
+    invoke(s, "set_project_sections", {"id": project, "sections": ["wiki"]})
+    page = invoke(s, "create_wiki_page",
+                  {"projectId": project, "parentPageId": "", "title": title})["id"]
+    s.reload()
+    go(s, f"#/project/{project}/wiki/{page}")
+    s.wait_for(f"return !!document.querySelector({EDITOR!r})", timeout=30)
+    return s, project, page
+
+
 def page_origin(s):
     s.execute(CALIBRATE)
     xdotool("mousemove", 400, 400)
@@ -172,16 +188,7 @@ def main():
 
         driver = Driver(launcher_env(home), os.path.join(work, "webdriver.log"))
         try:
-            s = Session(driver, tessel, ["--automation"])
-            s.wait_for_load("return document.readyState === 'complete' && !!window.tessel")
-            invoke(s, "run_migration", {"onEvent": "__CHANNEL__:0"})
-            project = invoke(s, "create_project", {"name": "Files"})["id"]
-            invoke(s, "set_project_sections", {"id": project, "sections": ["wiki"]})
-            page = invoke(s, "create_wiki_page",
-                          {"projectId": project, "parentPageId": "", "title": "Pasted"})["id"]
-            s.reload()
-            go(s, f"#/project/{project}/wiki/{page}")
-            s.wait_for(f"return !!document.querySelector({EDITOR!r})", timeout=30)
+            s, project, page = open_new_page(driver, tessel, "Files", "Pasted")
             origin = page_origin(s)
             box = s.execute("const b = document.querySelector(arguments[0])"
                             ".getBoundingClientRect(); return [b.left, b.top, b.width, b.height];",
