@@ -11,7 +11,9 @@ Per key, from its press (the wall clock when it was sent to the X server) until:
 
 Beside them, WebKit's own part without the page's script: a plain editable copy of the long page's
 paragraphs, typed into through execCommand, all in one editing host (as the editor has them) and
-each paragraph an editing host of its own, against one paragraph alone.
+each paragraph an editing host of its own, against one paragraph alone; and the one host again with
+what could spare WebKit work on a long host: each paragraph contained (`contain: content`), the
+paragraphs out of view skipped (`content-visibility: auto`), and spelling not checked.
 
 Typed in bursts with a pause after each, long enough for the page's save to run, so that the saves
 count as they do for a person. Prints each figure's p95 and median, as a ratio against the
@@ -87,15 +89,22 @@ return keys.length >= arguments[0] && keys.every((key) => key.drawn > 0) && keys
 # page's paragraphs (no ProseMirror), a character inserted as typing does at the end of the middle
 # paragraph, per key the time of the insertion itself and of the frame after it. Copies: every
 # paragraph in one editing host (as the editor has them), each paragraph an editing host of its
-# own (the same text laid out the same way), and one paragraph alone.
+# own (the same text laid out the same way), one paragraph alone, and the one host with each
+# paragraph contained, with the paragraphs out of view skipped, and without spell checking.
 EDITING_HOSTS = """
 const [keys, done] = arguments;
 const editor = document.querySelector(".wiki-page .rich-text");
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const copy = (count, oneHost) => {
+const sheet = document.createElement("style");
+sheet.textContent = `
+  .bench-contained > * { contain: content; }
+  .bench-skipped > * { content-visibility: auto; contain-intrinsic-size: auto 3em; }`;
+document.head.append(sheet);
+const copy = (count, oneHost, variant = "") => {
   const host = document.createElement("div");
-  host.className = "rich-text";
+  host.className = `rich-text ${variant}`;
   host.contentEditable = oneHost ? "true" : "false";
+  if (variant === "bench-unchecked") host.spellcheck = false;
   for (const block of [...editor.children].slice(0, count)) {
     const copied = block.cloneNode(true);
     if (!oneHost) copied.contentEditable = "true";
@@ -126,7 +135,12 @@ const measure = async (name, host) => {
 };
 (async () => {
   editor.style.display = "none";
-  const hosts = { one: copy(editor.children.length, true), each: copy(editor.children.length, false), alone: copy(1, true) };
+  const all = editor.children.length;
+  const hosts = {
+    one: copy(all, true), each: copy(all, false), alone: copy(1, true),
+    contained: copy(all, true, "bench-contained"), skipped: copy(all, true, "bench-skipped"),
+    unchecked: copy(all, true, "bench-unchecked"),
+  };
   for (const host of Object.values(hosts)) host.style.display = "none";
   for (let round = 0; round < 3; round++) {
     for (const [name, host] of Object.entries(hosts)) {
@@ -136,6 +150,7 @@ const measure = async (name, host) => {
     }
   }
   for (const host of Object.values(hosts)) host.remove();
+  sheet.remove();
   editor.style.display = "";
   done(figures);
 })().catch((error) => done(String(error)));
@@ -239,7 +254,11 @@ def main():
         return 1
     alone = {what: statistics.median(hosts["alone"][what]) for what in ("insert", "frame")}
     for name, what in (("one", f"all {long_count:,} paragraphs in one editing host, as the editor has them"),
-                       ("each", f"each of the {long_count:,} paragraphs an editing host of its own")):
+                       ("each", f"each of the {long_count:,} paragraphs an editing host of its own"),
+                       ("contained", "one editing host, each paragraph contained (contain: content)"),
+                       ("skipped", "one editing host, paragraphs out of view skipped "
+                                   "(content-visibility: auto)"),
+                       ("unchecked", "one editing host, spelling not checked (spellcheck=false)")):
         insert, frame = (statistics.median(hosts[name][part]) for part in ("insert", "frame"))
         say(f"WebKit alone (a plain editable copy, no script), {what}: a typed character inserted in "
             f"{insert:.1f} ms, {insert / max(alone['insert'], 0.1):.2f}x one paragraph alone "
