@@ -10,10 +10,11 @@ Per key, from its press (the wall clock when it was sent to the X server) until:
   that frame's rendering.
 
 Beside them, WebKit's own part without the page's script: a plain editable copy of the long page's
-paragraphs, typed into through execCommand, all in one editing host (as the editor has them) and
-each paragraph an editing host of its own, against one paragraph alone; and the one host again with
-what could spare WebKit work on a long host: each paragraph contained (`contain: content`), the
-paragraphs out of view skipped (`content-visibility: auto`), and spelling not checked.
+paragraphs, typed into through execCommand, all in one editing host (as the editor has them), each
+paragraph an editing host of its own, and sections of 50 paragraphs each an editing host, against
+one paragraph alone; and the one host again with what could spare WebKit work on a long host: each
+paragraph contained (`contain: content`), the paragraphs out of view skipped (`content-visibility:
+auto`), and spelling not checked.
 
 Typed in bursts with a pause after each, long enough for the page's save to run, so that the saves
 count as they do for a person. Prints each figure's p95 and median, as a ratio against the
@@ -89,8 +90,9 @@ return keys.length >= arguments[0] && keys.every((key) => key.drawn > 0) && keys
 # page's paragraphs (no ProseMirror), a character inserted as typing does at the end of the middle
 # paragraph, per key the time of the insertion itself and of the frame after it. Copies: every
 # paragraph in one editing host (as the editor has them), each paragraph an editing host of its
-# own (the same text laid out the same way), one paragraph alone, and the one host with each
-# paragraph contained, with the paragraphs out of view skipped, and without spell checking.
+# own (the same text laid out the same way), sections of 50 paragraphs each an editing host, one
+# paragraph alone, and the one host with each paragraph contained, with the paragraphs out of view
+# skipped, and without spell checking.
 EDITING_HOSTS = """
 const [keys, done] = arguments;
 const editor = document.querySelector(".wiki-page .rich-text");
@@ -98,7 +100,8 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const sheet = document.createElement("style");
 sheet.textContent = `
   .bench-contained > * { contain: content; }
-  .bench-skipped > * { content-visibility: auto; contain-intrinsic-size: auto 3em; }`;
+  .bench-skipped > * { content-visibility: auto; contain-intrinsic-size: auto 3em; }
+  .bench-sections > * > * + * { margin-top: 0.55em; }`;
 document.head.append(sheet);
 const copy = (count, oneHost, variant = "") => {
   const host = document.createElement("div");
@@ -111,6 +114,17 @@ const copy = (count, oneHost, variant = "") => {
     host.append(copied);
   }
   editor.parentElement.append(host);
+  return host;
+};
+const sections = (size) => {
+  const host = copy(0, false, "bench-sections");
+  const blocks = [...editor.children];
+  for (let start = 0; start < blocks.length; start += size) {
+    const section = document.createElement("div");
+    section.contentEditable = "true";
+    section.append(...blocks.slice(start, start + size).map((block) => block.cloneNode(true)));
+    host.append(section);
+  }
   return host;
 };
 const figures = {};
@@ -137,7 +151,7 @@ const measure = async (name, host) => {
   editor.style.display = "none";
   const all = editor.children.length;
   const hosts = {
-    one: copy(all, true), each: copy(all, false), alone: copy(1, true),
+    one: copy(all, true), each: copy(all, false), sections: sections(50), alone: copy(1, true),
     contained: copy(all, true, "bench-contained"), skipped: copy(all, true, "bench-skipped"),
     unchecked: copy(all, true, "bench-unchecked"),
   };
@@ -255,6 +269,7 @@ def main():
     alone = {what: statistics.median(hosts["alone"][what]) for what in ("insert", "frame")}
     for name, what in (("one", f"all {long_count:,} paragraphs in one editing host, as the editor has them"),
                        ("each", f"each of the {long_count:,} paragraphs an editing host of its own"),
+                       ("sections", "sections of 50 paragraphs, each an editing host"),
                        ("contained", "one editing host, each paragraph contained (contain: content)"),
                        ("skipped", "one editing host, paragraphs out of view skipped "
                                    "(content-visibility: auto)"),
