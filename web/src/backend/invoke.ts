@@ -1,9 +1,12 @@
 // The one door to the backend: window.tessel.invoke, which the program's bridge puts on the page
 // before any script runs. A call resolves with the command's answer and rejects with an Error
 // whose message is the backend's rejection text, word for word.
+import type { TaskDto } from "./commands";
 
 export interface TesselBridge {
-  invoke(name: string, args?: unknown): Promise<unknown>;
+  // `onPiece`, when given, hears each run of a long array answer's elements, in order, as it is
+  // parsed; the promise still resolves with the whole answer. A short answer comes whole only.
+  invoke(name: string, args?: unknown, onPiece?: (items: readonly unknown[]) => void): Promise<unknown>;
   channel(callback: (payload: unknown) => void): string;
 }
 
@@ -20,6 +23,12 @@ function bridge(): TesselBridge {
 // Calls a command by name; the generated client is the only caller.
 export function call<Answer>(name: string, args: object): Promise<Answer> {
   return bridge().invoke(name, args) as Promise<Answer>;
+}
+
+// Lists the tasks as `list_tasks` does, handing `onPiece` each run of them as it arrives, in the
+// answer's order, before the whole list resolves (a short answer comes whole only).
+export function listTasksInPieces(onPiece: (tasks: readonly TaskDto[]) => void): Promise<TaskDto[]> {
+  return bridge().invoke("list_tasks", {}, (items) => onPiece(items as readonly TaskDto[])) as Promise<TaskDto[]>;
 }
 
 // Opens a channel on which the backend sends events to `callback`; gives the reference to pass

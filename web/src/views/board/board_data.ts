@@ -1,16 +1,18 @@
 // What the board shows, read from the kinds' lists (loaded when the board opens for a project):
 // the board itself under the filter, the project's tasks, deadlines and groups, and the titles of
-// each card's open blockers.
+// each card's open blockers. While the task list arrives the board is drawn from its start, which
+// holds the first cards of every column in their order (`complete` false until the rest is in).
 import { useEffect, useMemo, useRef } from "preact/hooks";
 import type { DeadlineDto } from "../../backend/commands";
 import { deadlinesOf, loadDeadlines } from "../../state/deadlines";
 import { buildBoard, type BoardFilter } from "../../state/tasks/board";
 import { groupsOf, loadTaskGroups, taskGroups } from "../../state/tasks/groups";
 import { loadStatuses, statuses } from "../../state/tasks/statuses";
-import { loadTasks, tasks } from "../../state/tasks/tasks";
-import { blockersById, blockerTitles } from "./card_blockers";
+import { loadTasks, shownTasks, tasksComplete } from "../../state/tasks/tasks";
+import { blockersById, blockerTitles, blockersComing } from "./card_blockers";
 
 const noDeadlines: DeadlineDto[] = [];
+const noneComing: ReadonlySet<string> = new Set();
 
 export function useBoardData(projectId: string, filter: BoardFilter, rowsByGroup: boolean) {
   useEffect(() => {
@@ -20,7 +22,8 @@ export function useBoardData(projectId: string, filter: BoardFilter, rowsByGroup
     void loadDeadlines(projectId, true);
   }, [projectId]);
 
-  const list = tasks.value;
+  const list = shownTasks.value;
+  const complete = tasksComplete.value;
   const statusList = statuses.value;
   const groupList = taskGroups.value;
   const ready = list !== null && statusList !== null && groupList !== null;
@@ -41,6 +44,11 @@ export function useBoardData(projectId: string, filter: BoardFilter, rowsByGroup
     );
     return blockersShown.current;
   }, [projectTasks]);
+  // The cards some of whose blockers have not arrived yet: their titles are still coming.
+  const coming = useMemo(
+    () => (complete ? noneComing : blockersComing(projectTasks, blockersById(list ?? [], projectTasks))),
+    [projectTasks, complete],
+  );
   const groups = useMemo(() => groupsOf(projectId), [groupList, projectId]);
-  return { board, ready, projectTasks, deadlines, deadlineById, blockers, groups };
+  return { board, ready, complete, projectTasks, deadlines, deadlineById, blockers, coming, groups };
 }

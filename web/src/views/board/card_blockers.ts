@@ -22,6 +22,15 @@ export function blockerTitles(
   return next;
 }
 
+// The cards of `projectTasks` that name a blocker not among `found` (the tasks arrived so far).
+export function blockersComing(projectTasks: readonly TaskDto[], found: ReadonlyMap<string, TaskDto>): Set<string> {
+  const coming = new Set<string>();
+  for (const task of projectTasks) {
+    if (task.dependsOn?.some((id) => !found.has(id))) coming.add(task.id);
+  }
+  return coming;
+}
+
 // The tasks of `all` that a task of `projectTasks` waits for, by id: a map of those few, rather than
 // of every task of every project, which would take longer than the rest of the board's data.
 export function blockersById(all: readonly TaskDto[], projectTasks: readonly TaskDto[]): Map<string, TaskDto> {
