@@ -34,7 +34,20 @@ let nextChannel = 1;
 // arrives, and parsing overlaps the transfer. The elements parsed piece by piece are those
 // JSON.parse of the whole text gives; any other value, or a text that is not one well-formed array,
 // is handed over whole and parsed as it is.
-const pieceLength = 1 << 18;
+//
+// Under automation alone a test can hold a long answer's pieces, to see the page while a list
+// arrives: with "tessel:hold-answer-pieces" set to "1" in the session's storage, the pieces are cut
+// small and each waits until window.__tesselReleasePieces(count) lets that many more through.
+function holdingForTests(): boolean {
+  try {
+    return navigator.webdriver === true && sessionStorage.getItem("tessel:hold-answer-pieces") === "1";
+  } catch {
+    return false;
+  }
+}
+const holdingPieces = holdingForTests();
+let piecesReleased = 0;
+const pieceLength = holdingPieces ? 1 << 12 : 1 << 18;
 
 type OnPiece = (items: readonly unknown[]) => void;
 
@@ -79,6 +92,13 @@ function handPiece(onPiece: OnPiece, items: readonly unknown[]): void {
 }
 
 function parseNext(): void {
+  if (holdingPieces && waiting[0] && "piece" in waiting[0]) {
+    if (piecesReleased <= 0) {
+      parsing = false;
+      return;
+    }
+    piecesReleased--;
+  }
   const data = waiting.shift();
   if (waiting.length > 0) turns.port2.postMessage(null);
   else parsing = false;
@@ -94,16 +114,28 @@ function parseNext(): void {
 }
 turns.port1.onmessage = parseNext;
 
+function parseSoon(): void {
+  if (parsing || waiting.length === 0) return;
+  parsing = true;
+  turns.port2.postMessage(null);
+}
+
+if (holdingPieces) {
+  Object.defineProperty(window, "__tesselReleasePieces", {
+    value: (count: number) => {
+      piecesReleased += count;
+      parseSoon();
+    },
+  });
+}
+
 function startReader(): Worker {
   const source = URL.createObjectURL(new Blob([answerReaderSource], { type: "text/javascript" }));
   const worker = new Worker(source);
   URL.revokeObjectURL(source);
   worker.onmessage = ({ data }: MessageEvent<ReadMessage>) => {
     waiting.push(data);
-    if (!parsing) {
-      parsing = true;
-      turns.port2.postMessage(null);
-    }
+    parseSoon();
   };
   worker.onerror = (event) => {
     event.preventDefault();

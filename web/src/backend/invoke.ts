@@ -1,7 +1,6 @@
 // The one door to the backend: window.tessel.invoke, which the program's bridge puts on the page
 // before any script runs. A call resolves with the command's answer and rejects with an Error
 // whose message is the backend's rejection text, word for word.
-import type { TaskDto } from "./commands";
 
 export interface TesselBridge {
   // `onPiece`, when given, hears each run of a long array answer's elements, in order, as it is
@@ -25,10 +24,14 @@ export function call<Answer>(name: string, args: object): Promise<Answer> {
   return bridge().invoke(name, args) as Promise<Answer>;
 }
 
-// Lists the tasks as `list_tasks` does, handing `onPiece` each run of them as it arrives, in the
-// answer's order, before the whole list resolves (a short answer comes whole only).
-export function listTasksInPieces(onPiece: (tasks: readonly TaskDto[]) => void): Promise<TaskDto[]> {
-  return bridge().invoke("list_tasks", {}, (items) => onPiece(items as readonly TaskDto[])) as Promise<TaskDto[]>;
+// The commands whose list answer may be taken as it arrives.
+export type ListedInPieces = "list_tasks";
+
+// Calls the list command `name` (no arguments), as the generated client does, handing `onPiece`
+// each run of the list's elements as it arrives, in the answer's order, before the whole list
+// resolves (a short answer comes whole only). `Item` is the command's element type.
+export function listInPieces<Item>(name: ListedInPieces, onPiece: (items: readonly Item[]) => void): Promise<Item[]> {
+  return bridge().invoke(name, {}, (items) => onPiece(items as readonly Item[])) as Promise<Item[]>;
 }
 
 // Opens a channel on which the backend sends events to `callback`; gives the reference to pass

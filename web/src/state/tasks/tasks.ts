@@ -12,7 +12,7 @@
 // part at once and is made again over the whole list when it is in, which was written before it.
 import { batch, signal, computed } from "@preact/signals";
 import { createTask, deleteTask, listTasks, setTaskProject, type TaskDto } from "../../backend/commands";
-import { listTasksInPieces } from "../../backend/invoke";
+import { listInPieces } from "../../backend/invoke";
 import { registerCache } from "../caches";
 import { provideHeldTasks } from "../held_tasks";
 import { onProjectRemoved, projects } from "../projects";
@@ -162,7 +162,7 @@ export function loadTasks(quietly = false): Promise<void> {
   if (tasks.value === null) arriving = state;
   const listing = (async () => {
     try {
-      const listed = await listTasksInPieces((piece) => pieceArrived(state, piece));
+      const listed = await listInPieces<TaskDto>("list_tasks", (piece) => pieceArrived(state, piece));
       if (asked !== generation || !takes(ask)) return;
       markOnce("tessel:tasks-listed");
       let whole: TaskDto[] = listed;
