@@ -1172,9 +1172,11 @@ def board_at_launch(driver, tessel, board, watch):
     launched = time.time() * 1000
     session = Session(driver, tessel, ["--automation"])
     ready = time.time() * 1000
-    since = session.execute(WATCH_MAIN_THREAD) if watch else None
-    session.execute(WATCH_BOARD_FILL)
-    session.execute("if (location.hash !== arguments[0]) location.hash = arguments[0];", board)
+    # Retried while the page is still loading past WebDriver's page-load time (a busy machine).
+    since = session.wait_for(WATCH_MAIN_THREAD, timeout=60) if watch else None
+    session.wait_for(WATCH_BOARD_FILL + "return true;", timeout=60)
+    session.wait_for("if (location.hash !== arguments[0]) location.hash = arguments[0]; return true;", board,
+                     timeout=60)
     shown = session.wait_for(MARKED_AT, "tessel:board-shown", timeout=120)
     fill = session.wait_for("return window.benchFill.needed && window.benchFill;", timeout=180)
     filled = filled_at(fill)
