@@ -61,33 +61,81 @@ type Replay = (whole: TaskDto[]) => TaskDto[] | null;
 // meanwhile (skipped if the listing holds them too).
 interface Arriving {
   list: TaskDto[];
+  byId: Map<string, TaskDto>; // the part arrived, by id
   replays: Replay[];
   disordered: boolean;
   made: Set<string>;
   shownSoon: boolean;
+  changes: number; // changes made on the part arrived, each of which may have changed any task
+  shownAt: number | null; // when the part arrived was last shown
 }
 let arriving: Arriving | null = null;
+
+// Each part arrived as shown: of which listing, and after how many of its changes. A later part of
+// the same listing, with no change between, holds the earlier one's tasks and then the new ones.
+const partsShown = new WeakMap<readonly TaskDto[], { state: Arriving; changes: number }>();
+
+// The tasks `current` holds after those of `earlier`, when both are parts of one listing shown as it
+// arrives and no change was made between them; otherwise null. So that what is drawn from the part
+// arrived can follow it a piece at a time instead of reading it all again each time.
+export function arrivedSince(earlier: readonly TaskDto[], current: readonly TaskDto[]): readonly TaskDto[] | null {
+  const before = partsShown.get(earlier);
+  const now = partsShown.get(current);
+  if (!before || !now || before.state !== now.state || before.changes !== now.changes) return null;
+  return current.length >= earlier.length ? current.slice(earlier.length) : null;
+}
+
+// The tasks named `ids` among those shown, by id: looked up in the part arrived while the list
+// arrives (without going through every task), else in the whole list.
+export function shownTasksNamed(ids: ReadonlySet<string>): Map<string, TaskDto> {
+  const found = new Map<string, TaskDto>();
+  if (ids.size === 0) return found;
+  if (tasks.value === null && arriving) {
+    for (const id of ids) {
+      const task = arriving.byId.get(id);
+      if (task) found.set(id, task);
+    }
+    return found;
+  }
+  for (const task of tasks.value ?? []) if (ids.has(task.id)) found.set(task.id, task);
+  return found;
+}
 
 const nextFrame = (work: () => void): void => {
   if (typeof requestAnimationFrame === "function") requestAnimationFrame(work);
   else setTimeout(work, 0);
 };
 
-// Shows the part arrived: at most once a frame as pieces come, at once after a change.
+// As pieces come the part arrived is shown in the next frame, and then no sooner than this many ms
+// after it was last shown: each showing draws the board again, and a long list brings a piece
+// every few ms.
+const showingGap = 100;
+const clockNow = () => (typeof performance === "object" ? performance.now() : Date.now());
+
+// Shows the part arrived: as pieces come (see `showingGap`), and at once after a change.
 function showArrived(state: Arriving): void {
   if (arriving !== state) return;
   state.shownSoon = false;
+  state.shownAt = clockNow();
   if (state.disordered) state.list.sort(compareTasks);
   state.disordered = false;
-  arrivingTasks.value = state.list.slice();
+  const part = state.list.slice();
+  partsShown.set(part, { state, changes: state.changes });
+  arrivingTasks.value = part;
 }
 
 function pieceArrived(state: Arriving, piece: readonly TaskDto[]): void {
   if (arriving !== state) return;
-  for (const task of piece) if (!state.made.has(task.id)) state.list.push(task);
+  for (const task of piece) {
+    if (state.made.has(task.id)) continue;
+    state.list.push(task);
+    state.byId.set(task.id, task);
+  }
   if (state.shownSoon) return;
   state.shownSoon = true;
-  nextFrame(() => showArrived(state));
+  const wait = state.shownAt === null ? 0 : state.shownAt + showingGap - clockNow();
+  if (wait <= 0) nextFrame(() => showArrived(state));
+  else setTimeout(() => nextFrame(() => showArrived(state)), wait);
 }
 
 registerCache(() => {
@@ -158,7 +206,16 @@ export function loadTasks(quietly = false): Promise<void> {
   if (loading) return loading;
   const asked = generation;
   const ask = ++listingsAsked;
-  const state: Arriving = { list: [], replays: [], disordered: false, made: new Set(), shownSoon: false };
+  const state: Arriving = {
+    list: [],
+    byId: new Map(),
+    replays: [],
+    disordered: false,
+    made: new Set(),
+    shownSoon: false,
+    changes: 0,
+    shownAt: null,
+  };
   if (tasks.value === null) arriving = state;
   const listing = (async () => {
     try {
@@ -300,6 +357,8 @@ function setTasks(list: TaskDto[], replay?: Replay): Replay | undefined {
   }
   const state = arriving;
   state.list = list;
+  state.byId = new Map(list.map((task) => [task.id, task]));
+  state.changes++;
   state.disordered = true;
   if (replay) state.replays.push(replay);
   showArrived(state);
