@@ -7,7 +7,15 @@ import { dropAllCaches } from "../src/state/caches";
 import { compareTasks } from "../src/state/time_and_order";
 import { planMove } from "../src/state/tasks/positions";
 import { changeField, moveCard } from "../src/state/tasks/actions";
-import { createTaskIn, deleteTaskNamed, loadTasks, shownTasks, tasks, tasksComplete } from "../src/state/tasks/tasks";
+import {
+  arrivedSince,
+  createTaskIn,
+  deleteTaskNamed,
+  loadTasks,
+  shownTasks,
+  tasks,
+  tasksComplete,
+} from "../src/state/tasks/tasks";
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
@@ -196,4 +204,26 @@ test("a task added or deleted while the list arrives is neither lost nor drawn t
       ),
     );
   }
+});
+
+test("a later part arrived is told as the tasks added to an earlier one, unless a change came between", async () => {
+  const { next, rest, loading } = await start(many, 3);
+  await next();
+  const first = shownTasks.value!;
+  await next();
+  // Shown a moment after the first showing, not with every piece.
+  while (shownTasks.value === first) await new Promise((resolve) => setTimeout(resolve, 10));
+  const second = shownTasks.value!;
+  assert.deepEqual(
+    arrivedSince(first, second)?.map((task) => task.id),
+    ["t3", "t4", "t5"],
+  );
+  assert.ok(
+    await changeField("t1", { edits: [{ kind: "title", title: "Renamed" }], undo: [], action: "x", done: "y" }),
+  );
+  await next();
+  assert.equal(arrivedSince(second, shownTasks.value!), null, "a change may have touched any task shown");
+  await rest();
+  await loading;
+  assert.equal(arrivedSince(second, tasks.value!), null, "the whole list is not a part arrived");
 });
