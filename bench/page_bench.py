@@ -44,8 +44,10 @@ same run:
   the list delivered to the page by the bridge against its fair floor (as for the realistic folders);
 - realistic folders (support/data_folder.hpp, written by page_folder: every record kind, in 20
   projects) of 10,000 and 50,000 tasks, each opened at launch: the app launched and a project's
-  board followed at once, until the board's first frame is painted, against a bare web view
-  (WebKitGTK's MiniBrowser) launched the same way until its first frame; the longest main-thread
+  board followed at once, until the board's first frame is painted, and until the first frame
+  painted with the cards that stay (every cell in view holds at least the cards the complete board
+  shows in view: the list arrives in position order, so those are its first cards), each against a
+  bare web view (WebKitGTK's MiniBrowser) launched the same way until its first frame; the longest main-thread
   block in the page's first 15 s (a 10 ms timer's lateness, watched from when WebDriver first
   reaches the page), against the 100 ms allowed; list_tasks delivered to the page (from the reply
   naming where it is held until the parsed list is in the page) against the fair floor: the same
@@ -1000,6 +1002,65 @@ setTimeout(tick, every);
 return performance.now();
 """
 
+# Watches the board as it fills: after each frame that changed how many cards a cell holds, the
+# wall-clock time once that frame is painted and each cell's count ("row:column"); once the board
+# is marked complete, how many cards of each cell in view are (partly) in view, from the top.
+WATCH_BOARD_FILL = """
+window.benchFill = { records: [], needed: null };
+const key = (cell) => cell.dataset.row + ":" + cell.dataset.column;
+const counts = () => {
+  const held = {};
+  for (const cell of document.querySelectorAll(".board-cell")) {
+    const list = cell.querySelector(".card-list");
+    held[key(cell)] = list ? Number(list.dataset.count) : 0;
+  }
+  return held;
+};
+const inView = () => {
+  const scroller = document.querySelector(".board-scroller").getBoundingClientRect();
+  const view = { top: Math.max(0, scroller.top), bottom: Math.min(innerHeight, scroller.bottom),
+                 left: Math.max(0, scroller.left), right: Math.min(innerWidth, scroller.right) };
+  const needed = {};
+  for (const cell of document.querySelectorAll(".board-cell")) {
+    const r = cell.getBoundingClientRect();
+    if (r.right <= view.left || r.left >= view.right || r.bottom <= view.top || r.top >= view.bottom) continue;
+    let cards = 0;
+    for (const item of cell.querySelectorAll("li[data-index]")) {
+      const b = item.getBoundingClientRect();
+      if (b.top < view.bottom && b.bottom > view.top) cards = Math.max(cards, Number(item.dataset.index) + 1);
+    }
+    needed[key(cell)] = cards;
+  }
+  return needed;
+};
+let last = "";
+const step = () => {
+  const now = counts();
+  const text = JSON.stringify(now);
+  if (text !== last && text !== "{}") {
+    last = text;
+    setTimeout(() => window.benchFill.records.push([performance.timeOrigin + performance.now(), now]), 0);
+  }
+  if (performance.getEntriesByName("tessel:board-complete").length > 0) {
+    window.benchFill.needed = inView();
+    return;
+  }
+  requestAnimationFrame(step);
+};
+requestAnimationFrame(step);
+"""
+
+
+def filled_at(fill):
+    """The wall-clock time of the first frame painted with every cell in view holding the cards
+    it shows in view once complete (WATCH_BOARD_FILL's records)."""
+    needed = fill["needed"]
+    for at, counts in fill["records"]:
+        if all(counts.get(cell, 0) >= cards for cell, cards in needed.items()):
+            return at
+    raise RuntimeError(f"the board never held the cards in view: {needed}")
+
+
 # The page's own marks of its start, in ms from its navigation start.
 START_MARKS = """
 const at = (name) => { const m = performance.getEntriesByName(name); return m.length ? Math.round(m[0].startTime) : null; };
@@ -1106,14 +1167,19 @@ def realistic_home(work, tessel, writer, tasks):
 
 def board_at_launch(driver, tessel, board, watch):
     """Launches the app and follows `board` at once; answers [launch until the board's first frame
-    is painted, the longest main-thread block in the first 15 s (or None unless `watch`), the
-    session]."""
+    is painted, launch until its first frame painted with the cards that stay, the longest
+    main-thread block in the first 15 s (or None unless `watch`), the session]."""
     launched = time.time() * 1000
     session = Session(driver, tessel, ["--automation"])
     ready = time.time() * 1000
-    since = session.execute(WATCH_MAIN_THREAD) if watch else None
-    session.execute("if (location.hash !== arguments[0]) location.hash = arguments[0];", board)
+    # Retried while the page is still loading past WebDriver's page-load time (a busy machine).
+    since = session.wait_for(WATCH_MAIN_THREAD, timeout=60) if watch else None
+    session.wait_for(WATCH_BOARD_FILL + "return true;", timeout=60)
+    session.wait_for("if (location.hash !== arguments[0]) location.hash = arguments[0]; return true;", board,
+                     timeout=60)
     shown = session.wait_for(MARKED_AT, "tessel:board-shown", timeout=120)
+    fill = session.wait_for("return window.benchFill.needed && window.benchFill;", timeout=180)
+    filled = filled_at(fill)
     longest = None
     if watch:
         # Watched for 15 s, and on until a second after the board's first frame when that is later.
@@ -1127,8 +1193,9 @@ def board_at_launch(driver, tessel, board, watch):
             top = sorted(blocks["longest"], reverse=True)[:4]
             say(f"  page start {origin - launched:.0f} ms after launch; watch from {since:.0f} ms "
                 f"(session ready {ready - origin:.0f} ms); longest blocks [ms, at] {top}; "
-                f"marks {session.execute(START_MARKS)}")
-    return shown - launched, longest, session
+                f"marks {session.execute(START_MARKS)}; filled {filled - launched:.0f} ms after launch, "
+                f"{len(fill['records'])} frames changed counts, cards in view {fill['needed']}")
+    return shown - launched, filled - launched, longest, session
 
 
 class BareSession(Session):
@@ -1158,7 +1225,7 @@ def realistic_figures(work, tessel, writer, tasks, runs):
     driver = Driver(launcher_env(home), os.path.join(work, f"webdriver-{tasks}-runs.log"))
     try:
         bare = [bare_first_paint(driver) for _ in range(runs)]
-        shown, blocks, delivered, backlinks = [], [], [], []
+        shown, filled, blocks, delivered, backlinks = [], [], [], [], []
         project = page = None
         for run in range(runs):
             if project is None:
@@ -1173,8 +1240,9 @@ def realistic_figures(work, tessel, writer, tasks, runs):
                         break
                 session.delete()
             board = f"#/project/{project}/tasks"
-            paint, longest, session = board_at_launch(driver, tessel, board, True)
+            paint, full, longest, session = board_at_launch(driver, tessel, board, True)
             shown.append(paint)
+            filled.append(full)
             blocks.append(longest)
             session.delete()
             # The first backlinks call at the interactive mark, then warm.
@@ -1197,6 +1265,7 @@ def realistic_figures(work, tessel, writer, tasks, runs):
     finally:
         driver.stop()
     return {"bare": statistics.median(bare), "shown": statistics.median(shown),
+            "filled": statistics.median(filled), "filled_runs": filled, "bare_runs": bare,
             "longest": statistics.median(early for early, _ in blocks),
             "worst": max(early for early, _ in blocks),
             "until_shown": statistics.median(every for _, every in blocks),
@@ -1208,10 +1277,15 @@ def realistic_figures(work, tessel, writer, tasks, runs):
 def print_realistic(work, tessel, writer, runs):
     for tasks in REALISTIC_SIZES:
         f = realistic_figures(work, tessel, writer, tasks, runs)
-        goal = 1.5 * f["bare"] + 100
+        goal = 1.5 * f["bare"] + 100 if tasks <= 10000 else 2.5 * f["bare"]
+        goal_text = "1.5x + 100 ms" if tasks <= 10000 else "2.5x"
         say(f"realistic folder of {tasks:,} tasks in 20 projects: launch to the board's first paint "
             f"{f['shown']:.0f} ms, {f['shown'] / f['bare']:.2f}x a bare web view's first paint "
-            f"({f['bare']:.0f} ms; goal 1.5x + 100 ms = {goal:.0f} ms, {f['shown'] / goal:.2f}x of it)")
+            f"({f['bare']:.0f} ms)")
+        say(f"realistic folder of {tasks:,} tasks: launch to the board's first paint with the cards that "
+            f"stay {f['filled']:.0f} ms, {f['filled'] / f['bare']:.2f}x a bare web view's first paint "
+            f"({f['bare']:.0f} ms; goal {goal_text} = {goal:.0f} ms, {f['filled'] / goal:.2f}x of it); "
+            f"each start {[round(run) for run in f['filled_runs']]}, bare {[round(run) for run in f['bare_runs']]}")
         say(f"realistic folder of {tasks:,} tasks: longest main-thread block in the first 15 s "
             f"{f['longest']:.0f} ms (worst run {f['worst']:.0f} ms), {f['longest'] / 100:.2f}x the 100 ms allowed "
             f"(watched from {statistics.median(WATCHED_FROM):.0f} ms after the page's start, as soon as "

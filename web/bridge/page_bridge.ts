@@ -1,7 +1,8 @@
 // The page's side of the command channel, injected into the app's page before any of its own
-// scripts: window.tessel.invoke(name, args) calls a command and returns a promise of its answer,
-// the backend's JSON text parsed here (rejected with an Error whose message is the rejection
-// text); window.tessel.channel(callback) makes an event channel and returns the reference a
+// scripts: window.tessel.invoke(name, args, onPiece) calls a command and returns a promise of its
+// answer, the backend's JSON text parsed here (rejected with an Error whose message is the
+// rejection text), and hands `onPiece`, when given, each run of a long array answer's elements as
+// it is parsed; window.tessel.channel(callback) makes an event channel and returns the reference a
 // command's channel argument takes. The names "shell|..." are the shell's own operations, reached
 // the same way; a listener's callback receives {event, id, payload}. The page reaches the backend
 // only through the channel's own scripts in script worlds of their own (command_relay.ts,
@@ -33,10 +34,26 @@ let nextChannel = 1;
 // arrives, and parsing overlaps the transfer. The elements parsed piece by piece are those
 // JSON.parse of the whole text gives; any other value, or a text that is not one well-formed array,
 // is handed over whole and parsed as it is.
-const pieceLength = 1 << 18;
+//
+// Under automation alone a test can hold a long answer's pieces, to see the page while a list
+// arrives: with "tessel:hold-answer-pieces" set to "1" in the session's storage, the pieces are cut
+// small and each waits until window.__tesselReleasePieces(count) lets that many more through.
+function holdingForTests(): boolean {
+  try {
+    return navigator.webdriver === true && sessionStorage.getItem("tessel:hold-answer-pieces") === "1";
+  } catch {
+    return false;
+  }
+}
+const holdingPieces = holdingForTests();
+let piecesReleased = 0;
+const pieceLength = holdingPieces ? 1 << 12 : 1 << 18;
+
+type OnPiece = (items: readonly unknown[]) => void;
 
 interface Reading extends Settle {
   items: unknown[];
+  onPiece: OnPiece | undefined;
 }
 
 let reader: Worker | null = null;
@@ -65,7 +82,23 @@ function settleReading(id: number, work: (read: Reading) => { value: unknown } |
   }
 }
 
+// A caller's piece handler that throws is reported and keeps the answer from no one.
+function handPiece(onPiece: OnPiece, items: readonly unknown[]): void {
+  try {
+    onPiece(items);
+  } catch (error) {
+    reportError(error);
+  }
+}
+
 function parseNext(): void {
+  if (holdingPieces && waiting[0] && "piece" in waiting[0]) {
+    if (piecesReleased <= 0) {
+      parsing = false;
+      return;
+    }
+    piecesReleased--;
+  }
   const data = waiting.shift();
   if (waiting.length > 0) turns.port2.postMessage(null);
   else parsing = false;
@@ -75,10 +108,26 @@ function parseNext(): void {
     if ("whole" in data) return { value: JSON.parse(data.whole) };
     const items = JSON.parse(`[${data.piece}]`) as unknown[];
     for (const item of items) read.items.push(item);
+    if (read.onPiece) handPiece(read.onPiece, items);
     return data.last ? { value: read.items } : null;
   });
 }
 turns.port1.onmessage = parseNext;
+
+function parseSoon(): void {
+  if (parsing || waiting.length === 0) return;
+  parsing = true;
+  turns.port2.postMessage(null);
+}
+
+if (holdingPieces) {
+  Object.defineProperty(window, "__tesselReleasePieces", {
+    value: (count: number) => {
+      piecesReleased += count;
+      parseSoon();
+    },
+  });
+}
 
 function startReader(): Worker {
   const source = URL.createObjectURL(new Blob([answerReaderSource], { type: "text/javascript" }));
@@ -86,10 +135,7 @@ function startReader(): Worker {
   URL.revokeObjectURL(source);
   worker.onmessage = ({ data }: MessageEvent<ReadMessage>) => {
     waiting.push(data);
-    if (!parsing) {
-      parsing = true;
-      turns.port2.postMessage(null);
-    }
+    parseSoon();
   };
   worker.onerror = (event) => {
     event.preventDefault();
@@ -108,7 +154,7 @@ async function fetchHere(path: string): Promise<unknown> {
   return JSON.parse(await response.text());
 }
 
-function fetchAnswer(path: string): Promise<unknown> {
+function fetchAnswer(path: string, onPiece: OnPiece | undefined): Promise<unknown> {
   let worker: Worker;
   try {
     worker = reader ??= startReader();
@@ -117,7 +163,7 @@ function fetchAnswer(path: string): Promise<unknown> {
   }
   return new Promise((resolve, reject) => {
     const id = nextReading++;
-    reading.set(id, { resolve, reject, items: [] });
+    reading.set(id, { resolve, reject, items: [], onPiece });
     const request: ReadRequest = { id, url: new URL(path, location.href).href, pieceLength };
     worker.postMessage(request);
   });
@@ -125,9 +171,11 @@ function fetchAnswer(path: string): Promise<unknown> {
 
 type Reply = string | { fetch: string };
 
-function parseAnswer(reply: Reply): Promise<unknown> | unknown {
-  return typeof reply === "string" ? JSON.parse(reply) : fetchAnswer(reply.fetch);
+// An answer given in the reply itself comes whole: `onPiece` hears nothing of it.
+function answerOf(reply: Reply, onPiece?: OnPiece): Promise<unknown> | unknown {
+  return typeof reply === "string" ? JSON.parse(reply) : fetchAnswer(reply.fetch, onPiece);
 }
+const parseAnswer = (reply: Reply) => answerOf(reply);
 
 // ---- Commands ----
 // A call is announced on the document ("tessel-command-call"), its detail one text: a line of JSON
@@ -199,8 +247,9 @@ async function sendBytes(bytes: Uint8Array): Promise<number> {
 // The arguments travel as JSON text written here, so the backend reads exactly what JSON can say and
 // a value JSON cannot write fails at once. A call's JSON text longer in UTF-8 than the backend reads
 // is refused here, before any of it travels, with the backend's own text.
-function invoke(name: string, args: unknown = {}): Promise<unknown> {
+function invoke(name: string, args: unknown = {}, onPiece?: OnPiece): Promise<unknown> {
   const cmd = String(name);
+  const piecesTo = typeof onPiece === "function" ? onPiece : undefined;
   if (cmd.startsWith("shell|")) return invokeShell(cmd, args);
   try {
     if (isBytes(args)) {
@@ -224,7 +273,7 @@ function invoke(name: string, args: unknown = {}): Promise<unknown> {
     }
     const json = (JSON.stringify(args) as string | undefined) ?? "null";
     if (longerInUtf8(json, mostCallBytes)) return Promise.reject(tooLong());
-    return post({}, `${cmd}\n${json}`).then(parseAnswer);
+    return post({}, `${cmd}\n${json}`).then((reply) => answerOf(reply, piecesTo));
   } catch (error) {
     return Promise.reject(asError(error));
   }

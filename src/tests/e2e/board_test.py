@@ -1,7 +1,9 @@
 """The task board as a person meets it: Tessel under Xvfb through WebDriver on a fresh HOME, cards
 added from the keyboard, dragged with the pointer and moved with Alt+arrows, checked against the
 task files on disk and `list_tasks`; refusals shown with the backend's text and nothing changed;
-axe-core over the board and a task's details in each theme.
+axe-core over the board and a task's details in each theme; a board drawn while its task list
+arrives (the list's pieces held back through the bridge's hold for tests): its first cards, the
+ones that stay, with its counts shown as still loading, then the complete counts.
 
     python3 on_screen.py python3 board_test.py PATH/TO/tessel PATH/TO/axe.min.js [SCREENSHOT FOLDER]
 """
@@ -441,6 +443,80 @@ return [Math.round(list.left + list.width / 2), Math.round(box.bottom - 12)];"""
     press(s, "escape")
 
 
+# Makes `count` tasks in `projectId`, the first `started` of them started, 25 at a time.
+MAKE_MANY = """
+const [projectId, count, started, done] = arguments;
+(async () => {
+  for (let from = 0; from < count; from += 25) {
+    const batch = [];
+    for (let index = from; index < Math.min(count, from + 25); index++)
+      batch.push(window.tessel.invoke("create_task", { projectId, title: `Streamed ${index + 1}`, startNow: index < started }));
+    await Promise.all(batch);
+  }
+})().then(() => done(true), (error) => done(String(error)));
+"""
+
+# Each column's head: its title, the count shown, and the count's accessible name when it has one.
+HEADS = """
+return [...document.querySelectorAll('.board-column-head')].map((head) => {
+  const count = head.querySelector('.board-count');
+  return [head.querySelector('.board-column-title').textContent, count.textContent.trim(), count.getAttribute('aria-label')];
+});
+"""
+
+
+def test_streamed_board(app, axe_source, shots):
+    """The board drawn while its task list arrives: the first cards of each column as the pieces
+    come, the same ones the whole board starts with, and the counts shown as still loading until
+    the rest is in."""
+    s = app.session
+    streamed = invoke(s, "create_project", {"name": "Streamed board"})["id"]
+    check(s.execute_async(MAKE_MANY, streamed, 1000, 200) is True, "1,000 tasks made")
+    order = listed_titles(s, streamed, to_do)
+    doing_order = listed_titles(s, streamed, lambda t: t.get("startedAt") and not t.get("doneAt"))
+    go(s, f"#/project/{streamed}/tasks")
+    s.execute("sessionStorage.setItem('tessel:hold-answer-pieces', '1')")
+    s.reload()
+    try:
+        # Released a piece at a time until this board has its first cards.
+        for _ in range(400):
+            s.execute("window.__tesselReleasePieces(1)")
+            settle_frames(s)
+            if s.execute("return document.querySelectorAll('[aria-label=\"To do\"] .card-title').length > 0"):
+                break
+        first = titles(s, "To do")
+        check(first and first == order[:len(first)],
+              f"while the list arrives the board shows To do's first cards, in order ({len(first or [])})")
+        heads = s.execute(HEADS)
+        check(all(count == "…" and name == "Count still loading" for _, count, name in heads),
+              f"every column's count is shown as still loading, not as a number ({heads})")
+        summary = s.execute("return document.querySelector('.board-summary').textContent")
+        check(summary.endswith("so far, still loading…"), f"the summary says the tasks are still coming ({summary})")
+        check(s.execute("return document.querySelector('.board-grid').getAttribute('aria-busy') === 'true'"),
+              "the board is marked busy")
+        for theme in THEMES:
+            paint(s, theme)
+            settle_frames(s)
+            if shots:
+                with open(os.path.join(shots, f"streaming-{theme}.png"), "wb") as file:
+                    file.write(s.screenshot())
+            audit(check, s, axe_source, theme, "the board while its task list arrives")
+        paint(s, THEMES[0])
+
+        s.execute("window.__tesselReleasePieces(1e9)")
+        s.wait_for(f"return (() => {{{HEADS}}})().every(([, count]) => count !== '…')", timeout=30)
+        heads = {title: (count, name) for title, count, name in s.execute(HEADS)}
+        check(heads["To do"] == (str(len(order)), None) and heads["Doing"] == (str(len(doing_order)), None),
+              f"once the list is in, the counts are complete ({heads})")
+        s.wait_for("return !document.querySelector('.board-grid[aria-busy]')")
+        after = titles(s, "To do")
+        check(after[:len(first)] == first, "the first cards drawn are the ones that stay")
+        summary = s.execute("return document.querySelector('.board-summary').textContent")
+        check(summary == f"{len(order) + len(doing_order)} tasks", f"and the summary counts them all ({summary})")
+    finally:
+        s.execute("sessionStorage.removeItem('tessel:hold-answer-pieces')")
+
+
 def main():
     tessel, axe_path = (os.path.abspath(argument) for argument in sys.argv[1:3])
     shots = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
@@ -451,6 +527,7 @@ def main():
         try:
             test_board(app, axe_source, shots)
             test_long_column(app, shots)
+            test_streamed_board(app, axe_source, shots)
         finally:
             app.close()
     return check.exit_code()

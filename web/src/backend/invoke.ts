@@ -3,7 +3,9 @@
 // whose message is the backend's rejection text, word for word.
 
 export interface TesselBridge {
-  invoke(name: string, args?: unknown): Promise<unknown>;
+  // `onPiece`, when given, hears each run of a long array answer's elements, in order, as it is
+  // parsed; the promise still resolves with the whole answer. A short answer comes whole only.
+  invoke(name: string, args?: unknown, onPiece?: (items: readonly unknown[]) => void): Promise<unknown>;
   channel(callback: (payload: unknown) => void): string;
 }
 
@@ -20,6 +22,16 @@ function bridge(): TesselBridge {
 // Calls a command by name; the generated client is the only caller.
 export function call<Answer>(name: string, args: object): Promise<Answer> {
   return bridge().invoke(name, args) as Promise<Answer>;
+}
+
+// The commands whose list answer may be taken as it arrives.
+export type ListedInPieces = "list_tasks";
+
+// Calls the list command `name` (no arguments), as the generated client does, handing `onPiece`
+// each run of the list's elements as it arrives, in the answer's order, before the whole list
+// resolves (a short answer comes whole only). `Item` is the command's element type.
+export function listInPieces<Item>(name: ListedInPieces, onPiece: (items: readonly Item[]) => void): Promise<Item[]> {
+  return bridge().invoke(name, {}, (items) => onPiece(items as readonly Item[])) as Promise<Item[]>;
 }
 
 // Opens a channel on which the backend sends events to `callback`; gives the reference to pass

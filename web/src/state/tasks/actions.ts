@@ -4,7 +4,7 @@
 import type { TaskDto } from "../../backend/commands";
 import { confirm } from "../notices";
 import { neighboursOf } from "./positions";
-import { changeTask, createTaskIn, moveTaskToProject, tasks, taskNamed } from "./tasks";
+import { changeTask, createTaskIn, editable, moveTaskToProject, taskNamed } from "./tasks";
 import type { ColumnKey } from "./board";
 import { columnEdit, restoreProgressEdits, type TaskEdit } from "./edits";
 import { offerUndo } from "../undo";
@@ -26,7 +26,7 @@ export async function moveCard(
 ): Promise<boolean> {
   const before = taskNamed(id);
   if (!before) return false;
-  const placeBefore = neighboursOf(tasks.value ?? [], id);
+  const placeBefore = neighboursOf(editable() ?? [], id);
   const regroup = groupId !== undefined && groupId !== (before.groupId ?? "");
   const edits: TaskEdit[] = [];
   if (from !== to) edits.push(columnEdit(to));

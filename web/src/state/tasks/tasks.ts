@@ -6,8 +6,13 @@
 // backend's text shown; where the page cannot be sure what the backend holds (a refusal part way
 // through several commands, a move that spread every task out), it lists the tasks again once no
 // task write is under way.
-import { signal, computed } from "@preact/signals";
+//
+// The first listing is shown as it arrives (`shownTasks`): the tasks come in the global order, so
+// the part arrived is the start of every project's columns. A change made meanwhile shows on that
+// part at once and is made again over the whole list when it is in, which was written before it.
+import { batch, signal, computed } from "@preact/signals";
 import { createTask, deleteTask, listTasks, setTaskProject, type TaskDto } from "../../backend/commands";
+import { listInPieces } from "../../backend/invoke";
 import { registerCache } from "../caches";
 import { provideHeldTasks } from "../held_tasks";
 import { onProjectRemoved, projects } from "../projects";
@@ -25,6 +30,16 @@ const taskWrites = writeKey({ kind: "tasks" });
 
 export const tasks = signal<TaskDto[] | null>(null);
 
+// The tasks arrived so far while the first listing is on its way (null before its first piece and
+// once the list is held).
+const arrivingTasks = signal<readonly TaskDto[] | null>(null);
+
+// The tasks to draw: the whole list when held, else the part arrived so far, else null.
+export const shownTasks = computed<readonly TaskDto[] | null>(() => tasks.value ?? arrivingTasks.value);
+
+// Whether the list is held whole (what is shown may otherwise be only its start).
+export const tasksComplete = computed(() => tasks.value !== null);
+
 export const tasksById = computed(() => new Map((tasks.value ?? []).map((task) => [task.id, task])));
 
 let loading: Promise<void> | null = null;
@@ -34,9 +49,101 @@ let relistWanted = false;
 let failureTold = false; // whether the listing under way tells of its failure
 
 let generation = 0; // counts forgettings, so a listing asked before one is not kept after it
+let listingsAsked = 0; // numbers the listings, so that an older answer never replaces a newer one
+let newestTaken = 0;
+
+// A change made while the list arrives, made again over the whole list once it is in: gives the
+// list changed, or null when only the backend can tell (the list is then read again).
+type Replay = (whole: TaskDto[]) => TaskDto[] | null;
+
+// The listing under way whose tasks are shown as they come: the part arrived (in the global order
+// unless a change moved a task, `disordered`), the changes made meanwhile, and the tasks made
+// meanwhile (skipped if the listing holds them too).
+interface Arriving {
+  list: TaskDto[];
+  byId: Map<string, TaskDto>; // the part arrived, by id
+  replays: Replay[];
+  disordered: boolean;
+  made: Set<string>;
+  shownSoon: boolean;
+  changes: number; // changes made on the part arrived, each of which may have changed any task
+  shownAt: number | null; // when the part arrived was last shown
+}
+let arriving: Arriving | null = null;
+
+// Each part arrived as shown: of which listing, and after how many of its changes. A later part of
+// the same listing, with no change between, holds the earlier one's tasks and then the new ones.
+const partsShown = new WeakMap<readonly TaskDto[], { state: Arriving; changes: number }>();
+
+// The tasks `current` holds after those of `earlier`, when both are parts of one listing shown as it
+// arrives and no change was made between them; otherwise null. So that what is drawn from the part
+// arrived can follow it a piece at a time instead of reading it all again each time.
+export function arrivedSince(earlier: readonly TaskDto[], current: readonly TaskDto[]): readonly TaskDto[] | null {
+  const before = partsShown.get(earlier);
+  const now = partsShown.get(current);
+  if (!before || !now || before.state !== now.state || before.changes !== now.changes) return null;
+  return current.length >= earlier.length ? current.slice(earlier.length) : null;
+}
+
+// The tasks named `ids` among those shown, by id: looked up in the part arrived while the list
+// arrives (without going through every task), else in the whole list.
+export function shownTasksNamed(ids: ReadonlySet<string>): Map<string, TaskDto> {
+  const found = new Map<string, TaskDto>();
+  if (ids.size === 0) return found;
+  if (tasks.value === null && arriving) {
+    for (const id of ids) {
+      const task = arriving.byId.get(id);
+      if (task) found.set(id, task);
+    }
+    return found;
+  }
+  for (const task of tasks.value ?? []) if (ids.has(task.id)) found.set(task.id, task);
+  return found;
+}
+
+const nextFrame = (work: () => void): void => {
+  if (typeof requestAnimationFrame === "function") requestAnimationFrame(work);
+  else setTimeout(work, 0);
+};
+
+// As pieces come the part arrived is shown in the next frame, and then no sooner than this many ms
+// after it was last shown: each showing draws the board again, and a long list brings a piece
+// every few ms.
+const showingGap = 100;
+const clockNow = () => (typeof performance === "object" ? performance.now() : Date.now());
+
+// Shows the part arrived: as pieces come (see `showingGap`), and at once after a change.
+function showArrived(state: Arriving): void {
+  if (arriving !== state) return;
+  state.shownSoon = false;
+  state.shownAt = clockNow();
+  if (state.disordered) state.list.sort(compareTasks);
+  state.disordered = false;
+  const part = state.list.slice();
+  partsShown.set(part, { state, changes: state.changes });
+  arrivingTasks.value = part;
+}
+
+function pieceArrived(state: Arriving, piece: readonly TaskDto[]): void {
+  if (arriving !== state) return;
+  for (const task of piece) {
+    if (state.made.has(task.id)) continue;
+    state.list.push(task);
+    state.byId.set(task.id, task);
+  }
+  if (state.shownSoon) return;
+  state.shownSoon = true;
+  const wait = state.shownAt === null ? 0 : state.shownAt + showingGap - clockNow();
+  if (wait <= 0) nextFrame(() => showArrived(state));
+  else setTimeout(() => nextFrame(() => showArrived(state)), wait);
+}
 
 registerCache(() => {
-  tasks.value = null;
+  batch(() => {
+    tasks.value = null;
+    arrivingTasks.value = null;
+  });
+  arriving = null;
   loading = null;
   generation++;
 });
@@ -51,16 +158,16 @@ onProjectRemoved(() => {
 // A deleted deadline (alone, or with its project) is taken off every task that named it, as the
 // backend does.
 onDeadlinesChanged(({ removed }) => {
-  if (removed.length === 0 || !tasks.value) return;
+  if (removed.length === 0) return;
   const gone = new Set(removed);
-  if (!tasks.value.some((task) => task.deadlineId !== undefined && gone.has(task.deadlineId))) return;
-  setTasks(
-    tasks.value.map((task) => {
+  changeTasks((list) => {
+    if (!list.some((task) => task.deadlineId !== undefined && gone.has(task.deadlineId))) return null;
+    return list.map((task) => {
       if (task.deadlineId === undefined || !gone.has(task.deadlineId)) return task;
       const { deadlineId: _, ...rest } = task;
       return rest;
-    }),
-  );
+    });
+  });
 });
 
 // How many of the tasks the page holds belong to no project it knows; 0 until both are listed.
@@ -72,27 +179,71 @@ export const tasksInNoProject = computed(() => {
   return held.reduce((count, task) => (known.has(task.projectId) ? count : count + 1), 0);
 });
 
-// Looks through the list rather than asking `tasksById`, which would be built anew over every task
-// after each change only to answer this once.
-export function taskNamed(id: string): TaskDto | undefined {
-  return tasks.value?.find((task) => task.id === id);
+// The list a change applies to: the whole list when held, else the part arrived so far (ahead of
+// `shownTasks` by up to a frame).
+export function editable(): readonly TaskDto[] | null {
+  return tasks.value ?? arriving?.list ?? null;
 }
 
-// Lists the tasks once; later calls wait for the same listing. A listing read ahead (`quietly`)
-// tells of a failure only when a caller that needs the tasks has come to wait for it meanwhile.
+// Looks through the tasks shown (the part arrived while the list arrives) rather than asking
+// `tasksById`, which would be built anew over every task after each change only to answer this once.
+export function taskNamed(id: string): TaskDto | undefined {
+  return editable()?.find((task) => task.id === id);
+}
+
+// Whether the answer of listing number `ask` may be taken: no newer listing has been.
+function takes(ask: number): boolean {
+  if (ask < newestTaken) return false;
+  newestTaken = ask;
+  return true;
+}
+
+// Lists the tasks once, showing them as they arrive; later calls wait for the same listing. A
+// listing read ahead (`quietly`) tells of a failure only when a caller that needs the tasks has
+// come to wait for it meanwhile.
 export function loadTasks(quietly = false): Promise<void> {
   if (!quietly) failureTold = true;
   if (loading) return loading;
   const asked = generation;
+  const ask = ++listingsAsked;
+  const state: Arriving = {
+    list: [],
+    byId: new Map(),
+    replays: [],
+    disordered: false,
+    made: new Set(),
+    shownSoon: false,
+    changes: 0,
+    shownAt: null,
+  };
+  if (tasks.value === null) arriving = state;
   const listing = (async () => {
     try {
-      const listed = await listTasks();
-      if (asked !== generation) return;
+      const listed = await listInPieces<TaskDto>("list_tasks", (piece) => pieceArrived(state, piece));
+      if (asked !== generation || !takes(ask)) return;
       markOnce("tessel:tasks-listed");
-      tasks.value = listed;
+      let whole: TaskDto[] = listed;
+      let relistNeeded = false;
+      for (const replay of state.replays) {
+        const changed = replay(whole);
+        if (changed) whole = changed;
+        else relistNeeded = true;
+      }
+      if (arriving === state) arriving = null;
+      batch(() => {
+        tasks.value = whole;
+        arrivingTasks.value = null;
+      });
+      if (relistNeeded) refreshTasks();
     } catch (error) {
       if (asked !== generation) return;
       loading = null;
+      // What arrived is dropped with the listing: the changes made on it are the backend's by now,
+      // and the next listing brings them.
+      if (arriving === state) {
+        arriving = null;
+        arrivingTasks.value = null;
+      }
       if (failureTold) reportError("Couldn't list the tasks", error);
     }
     failureTold = false;
@@ -121,13 +272,20 @@ async function relist(): Promise<void> {
   relistWanted = false;
   const before = changesMade;
   const asked = generation;
+  const ask = ++listingsAsked;
   const listed = await attempt("Couldn't list the tasks", () => listTasks());
   if (!listed || asked !== generation) return;
   if (changesMade !== before || writesUnderWay > 0) {
     refreshTasks();
     return;
   }
-  tasks.value = listed;
+  if (!takes(ask)) return;
+  // Newer than the listing arriving, if one still is, with every change made on it.
+  arriving = null;
+  batch(() => {
+    tasks.value = listed;
+    arrivingTasks.value = null;
+  });
 }
 
 function sorted(list: TaskDto[]): TaskDto[] {
@@ -189,18 +347,46 @@ async function tracked<T>(work: () => Promise<T>): Promise<T> {
   }
 }
 
-function setTasks(list: TaskDto[]): void {
+// Shows `list` as the tasks changed; while the list arrives, `replay` makes the same change over the
+// whole list once it is in. Gives that replay's place, to take it back with `cancelReplay`.
+function setTasks(list: TaskDto[], replay?: Replay): Replay | undefined {
   changesMade++;
-  tasks.value = list;
+  if (tasks.value !== null || !arriving) {
+    tasks.value = list;
+    return undefined;
+  }
+  const state = arriving;
+  state.list = list;
+  state.byId = new Map(list.map((task) => [task.id, task]));
+  state.changes++;
+  state.disordered = true;
+  if (replay) state.replays.push(replay);
+  showArrived(state);
+  return replay;
 }
 
-function putBack(before: TaskDto, shown: TaskDto | undefined): boolean {
-  const list = tasks.value;
+// Makes `change` over the tasks shown (and again over the whole list when it is in).
+function changeTasks(change: (list: readonly TaskDto[]) => TaskDto[] | null): void {
+  const list = editable();
+  if (!list) return;
+  const changed = change(list);
+  if (changed) setTasks(changed, (whole) => change(whole) ?? whole);
+}
+
+function cancelReplay(replay: Replay | undefined): void {
+  const replays = arriving?.replays;
+  const index = replay && replays ? replays.indexOf(replay) : -1;
+  if (index >= 0) replays!.splice(index, 1);
+}
+
+function putBack(before: TaskDto, shown: TaskDto | undefined, replay: Replay | undefined): boolean {
+  const list = editable();
   if (!list || !shown) return false;
   const index = list.indexOf(shown);
   if (index < 0) return false;
   const next = [...list];
   next[index] = before;
+  cancelReplay(replay);
   setTasks(sorted(next));
   return true;
 }
@@ -209,11 +395,18 @@ function putBack(before: TaskDto, shown: TaskDto | undefined): boolean {
 // other. A refusal is reported under `action` ("Couldn't move the task") and the task put back.
 // Gives whether the backend took every edit.
 export async function changeTask(id: string, action: string, edits: readonly TaskEdit[]): Promise<boolean> {
-  const list = tasks.value;
+  const list = editable();
+  const now = localTimeText(new Date());
   const before = list?.find((task) => task.id === id);
-  const predicted = list && predictEdits(list, id, edits, localTimeText(new Date()));
+  const predicted = list && predictEdits(list, id, edits, now);
   const shown = predicted?.list.find((task) => task.id === id);
-  if (predicted) setTasks(predicted.list);
+  // Over the whole list a move is worked out anew: the part arrived may lack its neighbours.
+  const replay: Replay = (whole) => {
+    const again = predictEdits(whole, id, edits, now);
+    return again && !again.renumbered ? again.list : null;
+  };
+  const replayAt = predicted ? setTasks(predicted.list, replay) : undefined;
+  if (!predicted && arriving) arriving.replays.push(() => null);
   let sent = 0;
   const outcome = await tracked(() =>
     write(taskWrites, action, async () => {
@@ -226,7 +419,7 @@ export async function changeTask(id: string, action: string, edits: readonly Tas
   if (!outcome.ok) {
     // A refusal of the first command changed nothing: the task goes back as it was, unless a later
     // change of it is already shown. Anything else is read back from the backend.
-    const restored = sent === 0 && before !== undefined && !predicted?.renumbered && putBack(before, shown);
+    const restored = sent === 0 && before !== undefined && !predicted?.renumbered && putBack(before, shown, replayAt);
     if (!restored) refreshTasks();
     return false;
   }
@@ -241,7 +434,9 @@ export async function createTaskIn(projectId: string, title: string, startNow: b
   );
   if (!outcome.ok) return undefined;
   const created = outcome.value;
-  setTasks(sorted([...(tasks.value ?? []).filter((task) => task.id !== created.id), created]));
+  arriving?.made.add(created.id);
+  changeTasks((list) => sorted([...list.filter((task) => task.id !== created.id), created]));
+  if (editable() === null) setTasks([created]);
   return created;
 }
 
@@ -249,8 +444,8 @@ export async function createTaskIn(projectId: string, title: string, startNow: b
 export async function deleteTaskNamed(id: string): Promise<boolean> {
   const outcome = await tracked(() => write(taskWrites, "Couldn't delete the task", () => deleteTask({ id })));
   if (!outcome.ok) return false;
-  setTasks(
-    (tasks.value ?? []).flatMap((task) => {
+  changeTasks((list) =>
+    list.flatMap((task) => {
       if (task.id === id) return [];
       if (!task.dependsOn?.includes(id)) return [task];
       const dependsOn = task.dependsOn.filter((blocker) => blocker !== id);
@@ -269,25 +464,26 @@ export async function moveTaskToProject(id: string, projectId: string): Promise<
     write(taskWrites, "Couldn't move the task to another project", () => setTaskProject({ id, projectId })),
   );
   if (!outcome.ok) return null;
-  const list = tasks.value ?? [];
-  const index = list.findIndex((task) => task.id === id);
-  if (index >= 0) {
+  changeTasks((list) => {
+    const index = list.findIndex((task) => task.id === id);
+    if (index < 0) return null;
     const next = [...list];
     next[index] = { ...list[index]!, projectId };
-    setTasks(next);
-  }
+    return next;
+  });
   refreshTasks();
   return outcome.value;
 }
 
 // Replaces one task as the page shows it (after a checklist change the backend answered).
 export function replaceTask(id: string, update: (task: TaskDto) => TaskDto): void {
-  const list = tasks.value;
-  const index = list?.findIndex((task) => task.id === id) ?? -1;
-  if (!list || index < 0) return;
-  const next = [...list];
-  next[index] = update(list[index]!);
-  setTasks(next);
+  changeTasks((list) => {
+    const index = list.findIndex((task) => task.id === id);
+    if (index < 0) return null;
+    const next = [...list];
+    next[index] = update(list[index]!);
+    return next;
+  });
 }
 
 // Runs a write of the task `id` that is not one of its edits (its checklist), counted like them.
@@ -298,16 +494,17 @@ export function writeTask<T>(id: string, action: string, work: () => Promise<T>)
 // Clears a removed status or group from every task, as the backend does when it deletes one.
 export function clearReference(field: "statusId" | "groupId", id: string): TaskDto[] {
   const cleared: TaskDto[] = [];
-  const list = tasks.value;
-  if (!list) return cleared;
-  setTasks(
-    list.map((task) => {
+  let replaying = false; // made again over the whole list: its tasks cleared are not told again
+  changeTasks((list) => {
+    const next = list.map((task) => {
       if (task[field] !== id) return task;
-      cleared.push(task);
+      if (!replaying) cleared.push(task);
       const copy = { ...task };
       delete copy[field];
       return copy;
-    }),
-  );
+    });
+    replaying = true;
+    return next;
+  });
   return cleared;
 }

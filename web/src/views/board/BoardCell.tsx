@@ -23,6 +23,7 @@ export interface BoardCellProps {
   emptyText: string | null;
   deadlineById: ReadonlyMap<string, { name: string; date: string }>;
   blockers: ReadonlyMap<string, string[]>;
+  blockersComing: ReadonlySet<string>; // the cards some of whose blockers have not arrived yet
   today: string;
   handlers: CardHandlers;
   newTask: ComponentChild; // the field of a task being added here, or null
@@ -53,6 +54,7 @@ function sameCell(a: BoardCellProps, b: BoardCellProps): boolean {
   for (let index = 0; index < a.cell.length; index++) {
     const task = a.cell[index]!;
     if (task !== b.cell[index] || a.blockers.get(task.id) !== b.blockers.get(task.id)) return false;
+    if (a.blockersComing.has(task.id) !== b.blockersComing.has(task.id)) return false;
   }
   return true;
 }
@@ -138,6 +140,7 @@ export const BoardCell = memo(function BoardCell(props: BoardCellProps) {
                     dragging={task.id === draggingId}
                     deadline={task.deadlineId ? props.deadlineById.get(task.deadlineId) : undefined}
                     blockers={props.blockers.get(task.id) ?? noBlockers}
+                    blockersComing={props.blockersComing.has(task.id)}
                     today={props.today}
                     handlers={props.handlers}
                     sizes={sizes}

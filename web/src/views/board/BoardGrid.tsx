@@ -19,6 +19,7 @@ const noBand: Band = { top: 0, bottom: 0 };
 
 export function BoardGrid(props: {
   board: Board;
+  complete: boolean; // whether every task has arrived: else the counts are still coming
   rowsByGroup: boolean;
   filtered: boolean;
   drawn: Drawn;
@@ -35,6 +36,7 @@ export function BoardGrid(props: {
   draggingId: string | null;
   deadlineById: ReadonlyMap<string, { name: string; date: string }>;
   blockers: ReadonlyMap<string, string[]>;
+  blockersComing: ReadonlySet<string>;
   today: string;
   handlers: CardHandlers;
 }) {
@@ -43,16 +45,22 @@ export function BoardGrid(props: {
     <div
       class="board-grid"
       ref={props.grid}
-      aria-busy={drawn.cards === Infinity && drawn.columns === Infinity ? undefined : true}
+      aria-busy={props.complete && drawn.cards === Infinity && drawn.columns === Infinity ? undefined : true}
     >
       {board.columns.map((column, columnIndex) => (
         <div class="board-column-head" key={column.key} style={{ gridColumn: columnIndex + 1 }}>
           <h2 class="board-column-title" id={`column-${columnIndex}`}>
             {column.label}
           </h2>
-          <span class="board-count" aria-hidden="true">
-            {board.cells.reduce((sum, row) => sum + row[columnIndex]!.length, 0)}
-          </span>
+          {props.complete ? (
+            <span class="board-count" aria-hidden="true">
+              {board.cells.reduce((sum, row) => sum + row[columnIndex]!.length, 0)}
+            </span>
+          ) : (
+            <span class="board-count is-coming" role="img" aria-label="Count still loading" title="Still loading">
+              …
+            </span>
+          )}
           <button
             type="button"
             class="icon-button"
@@ -90,9 +98,12 @@ export function BoardGrid(props: {
               dropIndex={dropHere}
               rovingId={inCell(props.rovingId)}
               draggingId={inCell(props.draggingId)}
-              emptyText={rowsByGroup ? null : props.filtered ? "No matching tasks" : "No tasks"}
+              emptyText={
+                rowsByGroup ? null : !props.complete ? "Loading…" : props.filtered ? "No matching tasks" : "No tasks"
+              }
               deadlineById={props.deadlineById}
               blockers={props.blockers}
+              blockersComing={props.blockersComing}
               today={props.today}
               handlers={props.handlers}
               newTask={

@@ -11,7 +11,7 @@ import type { ProjectViewProps } from "../../state/projects";
 import { navigate } from "../../state/router";
 import { statuses } from "../../state/tasks/statuses";
 import { taskGroups } from "../../state/tasks/groups";
-import { tasks, tasksById } from "../../state/tasks/tasks";
+import { editable, shownTasks, tasks, tasksById } from "../../state/tasks/tasks";
 import { addCard, moveCard } from "../../state/tasks/actions";
 import {
   buildBoard,
@@ -75,14 +75,14 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
   useEffect(() => () => cardSizes.disconnect(), []);
   const grid = useRef<HTMLDivElement>(null);
 
-  const { board, ready, projectTasks, deadlines, deadlineById, blockers, groups } = useBoardData(
+  const { board, ready, complete, projectTasks, deadlines, deadlineById, blockers, coming, groups } = useBoardData(
     project.id,
     filter,
     rowsByGroup,
   );
   const boardRef = useRef<Board>(board);
   boardRef.current = board;
-  const drawn = useCardsDrawn(ready ? board : null);
+  const drawn = useCardsDrawn(ready ? board : null, complete);
   const band = useBand(scroller, ready);
   const rovingId = rovingCard(board, activeId);
   const roving = useRef(rovingId);
@@ -172,7 +172,7 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
       (createdId) => {
         // Read from the tasks as they are now, not from the last drawing.
         const place = typedPlace(
-          buildBoard(tasks.value ?? [], project.id, statuses.value ?? [], taskGroups.value ?? [], filter, rowsByGroup),
+          buildBoard(editable() ?? [], project.id, statuses.value ?? [], taskGroups.value ?? [], filter, rowsByGroup),
           row,
           column,
           createdId,
@@ -187,7 +187,12 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
     return created !== undefined;
   };
 
-  const openTask = openId ? tasksById.value.get(openId) : undefined;
+  // While the list arrives the task is looked for in the part arrived.
+  const openTask = openId
+    ? tasks.value
+      ? tasksById.value.get(openId)
+      : shownTasks.value?.find((task) => task.id === openId)
+    : undefined;
   return (
     <div class={`board-view${openTask ? " with-details" : ""}`}>
       <div class="board-main">
@@ -201,7 +206,7 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
           onMenu={setMenu}
         />
         <p class="board-summary" aria-live="off">
-          {summaryText(board, filter)}
+          {summaryText(board, filter, complete)}
         </p>
         <div
           class={`board-scroller${draggingId ? " is-dragging" : ""}`}
@@ -210,6 +215,7 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
         >
           <BoardGrid
             board={board}
+            complete={complete}
             rowsByGroup={rowsByGroup}
             filtered={isFiltered(filter)}
             drawn={drawn}
@@ -236,6 +242,7 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
             draggingId={draggingId}
             deadlineById={deadlineById}
             blockers={blockers}
+            blockersComing={coming}
             today={today()}
             handlers={cardHandlers}
           />

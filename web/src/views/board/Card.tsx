@@ -26,6 +26,7 @@ interface CardProps {
   dragging: boolean;
   deadline: { name: string; date: string } | undefined;
   blockers: string[]; // the titles of the tasks that still block it
+  blockersComing: boolean; // whether some of its blockers have not arrived yet
   today: string;
   handlers: CardHandlers;
   sizes: CardSizes; // told of the card's height whenever it changes
@@ -39,6 +40,7 @@ function sameCard(a: CardProps, b: CardProps): boolean {
     a.deadline === b.deadline &&
     a.today === b.today &&
     a.blockers === b.blockers &&
+    a.blockersComing === b.blockersComing &&
     a.sizes === b.sizes
   );
 }
@@ -59,7 +61,9 @@ export const Card = memo(function Card(props: CardProps) {
     details.push(`${priorityLabels[task.priority as Priority] ?? task.priority} priority`);
   }
   if (progress) details.push(`${progress.done} of ${progress.total} checklist items done`);
-  if (blockers.length > 0) details.push(`blocked by ${blockers.join(", ")}`);
+  if (props.blockersComing) {
+    details.push(blockers.length > 0 ? `blocked by ${blockers.join(", ")}, more blockers loading` : "blockers loading");
+  } else if (blockers.length > 0) details.push(`blocked by ${blockers.join(", ")}`);
   if (deadline && deadlineDay && daysLeft !== null)
     details.push(`deadline ${deadline.name}, ${daysLeftText(daysLeft)}`);
   const describedBy = details.length > 0 ? `card-details-${task.id}` : undefined;
@@ -106,10 +110,16 @@ export const Card = memo(function Card(props: CardProps) {
               ✓ {progress.done}/{progress.total}
             </span>
           )}
-          {blockers.length > 0 && (
-            <span class="card-chip is-blocked" title={blockers.join(", ")}>
-              Blocked by {blockers.length}
+          {props.blockersComing ? (
+            <span class="card-chip is-coming" title={[...blockers, "still loading"].join(", ")}>
+              {blockers.length > 0 ? `Blocked by ${blockers.length}…` : "Blockers…"}
             </span>
+          ) : (
+            blockers.length > 0 && (
+              <span class="card-chip is-blocked" title={blockers.join(", ")}>
+                Blocked by {blockers.length}
+              </span>
+            )
           )}
           {deadline && deadlineDay && daysLeft !== null && (
             <span class={`card-chip${daysLeft < 0 ? " is-overdue" : ""}`} title={formatDay(deadlineDay)}>

@@ -1,16 +1,18 @@
 // What the board shows, read from the kinds' lists (loaded when the board opens for a project):
 // the board itself under the filter, the project's tasks, deadlines and groups, and the titles of
-// each card's open blockers.
+// each card's open blockers. While the task list arrives the board is drawn from its start, which
+// holds the first cards of every column in their order (`complete` false until the rest is in).
 import { useEffect, useMemo, useRef } from "preact/hooks";
-import type { DeadlineDto } from "../../backend/commands";
+import type { DeadlineDto, TaskDto } from "../../backend/commands";
 import { deadlinesOf, loadDeadlines } from "../../state/deadlines";
 import { buildBoard, type BoardFilter } from "../../state/tasks/board";
 import { groupsOf, loadTaskGroups, taskGroups } from "../../state/tasks/groups";
 import { loadStatuses, statuses } from "../../state/tasks/statuses";
-import { loadTasks, tasks } from "../../state/tasks/tasks";
-import { blockersById, blockerTitles } from "./card_blockers";
+import { arrivedSince, loadTasks, shownTasks, shownTasksNamed, tasksComplete } from "../../state/tasks/tasks";
+import { blockersById, blockerTitles, blockersComing, wantedBlockers } from "./card_blockers";
 
 const noDeadlines: DeadlineDto[] = [];
+const noneComing: ReadonlySet<string> = new Set();
 
 export function useBoardData(projectId: string, filter: BoardFilter, rowsByGroup: boolean) {
   useEffect(() => {
@@ -20,11 +22,21 @@ export function useBoardData(projectId: string, filter: BoardFilter, rowsByGroup
     void loadDeadlines(projectId, true);
   }, [projectId]);
 
-  const list = tasks.value;
+  const list = shownTasks.value;
+  const complete = tasksComplete.value;
   const statusList = statuses.value;
   const groupList = taskGroups.value;
   const ready = list !== null && statusList !== null && groupList !== null;
-  const projectTasks = useMemo(() => (list ?? []).filter((task) => task.projectId === projectId), [list, projectId]);
+  // While the list arrives, each new part adds only the tasks that came since the last one.
+  const lastProjectTasks = useRef<{ list: readonly TaskDto[]; projectId: string; tasks: TaskDto[] } | null>(null);
+  const projectTasks = useMemo(() => {
+    const last = lastProjectTasks.current;
+    const added = last && list && last.projectId === projectId ? arrivedSince(last.list, list) : null;
+    const ofProject = (tasks: readonly TaskDto[]) => tasks.filter((task) => task.projectId === projectId);
+    const next = last && added ? last.tasks.concat(ofProject(added)) : ofProject(list ?? []);
+    lastProjectTasks.current = list ? { list, projectId, tasks: next } : null;
+    return next;
+  }, [list, projectId]);
   // The board is built from the project's tasks alone, which keep the global order.
   const board = useMemo(
     () => buildBoard(projectTasks, projectId, statusList ?? [], groupList ?? [], filter, rowsByGroup),
@@ -36,11 +48,16 @@ export function useBoardData(projectId: string, filter: BoardFilter, rowsByGroup
   const blockers = useMemo(() => {
     blockersShown.current = blockerTitles(
       projectTasks,
-      () => blockersById(list ?? [], projectTasks),
+      () => (complete ? blockersById(list ?? [], projectTasks) : shownTasksNamed(wantedBlockers(projectTasks))),
       blockersShown.current,
     );
     return blockersShown.current;
   }, [projectTasks]);
+  // The cards some of whose blockers have not arrived yet: their titles are still coming.
+  const coming = useMemo(
+    () => (complete ? noneComing : blockersComing(projectTasks, shownTasksNamed(wantedBlockers(projectTasks)))),
+    [projectTasks, complete],
+  );
   const groups = useMemo(() => groupsOf(projectId), [groupList, projectId]);
-  return { board, ready, projectTasks, deadlines, deadlineById, blockers, groups };
+  return { board, ready, complete, projectTasks, deadlines, deadlineById, blockers, coming, groups };
 }

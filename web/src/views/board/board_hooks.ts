@@ -38,7 +38,8 @@ export function focusedCardId(): string | null {
 // How many cards of each cell are drawn, and in how many columns from the first: a few cards in
 // the columns that can be in view at first, then more a frame at a time, until every card is (see
 // cards_drawn.ts). Each step waits for the frame of the one before to be painted, so that a slow
-// frame does not take the next steps into it.
+// frame does not take the next steps into it. The board is marked complete once every card is
+// drawn and the task list is all in (`listComplete`).
 export interface Drawn {
   cards: number;
   columns: number;
@@ -46,7 +47,7 @@ export interface Drawn {
 
 const everything: Drawn = { cards: Infinity, columns: Infinity };
 
-export function useCardsDrawn(board: Board | null): Drawn {
+export function useCardsDrawn(board: Board | null, listComplete: boolean): Drawn {
   // The first frame's columns are counted in the window's width when the board first has its
   // tasks: the place it is drawn in is narrower, and asking for its width would lay out the page.
   const first = useRef<Drawn | null>(null);
@@ -57,13 +58,18 @@ export function useCardsDrawn(board: Board | null): Drawn {
   const columnCount = board ? board.columns.length : 0;
   const complete = board !== null && drawn.cards >= longest && drawn.columns >= columnCount;
   useLayoutEffect(() => {
+    if (board !== null && complete && listComplete) {
+      const frame = requestAnimationFrame(() => setTimeout(() => markOnce("tessel:board-complete"), 0));
+      return () => cancelAnimationFrame(frame);
+    }
+  }, [board !== null && complete && listComplete]);
+  useLayoutEffect(() => {
     if (board === null || stepped === everything) return;
     let timer = 0;
     const frame = requestAnimationFrame(() => {
       timer = window.setTimeout(() => {
         if (complete) {
           setStepped(everything);
-          markOnce("tessel:board-complete");
         } else {
           setStepped({ cards: nextDrawn(drawn.cards, longest), columns: nextColumns(drawn.columns, columnCount) });
         }

@@ -74,7 +74,12 @@ export function shownCount(board: Board): number {
   return board.cells.reduce((sum, row) => sum + row.reduce((inner, cell) => inner + cell.length, 0), 0);
 }
 
-export function summaryText(board: Board, filter: BoardFilter): string {
+// While the list still arrives, the counts are of the tasks so far and say so.
+export function summaryText(board: Board, filter: BoardFilter, complete = true): string {
+  if (!complete) {
+    const shown = isFiltered(filter) ? `${shownCount(board)} of ${board.total}` : `${board.total}`;
+    return `${shown} ${board.total === 1 ? "task" : "tasks"} so far, still loading…`;
+  }
   if (isFiltered(filter)) return `${shownCount(board)} of ${board.total} tasks shown`;
   return board.total === 1 ? "1 task" : `${board.total} tasks`;
 }

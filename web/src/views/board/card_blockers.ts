@@ -22,11 +22,26 @@ export function blockerTitles(
   return next;
 }
 
+// The ids of the tasks that a task of `projectTasks` waits for.
+export function wantedBlockers(projectTasks: readonly TaskDto[]): Set<string> {
+  const wanted = new Set<string>();
+  for (const task of projectTasks) for (const id of task.dependsOn ?? []) wanted.add(id);
+  return wanted;
+}
+
+// The cards of `projectTasks` that name a blocker not among `found` (the tasks arrived so far).
+export function blockersComing(projectTasks: readonly TaskDto[], found: ReadonlyMap<string, TaskDto>): Set<string> {
+  const coming = new Set<string>();
+  for (const task of projectTasks) {
+    if (task.dependsOn?.some((id) => !found.has(id))) coming.add(task.id);
+  }
+  return coming;
+}
+
 // The tasks of `all` that a task of `projectTasks` waits for, by id: a map of those few, rather than
 // of every task of every project, which would take longer than the rest of the board's data.
 export function blockersById(all: readonly TaskDto[], projectTasks: readonly TaskDto[]): Map<string, TaskDto> {
-  const wanted = new Set<string>();
-  for (const task of projectTasks) for (const id of task.dependsOn ?? []) wanted.add(id);
+  const wanted = wantedBlockers(projectTasks);
   const found = new Map<string, TaskDto>();
   if (wanted.size === 0) return found;
   for (const task of all) if (wanted.has(task.id)) found.set(task.id, task);

@@ -1,0 +1,229 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import type { TaskDto } from "../src/backend/commands";
+import { FakeBackend } from "./fake_backend";
+import { clearErrorList, errors } from "../src/state/notices";
+import { dropAllCaches } from "../src/state/caches";
+import { compareTasks } from "../src/state/time_and_order";
+import { planMove } from "../src/state/tasks/positions";
+import { changeField, moveCard } from "../src/state/tasks/actions";
+import {
+  arrivedSince,
+  createTaskIn,
+  deleteTaskNamed,
+  loadTasks,
+  shownTasks,
+  tasks,
+  tasksComplete,
+} from "../src/state/tasks/tasks";
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+function stored(id: string, position: number, more: Partial<TaskDto> = {}): TaskDto {
+  return {
+    id,
+    projectId: "p",
+    priority: "none",
+    title: id.toUpperCase(),
+    position,
+    createdAt: "2024-01-01T00:00:00Z",
+    updatedAt: "2024-01-01T00:00:00Z",
+    ...more,
+  };
+}
+
+const copies = (list: readonly TaskDto[]) => list.map((task) => JSON.parse(JSON.stringify(task)) as TaskDto);
+
+// A backend whose task list is written when its first piece is due and handed over in pieces of `pieceSize`
+// tasks, one piece each time the test calls `next()`, and whole after the last, as the bridge does
+// for a long answer. It takes the edits the tests make and keeps its own tasks.
+function streamingBackend(list: TaskDto[], pieceSize: number) {
+  const held = new Map(list.map((task) => [task.id, { ...task }]));
+  const ordered = () => [...held.values()].sort(compareTasks);
+  let made = 0;
+  const backend = new FakeBackend()
+    .on("update_task_title", (args) => {
+      held.get(String(args.id))!.title = String(args.title);
+      return held.get(String(args.id));
+    })
+    .on("create_task", (args) => {
+      const task = stored(`new${++made}`, 99 * 1024, { projectId: String(args.projectId), title: String(args.title) });
+      held.set(task.id, task);
+      return { ...task };
+    })
+    .on("delete_task", (args) => {
+      held.delete(String(args.id));
+      return null;
+    })
+    .on("move_task", (args) => {
+      const plan = planMove(ordered(), String(args.id), String(args.afterId), String(args.beforeId));
+      if (plan.kind === "moved") for (const [id, position] of plan.positions) held.get(id)!.position = position;
+      return null;
+    })
+    .on("list_tasks", () => copies(ordered()));
+  const whole = (globalThis as unknown as { window: { tessel: { invoke: Function } } }).window.tessel;
+  const plain = whole.invoke;
+  const pending: (() => boolean)[] = [];
+  whole.invoke = (name: string, args: Record<string, unknown>, onPiece?: (items: readonly unknown[]) => void) => {
+    if (name !== "list_tasks" || !onPiece) return plain(name, args);
+    backend.calls.push({ name, args });
+    let answer: TaskDto[] | null = null;
+    return new Promise((resolve) => {
+      let at = 0;
+      pending.push(() => {
+        answer ??= copies(ordered());
+        if (at < answer.length) {
+          onPiece(copies(answer.slice(at, at + pieceSize)));
+          at += pieceSize;
+          return true;
+        }
+        resolve(answer);
+        return false;
+      });
+    });
+  };
+  // Hands over the next piece (or the whole answer after the last); gives whether one came.
+  const next = async (): Promise<boolean> => {
+    const more = pending[0]?.() ?? false;
+    if (!more) pending.shift();
+    await settle();
+    await settle();
+    return more;
+  };
+  const rest = async () => {
+    while (await next());
+  };
+  return { backend, held, ordered, next, rest };
+}
+
+async function start(list: TaskDto[], pieceSize: number) {
+  dropAllCaches();
+  clearErrorList();
+  const made = streamingBackend(list, pieceSize);
+  const loading = loadTasks();
+  return { ...made, loading };
+}
+
+const shownIds = () => (shownTasks.value ?? []).map((task) => task.id);
+const heldIds = () => (tasks.value ?? []).map((task) => task.id);
+
+const many = Array.from({ length: 10 }, (_, index) =>
+  stored(`t${index}`, (index + 1) * 1024, {
+    projectId: index % 3 === 0 ? "q" : "p",
+    ...(index === 2 ? { doneAt: "2024-01-02T00:00:00+00:00", dependsOn: ["t9"] } : {}),
+  }),
+);
+
+test("a list arriving in pieces is shown from its start and ends as the same tasks as whole", async () => {
+  for (const pieceSize of [1, 3, 4, 10, 50]) {
+    const { next, rest, loading } = await start(many, pieceSize);
+    assert.equal(shownTasks.value, null, "nothing shown before the first piece");
+    await next();
+    assert.deepEqual(
+      shownIds(),
+      many.slice(0, pieceSize).map((task) => task.id),
+      `${pieceSize} a piece`,
+    );
+    assert.equal(tasksComplete.value, false);
+    assert.equal(tasks.value, null, "the whole list is not held before it is all in");
+    await rest();
+    await loading;
+    assert.equal(tasksComplete.value, true);
+    assert.deepEqual(tasks.value, many, `${pieceSize} a piece: as the whole answer`);
+    assert.equal(shownTasks.value, tasks.value);
+  }
+});
+
+test("an answer that comes whole (no pieces) is held as it is", async () => {
+  dropAllCaches();
+  new FakeBackend().on("list_tasks", () => copies(many));
+  await loadTasks();
+  assert.deepEqual(tasks.value, many);
+  assert.equal(tasksComplete.value, true);
+});
+
+test("an edit made while the list arrives shows at once and is kept once it is all in", async () => {
+  const { next, rest, loading, backend, held } = await start(many, 3);
+  await next();
+  assert.ok(
+    await changeField("t1", { edits: [{ kind: "title", title: "Renamed" }], undo: [], action: "x", done: "y" }),
+  );
+  assert.equal(shownTasks.value!.find((task) => task.id === "t1")!.title, "Renamed", "shown at once");
+  assert.ok(backend.names().includes("update_task_title"));
+  await next();
+  await rest();
+  await loading;
+  assert.equal(tasks.value!.find((task) => task.id === "t1")!.title, "Renamed", "kept over the older listing");
+  assert.deepEqual(
+    heldIds(),
+    many.map((task) => task.id),
+  );
+  assert.equal(held.get("t1")!.title, "Renamed");
+  assert.deepEqual(errors.value, []);
+});
+
+test("a card moved while the list arrives ends where the backend put it, once", async () => {
+  const { next, rest, loading, ordered } = await start(many, 4);
+  await next();
+  // t3 to between t0 and t1, both arrived.
+  assert.ok(await moveCard("t3", "todo", "todo", "To do", "t0", "t1"));
+  assert.deepEqual(shownIds(), ["t0", "t3", "t1", "t2"]);
+  await rest();
+  await loading;
+  assert.deepEqual(
+    heldIds(),
+    ordered().map((task) => task.id),
+  );
+  assert.deepEqual(
+    tasks.value!.map((task) => task.position),
+    ordered().map((task) => task.position),
+  );
+});
+
+test("a task added or deleted while the list arrives is neither lost nor drawn twice", async () => {
+  for (const listingHoldsIt of [false, true]) {
+    const { next, rest, loading } = await start(many, 3);
+    // The backend may write its list after taking the new task: the answer then holds it too.
+    if (!listingHoldsIt) await next();
+    const created = await createTaskIn("p", "Fresh", false);
+    assert.ok(created);
+    if (listingHoldsIt) await next();
+    assert.ok(await deleteTaskNamed("t0"));
+    assert.ok(shownIds().includes(created.id));
+    assert.ok(!shownIds().includes("t0"));
+    await rest();
+    await loading;
+    const ids = heldIds();
+    assert.equal(ids.filter((id) => id === created.id).length, 1, `listing holds it: ${listingHoldsIt}`);
+    assert.ok(!ids.includes("t0"));
+    assert.equal(ids.length, many.length, "one deleted, one added");
+    assert.deepEqual(
+      ids,
+      [...ids].sort((a, b) =>
+        compareTasks(tasks.value!.find((t) => t.id === a)!, tasks.value!.find((t) => t.id === b)!),
+      ),
+    );
+  }
+});
+
+test("a later part arrived is told as the tasks added to an earlier one, unless a change came between", async () => {
+  const { next, rest, loading } = await start(many, 3);
+  await next();
+  const first = shownTasks.value!;
+  await next();
+  // Shown a moment after the first showing, not with every piece.
+  while (shownTasks.value === first) await new Promise((resolve) => setTimeout(resolve, 10));
+  const second = shownTasks.value!;
+  assert.deepEqual(
+    arrivedSince(first, second)?.map((task) => task.id),
+    ["t3", "t4", "t5"],
+  );
+  assert.ok(
+    await changeField("t1", { edits: [{ kind: "title", title: "Renamed" }], undo: [], action: "x", done: "y" }),
+  );
+  await next();
+  assert.equal(arrivedSince(second, shownTasks.value!), null, "a change may have touched any task shown");
+  await rest();
+  await loading;
+  assert.equal(arrivedSince(second, tasks.value!), null, "the whole list is not a part arrived");
+});
