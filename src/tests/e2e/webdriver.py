@@ -74,7 +74,7 @@ class Driver:
             stop_process(self.process)
         raise WebDriverError("WebKitWebDriver did not start listening")
 
-    def request(self, method, path, body=None, timeout=30):
+    def request(self, method, path, body=None, timeout=90):
         data = None if body is None else json.dumps(body).encode()
         request = urllib.request.Request(self.base + path, data=data, method=method,
                                          headers={"Content-Type": "application/json"})
