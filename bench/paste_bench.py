@@ -1,7 +1,8 @@
 """What pasting files copied in another program costs the app: the real window under Xvfb, another
 X client (desktop_source_probe) owning the clipboard with a file manager's copy, and Ctrl+V pressed
-on the X server (a probe, not a timed test). For each paste the app's own process is watched
-through /proc (its peak resident memory reset before), and the window's main thread is watched
+on the X server (a probe, not a timed test). For each paste the app's own process and its web
+process (the page) are watched through /proc (their peak resident memory reset before), and the
+window's main thread is watched
 from the page: a call through the command channel is made every 10 ms while the files are stored,
 and the longest wait for its answer is the longest the window was blocked. Each figure is printed
 as a ratio against the baseline of the same run, a paste of one 6-byte file:
@@ -20,7 +21,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_probe import MIB, invoke, launched_app, memory, reset_peak, say  # noqa: E402
+from app_probe import (MIB, invoke, launched_app, memory, reset_peak, say,  # noqa: E402
+                       web_process)
 
 EDITOR = ".wiki-page .content-tree:not(.content-loading) .rich-text"
 
@@ -49,9 +51,9 @@ return {
 """
 
 
-def paste(session, pid, probe, paths, expect_embeds, refused=False):
-    """Pastes `paths` as a file manager's copy; answers [peak rise in bytes, longest wait in ms,
-    seconds until the page showed the outcome]."""
+def paste(session, pids, probe, paths, expect_embeds, refused=False):
+    """Pastes `paths` as a file manager's copy; answers [the peak rise in bytes of each of `pids`,
+    the longest wait in ms, seconds until the page showed the outcome]."""
     with tempfile.NamedTemporaryFile("w", suffix=".list", delete=False) as listing:
         listing.write("\n".join(paths) + "\n")
     source = subprocess.Popen([probe, "files", "@" + listing.name], stdout=subprocess.PIPE,
@@ -61,8 +63,9 @@ def paste(session, pid, probe, paths, expect_embeds, refused=False):
             raise RuntimeError("the probe did not start")
         before = session.execute(COUNT, EDITOR)["embeds"]
         time.sleep(1)
-        resident_before, _ = memory(pid)
-        reset_peak(pid)
+        resident_before = [memory(pid)[0] for pid in pids]
+        for pid in pids:
+            reset_peak(pid)
         session.execute(WATCH)
         started = time.monotonic()
         subprocess.run(["xdotool", "key", "ctrl+v"], check=True)
@@ -75,8 +78,8 @@ def paste(session, pid, probe, paths, expect_embeds, refused=False):
             time.sleep(0.05)
         took = time.monotonic() - started
         longest = session.execute("window.__watching = false; return window.__longest;")
-        _, peak = memory(pid)
-        return peak - resident_before, longest, took
+        rises = [memory(pid)[1] - before for pid, before in zip(pids, resident_before)]
+        return rises, longest, took
     finally:
         source.terminate()
         source.wait(timeout=10)
@@ -119,10 +122,14 @@ def main():
                             EDITOR)
             subprocess.run(["xdotool", "mousemove", "640", "300"], check=True)
 
-            base_rise, base_wait, base_took = paste(session, pid, probe, [six], 1)
-            base_rise = max(base_rise, 1)
-            say(f"baseline, one 6-byte file: peak memory +{base_rise / MIB:.1f} MiB, longest "
-                f"wait of the window {base_wait:.0f} ms, shown after {base_took:.1f} s")
+            pids = [pid, web_process(pid)]
+            if pids[1] is None:
+                raise RuntimeError("no web process found")
+            base_rises, base_wait, base_took = paste(session, pids, probe, [six], 1)
+            base_rises = [max(rise, MIB) for rise in base_rises]
+            say(f"baseline, one 6-byte file: peak memory of the app +{base_rises[0] / MIB:.1f} "
+                f"MiB, of the page +{base_rises[1] / MIB:.1f} MiB (each at least 1 MiB taken), "
+                f"longest wait of the window {base_wait:.0f} ms, shown after {base_took:.1f} s")
             cases = [
                 (f"{entries} entries of a 6-byte file", [six] * entries, entries, False),
                 (f"{large} files of {large_mib} MiB", big, large, False),
@@ -130,10 +137,12 @@ def main():
             if "--over-bound" in sys.argv:
                 cases.append(("20,001 entries (over the bound)", [six] * 20001, 0, True))
             for name, paths, embeds, refused in cases:
-                rise, wait, took = paste(session, pid, probe, paths, embeds, refused)
-                say(f"{name}: peak memory +{rise / MIB:.1f} MiB = {rise / base_rise:.2f}x the "
-                    f"baseline; longest wait of the window {wait:.0f} ms = "
-                    f"{wait / max(base_wait, 1):.2f}x the baseline; shown after {took:.1f} s")
+                rises, wait, took = paste(session, pids, probe, paths, embeds, refused)
+                say(f"{name}: peak memory of the app +{rises[0] / MIB:.1f} MiB = "
+                    f"{rises[0] / base_rises[0]:.2f}x the baseline, of the page "
+                    f"+{rises[1] / MIB:.1f} MiB = {rises[1] / base_rises[1]:.2f}x; longest wait "
+                    f"of the window {wait:.0f} ms = {wait / max(base_wait, 1):.2f}x the baseline; "
+                    f"shown after {took:.1f} s")
     finally:
         for path in [six, *big]:
             os.unlink(path)

@@ -156,32 +156,41 @@ StoredFile store_desktop_file(attachments::FileStore& store, std::string_view pr
       project_id, stored.name, service::media_type::media_type(extension_of(stored.name)), read));
 }
 
-std::string stored_files_json(const std::vector<StoredFile>& files, std::string_view refusal) {
+void StoredFilesAnswer::add(const StoredFile& file) {
   const auto text = [](std::string_view value) {
     return nlohmann::json(std::string(value))
         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   };
-  std::string answer = R"({"files":[)";
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const StoredFile& file = files[i];
-    if (i > 0) answer += ',';
-    answer += R"({"name":)" + text(file.name);
-    std::expected<std::string, gocompat::json::Error> attachment =
-        file.attachment ? gocompat::json::to_vec_plain_compact(*file.attachment)
-                        : std::expected<std::string, gocompat::json::Error>();
-    if (file.attachment && attachment) {
-      answer += R"(,"attachment":)" + *attachment;
-    } else {
-      answer +=
-          R"(,"refused":)" +
-          text(file.attachment ? "JSON error: " + attachment.error().display() : file.refusal);
-    }
-    answer += '}';
+  if (!std::exchange(first_, false)) text_ += ',';
+  text_ += R"({"name":)" + text(file.name);
+  std::expected<std::string, gocompat::json::Error> attachment =
+      file.attachment ? gocompat::json::to_vec_plain_compact(*file.attachment)
+                      : std::expected<std::string, gocompat::json::Error>();
+  if (file.attachment && attachment) {
+    text_ += R"(,"attachment":)" + *attachment;
+  } else {
+    text_ += R"(,"refused":)" +
+             text(file.attachment ? "JSON error: " + attachment.error().display() : file.refusal);
   }
-  answer += ']';
-  if (!refusal.empty()) answer += R"(,"refused":)" + text(refusal);
-  answer += '}';
+  text_ += '}';
+}
+
+std::string StoredFilesAnswer::finish(std::string_view refusal) {
+  text_ += ']';
+  if (!refusal.empty()) {
+    text_ += R"(,"refused":)" + nlohmann::json(std::string(refusal))
+                                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+  text_ += '}';
+  std::string answer = std::move(text_);
+  *this = {};
   return answer;
+}
+
+std::string stored_files_json(const std::vector<StoredFile>& files, std::string_view refusal) {
+  StoredFilesAnswer answer;
+  for (const StoredFile& file : files) answer.add(file);
+  return answer.finish(refusal);
 }
 
 }  // namespace tessel::shell

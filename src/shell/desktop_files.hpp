@@ -60,4 +60,16 @@ struct StoredFile {
 [[nodiscard]] std::string stored_files_json(const std::vector<StoredFile>& files,
                                             std::string_view refusal = {});
 
+// The same answer written one file at a time, as each is stored, so that only its text is kept.
+class StoredFilesAnswer {
+ public:
+  void add(const StoredFile& file);
+  // The whole answer; the builder is empty after it.
+  [[nodiscard]] std::string finish(std::string_view refusal = {});
+
+ private:
+  std::string text_ = R"({"files":[)";
+  bool first_ = true;
+};
+
 }  // namespace tessel::shell

@@ -39,14 +39,6 @@ std::string selection_text(GtkSelectionData* data) {
   return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
 }
 
-struct ClipboardRequest {
-  DesktopTransfer* transfer;
-  std::weak_ptr<bool> alive;
-  std::string project_id;
-  DesktopTransfer::Answer answer;
-  std::string target;
-};
-
 std::vector<DesktopSource> sources_of(std::vector<std::string> paths) {
   std::vector<DesktopSource> sources;
   sources.reserve(paths.size());
@@ -54,46 +46,21 @@ std::vector<DesktopSource> sources_of(std::vector<std::string> paths) {
   return sources;
 }
 
-void on_clipboard_contents(GtkClipboard*, GtkSelectionData* data, gpointer pointer) {
-  std::unique_ptr<ClipboardRequest> request(static_cast<ClipboardRequest*>(pointer));
-  if (request->alive.expired()) return;
-  std::vector<DesktopSource> sources;
-  if (request->target.starts_with("image/")) {
-    std::string content = selection_text(data);
-    if (!content.empty()) sources.push_back(clipboard_picture(request->target, std::move(content)));
-  } else {
-    sources = sources_of(local_paths_of_uri_list(selection_text(data)));
-  }
-  request->transfer->store(std::move(request->project_id), std::move(sources),
-                           std::move(request->answer));
-}
-
-void on_clipboard_targets(GtkClipboard* clipboard, GdkAtom* atoms, gint count, gpointer pointer) {
-  std::unique_ptr<ClipboardRequest> request(static_cast<ClipboardRequest*>(pointer));
-  std::vector<std::string> offered;
-  for (gint i = 0; i < count; ++i) offered.push_back(atom_name(atoms[i]));
+// The target to take from the clipboard's `offered` targets: its copied files, the file manager's
+// list first, or else a picture as the program offers it, PNG first, never converted; none when
+// it offers neither.
+std::string target_among(const std::vector<std::string>& offered) {
   const auto offers = [&offered](std::string_view name) {
     return std::find(offered.begin(), offered.end(), name) != offered.end();
   };
   for (const char* target : kFileListTargets) {
-    if (offers(target)) {
-      request->target = target;
-      break;
-    }
+    if (offers(target)) return target;
   }
-  // A picture is taken as the program offers it, PNG first, never converted.
-  if (request->target.empty() && offers("image/png")) request->target = "image/png";
-  for (std::size_t i = 0; request->target.empty() && i < offered.size(); ++i) {
-    if (offered[i].starts_with("image/")) request->target = offered[i];
+  if (offers("image/png")) return "image/png";
+  for (const std::string& name : offered) {
+    if (name.starts_with("image/")) return name;
   }
-  if (request->target.empty()) {
-    if (!request->alive.expired()) {
-      request->transfer->store(std::move(request->project_id), {}, std::move(request->answer));
-    }
-    return;
-  }
-  const GdkAtom target = gdk_atom_intern(request->target.c_str(), FALSE);
-  gtk_clipboard_request_contents(clipboard, target, on_clipboard_contents, request.release());
+  return {};
 }
 
 }  // namespace
@@ -103,7 +70,11 @@ DesktopTransfer::DesktopTransfer(std::shared_ptr<PageLink> link, state::AppState
     : link_(std::move(link)),
       state_(state),
       announce_(std::move(announce)),
-      view_(GTK_WIDGET(link_->view())) {
+      view_(GTK_WIDGET(link_->view())),
+      reader_(gtk_invisible_new()) {
+  g_object_ref_sink(reader_);
+  g_signal_connect(reader_, "selection-received",
+                   G_CALLBACK(&DesktopTransfer::on_selection_received), this);
   for (const char* name : {"drag-motion", "drag-drop", "drag-data-received"}) {
     const guint signal = g_signal_lookup(name, GTK_TYPE_WIDGET);
     // WebKit's own handlers are the ones the view has before ours.
@@ -140,6 +111,9 @@ DesktopTransfer::~DesktopTransfer() {
   if (worker_.joinable()) worker_.join();
   for (const auto& [signal, hook] : hooks_) g_signal_remove_emission_hook(signal, hook);
   for (gulong handler : own_handlers_) g_signal_handler_disconnect(view_, handler);
+  g_signal_handlers_disconnect_by_data(reader_, this);
+  gtk_widget_destroy(reader_);
+  g_object_unref(reader_);
   if (webkit_blocked_) {
     for (gulong handler : webkit_handlers_) g_signal_handler_unblock(view_, handler);
   }
@@ -276,9 +250,56 @@ void DesktopTransfer::on_drag_data_received(GtkWidget*, GdkDragContext* context,
 }
 
 void DesktopTransfer::read_clipboard(std::string project_id, Answer answer) {
-  auto* request = new ClipboardRequest{this, alive_, std::move(project_id), std::move(answer), {}};
-  gtk_clipboard_request_targets(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), on_clipboard_targets,
-                                request);
+  clipboard_reads_.push_back(ClipboardRead{std::move(project_id), std::move(answer), {}});
+  if (clipboard_reads_.size() == 1) convert_next();
+}
+
+void DesktopTransfer::convert_next() {
+  if (clipboard_reads_.empty()) return;
+  const ClipboardRead& read = clipboard_reads_.front();
+  const GdkAtom target = read.target.empty() ? gdk_atom_intern_static_string("TARGETS")
+                                             : gdk_atom_intern(read.target.c_str(), FALSE);
+  if (!gtk_selection_convert(reader_, GDK_SELECTION_CLIPBOARD, target, GDK_CURRENT_TIME)) {
+    finish_clipboard_read({});
+  }
+}
+
+void DesktopTransfer::on_selection_received(GtkWidget*, GtkSelectionData* data, guint,
+                                            gpointer self) {
+  auto& transfer = *static_cast<DesktopTransfer*>(self);
+  if (transfer.clipboard_reads_.empty()) return;
+  ClipboardRead& read = transfer.clipboard_reads_.front();
+  if (read.target.empty()) {
+    GdkAtom* atoms = nullptr;
+    gint count = 0;
+    std::vector<std::string> offered;
+    if (data != nullptr && gtk_selection_data_get_targets(data, &atoms, &count)) {
+      for (gint i = 0; i < count; ++i) offered.push_back(atom_name(atoms[i]));
+      g_free(atoms);
+    }
+    read.target = target_among(offered);
+    if (read.target.empty()) {
+      transfer.finish_clipboard_read({});
+    } else {
+      transfer.convert_next();
+    }
+    return;
+  }
+  std::vector<DesktopSource> sources;
+  if (read.target.starts_with("image/")) {
+    std::string content = selection_text(data);
+    if (!content.empty()) sources.push_back(clipboard_picture(read.target, std::move(content)));
+  } else {
+    sources = sources_of(local_paths_of_uri_list(selection_text(data)));
+  }
+  transfer.finish_clipboard_read(std::move(sources));
+}
+
+void DesktopTransfer::finish_clipboard_read(std::vector<DesktopSource> sources) {
+  ClipboardRead read = std::move(clipboard_reads_.front());
+  clipboard_reads_.pop_front();
+  store(std::move(read.project_id), std::move(sources), std::move(read.answer));
+  convert_next();
 }
 
 void DesktopTransfer::take_drop(std::uint32_t drop, std::string project_id, Answer answer) {
@@ -324,13 +345,14 @@ void DesktopTransfer::work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    std::vector<StoredFile> stored;
-    stored.reserve(job.sources.size());
+    // Each file's outcome goes into the answer's text as it is stored, and its source is let go.
+    StoredFilesAnswer stored;
     for (DesktopSource& source : job.sources) {
-      stored.push_back(store_desktop_file(*job.files, job.project_id, source, stop_flag_));
+      stored.add(store_desktop_file(*job.files, job.project_id, source, stop_flag_));
       source = {};
       if (stop_flag_.load()) return;
     }
+    job.sources = {};
     struct Finished {
       std::weak_ptr<bool> alive;
       std::shared_ptr<PageLink> link;
@@ -338,8 +360,8 @@ void DesktopTransfer::work() {
       Answer answer;
       std::string json;
     };
-    auto* finished = new Finished{alive_, link_, job.generation, std::move(job.answer),
-                                  stored_files_json(stored)};
+    auto* finished =
+        new Finished{alive_, link_, job.generation, std::move(job.answer), stored.finish()};
     g_main_context_invoke_full(
         nullptr, G_PRIORITY_DEFAULT,
         [](gpointer pointer) -> gboolean {

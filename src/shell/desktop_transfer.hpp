@@ -1,5 +1,5 @@
 // Files and pictures that other programs hand the window: the clipboard's picture or copied file
-// list, read through GTK's clipboard when the page asks, and files dropped on the web view from
+// list, read from the clipboard's owner when the page asks, and files dropped on the web view from
 // another program, which the shell takes before WebKit sees them (so the page never navigates to a
 // dropped file nor types its path); a dragged list of web links stays WebKit's. A drop is
 // announced to the page with its point; the page takes its files only where a note takes them
@@ -97,10 +97,28 @@ class DesktopTransfer {
   // The storing thread: takes the jobs in turn until the transfer ends.
   void work();
 
+  // A paste's read of the clipboard: its targets first, then the one taken (`target`).
+  struct ClipboardRead {
+    std::string project_id;
+    Answer answer;
+    std::string target;
+  };
+  // Asks the clipboard's owner for what the first read waits for.
+  void convert_next();
+  static void on_selection_received(GtkWidget* reader, GtkSelectionData* data, guint time,
+                                    gpointer self);
+  // Stores what the first read found and goes on with the next.
+  void finish_clipboard_read(std::vector<DesktopSource> sources);
+
   std::shared_ptr<PageLink> link_;
   state::AppState* state_;
   DropAnnouncer announce_;
   GtkWidget* view_ = nullptr;
+  // The widget the clipboard is read through, one conversion at a time: a widget of the shell's
+  // own, as GTK converts one selection at a time per widget and WebKit's reads of the clipboard
+  // (a long list taken in parts) may still hold the clipboard's own widget when the page asks.
+  GtkWidget* reader_ = nullptr;
+  std::deque<ClipboardRead> clipboard_reads_;
   // WebKit's own drag handlers on the view, blocked while a drag of files from another program
   // is over it.
   std::vector<gulong> webkit_handlers_;

@@ -137,7 +137,7 @@ std::expected<Attachment, AttachmentError> FileStore::save_streamed(std::string_
   // A name beginning with "." is passed over by every listing, so a content still arriving is
   // never taken for an attachment.
   const std::string part =
-      gocompat::filepath::join({folder, fmt::format(".{}.arriving", ids_->new_id())});
+      gocompat::filepath::join({folder, layout::arriving_name(ids_->new_id())});
   auto file = file_system_.create_file(part, file::Existing::kFail, 0600);
   if (!file) return std::unexpected(AttachmentError::io(part, file.error()));
   const auto fail = [&](AttachmentError error) -> std::expected<Attachment, AttachmentError> {
@@ -382,6 +382,26 @@ std::expected<void, AttachmentError> FileStore::remove_found_files_unlocked(
   return {};
 }
 
+void FileStore::remove_arriving_unlocked(std::string_view project_id,
+                                         std::vector<AttachmentError>& failures) {
+  const std::string folder = folder_of(project_id);
+  auto files = store::fs::read_dir(file_system_, folder);
+  if (!files) {
+    if (!files.error().is_not_found() && files.error().code() != ENOTDIR) {
+      failures.push_back(AttachmentError::io(folder, files.error()));
+    }
+    return;
+  }
+  for (const store::fs::Entry& file : *files) {
+    if (file.is_dir || !layout::is_arriving_name(file.name)) continue;
+    const std::string path = gocompat::filepath::join({folder, file.name});
+    if (auto removed = file_system_.remove_file(path);
+        !removed && !removed.error().is_not_found()) {
+      failures.push_back(AttachmentError::io(path, removed.error()));
+    }
+  }
+}
+
 std::vector<AttachmentError> FileStore::remove_released() {
   std::lock_guard guard(lock_);
   std::vector<AttachmentError> failures;
@@ -392,6 +412,7 @@ std::vector<AttachmentError> FileStore::remove_released() {
   }
   for (const store::fs::Entry& entry : *entries) {
     if (!entry.is_dir || !is_safe_id(entry.name)) continue;
+    remove_arriving_unlocked(entry.name, failures);
     auto references = load_refs(entry.name);
     if (!references) {
       failures.push_back(std::move(references).error());

@@ -19,6 +19,19 @@ std::string meta_path(std::string_view folder, std::string_view attachment_id,
   return bin_path(folder, attachment_id, extension) + std::string(kMetaSuffix);
 }
 
+namespace {
+constexpr std::string_view kArrivingSuffix = ".arriving";
+}  // namespace
+
+std::string arriving_name(std::string_view id) {
+  return "." + std::string(id) + std::string(kArrivingSuffix);
+}
+
+bool is_arriving_name(std::string_view name) {
+  return name.size() > 1 + kArrivingSuffix.size() && name.starts_with('.') &&
+         name.ends_with(kArrivingSuffix);
+}
+
 bool is_meta_name(std::string_view name) { return name.ends_with(kMetaSuffix); }
 
 std::optional<std::string_view> meta_name_extension(std::string_view name,

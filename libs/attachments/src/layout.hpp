@@ -23,6 +23,12 @@ std::string bin_path(std::string_view folder, std::string_view attachment_id,
 std::string meta_path(std::string_view folder, std::string_view attachment_id,
                       std::string_view extension);
 
+// Returns the name of the hidden file a content arrives in before it becomes attachment content:
+// ".<id>.arriving", passed over by every listing as its name begins with ".".
+std::string arriving_name(std::string_view id);
+// Returns whether `name` is such a file's name: "." and ".arriving" around a non-empty id.
+bool is_arriving_name(std::string_view name);
+
 // Returns whether `name` is a metadata file name: ".meta.json" at its end.
 bool is_meta_name(std::string_view name);
 

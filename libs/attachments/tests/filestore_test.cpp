@@ -174,6 +174,31 @@ TEST_F(FileStoreTest, StreamedContentOverTheBoundOrUnreadableLeavesNothing) {
   EXPECT_FALSE(store_->save_streamed("../p1", "a", "", pieces_of({"a"})).has_value());
 }
 
+// A content still arriving when the app was ended stays behind in a hidden file; the next start
+// removes it from every project, and nothing else that is there.
+TEST_F(FileStoreTest, TheStartRemovesContentsLeftArrivingByAnEarlierRun) {
+  const Attachment kept = save("p1", "kept.txt", "kept");
+  write_file(folder("p1") + "/.00000000-0000-4000-8000-00000000000a.arriving", "half");
+  write_file(folder("p2") + "/.x.arriving", "");
+  make_folder(folder("p2") + "/.folder.arriving");
+  for (const char* other : {"/.arriving", "/visible.arriving", "/.x.arriving.txt"}) {
+    write_file(folder("p2") + other, "a person's");
+  }
+  write_file(temp_ / "data/p3/project.json", "{}");  // no attachment folder at all
+
+  EXPECT_EQ(store_->remove_released(), std::vector<AttachmentError>{});
+  const auto sorted = [](std::vector<std::string> names) {
+    std::ranges::sort(names);
+    return names;
+  };
+  EXPECT_EQ(sorted(names_in(folder("p1"))),
+            (std::vector<std::string>{kept.id + ".txt", kept.id + ".txt.meta.json"}));
+  EXPECT_EQ(sorted(names_in(folder("p2"))),
+            (std::vector<std::string>{".arriving", ".folder.arriving", ".x.arriving.txt",
+                                      "visible.arriving"}));
+  EXPECT_EQ(store_->list_by_project("p1").value(), std::vector<Attachment>{kept});
+}
+
 TEST_F(FileStoreTest, ConcurrentUploadsOfTheSameBytesStoreOneAttachment) {
   std::vector<std::thread> threads;
   std::vector<std::string> ids(6);

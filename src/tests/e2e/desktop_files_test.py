@@ -10,9 +10,13 @@ pointer are a person's (xdotool).
 - a real drag of a file from the other program's window onto the note attaches it at the drop
   point; the same drag onto the board changes nothing, and WebKit never takes the path;
 - the "Add a block" menu's "Image or file…" stores the file chosen in the file chooser and embeds
-  it in the page's text.
+  it in the page's text;
+- a file manager's copy of 2,000 entries is embedded whole and in order, and one of 20,001 (over
+  the bound) is refused whole with a notice naming the bound.
+With --many N, only the last, with N entries (the CTest label "slow" runs it with 20,000).
 
     python3 on_screen.py python3 desktop_files_test.py PATH/TO/tessel PATH/TO/desktop_source_probe
+        [--many N]
 
 With DESKTOP_FILES_SHOTS set to a folder, the screenshots of the note are kept there.
 """
@@ -120,6 +124,20 @@ def open_new_page(driver, tessel, project_name, title):
     return s, project, page
 
 
+def focus_window(name, timeout=30):
+    """Gives the keyboard focus to the window named `name` once it is shown: X refuses the focus
+    to a window found but not mapped yet, so that is asked again until it is given."""
+    deadline = time.monotonic() + timeout
+    while True:
+        found = subprocess.run(["xdotool", "search", "--sync", "--name", name, "windowfocus",
+                                "--sync"], capture_output=True, timeout=20)
+        if found.returncode == 0:
+            return
+        if time.monotonic() > deadline:
+            raise AssertionError(f"the window {name!r} never took the focus: {found.stderr!r}")
+        time.sleep(0.2)
+
+
 def page_origin(s):
     s.execute(CALIBRATE)
     xdotool("mousemove", 400, 400)
@@ -161,9 +179,61 @@ def keep_screenshot(s, work, name):
                 out.write(data)
 
 
+def copy_many(s, probe, work, project, inside, count, attached):
+    """A file manager's copy of `count` entries (three small files in turn) pasted on a new page of
+    the project, which holds `attached` attachments: each entry is embedded in order; then a copy
+    of one entry over the bound (20,000) is refused whole with a notice naming it, nothing stored."""
+    many = invoke(s, "create_wiki_page",
+                  {"projectId": project, "parentPageId": "", "title": f"{count} files"})["id"]
+    go(s, f"#/project/{project}/wiki/{many}")
+    # The new page's editor, not the last one's (which may show files).
+    s.wait_for("return !!document.querySelector(arguments[0]) && !document.querySelector("
+               "arguments[0] + ' .attachment-chip, ' + arguments[0] + ' .attachment-image')",
+               EDITOR, timeout=30)
+    focus_editor(s, EDITOR)
+    names = ["first.txt", "second.txt", "third.txt"]
+    folder = os.path.join(work, "many")
+    os.makedirs(folder, exist_ok=True)
+    for name in names:
+        with open(os.path.join(folder, name), "w") as out:
+            out.write(name)
+    listing = os.path.join(work, "many.list")
+
+    def copy_entries(entries):
+        with open(listing, "w") as out:
+            out.writelines(os.path.join(folder, names[i % 3]) + "\n" for i in range(entries))
+        return Probe(probe, "files", "@" + listing)
+
+    chips = "return [...document.querySelectorAll(arguments[0] + ' .attachment-chip-name')]"
+    source = copy_entries(count)
+    try:
+        xdotool("mousemove", *inside, "key", "ctrl+v")
+        s.wait_for(chips + ".length >= arguments[1]", EDITOR, count, timeout=count / 20 + 60)
+    finally:
+        source.end()
+    shown = s.execute(chips + ".map((n) => n.textContent);", EDITOR)
+    check(shown == [names[i % 3] for i in range(count)]
+          and len(attachments(s, project)) == attached + 3,
+          f"a copy of {count} entries is attached whole and in order ({len(shown)} shown)")
+
+    # What a paste costs in memory and time is measured by bench/paste_bench.py in a release build.
+    source = copy_entries(20001)
+    try:
+        xdotool("mousemove", *inside, "key", "ctrl+v")
+        toast_with(s, "Couldn't attach the files: 20001 files at once is more than the 20000 one "
+                   "paste or drop can attach", timeout=120)
+    finally:
+        source.end()
+    shown = s.execute(chips + ".length;", EDITOR)
+    check(shown == count and len(attachments(s, project)) == attached + 3,
+          f"a copy of 20,001 entries is refused whole, nothing stored ({shown} shown)")
+
+
 def main():
     tessel = os.path.abspath(sys.argv[1])
     probe = os.path.abspath(sys.argv[2])
+    if "--many" in sys.argv:
+        return many_only(tessel, probe, int(sys.argv[sys.argv.index("--many") + 1]))
     with work_folder("tessel-desktop-files-e2e-", check) as work:
         home = os.path.join(work, "home")
         os.makedirs(home)
@@ -284,7 +354,7 @@ def main():
             # "Add a block" offers the file chooser; the chosen file joins the page's text.
             s.click(by_role(s, "button", "Add a block"))
             s.click(by_role(s, "menuitem", "Image or file…"))
-            xdotool("search", "--sync", "--name", "Choose file to attach", "windowfocus", "--sync")
+            focus_window("Choose file to attach")
             time.sleep(1.5)
             xdotool("key", "ctrl+l")
             time.sleep(0.5)
@@ -313,6 +383,27 @@ def main():
             check(len(attachments(s, project)) == 5 and s.execute("return location.href;") == route
                   and "file://" not in s.execute("return document.body.textContent;"),
                   "a file dropped on the board changes nothing and the page stays")
+
+            copy_many(s, probe, work, project, inside, 2000, attached=5)
+            s.delete()
+        finally:
+            driver.stop()
+    return check.exit_code()
+
+
+def many_only(tessel, probe, count):
+    """Only the copy of `count` entries and the one over the bound, on a page of their own."""
+    with work_folder("tessel-desktop-files-many-e2e-", check) as work:
+        home = os.path.join(work, "home")
+        os.makedirs(home)
+        driver = Driver(launcher_env(home), os.path.join(work, "webdriver.log"))
+        try:
+            s, project, _ = open_new_page(driver, tessel, "Files", "Pasted")
+            origin = page_origin(s)
+            box = s.execute("const b = document.querySelector(arguments[0])"
+                            ".getBoundingClientRect(); return [b.left, b.top];", EDITOR)
+            copy_many(s, probe, work, project,
+                      (int(origin[0] + box[0] + 40), int(origin[1] + box[1] + 12)), count, 0)
             s.delete()
         finally:
             driver.stop()

@@ -9,8 +9,24 @@ import { writeKey } from "./write_keys";
 
 export { rejectionText };
 
+// The attachments the backend has just answered as stored, while they are being embedded: their
+// embeds need not ask again, which for a paste of thousands of files would be a call for each.
+const justStored = new Set<string>();
+
+// Runs `embed` (which embeds the attachments of `projectId` just stored) knowing they are stored.
+export function embeddingStored(projectId: string, ids: readonly string[], embed: () => void): void {
+  const keys = ids.map((id) => `${projectId}/${id}`);
+  for (const key of keys) justStored.add(key);
+  try {
+    embed();
+  } finally {
+    for (const key of keys) justStored.delete(key);
+  }
+}
+
 // Settles when the attachment is stored, and rejects with the backend's reason when it is not.
 export async function checkAttachmentStored(projectId: string, id: string): Promise<void> {
+  if (justStored.has(`${projectId}/${id}`)) return;
   await getAttachmentPath({ id, projectId });
 }
 

@@ -20,7 +20,7 @@ import { attachmentEmbedTypes } from "../../state/content_nodes";
 import { onFileDrop, storeClipboardFiles, storeDroppedFiles } from "../../state/desktop_files";
 import { projects } from "../../state/projects";
 import { pastedAddress, previewKind } from "../../state/links";
-import { chooseAndUploadAttachment } from "../../state/rich_text_files";
+import { chooseAndUploadAttachment, embeddingStored } from "../../state/rich_text_files";
 import type { MentionContext } from "../registry";
 import { schema } from "../schema";
 import { heldPlacesState, holdPlace, insertAttachment, insertAttachments, releasePlace } from "./commands";
@@ -53,18 +53,39 @@ function attach(view: EditorView, projectId: string, files: File[], place: numbe
   return embedEach(view, files, (file) => uploadFile(projectId, file, file.name || "pasted file"), place);
 }
 
-// Embeds the attachments the shell stored at the held `place`, and releases it.
-function embedStored(view: EditorView, stored: readonly AttachmentDto[], place: number): void {
-  if (view.isDestroyed) return;
-  insertAttachments(view, stored, undefined, place);
-  releasePlace(view, place);
+// How many embeds one change makes: a paste of thousands of files is embedded a slice at a time,
+// the page answering between slices, so that no single change of the editor holds it for long.
+const kEmbedsPerChange = 200;
+
+// Embeds the attachments the shell stored at the held `place`, in order, and releases it.
+async function embedStored(
+  view: EditorView,
+  projectId: string,
+  stored: readonly AttachmentDto[],
+  place: number,
+): Promise<void> {
+  for (let at = 0; at < stored.length && !view.isDestroyed; at += kEmbedsPerChange) {
+    if (at > 0) await new Promise((settle) => setTimeout(settle, 0));
+    const slice = stored.slice(at, at + kEmbedsPerChange);
+    if (!view.isDestroyed) {
+      embeddingStored(
+        projectId,
+        slice.map((attachment) => attachment.id),
+        () => insertAttachments(view, slice, undefined, place),
+      );
+    }
+  }
+  if (!view.isDestroyed) releasePlace(view, place);
 }
 
 // Whether the clipboard may hold what WebKit does not hand the page: nothing at all is offered (a
-// picture), or the text names local files (a file manager's copy: file:// addresses or paths).
+// picture), a URI list is offered but WebKit hands it over empty (a list as long as a copy of
+// thousands of files, which X transfers in parts), or the text names local files (a file manager's
+// copy: file:// addresses or paths).
 function mayHoldDesktopFiles(transfer: DataTransfer | null): boolean {
   if (!transfer) return false;
   if (transfer.types.length === 0) return true;
+  if (transfer.types.includes("text/uri-list") && transfer.getData("text/uri-list").trim() === "") return true;
   const names = (type: string) =>
     transfer
       .getData(type)
@@ -109,7 +130,7 @@ async function pasteFromDesktop(view: EditorView, projectId: string, text: strin
   const stored = await storeClipboardFiles(projectId);
   if (view.isDestroyed) return;
   if (stored !== undefined) {
-    embedStored(view, stored, place);
+    await embedStored(view, projectId, stored, place);
     return;
   }
   releasePlace(view, place);
@@ -174,7 +195,7 @@ function listenForDrops(): void {
     if (!found) return;
     const { view, projectId } = found.entry;
     const place = holdPlace(view, found.at);
-    void storeDroppedFiles(drop, projectId).then((stored) => embedStored(view, stored, place));
+    void storeDroppedFiles(drop, projectId).then((stored) => embedStored(view, projectId, stored, place));
   });
 }
 

@@ -133,9 +133,10 @@ class FileStore {
   list_references(std::string_view attachment_id) const;
 
   // Removes every attachment whose reference list is recorded empty (its last reference went and
-  // none came since), with its member of the reference file. Meant for the start, before any
-  // command runs. A project whose reference file cannot be read keeps its attachments; returns
-  // each failure met, having gone on past it.
+  // none came since), with its member of the reference file, and every hidden file a content was
+  // still arriving in when an earlier run ended (see save_streamed). Meant for the start, before
+  // any command runs, when no content can be arriving. A project whose reference file cannot be
+  // read keeps its attachments; returns each failure met, having gone on past it.
   [[nodiscard]] std::vector<AttachmentError> remove_released();
 
   const std::string& root() const { return root_; }
@@ -193,6 +194,10 @@ class FileStore {
   std::expected<void, AttachmentError> remove_found_files_unlocked(
       std::string_view attachment_id, std::string_view project_id,
       std::expected<Found, AttachmentError> found);
+  // Removes the hidden files of contents that were arriving in the project's attachment folder,
+  // adding each failure to `failures`; a missing folder has none. Callers hold lock_.
+  void remove_arriving_unlocked(std::string_view project_id,
+                                std::vector<AttachmentError>& failures);
   // Returns the project's references; none in a missing file or one holding null.
   std::expected<References, AttachmentError> load_refs(std::string_view project_id) const;
   // Replaces the project's reference file atomically. Callers hold lock_.
