@@ -252,6 +252,28 @@ def test_reminders(app, launch):
     check(invoke(s, "get_reminder_panel_project") == launch, "the panel's project is saved")
 
 
+def test_many_reminders(app, launch):
+    """A group of many reminders draws its first 50 and the rest on asking, the focus going on to
+    the first row drawn then."""
+    s = app.session
+    for index in range(60):
+        invoke(s, "create_reminder", {"projectId": launch, "nodeId": "", "contextId": "", "contextType": "",
+                                      "message": f"Later {index:02d}", "triggerAtIso": "2099-01-01T09:00:00Z"})
+    app.reload()
+    open_panel(s)
+    rows = "return [...document.querySelectorAll('#reminders-upcoming ~ .reminder-list > li')].length"
+    total = int(s.wait_for("const c = document.querySelector('#reminders-upcoming .count'); return c && c.textContent"))
+    check(total >= 60 and s.wait_for(rows + " === 50 || false") is True,
+          f"the upcoming group of {total} draws its first 50 rows")
+    left = total - 50
+    s.click(by_role(s, "button", f"Show {min(left, 50)} more of {left}"))
+    check(s.wait_for(rows + " === arguments[0] || false", min(total, 100)) is True,
+          f"asked, it draws {min(left, 50)} more")
+    focused = s.wait_for("const a = document.activeElement;"
+                         "return !!(a && a.closest('#reminders-upcoming ~ .reminder-list > li:nth-child(51)'));")
+    check(focused is True, "the focus is in the first row drawn then")
+
+
 def test_panel_project_survives(tessel, work, launch):
     app = App(tessel, work, "home")
     try:
@@ -464,6 +486,7 @@ def main():
             test_overview(app, launch, other)
             test_switcher(app, launch, other)
             test_accessibility(app, launch, axe_source)
+            test_many_reminders(app, launch)
         except Exception:
             with open(os.path.join(work, "failure.png"), "wb") as file:
                 file.write(app.session.screenshot())

@@ -125,7 +125,7 @@ export function ReminderFields({ draft, autofocus }: { draft: ReminderDraft; aut
           </span>{" "}
           <button
             type="button"
-            class="button-quiet small"
+            class="button"
             onClick={(event) => {
               const form = event.currentTarget.closest("form");
               draft.day.value = offered;

@@ -175,6 +175,10 @@ function ReminderRow({ reminder, due, showProject }: { reminder: ReminderDto; du
   );
 }
 
+// A group draws this many rows, and as many more each time the person asks: thousands of reminders
+// drawn at once would hold the pane's opening for seconds.
+const rowsAtOnce = 50;
+
 function Group({
   title,
   list,
@@ -186,18 +190,32 @@ function Group({
   due: boolean;
   showProject: boolean;
 }) {
+  const shown = useSignal(rowsAtOnce);
+  const listRef = useRef<HTMLUListElement>(null);
   if (list.length === 0) return null;
   const id = `reminders-${title.toLowerCase()}`;
+  const left = list.length - shown.value;
+  const showMore = () => {
+    const first = shown.value;
+    shown.value = first + rowsAtOnce;
+    // The focus goes on to the first row just shown, as the button may go with the last of them.
+    focusWhenShown(() => listRef.current?.children[first]?.querySelector<HTMLElement>("button, a[href]"), 4, true);
+  };
   return (
     <section class="reminder-group" aria-labelledby={id}>
       <h3 id={id} class="reminder-group-title">
         {title} <span class="count">{list.length}</span>
       </h3>
-      <ul class="reminder-list" aria-labelledby={id}>
-        {list.map((reminder) => (
+      <ul class="reminder-list" aria-labelledby={id} ref={listRef}>
+        {list.slice(0, shown.value).map((reminder) => (
           <ReminderRow key={reminder.id} reminder={reminder} due={due} showProject={showProject} />
         ))}
       </ul>
+      {left > 0 && (
+        <button type="button" class="button-quiet reminder-more" onClick={showMore}>
+          Show {Math.min(left, rowsAtOnce)} more of {left}
+        </button>
+      )}
     </section>
   );
 }
