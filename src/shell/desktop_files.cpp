@@ -134,7 +134,7 @@ StoredFile store_desktop_file(attachments::FileStore& store, std::string_view pr
   } closer{fd};
   struct stat status {};
   if (::fstat(fd, &status) != 0) return refuse(std::strerror(errno));
-  if (S_ISDIR(status.st_mode)) return refuse("it is a folder");
+  if (S_ISDIR(status.st_mode)) return refuse("it is a folder; attach the files inside it instead");
   if (!S_ISREG(status.st_mode)) return refuse("it is not a regular file");
   if (static_cast<std::size_t>(status.st_size) > attachments::kMaxContentBytes) {
     return refuse(too_large());

@@ -322,7 +322,7 @@ def main():
             try:
                 xdotool("mousemove", *inside, "key", "ctrl+v")
                 toast_with(s, "Couldn't attach huge.bin: attachment is too large (max 100 MB)")
-                toast_with(s, "Couldn't attach album: it is a folder")
+                toast_with(s, "Couldn't attach album: it is a folder; attach the files inside it instead")
             finally:
                 source.end()
             grown = peak_memory(pid) - before

@@ -88,8 +88,8 @@ TEST_F(StoringTest, StoresARegularFileWithinTheBoundAndRefusesTheRest) {
   };
   const Case refused[] = {
       {folder_ / "huge.bin", "huge.bin", "attachment is too large (max 100 MB)"},
-      {folder_ / "album", "album", "it is a folder"},
-      {folder_ / "album/", "album", "it is a folder"},
+      {folder_ / "album", "album", "it is a folder; attach the files inside it instead"},
+      {folder_ / "album/", "album", "it is a folder; attach the files inside it instead"},
       {folder_ / "pipe", "pipe", "it is not a regular file"},
       {folder_ / "gone.txt", "gone.txt", "No such file or directory"},
   };
@@ -126,10 +126,13 @@ TEST(DesktopFiles, AnswersEachFileWithItsAttachmentOrWhyItIsRefused) {
   dto::attachments::AttachmentDto attachment;
   attachment.id = "a1";
   attachment.filename = "a.png";
-  const std::string json =
-      stored_files_json({{"a.png", attachment, ""}, {"album", std::nullopt, "it is a folder"}});
+  const std::string json = stored_files_json(
+      {{"a.png", attachment, ""},
+       {"album", std::nullopt, "it is a folder; attach the files inside it instead"}});
   EXPECT_TRUE(json.starts_with(R"({"files":[{"name":"a.png","attachment":{"id":"a1",)")) << json;
-  EXPECT_TRUE(json.ends_with(R"(},{"name":"album","refused":"it is a folder"}]})")) << json;
+  EXPECT_TRUE(json.ends_with(
+      R"(},{"name":"album","refused":"it is a folder; attach the files inside it instead"}]})"))
+      << json;
   EXPECT_EQ(stored_files_json({}, too_many_files(20001)),
             R"({"files":[],"refused":"20001 files at once is more than the 20000 one paste or )"
             R"(drop can attach"})");
