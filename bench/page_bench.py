@@ -771,15 +771,18 @@ def print_switcher(session, runs):
 # holds `root`, nothing in it is loading (no "Loading…" text; nothing busy either, unless `busy` is
 # allowed: a long board places its cards out of view after its first screenful) and that frame is
 # painted.
+# Whether a content area still shows something loading; `busyAllowed` is set by the script.
+AREA_LOADING = """
+const loading = (area) => (!busyAllowed && !!area.querySelector('[aria-busy="true"]')) ||
+  [...area.querySelectorAll("p, span, div")].some((element) =>
+    element.childElementCount === 0 && element.textContent.trim().startsWith("Loading"));
+"""
 VISIT = """
 const [hash, root] = arguments;
 const busyAllowed = arguments.length > 3 && arguments[2];
 const done = arguments[arguments.length - 1];
 const content = () => document.getElementById("content");
-const loading = (area) => (!busyAllowed && !!area.querySelector('[aria-busy="true"]')) ||
-  [...area.querySelectorAll("p, span, div")].some((element) =>
-    element.childElementCount === 0 && element.textContent.trim().startsWith("Loading"));
-requestAnimationFrame(() => requestAnimationFrame(() => {
+""" + AREA_LOADING + """requestAnimationFrame(() => requestAnimationFrame(() => {
   const started = performance.now();
   let finished = false;
   const check = () => {

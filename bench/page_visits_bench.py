@@ -26,7 +26,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import page_bench  # noqa: E402
-from page_bench import INVOKE, MARKED_AT, SHOWN, fresh_page, load_line, realistic_home, say, slow_script  # noqa: E402
+from page_bench import AREA_LOADING, INVOKE, MARKED_AT, SHOWN, fresh_page, load_line, realistic_home, say, slow_script  # noqa: E402
 from webdriver import Driver, Session, launcher_env  # noqa: E402
 
 # Counts the commands the page calls from now on, by name, as the page announces each call to the
@@ -64,10 +64,7 @@ QUIET = "return performance.now() - window.benchLastSeen >= arguments[0];"
 # naming what the area shows, so a view that never comes is told rather than waited for.
 VISIT = """
 const [hash, press, areaSelector, root, busyAllowed, limit, done] = arguments;
-const loading = (area) => (!busyAllowed && !!area.querySelector('[aria-busy="true"]')) ||
-  [...area.querySelectorAll("p, span, div")].some((element) =>
-    element.childElementCount === 0 && element.textContent.trim().startsWith("Loading"));
-requestAnimationFrame(() => requestAnimationFrame(() => {
+""" + AREA_LOADING + """requestAnimationFrame(() => requestAnimationFrame(() => {
   const started = performance.now();
   let finished = false;
   const finish = (answer) => {
