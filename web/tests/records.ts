@@ -18,6 +18,20 @@ export function boardTask(id: string, more: Partial<TaskDto> = {}): TaskDto {
   };
 }
 
+// A task of project "p" as the backend stores it, titled by its id in capitals, at `position`.
+export function storedTask(id: string, position: number, more: Partial<TaskDto> = {}): TaskDto {
+  return {
+    id,
+    projectId: "p",
+    priority: "none",
+    title: id.toUpperCase(),
+    position,
+    createdAt: "2024-01-01T00:00:00Z",
+    updatedAt: "2024-01-01T00:00:00Z",
+    ...more,
+  };
+}
+
 // An open deadline of project "p1" named by its id, falling on `date`.
 export function deadlineRecord(id: string, date: string, extra: Partial<DeadlineDto> = {}): DeadlineDto {
   return {

@@ -12,21 +12,9 @@ import { undoLatest } from "../src/state/undo";
 import { removeStatus, statuses } from "../src/state/tasks/statuses";
 import { dropAllCaches } from "../src/state/caches";
 import { changeField } from "../src/state/tasks/actions";
+import { storedTask as stored } from "./records";
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
-
-function stored(id: string, position: number, more: Partial<TaskDto> = {}): TaskDto {
-  return {
-    id,
-    projectId: "p",
-    priority: "none",
-    title: id.toUpperCase(),
-    position,
-    createdAt: "2024-01-01T00:00:00Z",
-    updatedAt: "2024-01-01T00:00:00Z",
-    ...more,
-  };
-}
 
 // A backend holding tasks and answering the status commands. It moves tasks as the shared case
 // table says the real backend does, and fails on a move the table does not hold; given "planned",

@@ -16,21 +16,9 @@ import {
   tasks,
   tasksComplete,
 } from "../src/state/tasks/tasks";
+import { storedTask as stored } from "./records";
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
-
-function stored(id: string, position: number, more: Partial<TaskDto> = {}): TaskDto {
-  return {
-    id,
-    projectId: "p",
-    priority: "none",
-    title: id.toUpperCase(),
-    position,
-    createdAt: "2024-01-01T00:00:00Z",
-    updatedAt: "2024-01-01T00:00:00Z",
-    ...more,
-  };
-}
 
 const copies = (list: readonly TaskDto[]) => list.map((task) => JSON.parse(JSON.stringify(task)) as TaskDto);
 
