@@ -99,10 +99,10 @@ class ReadOnlyFolder:
 EDITOR = ".record-detail .content-tree:not(.content-loading) .rich-text"
 
 
-def test_saves_recover(app, project, shots):
+def typed_in_note(app, project, note, checks):
+    """Opens the meeting note, types a first sentence and waits until it is stored; returns the
+    note's folder and a reading of its stored content."""
     s = app.session
-    note = invoke(s, "create_meeting", {"projectId": project, "title": "Site visit",
-                                        "dateIso": "2026-01-05"})["id"]
     folder = os.path.join(app.data, project, "meetings")
     note_file = os.path.join(folder, f"{note}.json")
 
@@ -114,7 +114,15 @@ def test_saves_recover(app, project, shots):
     s.wait_for(f"return !!document.querySelector({EDITOR!r})", timeout=20)
     s.execute(f"document.querySelector({EDITOR!r}).focus()")
     keyboard("Agreed.")
-    check(until(lambda: "Agreed." in stored()), "the first sentence is stored")
+    checks(until(lambda: "Agreed." in stored()), "the first sentence is stored")
+    return folder, stored
+
+
+def test_saves_recover(app, project, shots):
+    s = app.session
+    note = invoke(s, "create_meeting", {"projectId": project, "title": "Site visit",
+                                        "dateIso": "2026-01-05"})["id"]
+    folder, stored = typed_in_note(app, project, note, check)
     with ReadOnlyFolder(folder):
         keyboard(" Bring boots.")
         by_role(s, "button", "Retry", timeout=15)

@@ -19,7 +19,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_files_test import Probe, page_origin, xdotool  # noqa: E402
-from entries_test import EDITOR as NOTE_EDITOR, ReadOnlyFolder, open_form, shot, until  # noqa: E402
+from entries_test import (EDITOR as NOTE_EDITOR, ReadOnlyFolder, open_form, shot,  # noqa: E402
+                          typed_in_note, until)
 from page_accessibility_test import COLOUR_RULES, RUN_AXE, THEMES, paint  # noqa: E402
 from page_test import App, go, invoke  # noqa: E402
 from typed_keys_test import keyboard, no_key_repeat  # noqa: E402
@@ -99,18 +100,7 @@ def open_reminders(s):
 
 def test_save_failure(app, axe_source, shots, project, note):
     s = app.session
-    folder = os.path.join(app.data, project, "meetings")
-    note_file = os.path.join(folder, f"{note}.json")
-
-    def stored():
-        with open(note_file, encoding="utf-8") as file:
-            return json.dumps(json.load(file).get("nodes"))
-
-    go(s, f"#/project/{project}/meetings/{note}")
-    s.wait_for(f"return !!document.querySelector({NOTE_EDITOR!r})", timeout=20)
-    s.execute(f"document.querySelector({NOTE_EDITOR!r}).focus()")
-    keyboard("Agreed.")
-    check(until(lambda: "Agreed." in stored()), "the first sentence is stored")
+    folder, stored = typed_in_note(app, project, note, check)
     with ReadOnlyFolder(folder):
         keyboard(" Bring boots.")
         by_role(s, "button", "Retry", timeout=15)
