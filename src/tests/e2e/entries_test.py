@@ -28,8 +28,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_test import App, go, invoke  # noqa: E402
-from typed_keys_test import keyboard, no_key_repeat  # noqa: E402
-from webdriver import ELEMENT_KEY, Checks, WebDriverError, by_role, settle_frames, work_folder  # noqa: E402
+from typed_keys_test import keyboard, no_key_repeat, run_each, shot  # noqa: E402
+from webdriver import ELEMENT_KEY, Checks, by_role, settle_frames, work_folder  # noqa: E402
 
 check = Checks()
 
@@ -56,12 +56,6 @@ def until(condition, timeout=10):
             return True
         time.sleep(0.1)
     return condition()
-
-
-def shot(s, folder, name):
-    settle_frames(s)
-    with open(os.path.join(folder, f"{name}.png"), "wb") as file:
-        file.write(s.screenshot())
 
 
 def focus_on(s, reference):
@@ -335,14 +329,10 @@ def main():
                 invoke(s, "add_checklist_item", {"taskId": task, "text": text})
             s.reload()
             s.wait_for("return !!document.querySelector('#project-list .project')", timeout=30)
-            for test, args in ((test_saves_recover, (project, shots)), (test_undo_notice_held, (project,)),
-                               (test_focus, (project, page, task, doomed)), (test_time_field, (project, shots))):
-                try:
-                    test(app, *args)
-                except (Exception, WebDriverError) as error:
-                    check(False, f"{test.__name__}: {type(error).__name__}: {error}")
-                    shot(s, work, test.__name__)
-                    keyboard("<Escape>")
+            run_each(s, work, check, ((test_saves_recover, (app, project, shots)),
+                                      (test_undo_notice_held, (app, project)),
+                                      (test_focus, (app, project, page, task, doomed)),
+                                      (test_time_field, (app, project, shots))))
         finally:
             app.close()
     return check.exit_code()

@@ -19,12 +19,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_files_test import Probe, page_origin, xdotool  # noqa: E402
-from entries_test import (EDITOR as NOTE_EDITOR, ReadOnlyFolder, open_form, shot,  # noqa: E402
+from entries_test import (EDITOR as NOTE_EDITOR, ReadOnlyFolder, open_form,  # noqa: E402
                           typed_in_note, until)
 from page_accessibility_test import COLOUR_RULES, RUN_AXE, THEMES, paint  # noqa: E402
 from page_test import App, go, invoke  # noqa: E402
-from typed_keys_test import keyboard, no_key_repeat  # noqa: E402
-from webdriver import Checks, WebDriverError, by_role, settle_animations, work_folder  # noqa: E402
+from typed_keys_test import keyboard, no_key_repeat, run_each, shot  # noqa: E402
+from webdriver import Checks, by_role, settle_animations, work_folder  # noqa: E402
 from window_sizes_test import MINIMUM, resize  # noqa: E402
 
 check = Checks()
@@ -191,15 +191,10 @@ def main():
                                                 "dateIso": "2026-01-05"})["id"]
             s.reload()
             resize(s, *MINIMUM)
-            for test, args in ((test_save_failure, (project, note)),
-                               (test_pasted_folder, (project, page, probe, files)),
-                               (test_time_field, (project,))):
-                try:
-                    test(app, axe_source, shots, *args)
-                except (Exception, WebDriverError) as error:
-                    check(False, f"{test.__name__}: {type(error).__name__}: {error}")
-                    shot(s, work, test.__name__)
-                    keyboard("<Escape>")
+            run_each(s, work, check, (
+                (test_save_failure, (app, axe_source, shots, project, note)),
+                (test_pasted_folder, (app, axe_source, shots, project, page, probe, files)),
+                (test_time_field, (app, axe_source, shots, project))))
         finally:
             app.close()
     return check.exit_code()

@@ -187,6 +187,18 @@ def shot(s, folder, name):
         file.write(s.screenshot())
 
 
+def run_each(s, work, checks, runs):
+    """Runs each (test, args) of `runs` in turn: one that fails is a failed check with a screenshot
+    in `work`, and Escape closes what it left open, so the next starts from the page."""
+    for test, args in runs:
+        try:
+            test(*args)
+        except Exception as error:
+            checks(False, f"{test.__name__}: {type(error).__name__}: {error}")
+            shot(s, work, test.__name__)
+            keyboard("<Escape>")
+
+
 # ---- words right after a create dialog ----
 
 WORDS = "agreed to pour on friday"
@@ -339,14 +351,9 @@ def main():
                                          "resourceTitle": "site map"})
             s.reload()
             s.wait_for("return !!document.querySelector('#project-list .project')", timeout=30)
-            for test, args in ((test_time_field, (project, page, shots)), (test_create_dialogs, (project,)),
-                               (test_focus_kept, (project, task, topic))):
-                try:
-                    test(app, *args)
-                except Exception as error:
-                    check(False, f"{test.__name__}: {type(error).__name__}: {error}")
-                    shot(s, work, test.__name__)
-                    keyboard("<Escape>")
+            run_each(s, work, check, ((test_time_field, (app, project, page, shots)),
+                                      (test_create_dialogs, (app, project)),
+                                      (test_focus_kept, (app, project, task, topic))))
         finally:
             app.close()
     return check.exit_code()
