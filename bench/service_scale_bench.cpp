@@ -462,6 +462,13 @@ int main() {
           command, time, time / figures.baseline, time / figures.one_write, cold, cold / time,
           first, first / time, figures.first_cpu.at(command) / figures.cpu.at(command));
     }
+    // The least CPU time of one held call, which the machine's other work disturbs least: the
+    // figure to set beside another build's.
+    fmt::print("  least CPU time of one held call:");
+    for (const std::string& command : kCommands) {
+      fmt::print(" {} {:.3f} ms;", command, figures.least_cpu.at(command));
+    }
+    fmt::print("\n");
     const Sized& sized = *folders.back();
     const double folder = static_cast<double>(sized.folder_bytes());
     fmt::print(

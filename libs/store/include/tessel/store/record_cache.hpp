@@ -290,13 +290,22 @@ class RecordCache {
     const std::lock_guard lock(mutex_);
     TESSEL_TRY(HeldFolders::Files* const files, folders_.list(file_system, folder));
     if (files == nullptr) return false;
-    std::vector<std::pair<const std::string*, HeldFolders::File*>> listed;
-    for (auto& [name, file] : *files) {
-      if (file.listed) listed.emplace_back(&name, &file);
-    }
-    ReadAhead ahead = read_ahead(file_system, folder, listed);
-    for (const auto& [name, file] : listed) {
-      if (!visit(listed_entry(file_system, folder, *name, *file, &ahead))) break;
+    // A listing that finds every file held (most do) hands them over in one pass; at the first
+    // file that holds no record, the files from there on are read ahead when there are enough.
+    ReadAhead ahead;
+    bool looked_ahead = false;
+    for (auto at = files->begin(); at != files->end(); ++at) {
+      auto& [name, file] = *at;
+      if (!file.listed) continue;
+      if (!looked_ahead && !HeldFolders::held(file)) {
+        looked_ahead = true;
+        std::vector<std::pair<const std::string*, HeldFolders::File*>> rest;
+        for (auto next = at; next != files->end(); ++next) {
+          if (next->second.listed) rest.emplace_back(&next->first, &next->second);
+        }
+        ahead = read_ahead(file_system, folder, rest);
+      }
+      if (!visit(listed_entry(file_system, folder, name, file, &ahead))) break;
     }
     return true;
   }
