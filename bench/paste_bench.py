@@ -60,15 +60,19 @@ if (!window.__pasteTimed) {
   addEventListener("keydown", () => { window.__paste.key = performance.now(); }, true);
   addEventListener("paste", () => { window.__paste.event = performance.now(); }, true);
   addEventListener("paste", () => { window.__paste.handled = performance.now(); });
-  const read = DataTransfer.prototype.getData;
-  DataTransfer.prototype.getData = function (type) {
+  const timed = (read) => function (...args) {
     const started = performance.now();
     try {
-      return read.call(this, type);
+      return read.apply(this, args);
     } finally {
       window.__paste.reads = (window.__paste.reads ?? 0) + performance.now() - started;
     }
   };
+  DataTransfer.prototype.getData = timed(DataTransfer.prototype.getData);
+  for (const name of ["types", "files", "items"]) {
+    const own = Object.getOwnPropertyDescriptor(DataTransfer.prototype, name);
+    Object.defineProperty(DataTransfer.prototype, name, { ...own, get: timed(own.get) });
+  }
 }
 """
 
