@@ -87,7 +87,7 @@ async function embedStored(
 // empty (the same thousands of paths again) not at all.
 function desktopPasteOf(transfer: DataTransfer | null): { text: string } | undefined {
   if (!transfer) return undefined;
-  if (transfer.types.length === 0) return { text: "" };
+  if (transfer.types.length === 0) return { text: transfer.getData("text/plain") };
   const names = (data: string) => data.split(/\r?\n/).filter((line) => line.trim() !== "" && !line.startsWith("#"));
   const uriList = transfer.types.includes("text/uri-list") ? transfer.getData("text/uri-list") : undefined;
   if (uriList !== undefined && uriList.trim() === "") return { text: "" };
