@@ -78,18 +78,31 @@ constexpr std::size_t kReadPieceBytes = 64 * 1024;
 
 }  // namespace
 
-std::vector<std::string> local_paths_of_uri_list(std::string_view text) {
-  std::vector<std::string> paths;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+std::optional<std::string> LocalPaths::next() {
+  while (!rest_.empty()) {
+    const std::size_t end = rest_.find('\n');
+    std::string_view line = rest_.substr(0, end);
+    rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
     std::string path = local_path(line);
-    if (!path.empty()) paths.push_back(std::move(path));
+    if (!path.empty()) return path;
   }
+  return std::nullopt;
+}
+
+std::vector<std::string> local_paths_of_uri_list(std::string_view text) {
+  std::vector<std::string> paths;
+  LocalPaths walk(text);
+  while (std::optional<std::string> path = walk.next()) paths.push_back(std::move(*path));
   return paths;
+}
+
+std::size_t count_local_paths(std::string_view text) {
+  std::size_t count = 0;
+  LocalPaths walk(text);
+  while (walk.next()) ++count;
+  return count;
 }
 
 DesktopSource clipboard_picture(std::string mime_type, std::string content) {

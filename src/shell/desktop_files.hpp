@@ -36,10 +36,25 @@ struct StoredFile {
   std::string refusal;  // set when there is no attachment
 };
 
-// Returns the local paths of the file:// entries of `text`, a text/uri-list (lines, "#" comments,
-// CRLF or LF) or the file manager's copied-files list (a first line "copy" or "cut"), each
-// percent-decoded, in order; entries of other schemes or hosts are left out.
+// The local paths of the file:// entries of a text/uri-list (lines, "#" comments, CRLF or LF) or
+// of the file manager's copied-files list (a first line "copy" or "cut"), each percent-decoded,
+// in order, taken one at a time from the list's text, which must outlive the walk; entries of
+// other schemes or hosts are left out.
+class LocalPaths {
+ public:
+  explicit LocalPaths(std::string_view text) : rest_(text) {}
+  // The next path; none after the last.
+  [[nodiscard]] std::optional<std::string> next();
+
+ private:
+  std::string_view rest_;
+};
+
+// Returns every path LocalPaths gives for `text`.
 [[nodiscard]] std::vector<std::string> local_paths_of_uri_list(std::string_view text);
+
+// Returns how many paths LocalPaths gives for `text`, holding none of them.
+[[nodiscard]] std::size_t count_local_paths(std::string_view text);
 
 // The picture the clipboard holds as `mime_type` ("image/png"), named after its kind.
 [[nodiscard]] DesktopSource clipboard_picture(std::string mime_type, std::string content);

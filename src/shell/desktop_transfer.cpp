@@ -39,12 +39,7 @@ std::string selection_text(GtkSelectionData* data) {
   return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
 }
 
-std::vector<DesktopSource> sources_of(std::vector<std::string> paths) {
-  std::vector<DesktopSource> sources;
-  sources.reserve(paths.size());
-  for (std::string& path : paths) sources.push_back(DesktopSource{std::move(path), {}, {}, {}});
-  return sources;
-}
+bool names_local_file(std::string_view list) { return LocalPaths(list).next().has_value(); }
 
 // The target to take from the clipboard's `offered` targets: its copied files, the file manager's
 // list first, or else a picture as the program offers it, PNG first, never converted; none when
@@ -230,7 +225,7 @@ void DesktopTransfer::on_drag_data_received(GtkWidget*, GdkDragContext* context,
       context != transfer.dropping_) {
     // The list asked for at the first motion: one without local files (web links) is WebKit's
     // from the next motion on, so the editor inserts the link as it would without the shell.
-    const bool files = !local_paths_of_uri_list(selection_text(data)).empty();
+    const bool files = names_local_file(selection_text(data));
     transfer.list_kind_ = files ? ListKind::kFiles : ListKind::kWebLinks;
     transfer.route(context);
     if (files) {
@@ -242,10 +237,11 @@ void DesktopTransfer::on_drag_data_received(GtkWidget*, GdkDragContext* context,
   }
   if (context != transfer.dropping_) return;
   transfer.dropping_ = nullptr;
-  std::vector<std::string> paths = local_paths_of_uri_list(selection_text(data));
-  gtk_drag_finish(context, !paths.empty(), FALSE, time);
-  if (paths.empty()) return;
-  transfer.pending_drop_ = Drop{transfer.next_drop_++, std::move(paths)};
+  std::string list = selection_text(data);
+  const bool files = names_local_file(list);
+  gtk_drag_finish(context, files, FALSE, time);
+  if (!files) return;
+  transfer.pending_drop_ = Drop{transfer.next_drop_++, std::move(list)};
   transfer.announce_(transfer.pending_drop_.id, transfer.drop_x_, transfer.drop_y_);
 }
 
@@ -285,20 +281,20 @@ void DesktopTransfer::on_selection_received(GtkWidget*, GtkSelectionData* data, 
     }
     return;
   }
-  std::vector<DesktopSource> sources;
+  Handed handed;
   if (read.target.starts_with("image/")) {
     std::string content = selection_text(data);
-    if (!content.empty()) sources.push_back(clipboard_picture(read.target, std::move(content)));
+    if (!content.empty()) handed.picture = clipboard_picture(read.target, std::move(content));
   } else {
-    sources = sources_of(local_paths_of_uri_list(selection_text(data)));
+    handed.list = selection_text(data);
   }
-  transfer.finish_clipboard_read(std::move(sources));
+  transfer.finish_clipboard_read(std::move(handed));
 }
 
-void DesktopTransfer::finish_clipboard_read(std::vector<DesktopSource> sources) {
+void DesktopTransfer::finish_clipboard_read(Handed handed) {
   ClipboardRead read = std::move(clipboard_reads_.front());
   clipboard_reads_.pop_front();
-  store(std::move(read.project_id), std::move(sources), std::move(read.answer));
+  store(std::move(read.project_id), std::move(handed), std::move(read.answer));
   convert_next();
 }
 
@@ -308,16 +304,18 @@ void DesktopTransfer::take_drop(std::uint32_t drop, std::string project_id, Answ
     return;
   }
   Drop taken = std::exchange(pending_drop_, Drop{});
-  store(std::move(project_id), sources_of(std::move(taken.paths)), std::move(answer));
+  store(std::move(project_id), Handed{{}, std::move(taken.list)}, std::move(answer));
 }
 
-void DesktopTransfer::store(std::string project_id, std::vector<DesktopSource> sources,
-                            Answer answer) {
-  if (sources.size() > kMaxFilesAtOnce) {
-    answer(stored_files_json({}, too_many_files(sources.size())));
+void DesktopTransfer::store(std::string project_id, Handed handed, Answer answer) {
+  // Counted in the list's text, so that a list refused holds nothing more than that text.
+  const std::size_t count = handed.picture ? 1 : count_local_paths(handed.list);
+  if (count > kMaxFilesAtOnce) {
+    handed = {};
+    answer(stored_files_json({}, too_many_files(count)));
     return;
   }
-  if (sources.empty()) {
+  if (count == 0) {
     answer(stored_files_json({}));
     return;
   }
@@ -328,7 +326,7 @@ void DesktopTransfer::store(std::string project_id, std::vector<DesktopSource> s
   }
   {
     std::lock_guard guard(jobs_lock_);
-    jobs_.push_back(Job{std::move(files), std::move(project_id), std::move(sources),
+    jobs_.push_back(Job{std::move(files), std::move(project_id), std::move(handed),
                         link_->generation(), std::move(answer)});
     if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
   }
@@ -345,14 +343,18 @@ void DesktopTransfer::work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    // Each file's outcome goes into the answer's text as it is stored, and its source is let go.
+    // Each file's outcome goes into the answer's text as it is stored.
     StoredFilesAnswer stored;
-    for (DesktopSource& source : job.sources) {
-      stored.add(store_desktop_file(*job.files, job.project_id, source, stop_flag_));
-      source = {};
+    if (job.handed.picture) {
+      stored.add(store_desktop_file(*job.files, job.project_id, *job.handed.picture, stop_flag_));
+    }
+    LocalPaths paths(job.handed.list);
+    while (std::optional<std::string> path = paths.next()) {
+      stored.add(store_desktop_file(*job.files, job.project_id,
+                                    DesktopSource{std::move(*path), {}, {}, {}}, stop_flag_));
       if (stop_flag_.load()) return;
     }
-    job.sources = {};
+    job.handed = {};
     struct Finished {
       std::weak_ptr<bool> alive;
       std::shared_ptr<PageLink> link;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,18 +56,24 @@ class DesktopTransfer {
   // before or replaced by a later one is refused.
   void take_drop(std::uint32_t drop, std::string project_id, Answer answer);
 
-  // Stores `sources` in the project on the storing thread and answers on the main thread; a list
-  // longer than kMaxFilesAtOnce is refused whole, nothing read.
-  void store(std::string project_id, std::vector<DesktopSource> sources, Answer answer);
-
   // Forgets the drop waiting for the page that is going away.
   void page_started() { pending_drop_ = {}; }
 
  private:
   struct Drop {
     std::uint32_t id = 0;
-    std::vector<std::string> paths;
+    std::string list;  // its URI list
   };
+
+  // What one paste or drop hands over: a picture, or the text of a URI list whose files are
+  // taken from it one at a time as they are stored, so that no copy of the list is made.
+  struct Handed {
+    std::optional<DesktopSource> picture;
+    std::string list;
+  };
+  // Stores what was `handed` in the project on the storing thread and answers on the main
+  // thread; a list naming more than kMaxFilesAtOnce files is refused whole, nothing read.
+  void store(std::string project_id, Handed handed, Answer answer);
 
   static gboolean on_hook(GSignalInvocationHint* hint, guint count, const GValue* values,
                           gpointer self);
@@ -90,7 +97,7 @@ class DesktopTransfer {
   struct Job {
     std::shared_ptr<attachments::FileStore> files;
     std::string project_id;
-    std::vector<DesktopSource> sources;
+    Handed handed;
     std::uint64_t generation = 0;
     Answer answer;
   };
@@ -108,7 +115,7 @@ class DesktopTransfer {
   static void on_selection_received(GtkWidget* reader, GtkSelectionData* data, guint time,
                                     gpointer self);
   // Stores what the first read found and goes on with the next.
-  void finish_clipboard_read(std::vector<DesktopSource> sources);
+  void finish_clipboard_read(Handed handed);
 
   std::shared_ptr<PageLink> link_;
   state::AppState* state_;

@@ -121,6 +121,7 @@ std::expected<Attachment, AttachmentError> FileStore::save(std::string_view proj
     (void)file_system_.remove_file(content_path);
     return std::unexpected(std::move(written).error());
   }
+  index_stored(project_id, meta, extension);
   return meta;
 }
 
@@ -198,6 +199,7 @@ std::expected<Attachment, AttachmentError> FileStore::save_streamed(std::string_
     (void)file_system_.remove_file(content_path);
     return std::unexpected(std::move(written).error());
   }
+  index_stored(project_id, meta, extension);
   return meta;
 }
 
@@ -236,21 +238,64 @@ std::expected<void, AttachmentError> FileStore::for_each_meta(std::string_view p
     }
     auto meta = gocompat::json::from_slice<Attachment>(*bytes);
     if (!meta) continue;
-    if (!visit(std::move(*meta))) break;
+    if (!visit(path, std::move(*meta))) break;
   }
   return {};
 }
 
 std::optional<Attachment> FileStore::find_by_hash(std::string_view project_id,
-                                                  std::string_view digest) const {
-  std::optional<Attachment> found;
-  // A project whose folder cannot be listed holds no duplicate that could be found.
-  (void)for_each_meta(project_id, Unreadable::kPassOver, [&](Attachment meta) {
-    if (meta.sha256 != digest) return true;
-    found = std::move(meta);
-    return false;
-  });
-  return found;
+                                                  std::string_view digest) {
+  const std::string folder = folder_of(project_id);
+  auto folder_status = file_system_.status(folder, file::Links::kFollow);
+  std::lock_guard guard(index_lock_);
+  auto at = indexes_.find(project_id);
+  if (!folder_status || folder_status->type != file::FileType::kFolder) {
+    // A project with no attachment folder holds no duplicate that could be found.
+    if (at != indexes_.end()) indexes_.erase(at);
+    return std::nullopt;
+  }
+  const bool current = at != indexes_.end() && at->second.device == folder_status->device &&
+                       at->second.inode == folder_status->inode;
+  // An index that names a metadata file which no longer holds the digest is read again, once.
+  for (bool read_again = !current;; read_again = true) {
+    if (read_again) {
+      HashIndex fresh{folder_status->device, folder_status->inode, {}};
+      // A project whose folder cannot be listed holds no duplicate that could be found.
+      const auto listed = for_each_meta(
+          project_id, Unreadable::kPassOver, [&](std::string_view path, Attachment meta) {
+            fresh.meta_names.try_emplace(std::move(meta.sha256), gocompat::filepath::base(path));
+            return true;
+          });
+      if (!listed) {
+        if (at != indexes_.end()) indexes_.erase(at);
+        return std::nullopt;
+      }
+      at = indexes_.insert_or_assign(std::string(project_id), std::move(fresh)).first;
+    }
+    const auto named = at->second.meta_names.find(std::string(digest));
+    if (named == at->second.meta_names.end()) return std::nullopt;
+    auto bytes = file_system_.read_file(gocompat::filepath::join({folder, named->second}),
+                                        store::fs::kMaxRecordFileBytes);
+    if (bytes) {
+      auto meta = gocompat::json::from_slice<Attachment>(*bytes);
+      if (meta && meta->sha256 == digest) return std::move(*meta);
+    }
+    if (read_again) return std::nullopt;
+  }
+}
+
+void FileStore::index_stored(std::string_view project_id, const Attachment& meta,
+                             std::string_view extension) {
+  std::lock_guard guard(index_lock_);
+  const auto at = indexes_.find(project_id);
+  if (at == indexes_.end()) return;
+  at->second.meta_names.try_emplace(
+      meta.sha256, gocompat::filepath::base(layout::meta_path(".", meta.id, extension)));
+}
+
+void FileStore::forget_index(std::string_view project_id) {
+  std::lock_guard guard(index_lock_);
+  if (const auto at = indexes_.find(project_id); at != indexes_.end()) indexes_.erase(at);
 }
 
 std::expected<FileStore::Found, AttachmentError> FileStore::find_meta_for_id(
@@ -325,10 +370,11 @@ std::expected<std::vector<Attachment>, AttachmentError> FileStore::list_by_proje
     std::string_view project_id) const {
   std::vector<Attachment> attachments;
   if (!is_safe_id(project_id)) return attachments;
-  TESSEL_TRY_VOID(for_each_meta(project_id, Unreadable::kFail, [&](Attachment meta) {
-    attachments.push_back(std::move(meta));
-    return true;
-  }));
+  TESSEL_TRY_VOID(
+      for_each_meta(project_id, Unreadable::kFail, [&](std::string_view, Attachment meta) {
+        attachments.push_back(std::move(meta));
+        return true;
+      }));
   store::order::sort_attachments(attachments);
   return attachments;
 }
@@ -369,6 +415,7 @@ std::expected<void, AttachmentError> FileStore::remove_found_files_unlocked(
     return std::unexpected(std::move(found).error());
   }
   const std::string folder = folder_of(project_id);
+  forget_index(project_id);
   for (const std::string& path : {layout::bin_path(folder, attachment_id, found->extension),
                                   layout::meta_path(folder, attachment_id, found->extension)}) {
     if (auto removed = store::fs::remove_file(file_system_, path);

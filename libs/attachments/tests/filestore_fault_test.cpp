@@ -2,6 +2,7 @@
 // real temporary folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -86,6 +87,29 @@ TEST_F(FileStoreFaultTest, ARemovedAttachmentStaysRemovedAfterAPowerCut) {
   disk_.power_cut();
   EXPECT_EQ(store_->list_by_project("p1").value(), std::vector<domain::Attachment>{});
   EXPECT_EQ(read_file_or_missing(content_path()), "<missing>");
+}
+
+// Each store of many distinct files looks for the same bytes without reading the metadata of
+// every attachment stored before it.
+TEST_F(FileStoreFaultTest, StoringManyFilesReadsTheMetadataOfNoneOfTheOthers) {
+  const auto metadata_reads = [this] {
+    return std::ranges::count_if(disk_.calls(), [](const file::testing::Call& call) {
+      return call.step == Step::kReadFile && call.path.ends_with(".meta.json");
+    });
+  };
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(store_->save("p1", "f.txt", "text/plain", "file " + std::to_string(i)));
+  }
+  disk_.forget_calls();
+  const auto latest = store_->save("p1", "f.txt", "text/plain", "file 40");
+  ASSERT_TRUE(latest.has_value());
+  EXPECT_EQ(metadata_reads(), 0);
+  // The same bytes again: only the metadata that names them is read, to see that it still does.
+  disk_.forget_calls();
+  const auto again = store_->save("p1", "g.txt", "text/plain", "file 40");
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->id, latest->id);
+  EXPECT_EQ(metadata_reads(), 1);
 }
 
 TEST_F(FileStoreFaultTest, AReferenceFileThatCannotBeWrittenStaysAsItWas) {

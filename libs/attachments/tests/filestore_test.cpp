@@ -117,6 +117,35 @@ TEST_F(FileStoreTest, TheSameBytesInOneProjectGiveTheFirstAttachment) {
   EXPECT_EQ(names_in(folder("p2")).size(), 2u);
 }
 
+// The index a save looks the same bytes up in follows what the folder holds: an attachment removed
+// through the store or behind its back is not given again, and a folder replaced by another is
+// read again.
+TEST_F(FileStoreTest, TheSameBytesAreLookedUpInWhatTheFolderHoldsNow) {
+  const Attachment first = save("p1", "a.txt", "a");
+  ASSERT_TRUE(store_->remove(first.id, "p1").has_value());
+  const Attachment second = save("p1", "a.txt", "a");
+  EXPECT_NE(second.id, first.id);
+
+  std::filesystem::remove(folder("p1") + "/" + second.id + ".txt.meta.json");
+  std::filesystem::remove(folder("p1") + "/" + second.id + ".txt");
+  const Attachment third = save("p1", "a.txt", "a");
+  EXPECT_NE(third.id, second.id);
+  EXPECT_EQ(names_in(folder("p1")).size(), 2u);
+
+  // Another store files "b" in a folder of its own, which then takes the place of p1's.
+  write_file(temp_ / "other/p1/project.json", "{}");
+  const auto other =
+      FileStore::open(temp_ / "other", clock_, std::make_shared<ids::SequentialIds>(),
+                      file::posix_file_system())
+          .value();
+  const auto theirs = other->save("p1", "b.txt", "text/plain", "b");
+  ASSERT_TRUE(theirs.has_value());
+  std::filesystem::rename(folder("p1"), temp_ / "data/p1/old");
+  std::filesystem::rename(temp_ / "other/p1/attachments", folder("p1"));
+  EXPECT_EQ(save("p1", "b.txt", "b"), *theirs);
+  EXPECT_EQ(names_in(folder("p1")).size(), 2u);
+}
+
 // Pieces as a reader hands them: each in turn, then the end (an empty piece).
 FileStore::ReadPiece pieces_of(std::vector<std::string> pieces) {
   auto next = std::make_shared<std::size_t>(0);

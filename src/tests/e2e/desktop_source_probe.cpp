@@ -8,9 +8,18 @@
 //                                          dragged (a URI list) onto another window
 //   desktop_source_probe link X Y URL      the same for a web link, offered as a browser does (a
 //                                          URI list, text/x-moz-url and text)
+//   desktop_source_probe ping WINDOW       asks the X window WINDOW's program whether it answers
+//                                          (_NET_WM_PING), again 10 ms after each answer, and when
+//                                          ended (SIGTERM) prints "longest MS": the longest wait
+//                                          for an answer, the longest its main loop was kept busy
 // Prints "ready" once the clipboard is owned or the window is shown, and runs until it is ended.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -93,6 +102,80 @@ void add_file(const char* path) {
   g_free(absolute);
 }
 
+// The ping's state: the window asked, the stamp of the ping waiting for its answer (0: none)
+// and when it was sent, and the longest wait seen.
+struct Pinger {
+  Window window = 0;
+  long stamp = 0;
+  long next_stamp = 1;
+  gint64 sent = 0;
+  gint64 longest = 0;
+};
+Pinger pinger;
+
+void send_ping() {
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = pinger.window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "_NET_WM_PING", False));
+  event.xclient.data.l[1] = pinger.stamp = pinger.next_stamp++;
+  event.xclient.data.l[2] = static_cast<long>(pinger.window);
+  pinger.sent = g_get_monotonic_time();
+  XSendEvent(display, pinger.window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+// The answer comes back to the root window as the ping itself.
+GdkFilterReturn on_x_event(GdkXEvent* native, GdkEvent*, gpointer) {
+  const auto* event = static_cast<XEvent*>(native);
+  if (event->type != ClientMessage || pinger.stamp == 0 ||
+      event->xclient.data.l[1] != pinger.stamp) {
+    return GDK_FILTER_CONTINUE;
+  }
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  if (event->xclient.data.l[0] != static_cast<long>(XInternAtom(display, "_NET_WM_PING", False))) {
+    return GDK_FILTER_CONTINUE;
+  }
+  pinger.longest = std::max(pinger.longest, g_get_monotonic_time() - pinger.sent);
+  pinger.stamp = 0;
+  g_timeout_add(
+      10,
+      +[](gpointer) -> gboolean {
+        send_ping();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+  return GDK_FILTER_REMOVE;
+}
+
+int ping(const char* window) {
+  pinger.window = static_cast<Window>(std::strtoul(window, nullptr, 0));
+  GdkWindow* root = gdk_get_default_root_window();
+  gdk_window_set_events(
+      root, static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_SUBSTRUCTURE_MASK));
+  gdk_window_add_filter(nullptr, on_x_event, nullptr);
+  g_unix_signal_add(
+      SIGTERM,
+      +[](gpointer) -> gboolean {
+        // A ping still unanswered counts as waited for until now.
+        if (pinger.stamp != 0) {
+          pinger.longest = std::max(pinger.longest, g_get_monotonic_time() - pinger.sent);
+        }
+        std::printf("longest %.1f\n", static_cast<double>(pinger.longest) / 1000.0);
+        std::fflush(stdout);
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+  send_ping();
+  ready();
+  gtk_main();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +212,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     ready();
+  } else if (mode == "ping" && argc == 3) {
+    return ping(argv[2]);
   } else if (mode == "text" && argc == 3) {
     copied_text = argv[2];
     const GtkTargetEntry targets[] = {
@@ -177,7 +262,7 @@ int main(int argc, char** argv) {
   } else {
     std::fputs(
         "usage: desktop_source_probe picture FILE | files FILE... | text TEXT | drag X Y FILE | "
-        "link X Y URL\n",
+        "link X Y URL | ping WINDOW\n",
         stderr);
     return 2;
   }

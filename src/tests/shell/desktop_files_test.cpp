@@ -39,6 +39,7 @@ TEST(DesktopFiles, TakesTheLocalPathsOfAUriList) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(local_paths_of_uri_list(c.text), c.paths) << c.text;
+    EXPECT_EQ(count_local_paths(c.text), c.paths.size()) << c.text;
   }
 }
 

@@ -81,21 +81,20 @@ async function embedStored(
 // Whether the clipboard may hold what WebKit does not hand the page: nothing at all is offered (a
 // picture), a URI list is offered but WebKit hands it over empty (a list as long as a copy of
 // thousands of files, which X transfers in parts), or the text names local files (a file manager's
-// copy: file:// addresses or paths).
-function mayHoldDesktopFiles(transfer: DataTransfer | null): boolean {
-  if (!transfer) return false;
-  if (transfer.types.length === 0) return true;
-  if (transfer.types.includes("text/uri-list") && transfer.getData("text/uri-list").trim() === "") return true;
-  const names = (type: string) =>
-    transfer
-      .getData(type)
-      .split(/\r?\n/)
-      .filter((line) => line.trim() !== "" && !line.startsWith("#"));
-  if (transfer.types.includes("text/uri-list") && names("text/uri-list").some((line) => /^file:/i.test(line))) {
-    return true;
-  }
-  const lines = names("text/plain");
-  return lines.length > 0 && lines.every((line) => /^(file:\/\/|\/)/i.test(line.trim()));
+// copy: file:// addresses or paths). Answers the text to paste should the clipboard hold no files
+// after all, or undefined when it holds none for the shell. Each type read here is read from the
+// clipboard while the page waits, so each is read once at most, and the text of a list handed over
+// empty (the same thousands of paths again) not at all.
+function desktopPasteOf(transfer: DataTransfer | null): { text: string } | undefined {
+  if (!transfer) return undefined;
+  if (transfer.types.length === 0) return { text: transfer.getData("text/plain") };
+  const names = (data: string) => data.split(/\r?\n/).filter((line) => line.trim() !== "" && !line.startsWith("#"));
+  const uriList = transfer.types.includes("text/uri-list") ? transfer.getData("text/uri-list") : undefined;
+  if (uriList !== undefined && uriList.trim() === "") return { text: "" };
+  const text = transfer.getData("text/plain");
+  if (uriList !== undefined && names(uriList).some((line) => /^file:/i.test(line))) return { text };
+  const lines = names(text);
+  return lines.length > 0 && lines.every((line) => /^(file:\/\/|\/)/i.test(line.trim())) ? { text } : undefined;
 }
 
 // Pastes text as a link, a link chip or preview card when it is a web address; false when it is
@@ -270,16 +269,23 @@ export function pasteAndDrop(context: MentionContext): Plugin {
       handleDOMEvents: {
         copy: (view) => noteCopy(view, context.projectId),
         cut: (view) => noteCopy(view, context.projectId),
+        // Before the editor reads the clipboard's text and HTML into content of its own, which for
+        // a copy of thousands of files holds the page for as long again.
+        paste: (view, event) => {
+          const transfer = event.clipboardData;
+          if (filesOf(transfer).length > 0) return false;
+          const desktop = desktopPasteOf(transfer);
+          if (!desktop) return false;
+          event.preventDefault();
+          void pasteFromDesktop(view, context.projectId, desktop.text);
+          return true;
+        },
       },
       handlePaste(view, event, slice) {
         const transfer = event.clipboardData;
         const files = filesOf(transfer);
         if (files.length > 0) {
           void attach(view, context.projectId, files, holdPlace(view));
-          return true;
-        }
-        if (mayHoldDesktopFiles(transfer)) {
-          void pasteFromDesktop(view, context.projectId, transfer?.getData("text/plain") ?? "");
           return true;
         }
         const embeds = embedsIn(slice.content);

@@ -20,9 +20,16 @@
 //
 // One mutex serialises the operations that change files (save, remove, the reference changes and
 // remove_released); reads take no lock. Any thread may call any operation.
+//
+// A save looks for the same bytes through an index of each project's digests, read from its
+// metadata once (and again when its attachment folder is another folder than the one read) and
+// kept up to date by each save, so that storing many files costs one metadata read each rather
+// than a read of every metadata file the project holds. A digest found there is trusted only once
+// its metadata file still names it.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <map>
@@ -32,6 +39,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "tessel/attachments/error.hpp"
@@ -172,9 +180,9 @@ class FileStore {
   // What for_each_meta does with a metadata file that cannot be read for another reason than
   // being gone: fail, or pass over it and name it on standard error.
   enum class Unreadable { kFail, kPassOver };
-  // Calls `visit` with each readable metadata record of the project in file-name order until it
-  // returns false. A missing folder has none; a folder that cannot be listed fails; files that do
-  // not decode are left out.
+  // Calls `visit` with each readable metadata record of the project and its file's path, in
+  // file-name order, until it returns false. A missing folder has none; a folder that cannot be
+  // listed fails; files that do not decode are left out.
   template <typename Visit>
   std::expected<void, AttachmentError> for_each_meta(std::string_view project_id,
                                                      Unreadable unreadable, Visit&& visit) const;
@@ -182,7 +190,20 @@ class FileStore {
   // project's folder cannot be listed. A metadata file that cannot be read is passed over, so one
   // bad entry cannot make the same bytes a second attachment.
   std::optional<domain::Attachment> find_by_hash(std::string_view project_id,
-                                                 std::string_view digest) const;
+                                                 std::string_view digest);
+  // Notes in the project's index, when it has one, that `meta` was just stored.
+  void index_stored(std::string_view project_id, const domain::Attachment& meta,
+                    std::string_view extension);
+  // Forgets the project's index, so that the next lookup reads its metadata again.
+  void forget_index(std::string_view project_id);
+
+  // One project's digests: each to the name of the first metadata file (in name order) naming
+  // it, as read from the attachment folder that was at (device, inode).
+  struct HashIndex {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::unordered_map<std::string, std::string> meta_names;
+  };
   // The body of remove, for callers that hold lock_.
   std::expected<void, AttachmentError> remove_unlocked(std::string_view attachment_id,
                                                        std::string_view project_id);
@@ -209,6 +230,8 @@ class FileStore {
   std::shared_ptr<ids::Ids> ids_;
   file::FileSystem& file_system_;
   std::mutex lock_;
+  std::mutex index_lock_;
+  std::map<std::string, HashIndex, std::less<>> indexes_;  // guarded by index_lock_
 };
 
 }  // namespace tessel::attachments
