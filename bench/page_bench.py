@@ -1067,7 +1067,9 @@ def filled_at(fill):
 # The page's own marks of its start, in ms from its navigation start.
 START_MARKS = """
 const at = (name) => { const m = performance.getEntriesByName(name); return m.length ? Math.round(m[0].startTime) : null; };
-return { interactive: at("tessel:interactive"), listed: at("tessel:tasks-listed"), shown: at("tessel:board-shown") };
+return { interactive: at("tessel:interactive"), listed: at("tessel:tasks-listed"), shown: at("tessel:board-shown"),
+         long: performance.getEntriesByType("measure").filter((m) => m.duration > 16)
+           .map((m) => [m.name, Math.round(m.startTime), Math.round(m.duration)]) };
 """
 
 

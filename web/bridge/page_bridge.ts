@@ -31,7 +31,8 @@ let nextChannel = 1;
 // the main thread, which reads it as a stream and hands over each piece of an array as it comes
 // (pieces of about `pieceLength` characters, cut between elements); the main thread parses each
 // piece as a task of its own, so the page keeps drawing and answering input while a long list
-// arrives, and parsing overlaps the transfer. The elements parsed piece by piece are those
+// arrives, and parsing overlaps the transfer. A piece is kept small enough that parsing it stays
+// well within a frame on a busy machine. The elements parsed piece by piece are those
 // JSON.parse of the whole text gives; any other value, or a text that is not one well-formed array,
 // is handed over whole and parsed as it is.
 //
@@ -47,7 +48,7 @@ function holdingForTests(): boolean {
 }
 const holdingPieces = holdingForTests();
 let piecesReleased = 0;
-const pieceLength = holdingPieces ? 1 << 12 : 1 << 18;
+const pieceLength = holdingPieces ? 1 << 12 : 1 << 16;
 
 type OnPiece = (items: readonly unknown[]) => void;
 

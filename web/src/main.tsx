@@ -1,11 +1,15 @@
 // Start-up: the theme first (nothing opaque is painted before it is known), then the gate, then the
 // workspace. Opening the page reads only: it changes no data and runs no upgrade unasked. The task
 // list is asked for before anything else: on a large workspace it is the longest answer to travel,
-// and the backend has been reading it since the program started.
+// and the backend has been reading it since the program started. The statuses and groups, which the
+// board needs besides, are asked with it: short answers, so that the first piece of the list can be
+// drawn as soon as it lands rather than after a round trip the board would start only then.
 import { render } from "preact";
 import { App } from "./App";
 import { answerCloseRequests } from "./state/leaving";
 import { startRouting } from "./state/router";
+import { loadTaskGroups } from "./state/tasks/groups";
+import { loadStatuses } from "./state/tasks/statuses";
 import { loadTasks } from "./state/tasks/tasks";
 import { loadTheme } from "./state/theme";
 import { checkGate } from "./state/upgrade";
@@ -15,6 +19,8 @@ import "./style/app.css";
 async function start(): Promise<void> {
   // Quietly: while a restore stands cut short the backend refuses it, and the gate says why.
   void loadTasks(true);
+  void loadStatuses(true);
+  void loadTaskGroups(true);
   answerCloseRequests();
   startRouting();
   installShortcuts();

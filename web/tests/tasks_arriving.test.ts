@@ -13,7 +13,9 @@ import {
   deleteTaskNamed,
   loadTasks,
   shownTasks,
+  shownTasksNamed,
   tasks,
+  tasksById,
   tasksComplete,
 } from "../src/state/tasks/tasks";
 import { storedTask as stored } from "./records";
@@ -24,8 +26,9 @@ const copies = (list: readonly TaskDto[]) => list.map((task) => JSON.parse(JSON.
 
 // A backend whose task list is written when its first piece is due and handed over in pieces of `pieceSize`
 // tasks, one piece each time the test calls `next()`, and whole after the last, as the bridge does
-// for a long answer. It takes the edits the tests make and keeps its own tasks.
-function streamingBackend(list: TaskDto[], pieceSize: number) {
+// for a long answer (`samePieces`: the whole made of the very elements handed in pieces, as the
+// bridge's reader gives it). It takes the edits the tests make and keeps its own tasks.
+function streamingBackend(list: TaskDto[], pieceSize: number, samePieces = false) {
   const held = new Map(list.map((task) => [task.id, { ...task }]));
   const ordered = () => [...held.values()].sort(compareTasks);
   let made = 0;
@@ -56,16 +59,19 @@ function streamingBackend(list: TaskDto[], pieceSize: number) {
     if (name !== "list_tasks" || !onPiece) return plain(name, args);
     backend.calls.push({ name, args });
     let answer: TaskDto[] | null = null;
+    const handed: TaskDto[] = [];
     return new Promise((resolve) => {
       let at = 0;
       pending.push(() => {
         answer ??= copies(ordered());
         if (at < answer.length) {
-          onPiece(copies(answer.slice(at, at + pieceSize)));
+          const piece = copies(answer.slice(at, at + pieceSize));
+          handed.push(...piece);
+          onPiece(piece);
           at += pieceSize;
           return true;
         }
-        resolve(answer);
+        resolve(samePieces ? handed : answer);
         return false;
       });
     });
@@ -84,10 +90,10 @@ function streamingBackend(list: TaskDto[], pieceSize: number) {
   return { backend, held, ordered, next, rest };
 }
 
-async function start(list: TaskDto[], pieceSize: number) {
+async function start(list: TaskDto[], pieceSize: number, samePieces = false) {
   dropAllCaches();
   clearErrorList();
-  const made = streamingBackend(list, pieceSize);
+  const made = streamingBackend(list, pieceSize, samePieces);
   const loading = loadTasks();
   return { ...made, loading };
 }
@@ -214,4 +220,48 @@ test("a later part arrived is told as the tasks added to an earlier one, unless 
   await rest();
   await loading;
   assert.equal(arrivedSince(second, tasks.value!), null, "the whole list is not a part arrived");
+});
+
+test("the whole list made of the pieces shown continues the last part and keeps their index", async () => {
+  const { next, rest, loading } = await start(many, 4, true);
+  await next();
+  const first = shownTasks.value!;
+  await rest();
+  await loading;
+  assert.deepEqual(
+    arrivedSince(first, tasks.value!)?.map((task) => task.id),
+    many.slice(4).map((task) => task.id),
+    "only the tasks after the part shown are new",
+  );
+  assert.deepEqual(tasks.value, many);
+  const byId = tasksById.value;
+  assert.deepEqual(
+    [...byId.keys()],
+    many.map((task) => task.id),
+  );
+  assert.equal(byId.get("t9"), tasks.value![9]);
+  assert.deepEqual([...shownTasksNamed(new Set(["t9", "t2", "gone"])).keys()], ["t9", "t2"]);
+  // A change after the list is held is seen by the lookups.
+  assert.ok(await deleteTaskNamed("t9"));
+  assert.equal(tasksById.value.has("t9"), false);
+  assert.equal(shownTasksNamed(new Set(["t9"])).size, 0);
+  assert.equal(tasks.value!.find((task) => task.id === "t2")!.dependsOn, undefined, "its blocker gone");
+});
+
+test("a whole list that is not the pieces shown, or follows a change, is taken as new", async () => {
+  for (const samePieces of [false, true]) {
+    const { next, rest, loading } = await start(many, 4, samePieces);
+    await next();
+    const first = shownTasks.value!;
+    if (samePieces) {
+      assert.ok(
+        await changeField("t1", { edits: [{ kind: "title", title: "Renamed" }], undo: [], action: "x", done: "y" }),
+      );
+    }
+    await rest();
+    await loading;
+    assert.equal(arrivedSince(first, tasks.value!), null);
+    assert.equal(tasksById.value.get("t1")!.title, samePieces ? "Renamed" : many[1]!.title);
+    assert.equal(tasksById.value.size, many.length);
+  }
 });

@@ -5,8 +5,8 @@ import { FakeBackend, rejected } from "./fake_backend";
 import { clearErrorList, errors } from "../src/state/notices";
 import { dropAllCaches } from "../src/state/caches";
 import { loadTasks, tasks } from "../src/state/tasks/tasks";
-import { statuses } from "../src/state/tasks/statuses";
-import { taskGroups } from "../src/state/tasks/groups";
+import { loadStatuses, statuses } from "../src/state/tasks/statuses";
+import { loadTaskGroups, taskGroups } from "../src/state/tasks/groups";
 import { readBoardListsAhead, readBoardListsNow } from "../src/state/tasks/read_ahead";
 
 const task: TaskDto = {
@@ -96,4 +96,45 @@ test("a board the page starts at has its lists asked at once, with no frame wait
   assert.deepEqual(fake.names().sort(), ["list_all_task_groups", "list_statuses", "list_tasks"]);
   await loadTasks();
   assert.deepEqual(tasks.value, [task]);
+});
+
+test("the statuses and groups asked quietly at the start tell no one of a failure; a later asking does", async () => {
+  const lists = [
+    { name: "list_statuses", load: loadStatuses, held: () => statuses.value, text: "Couldn't list the statuses" },
+    {
+      name: "list_all_task_groups",
+      load: loadTaskGroups,
+      held: () => taskGroups.value,
+      text: "Couldn't list the task groups",
+    },
+  ];
+  for (const list of lists) {
+    fresh();
+    let failing = true;
+    let gate!: () => void;
+    const opened = new Promise<void>((resolve) => (gate = resolve));
+    new FakeBackend().on(list.name, async () => {
+      await opened;
+      if (failing) rejected("the data folder cannot be read");
+      return [];
+    });
+    gate();
+    await list.load(true);
+    assert.equal(errors.value.length, 0, `${list.name}: asked quietly, told no one`);
+    const quiet = list.load(true);
+    const needed = list.load(); // a caller that needs the list, while the quiet one is on its way
+    await quiet;
+    await needed;
+    assert.equal(list.held(), null);
+    assert.deepEqual(
+      errors.value.map((error) => error.action),
+      [list.text],
+      `${list.name}: told once, by the caller that needed it`,
+    );
+    fresh();
+    failing = false;
+    await list.load(true);
+    assert.deepEqual(list.held(), []);
+    assert.deepEqual(errors.value, []);
+  }
 });

@@ -443,13 +443,14 @@ return [Math.round(list.left + list.width / 2), Math.round(box.bottom - 12)];"""
     press(s, "escape")
 
 
-# Makes `count` tasks in `projectId`, the first `started` of them started, 25 at a time.
+# Makes tasks `first` to `end` (not included) in `projectId`, those before `started` started, 25 at
+# a time.
 MAKE_MANY = """
-const [projectId, count, started, done] = arguments;
+const [projectId, first, end, started, done] = arguments;
 (async () => {
-  for (let from = 0; from < count; from += 25) {
+  for (let from = first; from < end; from += 25) {
     const batch = [];
-    for (let index = from; index < Math.min(count, from + 25); index++)
+    for (let index = from; index < Math.min(end, from + 25); index++)
       batch.push(window.tessel.invoke("create_task", { projectId, title: `Streamed ${index + 1}`, startNow: index < started }));
     await Promise.all(batch);
   }
@@ -471,7 +472,9 @@ def test_streamed_board(app, axe_source, shots):
     the rest is in."""
     s = app.session
     streamed = invoke(s, "create_project", {"name": "Streamed board"})["id"]
-    check(s.execute_async(MAKE_MANY, streamed, 1000, 200) is True, "1,000 tasks made")
+    # A few calls, each well within the script time a busy machine allows.
+    made = [s.execute_async(MAKE_MANY, streamed, first, first + 100, 200) for first in range(0, 1000, 100)]
+    check(all(answer is True for answer in made), "1,000 tasks made")
     order = listed_titles(s, streamed, to_do)
     doing_order = listed_titles(s, streamed, lambda t: t.get("startedAt") and not t.get("doneAt"))
     go(s, f"#/project/{streamed}/tasks")

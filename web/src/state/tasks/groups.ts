@@ -19,6 +19,7 @@ import { writeKey } from "../write_keys";
 
 export const taskGroups = signal<TaskGroupDto[] | null>(null);
 let loading: Promise<void> | null = null;
+let quietLoading = false; // whether the listing under way tells of no failure
 
 registerCache(() => {
   taskGroups.value = null;
@@ -31,9 +32,16 @@ onProjectRemoved((projectId) => {
   }
 });
 
-export function loadTaskGroups(): Promise<void> {
+// Lists the groups once; later calls wait for the same listing. One asked `quietly` tells of no
+// failure, as for the statuses.
+export function loadTaskGroups(quietly = false): Promise<void> {
+  if (loading && quietLoading && !quietly)
+    return loading.then(() => (taskGroups.value === null ? loadTaskGroups() : undefined));
+  if (!loading) quietLoading = quietly;
   loading ??= (async () => {
-    const listed = await attempt("Couldn't list the task groups", () => listAllTaskGroups());
+    const listed = quietly
+      ? await listAllTaskGroups().catch(() => undefined)
+      : await attempt("Couldn't list the task groups", () => listAllTaskGroups());
     if (listed) taskGroups.value = listed;
     else loading = null;
   })();

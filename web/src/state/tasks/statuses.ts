@@ -12,15 +12,24 @@ import { writeKey } from "../write_keys";
 
 export const statuses = signal<StatusDto[] | null>(null);
 let loading: Promise<void> | null = null;
+let quietLoading = false; // whether the listing under way tells of no failure
 
 registerCache(() => {
   statuses.value = null;
   loading = null;
 });
 
-export function loadStatuses(): Promise<void> {
+// Lists the statuses once; later calls wait for the same listing. One asked `quietly` (at the
+// page's start, before the gate has said whether the data can be read) tells of no failure: a
+// caller that needs them and finds them missing afterwards asks again and is told.
+export function loadStatuses(quietly = false): Promise<void> {
+  if (loading && quietLoading && !quietly)
+    return loading.then(() => (statuses.value === null ? loadStatuses() : undefined));
+  if (!loading) quietLoading = quietly;
   loading ??= (async () => {
-    const listed = await attempt("Couldn't list the statuses", () => listStatuses());
+    const listed = quietly
+      ? await listStatuses().catch(() => undefined)
+      : await attempt("Couldn't list the statuses", () => listStatuses());
     if (listed) statuses.value = listed;
     else loading = null;
   })();

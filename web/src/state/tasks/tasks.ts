@@ -40,7 +40,16 @@ export const shownTasks = computed<readonly TaskDto[] | null>(() => tasks.value 
 // Whether the list is held whole (what is shown may otherwise be only its start).
 export const tasksComplete = computed(() => tasks.value !== null);
 
-export const tasksById = computed(() => new Map((tasks.value ?? []).map((task) => [task.id, task])));
+// The whole list as the first listing handed it over, with the index built piece by piece as it
+// arrived: taken over whole when that listing ends, instead of going through every task again in
+// the task where the last piece lands.
+let indexed: { list: readonly TaskDto[]; byId: ReadonlyMap<string, TaskDto> } | null = null;
+
+export const tasksById = computed<ReadonlyMap<string, TaskDto>>(() => {
+  const list = tasks.value;
+  if (list !== null && list === indexed?.list) return indexed.byId;
+  return new Map((list ?? []).map((task) => [task.id, task]));
+});
 
 let loading: Promise<void> | null = null;
 let writesUnderWay = 0;
@@ -90,9 +99,10 @@ export function arrivedSince(earlier: readonly TaskDto[], current: readonly Task
 export function shownTasksNamed(ids: ReadonlySet<string>): Map<string, TaskDto> {
   const found = new Map<string, TaskDto>();
   if (ids.size === 0) return found;
-  if (tasks.value === null && arriving) {
+  const byId = tasks.value === null ? arriving?.byId : tasks.value === indexed?.list ? indexed.byId : undefined;
+  if (byId) {
     for (const id of ids) {
-      const task = arriving.byId.get(id);
+      const task = byId.get(id);
       if (task) found.set(id, task);
     }
     return found;
@@ -124,6 +134,18 @@ function showArrived(state: Arriving): void {
   arrivingTasks.value = part;
 }
 
+// The whole list of a listing shown as it arrived, when it is that listing's part arrived and then
+// the rest, the same tasks in the same order (nothing changed or skipped meanwhile): it is then
+// told as a later part (`arrivedSince`), and keeps the index built as the pieces came.
+function continued(state: Arriving, whole: readonly TaskDto[]): void {
+  indexed = null;
+  const arrived = state.list;
+  if (state.changes !== 0 || arrived.length !== whole.length || state.byId.size !== whole.length) return;
+  for (let index = 0; index < whole.length; index++) if (arrived[index] !== whole[index]) return;
+  partsShown.set(whole, { state, changes: state.changes });
+  indexed = { list: whole, byId: state.byId };
+}
+
 function pieceArrived(state: Arriving, piece: readonly TaskDto[]): void {
   if (arriving !== state) return;
   for (const task of piece) {
@@ -144,6 +166,7 @@ registerCache(() => {
     arrivingTasks.value = null;
   });
   arriving = null;
+  indexed = null;
   loading = null;
   generation++;
 });
@@ -230,6 +253,7 @@ export function loadTasks(quietly = false): Promise<void> {
         else relistNeeded = true;
       }
       if (arriving === state) arriving = null;
+      continued(state, whole);
       batch(() => {
         tasks.value = whole;
         arrivingTasks.value = null;

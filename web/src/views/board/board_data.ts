@@ -9,7 +9,7 @@ import { buildBoard, type BoardFilter } from "../../state/tasks/board";
 import { groupsOf, loadTaskGroups, taskGroups } from "../../state/tasks/groups";
 import { loadStatuses, statuses } from "../../state/tasks/statuses";
 import { arrivedSince, loadTasks, shownTasks, shownTasksNamed, tasksComplete } from "../../state/tasks/tasks";
-import { blockersById, blockerTitles, blockersComing, wantedBlockers } from "./card_blockers";
+import { blockerTitles, blockersComing, wantedBlockers } from "./card_blockers";
 
 const noDeadlines: DeadlineDto[] = [];
 const noneComing: ReadonlySet<string> = new Set();
@@ -48,7 +48,7 @@ export function useBoardData(projectId: string, filter: BoardFilter, rowsByGroup
   const blockers = useMemo(() => {
     blockersShown.current = blockerTitles(
       projectTasks,
-      () => (complete ? blockersById(list ?? [], projectTasks) : shownTasksNamed(wantedBlockers(projectTasks))),
+      () => shownTasksNamed(wantedBlockers(projectTasks)),
       blockersShown.current,
     );
     return blockersShown.current;
