@@ -7,9 +7,12 @@
 // end of the run beside them. Each restore is also run with every sync left out, in the same
 // iteration, and its time set beside that (over_unsynced: what making the restore durable costs).
 // The removal of the replaced folder, which the application leaves until the restore has
-// answered, is timed apart (removal_after_ms) and kept out of all of them.
+// answered, is timed apart (removal_after_ms) and kept out of all of them. Each restore starts
+// with everything written before it on the disk (a sync, untimed), so that the durable restore's
+// syncs never wait for what the restore without syncs or the removal before it left in memory.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -160,18 +163,21 @@ void restore_beside_info_zip(benchmark::State& state, bool with_safety) {
   double info_zip_seconds = 0;
   double unsynced_seconds = 0;
   for (auto _ : state) {
+    ::sync();
     const auto unsynced_started = Clock::now();
     if (!tessel::migration::backup::restore(unsynced_context, *archive, options)) {
       state.SkipWithError("the restore without syncs failed");
     }
     unsynced_seconds += std::chrono::duration<double>(Clock::now() - unsynced_started).count();
     leftovers.wait();
+    ::sync();
     const auto started = Clock::now();
     auto restored = tessel::migration::backup::restore(context, *archive, options);
     const auto done = Clock::now();
     if (!restored) state.SkipWithError(restored.error().display().c_str());
     leftovers.wait();
     removal_seconds += std::chrono::duration<double>(Clock::now() - done).count();
+    ::sync();
     const auto zip_started = Clock::now();
     if (std::system(info_zip_command.c_str()) != 0) state.SkipWithError("Info-ZIP failed");
     const auto unzipped = Clock::now();

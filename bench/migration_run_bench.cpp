@@ -9,8 +9,13 @@
 // same run with every sync left out (over_unsynced), and Info-ZIP doing the same work on the disk
 // (zipping the folder, clearing it and unzipping the archive; over_clear_unzip). The removal of
 // the replaced folder, left until the run has answered, is timed apart and kept out of all.
+//
+// Each timed run starts with everything written before it on the disk (a sync, untimed), so that
+// the durable run's syncs never wait for what the run without syncs, the preparation or the
+// removal before it left in memory.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -63,6 +68,7 @@ double migrate_once(const fs::path& data, tessel::file::FileSystem& file_system)
   fill_oldest_folder(data);
   const tessel::migration::Context context{data.string(), std::nullopt, &file_system};
   tessel::ids::SequentialIds ids;
+  ::sync();
   const auto started = std::chrono::steady_clock::now();
   auto reached = tessel::migration::runner::run_pending(0, context, ids, {});
   const double seconds =
@@ -131,6 +137,7 @@ double rolled_back_once(const tessel::settings::Locations& locations,
       .ids = ids,
       .migration_lock = lock};
   bool rolled_back = false;
+  ::sync();
   const auto started = Clock::now();
   auto ran =
       tessel::migration::run_migration(environment, [&](const tessel::migration::RunEvent& event) {
@@ -162,6 +169,7 @@ void BM_RolledBackMigration(benchmark::State& state) {
     const double without_syncs = rolled_back_once(locations, unsynced, leftovers);
     const double with_syncs =
         rolled_back_once(locations, tessel::file::posix_file_system(), leftovers);
+    ::sync();
     const auto zip_started = Clock::now();
     if (std::system(info_zip_command.c_str()) != 0) state.SkipWithError("Info-ZIP failed");
     info_zip += std::chrono::duration<double>(Clock::now() - zip_started).count();
