@@ -3,6 +3,7 @@
 // with the saving state and the list of problems. Below a width the side pane lies over the view
 // instead of taking its width (app.css).
 import type { ComponentChildren } from "preact";
+import { memo } from "preact/compat";
 import { errors } from "../state/notices";
 import { sidePane, shortcutSheetOpen } from "../state/panes";
 import { projects } from "../state/projects";
@@ -60,7 +61,9 @@ function ProjectInitial({ name, image }: { name: string; image?: string | undefi
   );
 }
 
-function Sidebar() {
+// The sidebar, the toggle and the status line follow the signals they read, and nothing a route
+// change hands down: the view beside them is redrawn without them.
+const Sidebar = memo(function Sidebar() {
   const current = route.value;
   const list = projects.value ?? [];
   return (
@@ -112,9 +115,9 @@ function Sidebar() {
       </div>
     </nav>
   );
-}
+});
 
-function SidebarToggle() {
+const SidebarToggle = memo(function SidebarToggle() {
   const shown = sidebarShown.value;
   return (
     <button
@@ -132,7 +135,7 @@ function SidebarToggle() {
       </svg>
     </button>
   );
-}
+});
 
 const saveTexts = {
   idle: "",
@@ -141,7 +144,7 @@ const saveTexts = {
   failed: "Couldn't save the last change",
 } as const;
 
-function StatusLine() {
+const StatusLine = memo(function StatusLine() {
   const problems = errors.value.length;
   const state = saveState.value;
   return (
@@ -169,11 +172,11 @@ function StatusLine() {
       </button>
     </footer>
   );
-}
+});
 
 // The first stop of the Tab key, past the sidebar and the top bar to the view itself. The link
 // does not change the address (the routes live in it): it moves the focus.
-function SkipLink() {
+const SkipLink = memo(function SkipLink() {
   return (
     // biome-ignore lint/a11y/useValidAnchor: a skip link is a link to the content; it moves the focus without changing the address
     <a
@@ -187,7 +190,7 @@ function SkipLink() {
       Skip to the content
     </a>
   );
-}
+});
 
 export function Frame(props: { title: string; actions?: ComponentChildren; children: ComponentChildren }) {
   return (
