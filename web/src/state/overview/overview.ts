@@ -152,10 +152,11 @@ function keptLast<A extends readonly unknown[], R>(compute: (...args: A) => R): 
 const keptDeadlines = keptLast((list: readonly DeadlineDto[], projectFilter: string, day: string, days: number) =>
   dueDeadlines(list, { ...allFilters, projectFilter }, day, days),
 );
-const keptReminders = keptLast(
-  (list: readonly ReminderDto[], projectFilter: string, _day: string, days: number, now: Date) =>
-    dueReminders(list, { ...allFilters, projectFilter }, now, days),
-);
+// Reminders are due by their day, so the moment of that day they are asked at does not matter.
+const keptReminders = keptLast((list: readonly ReminderDto[], projectFilter: string, day: string, days: number) => {
+  const [year, month, date] = day.split("-").map(Number);
+  return dueReminders(list, { ...allFilters, projectFilter }, new Date(year ?? 0, (month ?? 1) - 1, date ?? 1), days);
+});
 const keptTopics = keptLast((list: readonly TopicDto[], projectFilter: string) =>
   openTopics(list, { ...allFilters, projectFilter }),
 );
@@ -186,7 +187,7 @@ export function overviewLists(
   const day = today(now);
   return {
     deadlines: records.deadlines && keptDeadlines(records.deadlines, shown.projectFilter, day, due.deadlineDays),
-    reminders: records.reminders && keptReminders(records.reminders, shown.projectFilter, day, due.reminderDays, now),
+    reminders: records.reminders && keptReminders(records.reminders, shown.projectFilter, day, due.reminderDays),
     topics: records.topics && keptTopics(records.topics, shown.projectFilter),
     tasks: records.tasks && keptTasks(records.tasks, shown.projectFilter, shown.priorityFilter),
   };
