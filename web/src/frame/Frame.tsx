@@ -14,6 +14,7 @@ import { saveState } from "../state/writes";
 import { ReminderBell } from "../views/reminders/ReminderLayer";
 import { RemindersPane } from "../views/reminders/RemindersPane";
 import { ProblemList } from "../ui/ProblemList";
+import { imageBackground } from "../ui/image_urls";
 import { projectViewsOf } from "../view_table";
 
 // Each view, and each record in a view, opens at its top: the content area is scrolled back as
@@ -53,7 +54,7 @@ function NavLink(props: { to: Route; children: ComponentChildren; class?: string
 }
 
 function ProjectInitial({ name, image }: { name: string; image?: string | undefined }) {
-  if (image) return <span class="project-avatar" style={{ backgroundImage: `url("${image}")` }} aria-hidden="true" />;
+  if (image) return <span class="project-avatar" style={imageBackground(image)} aria-hidden="true" />;
   return (
     <span class="project-avatar" aria-hidden="true">
       {[...name.trim()][0]?.toUpperCase() ?? "·"}
