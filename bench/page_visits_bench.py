@@ -117,7 +117,7 @@ def views_of(session):
                               {"id": first["id"], "sections": [*(first.get("sections") or []), "standups"]})
         projects = session.execute_async(INVOKE, "list_projects", {})
     views = [
-        ("nothing here (baseline)", "#/nothing-here", None, CONTENT, ".empty-state", False, "#/"),
+        ("nothing here (baseline)", "#/nothing-here", None, CONTENT, "div.empty-state", False, "#/"),
         ("all projects", "#/", None, CONTENT, "#create-project-form", False, "#/nothing-here"),
         ("overview", "#/overview", None, CONTENT, ".overview .overview-grid", False, "#/"),
         ("reminders pane", None, "button.bell", "#side-pane", ".reminders-pane", False, "#/"),

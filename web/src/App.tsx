@@ -1,10 +1,11 @@
 // The page: the start-up gate first, then the workspace in its frame, one view per route, the views
 // coming from the view table.
+import type { ComponentChildren } from "preact";
 import { useEffect } from "preact/hooks";
 import { Frame } from "./frame/Frame";
 import { markOnce } from "./state/marks";
 import { loadProjects, projectNamed, projects } from "./state/projects";
-import { route } from "./state/router";
+import { route, type Route } from "./state/router";
 import { readOverviewAhead } from "./state/overview/overview";
 import { readBoardListsAhead, readBoardListsNow } from "./state/tasks/read_ahead";
 import { gate } from "./state/upgrade";
@@ -26,28 +27,67 @@ import {
 
 function Missing({ text }: { text: string }) {
   return (
-    <Frame title="Not found">
-      <div class="empty-state">
-        <p>{text}</p>
-        <a class="button" href="#/">
-          Go to all projects
-        </a>
-      </div>
-    </Frame>
+    <div class="empty-state">
+      <p>{text}</p>
+      <a class="button" href="#/">
+        Go to all projects
+      </a>
+    </div>
   );
 }
 
-function WithoutProjectFrame(props: { item: string | undefined; anchor: string | undefined }) {
+function WithoutProject(props: { item: string | undefined; anchor: string | undefined }) {
   return (
-    <Frame title="Tasks without a project">
-      <TasksWithoutProject
-        {...(props.item !== undefined ? { item: props.item } : {})}
-        {...(props.anchor !== undefined ? { anchor: props.anchor } : {})}
-      />
-    </Frame>
+    <TasksWithoutProject
+      {...(props.item !== undefined ? { item: props.item } : {})}
+      {...(props.anchor !== undefined ? { anchor: props.anchor } : {})}
+    />
   );
 }
 
+// The title and the content of the place the route names.
+function place(current: Route): { title: string; body: ComponentChildren } {
+  switch (current.name) {
+    case "projects":
+      return { title: "All projects", body: <ProjectsView /> };
+    case "overview":
+      return { title: "Overview", body: <OverviewView /> };
+    case "settings":
+      return { title: settingsTitle(current.tab), body: <SettingsView tab={current.tab} /> };
+    case "withoutProject":
+      return { title: withoutProjectTitle, body: <WithoutProject item={current.item} anchor={current.anchor} /> };
+    case "project": {
+      if (projects.value === null) return { title: "", body: null };
+      const project = projectNamed(current.id);
+      // A task of a deleted project stays, without one: an address that names it still finds it.
+      if (!project && current.section === "tasks" && current.item !== undefined) {
+        return { title: withoutProjectTitle, body: <WithoutProject item={current.item} anchor={current.anchor} /> };
+      }
+      if (!project)
+        return { title: "Not found", body: <Missing text="This project does not exist, or no longer does." /> };
+      const view = projectView(project, current.section);
+      if (!view) return { title: "Not found", body: <Missing text="This project has no such section." /> };
+      const View = view.component;
+      return {
+        title: current.section === "home" ? project.name : `${project.name} · ${view.label}`,
+        body: (
+          <View
+            project={project}
+            {...(current.item !== undefined ? { item: current.item } : {})}
+            {...(current.anchor !== undefined ? { anchor: current.anchor } : {})}
+          />
+        ),
+      };
+    }
+    case "missing":
+      return { title: "Not found", body: <Missing text="There is nothing at this address." /> };
+  }
+}
+
+const withoutProjectTitle = "Tasks without a project";
+
+// One frame for every place: a route change redraws the title and the content, never the sidebar
+// and the bars around them, which stay as they are (and keep the focus they hold).
 function Workspace() {
   const current = route.value;
   useEffect(() => {
@@ -63,51 +103,8 @@ function Workspace() {
     readBoardListsAhead();
     readOverviewAhead();
   }, [projects.value === null]);
-  switch (current.name) {
-    case "projects":
-      return (
-        <Frame title="All projects">
-          <ProjectsView />
-        </Frame>
-      );
-    case "overview":
-      return (
-        <Frame title="Overview">
-          <OverviewView />
-        </Frame>
-      );
-    case "settings":
-      return (
-        <Frame title={settingsTitle(current.tab)}>
-          <SettingsView tab={current.tab} />
-        </Frame>
-      );
-    case "withoutProject":
-      return <WithoutProjectFrame item={current.item} anchor={current.anchor} />;
-    case "project": {
-      if (projects.value === null) return <Frame title="">{null}</Frame>;
-      const project = projectNamed(current.id);
-      // A task of a deleted project stays, without one: an address that names it still finds it.
-      if (!project && current.section === "tasks" && current.item !== undefined) {
-        return <WithoutProjectFrame item={current.item} anchor={current.anchor} />;
-      }
-      if (!project) return <Missing text="This project does not exist, or no longer does." />;
-      const view = projectView(project, current.section);
-      if (!view) return <Missing text="This project has no such section." />;
-      const View = view.component;
-      return (
-        <Frame title={current.section === "home" ? project.name : `${project.name} · ${view.label}`}>
-          <View
-            project={project}
-            {...(current.item !== undefined ? { item: current.item } : {})}
-            {...(current.anchor !== undefined ? { anchor: current.anchor } : {})}
-          />
-        </Frame>
-      );
-    }
-    case "missing":
-      return <Missing text="There is nothing at this address." />;
-  }
+  const { title, body } = place(current);
+  return <Frame title={title}>{body}</Frame>;
 }
 
 // While the gate is closed only the settings are reachable beside the upgrade screen.

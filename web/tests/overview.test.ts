@@ -7,6 +7,7 @@ import {
   dueReminders,
   filtersFrom,
   openTopics,
+  overviewLists,
   parseWindow,
   unfinishedTasks,
   type Filters,
@@ -146,4 +147,58 @@ test("stored filter words outside their sets read as all; windows take 1 to 3650
     const read = parseWindow(text);
     assert.deepEqual("days" in read ? read.days : null, days, JSON.stringify(text));
   }
+});
+
+test("the overview's lists are kept while their records, filter words and day stay, and made anew when one changes", () => {
+  const tasks = [task("a", "low", 1), task("b", "urgent", 2), task("c", "high", 3, { projectId: "p2" })];
+  const reminders = [reminder("r", "2025-03-10T15:00:00Z")];
+  const records = { deadlines: [deadline("d", "2025-03-12")], reminders, topics: [] as TopicDto[], tasks };
+  const due = { reminderDays: 7, deadlineDays: 7 };
+  const now = new Date("2025-03-10T12:00:00Z");
+  const first = overviewLists(records, allFilters, due, now);
+  assert.deepEqual(
+    first.tasks?.map((entry) => entry.id),
+    unfinishedTasks(tasks, allFilters).map((entry) => entry.id),
+  );
+  // The same things, in new filter and window objects and a later moment of the same day.
+  const again = overviewLists(records, { ...allFilters }, { ...due }, new Date("2025-03-10T13:00:00Z"));
+  assert.equal(again.tasks, first.tasks);
+  assert.equal(again.reminders, first.reminders);
+  assert.equal(again.deadlines, first.deadlines);
+  const cases: [
+    string,
+    () => ReturnType<typeof overviewLists>,
+    (lists: ReturnType<typeof overviewLists>) => unknown,
+  ][] = [
+    ["a project chosen", () => overviewLists(records, onlyP2, due, now), (lists) => lists.tasks?.map((e) => e.id)],
+    [
+      "a priority chosen",
+      () => overviewLists(records, { ...allFilters, priorityFilter: "low" }, due, now),
+      (lists) => lists.tasks?.map((e) => e.id),
+    ],
+    [
+      "a task changed",
+      () => overviewLists({ ...records, tasks: [...tasks, task("e", "urgent", 0)] }, allFilters, due, now),
+      (lists) => lists.tasks?.map((e) => e.id),
+    ],
+    [
+      "a shorter window",
+      () => overviewLists(records, allFilters, { ...due, deadlineDays: 1 }, now),
+      (lists) => lists.deadlines?.map((e) => e.deadline.id),
+    ],
+    [
+      "the next day",
+      () => overviewLists(records, allFilters, due, new Date("2025-03-11T12:00:00Z")),
+      (lists) => lists.deadlines?.map((e) => e.daysLeft),
+    ],
+  ];
+  const expected: Record<string, unknown> = {
+    "a project chosen": ["c"],
+    "a priority chosen": ["a"],
+    "a task changed": ["e", "b", "c", "a"],
+    "a shorter window": [],
+    "the next day": [1],
+  };
+  for (const [name, lists, pick] of cases) assert.deepEqual(pick(lists()), expected[name], name);
+  assert.equal(overviewLists({ ...records, tasks: null }, allFilters, due, now).tasks, null);
 });

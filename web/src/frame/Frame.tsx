@@ -3,6 +3,7 @@
 // with the saving state and the list of problems. Below a width the side pane lies over the view
 // instead of taking its width (app.css).
 import type { ComponentChildren } from "preact";
+import { memo } from "preact/compat";
 import { errors } from "../state/notices";
 import { sidePane, shortcutSheetOpen } from "../state/panes";
 import { projects } from "../state/projects";
@@ -13,6 +14,7 @@ import { saveState } from "../state/writes";
 import { ReminderBell } from "../views/reminders/ReminderLayer";
 import { RemindersPane } from "../views/reminders/RemindersPane";
 import { ProblemList } from "../ui/ProblemList";
+import { imageBackground } from "../ui/image_urls";
 import { projectViewsOf } from "../view_table";
 
 // Each view, and each record in a view, opens at its top: the content area is scrolled back as
@@ -52,7 +54,7 @@ function NavLink(props: { to: Route; children: ComponentChildren; class?: string
 }
 
 function ProjectInitial({ name, image }: { name: string; image?: string | undefined }) {
-  if (image) return <span class="project-avatar" style={{ backgroundImage: `url("${image}")` }} aria-hidden="true" />;
+  if (image) return <span class="project-avatar" style={imageBackground(image)} aria-hidden="true" />;
   return (
     <span class="project-avatar" aria-hidden="true">
       {[...name.trim()][0]?.toUpperCase() ?? "·"}
@@ -60,7 +62,9 @@ function ProjectInitial({ name, image }: { name: string; image?: string | undefi
   );
 }
 
-function Sidebar() {
+// The sidebar, the toggle and the status line follow the signals they read, and nothing a route
+// change hands down: the view beside them is redrawn without them.
+const Sidebar = memo(function Sidebar() {
   const current = route.value;
   const list = projects.value ?? [];
   return (
@@ -112,9 +116,9 @@ function Sidebar() {
       </div>
     </nav>
   );
-}
+});
 
-function SidebarToggle() {
+const SidebarToggle = memo(function SidebarToggle() {
   const shown = sidebarShown.value;
   return (
     <button
@@ -132,7 +136,7 @@ function SidebarToggle() {
       </svg>
     </button>
   );
-}
+});
 
 const saveTexts = {
   idle: "",
@@ -141,7 +145,7 @@ const saveTexts = {
   failed: "Couldn't save the last change",
 } as const;
 
-function StatusLine() {
+const StatusLine = memo(function StatusLine() {
   const problems = errors.value.length;
   const state = saveState.value;
   return (
@@ -169,11 +173,11 @@ function StatusLine() {
       </button>
     </footer>
   );
-}
+});
 
 // The first stop of the Tab key, past the sidebar and the top bar to the view itself. The link
 // does not change the address (the routes live in it): it moves the focus.
-function SkipLink() {
+const SkipLink = memo(function SkipLink() {
   return (
     // biome-ignore lint/a11y/useValidAnchor: a skip link is a link to the content; it moves the focus without changing the address
     <a
@@ -187,7 +191,7 @@ function SkipLink() {
       Skip to the content
     </a>
   );
-}
+});
 
 export function Frame(props: { title: string; actions?: ComponentChildren; children: ComponentChildren }) {
   return (

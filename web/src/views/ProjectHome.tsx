@@ -25,6 +25,7 @@ import { DayField } from "../ui/DayField";
 import { FormDialog } from "../ui/FormDialog";
 import { focusWhenShown } from "../ui/focus";
 import { RenameInPlace } from "../ui/RenameInPlace";
+import { imageBackground } from "../ui/image_urls";
 
 function ProjectName({ project }: { project: ProjectDto }) {
   return (
@@ -49,7 +50,7 @@ function ImageCard({ project }: { project: ProjectDto }) {
           class="project-card-image large"
           role="img"
           aria-label={project.imageDataUrl ? "The project's image" : "No image"}
-          style={project.imageDataUrl ? { backgroundImage: `url("${project.imageDataUrl}")` } : undefined}
+          style={project.imageDataUrl ? imageBackground(project.imageDataUrl) : undefined}
         >
           {project.imageDataUrl ? "" : ([...project.name.trim()][0]?.toUpperCase() ?? "")}
         </span>

@@ -7,6 +7,7 @@ import { addProject, projects, sectionLabels, shownSections, type SectionWord } 
 import { routeHash } from "../state/router";
 import { useSubmission } from "../ui/submission";
 import { SubmitButton } from "../ui/SubmitButton";
+import { imageBackground } from "../ui/image_urls";
 
 export function ProjectsView() {
   const name = useSignal("");
@@ -58,7 +59,7 @@ export function ProjectsView() {
                     <span
                       class="project-card-image"
                       aria-hidden="true"
-                      style={project.imageDataUrl ? { backgroundImage: `url("${project.imageDataUrl}")` } : undefined}
+                      style={project.imageDataUrl ? imageBackground(project.imageDataUrl) : undefined}
                     >
                       {project.imageDataUrl ? "" : ([...project.name.trim()][0]?.toUpperCase() ?? "")}
                     </span>

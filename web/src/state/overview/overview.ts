@@ -17,11 +17,12 @@ import {
   type TopicDto,
 } from "../../backend/commands";
 import { registerCache } from "../caches";
-import { readAllDeadlinesAhead } from "../deadlines";
-import { afterNextFrameWhenIdle } from "../idle";
+import { allDeadlines, readAllDeadlinesAhead } from "../deadlines";
+import { afterNextFrameWhenIdle, whenIdle } from "../idle";
 import { compareTimes, dayOf, daysBetween, instantMillis, today } from "../time_and_order";
 import { attempt, reportError } from "../notices";
 import { projects } from "../projects";
+import { reminders } from "../reminders";
 import { loadTasks, tasks } from "../tasks/tasks";
 import { tabOf, topics, topicsOf } from "../topics";
 import { write } from "../writes";
@@ -133,6 +134,80 @@ export function unfinishedTasks(tasks: readonly TaskDto[], filters: Filters): Ta
   return shown.sort((a, b) => priorityRank(a.priority) - priorityRank(b.priority) || a.position - b.position);
 }
 
+// The last answer of a list, given again while it is asked with the same things (the same lists,
+// the same filter words and day): the overview draws again as each of its reads comes, and
+// thousands of tasks and reminders are not filtered and sorted anew for each drawing.
+function keptLast<A extends readonly unknown[], R>(compute: (...args: A) => R): (...args: A) => R {
+  let last: { args: A; answer: R } | null = null;
+  return (...args: A) => {
+    if (last && last.args.length === args.length && last.args.every((arg, index) => Object.is(arg, args[index]))) {
+      return last.answer;
+    }
+    const answer = compute(...args);
+    last = { args, answer };
+    return answer;
+  };
+}
+
+const keptDeadlines = keptLast((list: readonly DeadlineDto[], projectFilter: string, day: string, days: number) =>
+  dueDeadlines(list, { ...allFilters, projectFilter }, day, days),
+);
+// Reminders are due by their day, so the moment of that day they are asked at does not matter.
+const keptReminders = keptLast((list: readonly ReminderDto[], projectFilter: string, day: string, days: number) => {
+  const [year, month, date] = day.split("-").map(Number);
+  return dueReminders(list, { ...allFilters, projectFilter }, new Date(year ?? 0, (month ?? 1) - 1, date ?? 1), days);
+});
+const keptTopics = keptLast((list: readonly TopicDto[], projectFilter: string) =>
+  openTopics(list, { ...allFilters, projectFilter }),
+);
+const keptTasks = keptLast((list: readonly TaskDto[], projectFilter: string, priorityFilter: PriorityFilter) =>
+  unfinishedTasks(list, { ...allFilters, projectFilter, priorityFilter }),
+);
+
+export interface OverviewLists {
+  deadlines: DueDeadline[] | null;
+  reminders: ReminderDto[] | null;
+  topics: TopicDto[] | null;
+  tasks: TaskDto[] | null;
+}
+
+// What the overview lists under the filters and windows from the records held, a list not held
+// yet being null.
+export function overviewLists(
+  records: {
+    deadlines: readonly DeadlineDto[] | null;
+    reminders: readonly ReminderDto[] | null;
+    topics: readonly TopicDto[] | null;
+    tasks: readonly TaskDto[] | null;
+  },
+  shown: Filters,
+  due: DueWindowsDto,
+  now: Date,
+): OverviewLists {
+  const day = today(now);
+  return {
+    deadlines: records.deadlines && keptDeadlines(records.deadlines, shown.projectFilter, day, due.deadlineDays),
+    reminders: records.reminders && keptReminders(records.reminders, shown.projectFilter, day, due.reminderDays),
+    topics: records.topics && keptTopics(records.topics, shown.projectFilter),
+    tasks: records.tasks && keptTasks(records.tasks, shown.projectFilter, shown.priorityFilter),
+  };
+}
+
+// The overview's lists from what the page holds now.
+export function heldOverviewLists(shown: Filters, due: DueWindowsDto, now: Date): OverviewLists {
+  return overviewLists(
+    {
+      deadlines: allDeadlines.value,
+      reminders: reminders.value,
+      topics: overviewTopics.value,
+      tasks: overviewTasks.value,
+    },
+    shown,
+    due,
+    now,
+  );
+}
+
 export function showsKind(filters: Filters, kind: Exclude<Kind, "all">): boolean {
   return filters.resourceType === "all" || filters.resourceType === kind;
 }
@@ -202,11 +277,20 @@ export function readOverviewAhead(): void {
       void Promise.all(list.map((project) => topicsOf(project.id))).then(
         () => {
           topicsAsked.value = true;
+          whenIdle(prepareLists, 200, 2000);
         },
         () => undefined,
       );
     });
   });
+}
+
+// Sorts the lists the overview's first drawing shows while the page is idle, when all it reads
+// is held, so that its first visit only draws them.
+function prepareLists(): void {
+  const shown = filters.value;
+  const due = windows.value;
+  if (shown && due) heldOverviewLists(shown, due, new Date());
 }
 
 export async function changeFilters(next: Filters): Promise<void> {

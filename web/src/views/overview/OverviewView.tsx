@@ -4,26 +4,23 @@ import { useSignal } from "@preact/signals";
 import { useEffect } from "preact/hooks";
 import type { DueWindowsDto, ReminderDto, TaskDto, TopicDto } from "../../backend/commands";
 import { daysLeftText, formatDay, formatMoment } from "../../state/formats";
-import { today, instantMillis } from "../../state/time_and_order";
+import { instantMillis } from "../../state/time_and_order";
 import { allDeadlines, loadAllDeadlines } from "../../state/deadlines";
 import { markOnce } from "../../state/marks";
 import {
   changeFilters,
   changeWindows,
-  dueDeadlines,
-  dueReminders,
   filters as storedFilters,
   kinds,
   loadOverviewRecords,
   loadOverviewSettings,
-  openTopics,
+  overviewLists,
   overviewTasks,
   overviewTopics,
   parseWindow,
   priorities,
   priorityRank,
   showsKind,
-  unfinishedTasks,
   windows as storedWindows,
   type DueDeadline,
   type Filters,
@@ -376,11 +373,12 @@ export function OverviewView() {
   }, [Boolean(complete)]);
   if (!filters || !windows) return <p class="empty-note">Loading…</p>;
   const now = new Date();
-  const current = today(now);
-  const dueDeadlineList = deadlines ? dueDeadlines(deadlines, filters, current, windows.deadlineDays) : null;
-  const dueReminderList = reminderList ? dueReminders(reminderList, filters, now, windows.reminderDays) : null;
-  const topicList = topics ? openTopics(topics, filters) : null;
-  const taskList = tasks ? unfinishedTasks(tasks, filters) : null;
+  const {
+    deadlines: dueDeadlineList,
+    reminders: dueReminderList,
+    topics: topicList,
+    tasks: taskList,
+  } = overviewLists({ deadlines, reminders: reminderList, topics, tasks }, filters, windows, now);
   const loading = <p class="empty-note">Loading…</p>;
   return (
     <div class="overview">
