@@ -2,7 +2,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import type { TaskDto } from "../src/backend/commands";
 import { buildBoard, noFilter } from "../src/state/tasks/board";
-import { blockersById, blockerTitles } from "../src/views/board/card_blockers";
+import { blockerTitles } from "../src/views/board/card_blockers";
 import {
   cardsDrawnFirst,
   cardsDrawnPerFrame,
@@ -71,13 +71,10 @@ test("a wide board fills the columns that can be in view first, then a few more 
   assert.equal(nextColumns(7, 4), Infinity, "more columns in view than the board has");
 });
 
-test("a card's blockers are found among every project's tasks, without a map of them all", () => {
+test("a card's blockers are named from every project's tasks, and only those it waits for", () => {
   const other = task("o", { projectId: "q", title: "Elsewhere" });
   const all = [task("a", { dependsOn: ["o", "b", "gone"] }), task("b"), other, task("c", { projectId: "q" })];
   const mine = all.filter((entry) => entry.projectId === "p");
-  const found = blockersById(all, mine);
-  assert.deepEqual([...found.keys()].sort(), ["b", "o"]);
-  assert.equal(found.get("o"), other);
-  assert.deepEqual([...blockerTitles(mine, () => found, new Map())], [["a", ["Elsewhere", "Task b"]]]);
-  assert.equal(blockersById(all, [task("x")]).size, 0);
+  const byId = new Map(all.map((entry) => [entry.id, entry]));
+  assert.deepEqual([...blockerTitles(mine, () => byId, new Map())], [["a", ["Elsewhere", "Task b"]]]);
 });

@@ -37,13 +37,3 @@ export function blockersComing(projectTasks: readonly TaskDto[], found: Readonly
   }
   return coming;
 }
-
-// The tasks of `all` that a task of `projectTasks` waits for, by id: a map of those few, rather than
-// of every task of every project, which would take longer than the rest of the board's data.
-export function blockersById(all: readonly TaskDto[], projectTasks: readonly TaskDto[]): Map<string, TaskDto> {
-  const wanted = wantedBlockers(projectTasks);
-  const found = new Map<string, TaskDto>();
-  if (wanted.size === 0) return found;
-  for (const task of all) if (wanted.has(task.id)) found.set(task.id, task);
-  return found;
-}
