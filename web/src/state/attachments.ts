@@ -5,6 +5,7 @@
 // brings in. Releasing is the backend's alone, in every context: a save that takes an attachment
 // out of one block releases the record's reference only when no other block (nor a topic's
 // description) still embeds it.
+import { base64Bytes } from "./base64";
 import {
   getAttachmentDataUrl,
   getAttachmentPath,
@@ -83,10 +84,7 @@ async function homeOf(id: string, projectIds: readonly string[]): Promise<string
 
 // The bytes of a data URL as the backend writes them ("data:<type>;base64,<content>").
 function bytesOf(dataUrl: string): Uint8Array<ArrayBuffer> {
-  const binary = atob(dataUrl.slice(dataUrl.indexOf(",") + 1));
-  const bytes = new Uint8Array(new ArrayBuffer(binary.length));
-  for (let at = 0; at < binary.length; at++) bytes[at] = binary.charCodeAt(at);
-  return bytes;
+  return base64Bytes(dataUrl.slice(dataUrl.indexOf(",") + 1));
 }
 
 export interface CarriedEmbed {

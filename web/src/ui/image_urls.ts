@@ -2,6 +2,8 @@
 // address travels with each load of the image, and an element drawn anew (the sidebar, a card)
 // loads it again: the window's process then reads every one. Each image is turned once into a
 // short address of the page's own that names the same bytes, and that is drawn instead.
+import { base64Bytes } from "../state/base64";
+
 const shortAddresses = new Map<string, string>();
 // Images a long session stops showing are let go past this many.
 const kept = 200;
@@ -14,10 +16,7 @@ function bytesOf(dataUrl: string): Blob | null {
   const type = (base64 ? head.slice(0, -7) : head).split(";")[0] ?? "";
   try {
     if (!base64) return new Blob([decodeURIComponent(dataUrl.slice(comma + 1))], { type });
-    const text = atob(dataUrl.slice(comma + 1));
-    const bytes = new Uint8Array(text.length);
-    for (let index = 0; index < text.length; index += 1) bytes[index] = text.charCodeAt(index);
-    return new Blob([bytes], { type });
+    return new Blob([base64Bytes(dataUrl.slice(comma + 1))], { type });
   } catch {
     return null;
   }
