@@ -45,8 +45,8 @@ same run:
 - realistic folders (support/data_folder.hpp, written by page_folder: every record kind, in 20
   projects) of 10,000 and 50,000 tasks, each opened at launch: the app launched and a project's
   board followed at once, until the board's first frame is painted, and until the first frame
-  painted with the cards that stay (every cell in view holds at least the cards the complete board
-  shows in view: the list arrives in position order, so those are its first cards), each against a
+  painted with the cards that stay (every cell in view holds drawn at least the cards the complete
+  board shows in view: the list arrives in position order, so those are its first cards), each against a
   bare web view (WebKitGTK's MiniBrowser) launched the same way until its first frame; the longest main-thread
   block in the page's first 15 s (a 10 ms timer's lateness, watched from when WebDriver first
   reaches the page), against the 100 ms allowed; list_tasks delivered to the page (from the reply
@@ -1005,17 +1005,23 @@ setTimeout(tick, every);
 return performance.now();
 """
 
-# Watches the board as it fills: after each frame that changed how many cards a cell holds, the
-# wall-clock time once that frame is painted and each cell's count ("row:column"); once the board
-# is marked complete, how many cards of each cell in view are (partly) in view, from the top.
+# Watches the board as it fills: after each frame that changed how many cards a cell holds drawn
+# from its top (spacers standing for cards not drawn yet do not count), the wall-clock time once
+# that frame is painted and each cell's count ("row:column"); once the board is marked complete,
+# how many cards of each cell in view are (partly) in view, from the top.
 WATCH_BOARD_FILL = """
 window.benchFill = { records: [], needed: null };
 const key = (cell) => cell.dataset.row + ":" + cell.dataset.column;
+// How many cards of each cell are drawn from its top, with no spacer or gap between them: the
+// cards a cell holds and not merely has room for.
 const counts = () => {
   const held = {};
   for (const cell of document.querySelectorAll(".board-cell")) {
-    const list = cell.querySelector(".card-list");
-    held[key(cell)] = list ? Number(list.dataset.count) : 0;
+    const drawn = new Set();
+    for (const item of cell.querySelectorAll("li[data-index]")) drawn.add(Number(item.dataset.index));
+    let top = 0;
+    while (drawn.has(top)) top++;
+    held[key(cell)] = top;
   }
   return held;
 };

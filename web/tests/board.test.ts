@@ -1,7 +1,14 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import type { TaskDto } from "../src/backend/commands";
-import { buildBoard, columnOf, noFilter, openBlockers, visibleNeighbours } from "../src/state/tasks/board";
+import {
+  buildBoard,
+  columnOf,
+  keepUnchangedCells,
+  noFilter,
+  openBlockers,
+  visibleNeighbours,
+} from "../src/state/tasks/board";
 
 let made = 0;
 function task(title: string, more: Partial<TaskDto> = {}): TaskDto {
@@ -110,4 +117,30 @@ test("only blockers that exist and are not done still block", () => {
     openBlockers(blocked, byId).map((t) => t.id),
     ["open"],
   );
+});
+
+test("a board built again keeps the arrays of the cells whose tasks are the same", () => {
+  const started = { startedAt: "2024-01-01T00:00:00Z" };
+  const a = task("a");
+  const b = task("b", started);
+  const part = [a, b];
+  const first = buildBoard(part, "p", statuses, groups, noFilter, false);
+  // More of the list arrived: To do grew, Doing did not.
+  const more = [a, b, task("c")];
+  const second = keepUnchangedCells(first, buildBoard(more, "p", statuses, groups, noFilter, false));
+  assert.notEqual(second.cells[0]![0], first.cells[0]![0], "To do holds another task");
+  assert.deepEqual(
+    second.cells[0]![0]!.map((one) => one.id),
+    ["a", "c"],
+  );
+  assert.equal(second.cells[0]![1], first.cells[0]![1], "Doing is the same array");
+  // A task changed in place is not the same task, however its cell's length stays.
+  const renamed = [a, { ...b, title: "B" }, more[2]!];
+  const third = keepUnchangedCells(second, buildBoard(renamed, "p", statuses, groups, noFilter, false));
+  assert.notEqual(third.cells[0]![1], second.cells[0]![1]);
+  assert.equal(third.cells[0]![0], second.cells[0]![0]);
+  // Rows by group are other cells altogether: nothing is kept across the change.
+  const byGroup = keepUnchangedCells(third, buildBoard(renamed, "p", statuses, groups, noFilter, true));
+  assert.equal(byGroup.rows.length, 2);
+  assert.ok(byGroup.cells.flat().every((cell) => !third.cells.flat().includes(cell)));
 });

@@ -4,13 +4,14 @@ import type { TaskDto } from "../src/backend/commands";
 import { buildBoard, noFilter } from "../src/state/tasks/board";
 import { blockerTitles } from "../src/views/board/card_blockers";
 import {
+  CellsWaiting,
   cardsDrawnFirst,
-  cardsDrawnPerFrame,
-  columnsDrawnPerFrame,
   columnsInView,
   longestCell,
-  nextColumns,
+  mostCardsPerStep,
   nextDrawn,
+  nextStep,
+  stepBudget,
 } from "../src/views/board/cards_drawn";
 
 function task(id: string, more: Partial<TaskDto> = {}): TaskDto {
@@ -26,16 +27,40 @@ function task(id: string, more: Partial<TaskDto> = {}): TaskDto {
   };
 }
 
-test("a large board is drawn a screenful first, then more each frame, then all at once from then on", () => {
+test("each step draws as many more cards as the last step's time says fit in the budget", () => {
+  for (const [added, took, drewCards, next] of [
+    [cardsDrawnFirst, stepBudget, true, cardsDrawnFirst], // on budget: the same again
+    [4, stepBudget * 4, true, 1], // four times over: a quarter, and never less than one card
+    [3, stepBudget * 100, true, 1],
+    [4, stepBudget / 2, true, 8], // under budget: more
+    [20, 1, true, mostCardsPerStep], // cheap cards, but never more than the most a step adds
+    [4, stepBudget * 10, false, 4], // a step that drew no card tells nothing of their cost
+    [4, 0, true, 4],
+  ] as const) {
+    assert.equal(nextStep(added, took, drewCards), next, `${added} cards in ${took} ms`);
+  }
   const many = Array.from({ length: 250 }, (_, index) => task(`t${index}`, { position: index }));
   const longest = longestCell(buildBoard(many, "p", [], [], noFilter, false));
   assert.equal(longest, 250);
-  const steps = [cardsDrawnFirst];
-  while (steps.at(-1) !== Infinity) steps.push(nextDrawn(steps.at(-1)!, longest));
-  assert.deepEqual(steps, [cardsDrawnFirst, 130, 230, 330, Infinity]);
-  assert.equal(cardsDrawnFirst + 3 * cardsDrawnPerFrame, 330);
-  assert.equal(nextDrawn(cardsDrawnFirst, 0), Infinity, "an empty board is complete at once");
+  assert.equal(nextDrawn(240, 30, longest), 250, "never past the longest cell");
+  assert.equal(nextDrawn(10, 30, longest), 40);
   assert.equal(longestCell(buildBoard([], "p", [], [], noFilter, false)), 0);
+});
+
+test("the board hears when a cell starts waiting for cards, and knows while any does", () => {
+  const waiting = new CellsWaiting();
+  let heard = 0;
+  waiting.started = () => heard++;
+  waiting.set("0:0", false);
+  assert.equal(waiting.any, false);
+  waiting.set("0:0", true);
+  waiting.set("0:0", true);
+  waiting.set("0:1", true);
+  assert.equal(heard, 2, "told once for each cell that starts waiting");
+  waiting.set("0:0", false);
+  assert.equal(waiting.any, true, "another cell still waits");
+  waiting.set("0:1", false);
+  assert.equal(waiting.any, false);
 });
 
 test("a card's blockers are the open tasks it waits for, kept as the same array while unchanged", () => {
@@ -53,7 +78,7 @@ test("a card's blockers are the open tasks it waits for, kept as the same array 
   assert.equal(asked, 1, "the tasks by id are only asked for when a card has blockers");
 });
 
-test("a wide board fills the columns that can be in view first, then a few more each frame", () => {
+test("the columns that can be in view are filled first", () => {
   // Counted with the narrowest column (184 px) and the gap (12 px): never fewer than can be seen.
   for (const [width, columns] of [
     [0, 1],
@@ -65,10 +90,6 @@ test("a wide board fills the columns that can be in view first, then a few more 
   ] as const) {
     assert.equal(columnsInView(width), columns, `${width} px`);
   }
-  const steps = [3];
-  while (steps.at(-1) !== Infinity) steps.push(nextColumns(steps.at(-1)!, 8));
-  assert.deepEqual(steps, [3, 3 + columnsDrawnPerFrame, 3 + 2 * columnsDrawnPerFrame, 9, Infinity]);
-  assert.equal(nextColumns(7, 4), Infinity, "more columns in view than the board has");
 });
 
 test("a card's blockers are named from every project's tasks, and only those it waits for", () => {

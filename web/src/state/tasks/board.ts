@@ -153,3 +153,22 @@ export function openBlockers(task: TaskDto, byId: ReadonlyMap<string, TaskDto>):
   }
   return blockers;
 }
+
+// `next` with each cell that holds the same tasks as the same place of `previous` given as that
+// cell's own array, so that what is drawn from an unchanged cell is known unchanged at a glance:
+// while the list arrives most cells stay as they were from one part to the next.
+export function keepUnchangedCells(previous: Board | null, next: Board): Board {
+  if (!previous || previous.rows.length !== next.rows.length || previous.columns.length !== next.columns.length) {
+    return next;
+  }
+  const cells = next.cells.map((row, rowIndex) =>
+    row.map((cell, columnIndex) => {
+      const before = previous.cells[rowIndex]![columnIndex]!;
+      if (before.length !== cell.length || previous.rows[rowIndex]!.key !== next.rows[rowIndex]!.key) return cell;
+      if (previous.columns[columnIndex]!.key !== next.columns[columnIndex]!.key) return cell;
+      for (let index = 0; index < cell.length; index++) if (before[index] !== cell[index]) return cell;
+      return before;
+    }),
+  );
+  return { ...next, cells };
+}

@@ -8,23 +8,16 @@ import {
   renameTaskGroup,
   type TaskGroupDto,
 } from "../../backend/commands";
-import { registerCache } from "../caches";
-import { attempt } from "../notices";
 import { onProjectRemoved } from "../projects";
 import { changeTask, clearReference } from "./tasks";
 import { byNameThenId, trimWhiteSpace } from "../time_and_order";
 import { offerUndo } from "../undo";
 import { write } from "../writes";
 import { writeKey } from "../write_keys";
+import { quietFirstLoader } from "./quiet_list";
 
 export const taskGroups = signal<TaskGroupDto[] | null>(null);
-let loading: Promise<void> | null = null;
-let quietLoading = false; // whether the listing under way tells of no failure
 
-registerCache(() => {
-  taskGroups.value = null;
-  loading = null;
-});
 // A deleted project's groups go with it; its tasks, now in no project, keep none.
 onProjectRemoved((projectId) => {
   if (taskGroups.value?.some((group) => group.projectId === projectId)) {
@@ -32,21 +25,8 @@ onProjectRemoved((projectId) => {
   }
 });
 
-// Lists the groups once; later calls wait for the same listing. One asked `quietly` tells of no
-// failure, as for the statuses.
-export function loadTaskGroups(quietly = false): Promise<void> {
-  if (loading && quietLoading && !quietly)
-    return loading.then(() => (taskGroups.value === null ? loadTaskGroups() : undefined));
-  if (!loading) quietLoading = quietly;
-  loading ??= (async () => {
-    const listed = quietly
-      ? await listAllTaskGroups().catch(() => undefined)
-      : await attempt("Couldn't list the task groups", () => listAllTaskGroups());
-    if (listed) taskGroups.value = listed;
-    else loading = null;
-  })();
-  return loading;
-}
+// Lists the groups once; later calls wait for the same listing (see quiet_list.ts for `quietly`).
+export const loadTaskGroups = quietFirstLoader(taskGroups, () => listAllTaskGroups(), "Couldn't list the task groups");
 
 export function groupsOf(projectId: string): TaskGroupDto[] {
   return (taskGroups.value ?? []).filter((group) => group.projectId === projectId);

@@ -2,39 +2,17 @@
 // Deleting one takes it off every task, which then shows in its built-in column again.
 import { signal } from "@preact/signals";
 import { createStatus, deleteStatus, listStatuses, renameStatus, type StatusDto } from "../../backend/commands";
-import { registerCache } from "../caches";
-import { attempt } from "../notices";
 import { byNameThenId, trimWhiteSpace } from "../time_and_order";
 import { changeTask, clearReference } from "./tasks";
 import { offerUndo } from "../undo";
 import { write } from "../writes";
 import { writeKey } from "../write_keys";
+import { quietFirstLoader } from "./quiet_list";
 
 export const statuses = signal<StatusDto[] | null>(null);
-let loading: Promise<void> | null = null;
-let quietLoading = false; // whether the listing under way tells of no failure
 
-registerCache(() => {
-  statuses.value = null;
-  loading = null;
-});
-
-// Lists the statuses once; later calls wait for the same listing. One asked `quietly` (at the
-// page's start, before the gate has said whether the data can be read) tells of no failure: a
-// caller that needs them and finds them missing afterwards asks again and is told.
-export function loadStatuses(quietly = false): Promise<void> {
-  if (loading && quietLoading && !quietly)
-    return loading.then(() => (statuses.value === null ? loadStatuses() : undefined));
-  if (!loading) quietLoading = quietly;
-  loading ??= (async () => {
-    const listed = quietly
-      ? await listStatuses().catch(() => undefined)
-      : await attempt("Couldn't list the statuses", () => listStatuses());
-    if (listed) statuses.value = listed;
-    else loading = null;
-  })();
-  return loading;
-}
+// Lists the statuses once; later calls wait for the same listing (see quiet_list.ts for `quietly`).
+export const loadStatuses = quietFirstLoader(statuses, () => listStatuses(), "Couldn't list the statuses");
 
 function put(status: StatusDto): void {
   statuses.value = [...(statuses.value ?? []).filter((entry) => entry.id !== status.id), status].sort(byNameThenId);

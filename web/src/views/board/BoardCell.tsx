@@ -5,7 +5,8 @@ import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { ComponentChild } from "preact";
 import type { TaskDto } from "../../backend/commands";
 import type { CardSizes } from "./card_sizes";
-import { cardWindow, sameCardsDrawn, type Band, type WindowPart } from "./card_window";
+import { cardWindow, heightOf, sameCardsDrawn, type Band, type WindowPart } from "./card_window";
+import type { CellsWaiting } from "./cards_drawn";
 import { Card, noBlockers, type CardHandlers } from "./Card";
 
 export interface BoardCellProps {
@@ -13,6 +14,7 @@ export interface BoardCellProps {
   drawn: number; // how many of its cards are drawn yet, from the top
   band: Band; // the part of the scrolled board whose cards are drawn
   sizes: CardSizes;
+  waiting: CellsWaiting; // told whether the cell has cards in view not drawn yet
   scroller: { current: HTMLElement | null };
   rowIndex: number;
   columnIndex: number;
@@ -32,12 +34,14 @@ export interface BoardCellProps {
 // A move changes two cells: the others are left as they are, not even compared card by card.
 function sameCell(a: BoardCellProps, b: BoardCellProps): boolean {
   if (a.newTask || b.newTask) return false;
+  const sameCards = a.cell === b.cell && a.blockers === b.blockers && a.blockersComing === b.blockersComing;
   if (
     a.cell.length !== b.cell.length ||
     a.drawn !== b.drawn ||
     a.band.top !== b.band.top ||
     a.band.bottom !== b.band.bottom ||
     a.sizes !== b.sizes ||
+    a.waiting !== b.waiting ||
     a.rowIndex !== b.rowIndex ||
     a.columnIndex !== b.columnIndex ||
     a.label !== b.label ||
@@ -51,6 +55,7 @@ function sameCell(a: BoardCellProps, b: BoardCellProps): boolean {
   ) {
     return false;
   }
+  if (sameCards) return true;
   for (let index = 0; index < a.cell.length; index++) {
     const task = a.cell[index]!;
     if (task !== b.cell[index] || a.blockers.get(task.id) !== b.blockers.get(task.id)) return false;
@@ -71,18 +76,19 @@ export const BoardCell = memo(function BoardCell(props: BoardCellProps) {
   const others = draggingId ? cell.filter((task) => task.id !== draggingId) : cell;
   const dropBeforeId = dropIndex >= 0 ? (others[dropIndex]?.id ?? null) : null;
   const cards = props.drawn < cell.length ? cell.slice(0, props.drawn) : cell;
+  const cellKey = `${props.rowIndex}:${props.columnIndex}`;
+  // The cards to draw as things stand; tells the board whether cards not drawn yet reach into view.
   const windowNow = (): WindowPart[] => {
     const kept = cards.flatMap((task, index) =>
       task.id === props.rovingId || task.id === draggingId || task.id === dropBeforeId ? [index] : [],
     );
-    return cardWindow(
-      cards.map((task) => heights.of(task.id)),
-      props.band.top - listTop.current,
-      props.band.bottom - listTop.current,
-      kept,
-    );
+    const cardHeights = cards.map((task) => heights.of(task.id));
+    const to = props.band.bottom - listTop.current;
+    props.waiting.set(cellKey, cards.length < cell.length && heightOf(cardHeights) < to);
+    return cardWindow(cardHeights, props.band.top - listTop.current, to, kept);
   };
   const parts = windowNow();
+  useLayoutEffect(() => () => props.waiting.set(cellKey, false), [cellKey, props.waiting]);
 
   // Once a frame's layout has new sizes (a card drawn or grown, a cell or the grid resized), the
   // list's place is read, with that layout done; when it or a card's height changed and other cards

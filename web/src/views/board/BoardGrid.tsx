@@ -6,6 +6,7 @@ import type { TaskDto } from "../../backend/commands";
 import type { Board } from "../../state/tasks/board";
 import type { DropTarget } from "./drag";
 import type { CardSizes } from "./card_sizes";
+import type { CellsWaiting } from "./cards_drawn";
 import type { Band } from "./card_window";
 import type { Drawn } from "./board_hooks";
 import type { CardHandlers } from "./Card";
@@ -25,6 +26,7 @@ export function BoardGrid(props: {
   drawn: Drawn;
   band: Band;
   sizes: CardSizes;
+  waiting: CellsWaiting;
   scroller: { current: HTMLElement | null };
   grid: Ref<HTMLDivElement>;
   adding: Adding;
@@ -91,6 +93,7 @@ export function BoardGrid(props: {
               drawn={Math.min(cell.length, drawn.cards)}
               band={columnIndex < drawn.columns ? props.band : noBand}
               sizes={props.sizes}
+              waiting={props.waiting}
               scroller={props.scroller}
               rowIndex={rowIndex}
               columnIndex={columnIndex}

@@ -24,6 +24,7 @@ import {
 } from "../../state/tasks/board";
 import { ManageGroups, ManageStatuses } from "./ManageLists";
 import { CardSizes } from "./card_sizes";
+import { CellsWaiting } from "./cards_drawn";
 import { startDrag, type DropTarget } from "./drag";
 import { TaskDetails } from "./TaskDetails";
 import { cardKeyAction } from "./board_keys";
@@ -72,6 +73,7 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
   const cardHandlers = useCardHandlers(handlerTarget);
   const scroller = useRef<HTMLDivElement>(null);
   const cardSizes = useMemo(() => new CardSizes(), []);
+  const cellsWaiting = useMemo(() => new CellsWaiting(), []);
   useEffect(() => () => cardSizes.disconnect(), []);
   const grid = useRef<HTMLDivElement>(null);
 
@@ -82,7 +84,7 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
   );
   const boardRef = useRef<Board>(board);
   boardRef.current = board;
-  const drawn = useCardsDrawn(ready ? board : null, complete);
+  const drawn = useCardsDrawn(ready ? board : null, complete, cardSizes, cellsWaiting);
   const band = useBand(scroller, ready);
   const rovingId = rovingCard(board, activeId);
   const roving = useRef(rovingId);
@@ -221,6 +223,7 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
             drawn={drawn}
             band={band}
             sizes={cardSizes}
+            waiting={cellsWaiting}
             scroller={scroller}
             grid={grid}
             adding={adding}

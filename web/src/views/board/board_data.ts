@@ -5,7 +5,7 @@
 import { useEffect, useMemo, useRef } from "preact/hooks";
 import type { DeadlineDto, TaskDto } from "../../backend/commands";
 import { deadlinesOf, loadDeadlines } from "../../state/deadlines";
-import { buildBoard, type BoardFilter } from "../../state/tasks/board";
+import { buildBoard, keepUnchangedCells, type Board, type BoardFilter } from "../../state/tasks/board";
 import { groupsOf, loadTaskGroups, taskGroups } from "../../state/tasks/groups";
 import { loadStatuses, statuses } from "../../state/tasks/statuses";
 import { arrivedSince, loadTasks, shownTasks, shownTasksNamed, tasksComplete } from "../../state/tasks/tasks";
@@ -38,10 +38,13 @@ export function useBoardData(projectId: string, filter: BoardFilter, rowsByGroup
     return next;
   }, [list, projectId]);
   // The board is built from the project's tasks alone, which keep the global order.
-  const board = useMemo(
-    () => buildBoard(projectTasks, projectId, statusList ?? [], groupList ?? [], filter, rowsByGroup),
-    [projectTasks, statusList, groupList, projectId, filter, rowsByGroup],
-  );
+  // Cells that hold the same tasks as before keep their arrays, so they are not drawn again.
+  const lastBoard = useRef<Board | null>(null);
+  const board = useMemo(() => {
+    const built = buildBoard(projectTasks, projectId, statusList ?? [], groupList ?? [], filter, rowsByGroup);
+    lastBoard.current = keepUnchangedCells(lastBoard.current, built);
+    return lastBoard.current;
+  }, [projectTasks, statusList, groupList, projectId, filter, rowsByGroup]);
   const deadlines = deadlinesOf(projectId) ?? noDeadlines;
   const deadlineById = useMemo(() => new Map(deadlines.map((deadline) => [deadline.id, deadline])), [deadlines]);
   const blockersShown = useRef<ReadonlyMap<string, string[]>>(new Map());

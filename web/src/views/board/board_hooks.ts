@@ -7,7 +7,7 @@ import { typingIn } from "../../ui/focus";
 import type { CardSizes } from "./card_sizes";
 import { bandOf, type Band } from "./card_window";
 import type { CardHandlers } from "./Card";
-import { cardsDrawnFirst, columnsInView, longestCell, nextColumns, nextDrawn } from "./cards_drawn";
+import { cardsDrawnFirst, columnsInView, longestCell, nextDrawn, nextStep, type CellsWaiting } from "./cards_drawn";
 
 export function cardElement(id: string): HTMLElement | null {
   return document.querySelector<HTMLElement>(`.card-title[data-task="${CSS.escape(id)}"]`);
@@ -35,11 +35,11 @@ export function focusedCardId(): string | null {
     : null;
 }
 
-// How many cards of each cell are drawn, and in how many columns from the first: a few cards in
-// the columns that can be in view at first, then more a frame at a time, until every card is (see
-// cards_drawn.ts). Each step waits for the frame of the one before to be painted, so that a slow
-// frame does not take the next steps into it. The board is marked complete once every card is
-// drawn and the task list is all in (`listComplete`).
+// How many cards of each cell are drawn, and in how many columns from the first (see
+// cards_drawn.ts). Each step is taken once the frame of the one before is painted, so that a slow
+// frame does not take the next steps into it, and the time it took, rendering and laying out,
+// sizes the next. The board is marked complete once every card is drawn and the task list is all
+// in (`listComplete`).
 export interface Drawn {
   cards: number;
   columns: number;
@@ -47,40 +47,95 @@ export interface Drawn {
 
 const everything: Drawn = { cards: Infinity, columns: Infinity };
 
-export function useCardsDrawn(board: Board | null, listComplete: boolean): Drawn {
+interface Steps {
+  size: number; // how many more cards of each cell a step draws
+  started: number; // when the step under way was asked for (0: none is)
+  rendered: number; // how long its rendering took, once done
+  cards: number; // how many cards had been drawn before it
+  frame: number;
+  timer: number;
+}
+
+export function useCardsDrawn(
+  board: Board | null,
+  listComplete: boolean,
+  sizes: CardSizes,
+  waiting: CellsWaiting,
+): Drawn {
   // The first frame's columns are counted in the window's width when the board first has its
   // tasks: the place it is drawn in is narrower, and asking for its width would lay out the page.
   const first = useRef<Drawn | null>(null);
   if (board !== null) first.current ??= { cards: cardsDrawnFirst, columns: columnsInView(window.innerWidth) };
   const [stepped, setStepped] = useState<Drawn | null>(null);
   const drawn = stepped ?? first.current ?? { cards: cardsDrawnFirst, columns: Infinity };
-  const longest = board ? longestCell(board) : 0;
-  const columnCount = board ? board.columns.length : 0;
-  const complete = board !== null && drawn.cards >= longest && drawn.columns >= columnCount;
+  const latest = useRef({ board, listComplete, drawn });
+  latest.current = { board, listComplete, drawn };
+  const steps = useRef<Steps>({ size: cardsDrawnFirst, started: 0, rendered: 0, cards: 0, frame: 0, timer: 0 });
+
+  // Asks for a look after the next frame is painted, which takes a step when one is due: more
+  // cards while a cell waits for some, else one more column, else, once the list is in, the rest.
+  const schedule = useMemo(() => {
+    const state = steps.current;
+    let frameAt = 0;
+    const look = () => {
+      state.timer = 0;
+      const { board, listComplete, drawn } = latest.current;
+      if (board === null || drawn === everything) return;
+      if (state.started !== 0) {
+        const took = state.rendered + (performance.now() - frameAt);
+        state.size = nextStep(state.size, took, sizes.cardsWatched > state.cards);
+        state.started = 0;
+        state.rendered = 0;
+      }
+      const longest = longestCell(board);
+      let next: Drawn | null = null;
+      if (waiting.any && drawn.cards < longest) {
+        next = { cards: nextDrawn(drawn.cards, state.size, longest), columns: drawn.columns };
+      } else if (drawn.columns < board.columns.length) {
+        next = { cards: drawn.cards, columns: drawn.columns + 1 };
+      } else if (listComplete) {
+        next = everything;
+      }
+      if (next === null) return; // until more of the list arrives or a cell waits
+      state.started = performance.now();
+      state.cards = sizes.cardsWatched;
+      setStepped(next);
+      schedule();
+    };
+    const schedule = () => {
+      if (state.frame !== 0 || state.timer !== 0) return;
+      state.frame = requestAnimationFrame(() => {
+        state.frame = 0;
+        frameAt = performance.now();
+        state.timer = window.setTimeout(look, 0);
+      });
+    };
+    return schedule;
+  }, []);
+  // A step's rendering ends with the view's (its cells and cards are rendered before it).
   useLayoutEffect(() => {
-    if (board !== null && complete && listComplete) {
+    const state = steps.current;
+    if (state.started !== 0 && state.rendered === 0) state.rendered = performance.now() - state.started;
+  });
+  useLayoutEffect(() => {
+    waiting.started = schedule;
+    if (board !== null) schedule();
+  }, [board, listComplete]);
+  useEffect(
+    () => () => {
+      cancelAnimationFrame(steps.current.frame);
+      clearTimeout(steps.current.timer);
+    },
+    [],
+  );
+  const done = board !== null && drawn === everything && listComplete;
+  useLayoutEffect(() => {
+    if (done) {
       const frame = requestAnimationFrame(() => setTimeout(() => markOnce("tessel:board-complete"), 0));
       return () => cancelAnimationFrame(frame);
     }
-  }, [board !== null && complete && listComplete]);
-  useLayoutEffect(() => {
-    if (board === null || stepped === everything) return;
-    let timer = 0;
-    const frame = requestAnimationFrame(() => {
-      timer = window.setTimeout(() => {
-        if (complete) {
-          setStepped(everything);
-        } else {
-          setStepped({ cards: nextDrawn(drawn.cards, longest), columns: nextColumns(drawn.columns, columnCount) });
-        }
-      }, 0);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
-  }, [board !== null, drawn.cards, drawn.columns, complete]);
-  return complete ? everything : drawn;
+  }, [done]);
+  return drawn;
 }
 
 // The band of the scrolled board whose cards are drawn, following the scroll and the window's size.

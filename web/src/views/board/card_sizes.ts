@@ -8,10 +8,13 @@ export class CardSizes {
   readonly heights = new CardHeights();
   private readonly listeners = new Set<(heightsChanged: boolean) => void>();
   private readonly observer = new ResizeObserver((entries) => this.measured(entries));
+  // How many cards have been drawn: each is watched once it is.
+  cardsWatched = 0;
 
   // Watches a card (an element carrying its task's id in data-card), whose height is kept, or an
   // element whose size moves the lists (a cell, the grid).
   watch(element: Element): void {
+    if ((element as HTMLElement).dataset?.card !== undefined) this.cardsWatched++;
     this.observer.observe(element, { box: "border-box" });
   }
 

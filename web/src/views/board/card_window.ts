@@ -60,6 +60,13 @@ export function cardWindow(
   return parts;
 }
 
+// The top of the card after the cards `heights` tall, from the list's top.
+export function heightOf(heights: readonly number[]): number {
+  let height = 0;
+  for (const one of heights) height += one + cardGap;
+  return height;
+}
+
 // Whether two windows draw the same cards.
 export function sameCardsDrawn(a: readonly WindowPart[], b: readonly WindowPart[]): boolean {
   return (

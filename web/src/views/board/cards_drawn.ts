@@ -1,13 +1,18 @@
-// A large board is drawn a screenful first: this many cards of each cell at once, then this many
-// more of each in every frame after, until every card is in (Infinity from then on, so that later
-// changes draw at once). A board wider than its place is drawn likewise: its first frame fills
-// only the columns that can be in view, and each frame after fills a few more; the cells of the
-// others hold spacers until then, so that counts and places are those of the whole board at once.
+// A board is drawn in steps, one a frame, so that no frame's work grows with the board or with the
+// part of its list that has just arrived: first a few cards of each column that can be in view,
+// then a few more of each in every step after, as many as the last step's cost says fit in about
+// one frame's worth of work, for as long as some cell has cards in view not drawn yet. The columns
+// that cannot be in view at first are filled after those, one a step; their cells hold spacers
+// until then, so that counts and places are those of the whole board at once. Once the list is in
+// and every card is drawn, later changes draw at once (Infinity).
 import type { Board } from "../../state/tasks/board";
 
-export const cardsDrawnFirst = 30;
-export const cardsDrawnPerFrame = 100;
-export const columnsDrawnPerFrame = 2;
+export const cardsDrawnFirst = 4;
+
+// The work a step may take, rendering and laying out its cards (ms), and the most cards of each
+// cell one step adds, however cheap cards seem.
+export const stepBudget = 16;
+export const mostCardsPerStep = 40;
 
 // The narrowest a column gets and the space between two (`--board-column-min` with a task's
 // details open, and `.board-grid`'s gap, in board.css): counting with these never leaves a column
@@ -19,10 +24,19 @@ export function longestCell(board: Board): number {
   return Math.max(0, ...board.cells.flatMap((row) => row.map((cell) => cell.length)));
 }
 
-// How many cards of each cell the next frame draws, after `drawn` in a board whose longest cell
-// holds `longest`.
-export function nextDrawn(drawn: number, longest: number): number {
-  return drawn >= longest ? Infinity : drawn + cardsDrawnPerFrame;
+// How many more cards of each cell the next step draws, after a step that drew `added` more of
+// each and took `took` ms (its cards' rendering and the frame's layout): scaled to the budget,
+// from one to `mostCardsPerStep`. A step that drew no card tells nothing of their cost.
+export function nextStep(added: number, took: number, drewCards: boolean): number {
+  if (!drewCards || took <= 0) return added;
+  return Math.max(1, Math.min(mostCardsPerStep, Math.floor((added * stepBudget) / took)));
+}
+
+// How many cards of each cell are drawn after the next step, from `drawn` with `step` more, in a
+// board whose longest cell holds `longest`: never further than the longest cell, so that a part of
+// the list arriving later is drawn in steps as well.
+export function nextDrawn(drawn: number, step: number, longest: number): number {
+  return Math.min(drawn + step, longest);
 }
 
 // How many columns, from the first, can be seen at once in a board `width` pixels wide.
@@ -30,7 +44,23 @@ export function columnsInView(width: number): number {
   return Math.max(1, Math.ceil((width + columnGap) / (narrowestColumn + columnGap)));
 }
 
-// How many columns the next frame fills, after `drawn` of `count`.
-export function nextColumns(drawn: number, count: number): number {
-  return drawn >= count ? Infinity : drawn + columnsDrawnPerFrame;
+// The cells that have cards in view not drawn yet, told by the cells each time they are drawn:
+// the board takes another step while there are any, and hears when one starts waiting.
+export class CellsWaiting {
+  private readonly cells = new Set<string>();
+  started: () => void = () => {};
+
+  set(cell: string, waiting: boolean): void {
+    if (waiting === this.cells.has(cell)) return;
+    if (waiting) {
+      this.cells.add(cell);
+      this.started();
+    } else {
+      this.cells.delete(cell);
+    }
+  }
+
+  get any(): boolean {
+    return this.cells.size > 0;
+  }
 }
