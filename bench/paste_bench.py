@@ -139,6 +139,8 @@ def paste(session, pids, probe, paths, expect_embeds, refused=False):
         pinger.terminate()
         main_loop = float(pinger.communicate(timeout=10)[0].split()[-1])
         rises = [memory(pid)[1] - before for pid, before in zip(pids, resident_before)]
+        held = memory(pids[0])[0] - resident_before[0]
+        say(f"  (the app's resident memory after the paste: {held / MIB:+.1f} MiB)")
         return rises, longest, stall, main_loop, took
     finally:
         source.terminate()
