@@ -1,7 +1,6 @@
 #include "shell/desktop_transfer.hpp"
 
 #include <fmt/format.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -367,11 +366,6 @@ void DesktopTransfer::work() {
     Answer answer = std::move(job.answer);
     const std::uint64_t generation = job.generation;
     job = {};
-#if defined(__GLIBC__)
-    // The storing thread's arena keeps what a long list's outcomes and reads took; given back,
-    // the app's memory after a paste is what it was before.
-    malloc_trim(0);
-#endif
     // Queued behind the last piece's delivery, so the page has every piece before the answer.
     queue_on_main([alive = std::weak_ptr<bool>(alive_), link = link_, generation,
                    answer = std::move(answer), count = *count]() mutable {
