@@ -86,11 +86,17 @@ return {
 """
 
 
+WINDOWS = {}
+
+
 def window_of(pid):
-    """The X window of the app's window, whose main loop answers the pinger."""
-    found = subprocess.run(["xdotool", "search", "--pid", str(pid)], check=True,
-                           capture_output=True, text=True).stdout.split()
-    return found[-1]
+    """The X window of the app's window, whose main loop answers the pinger: the one found at the
+    first paste, as windows the app opens later (a notice's) may be gone by the next."""
+    if pid not in WINDOWS:
+        found = subprocess.run(["xdotool", "search", "--pid", str(pid)], check=True,
+                               capture_output=True, text=True).stdout.split()
+        WINDOWS[pid] = found[-1]
+    return WINDOWS[pid]
 
 
 def paste(session, pids, probe, paths, expect_embeds, refused=False):
@@ -133,6 +139,8 @@ def paste(session, pids, probe, paths, expect_embeds, refused=False):
         pinger.terminate()
         main_loop = float(pinger.communicate(timeout=10)[0].split()[-1])
         rises = [memory(pid)[1] - before for pid, before in zip(pids, resident_before)]
+        held = memory(pids[0])[0] - resident_before[0]
+        say(f"  (the app's resident memory after the paste: {held / MIB:+.1f} MiB)")
         return rises, longest, stall, main_loop, took
     finally:
         source.terminate()

@@ -169,41 +169,47 @@ StoredFile store_desktop_file(attachments::FileStore& store, std::string_view pr
       project_id, stored.name, service::media_type::media_type(extension_of(stored.name)), read));
 }
 
-void StoredFilesAnswer::add(const StoredFile& file) {
-  const auto text = [](std::string_view value) {
-    return nlohmann::json(std::string(value))
-        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  };
-  if (!std::exchange(first_, false)) text_ += ',';
-  text_ += R"({"name":)" + text(file.name);
+namespace {
+
+std::string json_string(std::string_view value) {
+  return nlohmann::json(std::string(value))
+      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+void StoredFilesPiece::add(const StoredFile& file) {
+  text_ += count_++ == 0 ? '[' : ',';
+  text_ += R"({"name":)" + json_string(file.name);
   std::expected<std::string, gocompat::json::Error> attachment =
       file.attachment ? gocompat::json::to_vec_plain_compact(*file.attachment)
                       : std::expected<std::string, gocompat::json::Error>();
   if (file.attachment && attachment) {
     text_ += R"(,"attachment":)" + *attachment;
   } else {
-    text_ += R"(,"refused":)" +
-             text(file.attachment ? "JSON error: " + attachment.error().display() : file.refusal);
+    text_ +=
+        R"(,"refused":)" +
+        json_string(file.attachment ? "JSON error: " + attachment.error().display() : file.refusal);
   }
   text_ += '}';
 }
 
-std::string StoredFilesAnswer::finish(std::string_view refusal) {
-  text_ += ']';
-  if (!refusal.empty()) {
-    text_ += R"(,"refused":)" + nlohmann::json(std::string(refusal))
-                                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  }
-  text_ += '}';
-  std::string answer = std::move(text_);
+std::string StoredFilesPiece::take() {
+  std::string piece = count_ == 0 ? std::string("[]") : std::move(text_) + ']';
   *this = {};
-  return answer;
+  return piece;
 }
 
-std::string stored_files_json(const std::vector<StoredFile>& files, std::string_view refusal) {
-  StoredFilesAnswer answer;
-  for (const StoredFile& file : files) answer.add(file);
-  return answer.finish(refusal);
+std::string stored_files_json(const std::vector<StoredFile>& files) {
+  StoredFilesPiece piece;
+  for (const StoredFile& file : files) piece.add(file);
+  return piece.take();
+}
+
+std::string files_done_json(std::size_t count, std::string_view refusal) {
+  std::string answer = fmt::format(R"({{"count":{})", count);
+  if (!refusal.empty()) answer += R"(,"refused":)" + json_string(refusal);
+  return answer + '}';
 }
 
 }  // namespace tessel::shell

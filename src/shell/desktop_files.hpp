@@ -1,7 +1,7 @@
 // Files that reach the window from other programs (a copied picture or file list, files dropped on
 // the view): which local paths a URI list names, and each file streamed into the project's
-// attachments under the attachments' size bound, one read buffer at a time, with the answer that
-// tells the page what was stored. A file the person cannot attach (a folder, one that cannot be
+// attachments under the attachments' size bound, one read buffer at a time, with the outcomes
+// that tell the page what was stored. A file the person cannot attach (a folder, one that cannot be
 // read, one over the bound) becomes a refusal naming it; its content is never read. Needs no
 // display.
 #pragma once
@@ -70,21 +70,26 @@ class LocalPaths {
                                             const DesktopSource& source,
                                             const std::atomic<bool>& stop);
 
-// The answer the page reads: {"files": [{"name", "attachment": AttachmentDto} or
-// {"name", "refused"}, ...]}, with "refused" beside "files" when the whole list was refused.
-[[nodiscard]] std::string stored_files_json(const std::vector<StoredFile>& files,
-                                            std::string_view refusal = {});
+// The outcomes of files stored, as the page reads them: [{"name", "attachment": AttachmentDto} or
+// {"name", "refused"}, ...].
+[[nodiscard]] std::string stored_files_json(const std::vector<StoredFile>& files);
 
-// The same answer written one file at a time, as each is stored, so that only its text is kept.
-class StoredFilesAnswer {
+// The answer that ends a paste or drop whose outcomes were handed over in pieces: {"count": N},
+// with "refused" beside it when the whole list was refused.
+[[nodiscard]] std::string files_done_json(std::size_t count, std::string_view refusal = {});
+
+// One piece of outcomes, written one file at a time as each is stored, so that only its text is
+// kept until the piece is handed on.
+class StoredFilesPiece {
  public:
   void add(const StoredFile& file);
-  // The whole answer; the builder is empty after it.
-  [[nodiscard]] std::string finish(std::string_view refusal = {});
+  [[nodiscard]] std::size_t size() const { return count_; }
+  // The piece's text (see stored_files_json); the piece is empty after it.
+  [[nodiscard]] std::string take();
 
  private:
-  std::string text_ = R"({"files":[)";
-  bool first_ = true;
+  std::string text_;
+  std::size_t count_ = 0;
 };
 
 }  // namespace tessel::shell

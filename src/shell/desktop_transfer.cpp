@@ -3,14 +3,23 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "shell/desktop_files.hpp"
+#include "shell/main_thread.hpp"
 
 namespace tessel::shell {
 namespace {
+
+// How many outcomes one piece handed to the page holds at most, and how long a piece waits for
+// more before it is handed on (so a few large files show one by one as they are stored).
+constexpr std::size_t kFilesPerPiece = 200;
+constexpr std::chrono::milliseconds kPieceTime{100};
+// How many pieces may be on their way to the page at once.
+constexpr std::uint64_t kPiecesAhead = 2;
 
 // The clipboard's file lists, the file manager's own first.
 constexpr const char* kFileListTargets[] = {"x-special/gnome-copied-files", "text/uri-list"};
@@ -103,6 +112,11 @@ DesktopTransfer::~DesktopTransfer() {
     stop_flag_ = true;
   }
   jobs_ready_.notify_all();
+  {
+    std::lock_guard guard(flow_->lock);
+    flow_->stopping = true;
+  }
+  flow_->moved.notify_all();
   if (worker_.joinable()) worker_.join();
   for (const auto& [signal, hook] : hooks_) g_signal_remove_emission_hook(signal, hook);
   for (gulong handler : own_handlers_) g_signal_handler_disconnect(view_, handler);
@@ -245,8 +259,8 @@ void DesktopTransfer::on_drag_data_received(GtkWidget*, GdkDragContext* context,
   transfer.announce_(transfer.pending_drop_.id, transfer.drop_x_, transfer.drop_y_);
 }
 
-void DesktopTransfer::read_clipboard(std::string project_id, Answer answer) {
-  clipboard_reads_.push_back(ClipboardRead{std::move(project_id), std::move(answer), {}});
+void DesktopTransfer::read_clipboard(std::string project_id, std::uint32_t channel, Answer answer) {
+  clipboard_reads_.push_back(ClipboardRead{std::move(project_id), channel, std::move(answer), {}});
   if (clipboard_reads_.size() == 1) convert_next();
 }
 
@@ -294,29 +308,31 @@ void DesktopTransfer::on_selection_received(GtkWidget*, GtkSelectionData* data, 
 void DesktopTransfer::finish_clipboard_read(Handed handed) {
   ClipboardRead read = std::move(clipboard_reads_.front());
   clipboard_reads_.pop_front();
-  store(std::move(read.project_id), std::move(handed), std::move(read.answer));
+  store(std::move(read.project_id), read.channel, std::move(handed), std::move(read.answer));
   convert_next();
 }
 
-void DesktopTransfer::take_drop(std::uint32_t drop, std::string project_id, Answer answer) {
+void DesktopTransfer::take_drop(std::uint32_t drop, std::string project_id, std::uint32_t channel,
+                                Answer answer) {
   if (drop == 0 || drop != pending_drop_.id) {
     answer(std::unexpected("the dropped files are no longer held"));
     return;
   }
   Drop taken = std::exchange(pending_drop_, Drop{});
-  store(std::move(project_id), Handed{{}, std::move(taken.list)}, std::move(answer));
+  store(std::move(project_id), channel, Handed{{}, std::move(taken.list)}, std::move(answer));
 }
 
-void DesktopTransfer::store(std::string project_id, Handed handed, Answer answer) {
+void DesktopTransfer::store(std::string project_id, std::uint32_t channel, Handed handed,
+                            Answer answer) {
   // Counted in the list's text, so that a list refused holds nothing more than that text.
   const std::size_t count = handed.picture ? 1 : count_local_paths(handed.list);
   if (count > kMaxFilesAtOnce) {
     handed = {};
-    answer(stored_files_json({}, too_many_files(count)));
+    answer(files_done_json(0, too_many_files(count)));
     return;
   }
   if (count == 0) {
-    answer(stored_files_json({}));
+    answer(files_done_json(0));
     return;
   }
   std::shared_ptr<attachments::FileStore> files = state_ != nullptr ? state_->files() : nullptr;
@@ -327,7 +343,8 @@ void DesktopTransfer::store(std::string project_id, Handed handed, Answer answer
   {
     std::lock_guard guard(jobs_lock_);
     jobs_.push_back(Job{std::move(files), std::move(project_id), std::move(handed),
-                        link_->generation(), std::move(answer)});
+                        link_->generation(), link_->current_page_events(), channel,
+                        std::move(answer)});
     if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
   }
   jobs_ready_.notify_one();
@@ -343,41 +360,82 @@ void DesktopTransfer::work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    // Each file's outcome goes into the answer's text as it is stored.
-    StoredFilesAnswer stored;
-    if (job.handed.picture) {
-      stored.add(store_desktop_file(*job.files, job.project_id, *job.handed.picture, stop_flag_));
-    }
-    LocalPaths paths(job.handed.list);
-    while (std::optional<std::string> path = paths.next()) {
-      stored.add(store_desktop_file(*job.files, job.project_id,
-                                    DesktopSource{std::move(*path), {}, {}, {}}, stop_flag_));
-      if (stop_flag_.load()) return;
-    }
-    job.handed = {};
-    struct Finished {
-      std::weak_ptr<bool> alive;
-      std::shared_ptr<PageLink> link;
-      std::uint64_t generation;
-      Answer answer;
-      std::string json;
-    };
-    auto* finished =
-        new Finished{alive_, link_, job.generation, std::move(job.answer), stored.finish()};
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer pointer) -> gboolean {
-          auto& done = *static_cast<Finished*>(pointer);
-          if (done.alive.expired()) return G_SOURCE_REMOVE;
-          if (done.link->generation() != done.generation) {
-            done.answer(std::unexpected("the page that asked for the files is gone"));
-          } else {
-            done.answer(std::move(done.json));
-          }
-          return G_SOURCE_REMOVE;
-        },
-        finished, [](gpointer pointer) { delete static_cast<Finished*>(pointer); });
+    const std::optional<std::size_t> count = store_job(job);
+    if (!count) return;
+    // What the job held is given back before the answer is made.
+    Answer answer = std::move(job.answer);
+    const std::uint64_t generation = job.generation;
+    job = {};
+    // Queued behind the last piece's delivery, so the page has every piece before the answer.
+    queue_on_main([alive = std::weak_ptr<bool>(alive_), link = link_, generation,
+                   answer = std::move(answer), count = *count]() mutable {
+      if (alive.expired()) return;
+      if (link->generation() != generation) {
+        answer(std::unexpected("the page that asked for the files is gone"));
+      } else {
+        answer(files_done_json(count));
+      }
+    });
   }
+}
+
+std::optional<std::size_t> DesktopTransfer::store_job(Job& job) {
+  using Clock = std::chrono::steady_clock;
+  StoredFilesPiece piece;
+  std::size_t count = 0;
+  std::uint64_t sent = 0;
+  Clock::time_point piece_started = Clock::now();
+  // Hands the piece to the page once the page is near enough: at most kPiecesAhead pieces on
+  // their way at once, each acknowledged once the page has taken it.
+  const auto hand_on = [&]() -> bool {
+    if (piece.size() == 0) return true;
+    {
+      std::unique_lock guard(flow_->lock);
+      flow_->moved.wait(guard,
+                        [&] { return flow_->stopping || flow_->delivered + kPiecesAhead > sent; });
+      if (flow_->stopping) return false;
+    }
+    count += piece.size();
+    if (job.events->send(job.channel, piece.take())) {
+      ++sent;
+      link_->settle([flow = flow_] {
+        {
+          std::lock_guard guard(flow->lock);
+          ++flow->delivered;
+        }
+        flow->moved.notify_all();
+      });
+    }
+    piece_started = Clock::now();
+    return true;
+  };
+  const auto add = [&](const StoredFile& file) -> bool {
+    piece.add(file);
+    if (piece.size() < kFilesPerPiece && Clock::now() - piece_started < kPieceTime) return true;
+    return hand_on();
+  };
+  {
+    std::lock_guard guard(flow_->lock);
+    flow_->delivered = 0;
+  }
+  if (job.handed.picture) {
+    if (!add(store_desktop_file(*job.files, job.project_id, *job.handed.picture, stop_flag_))) {
+      return std::nullopt;
+    }
+  }
+  LocalPaths paths(job.handed.list);
+  while (std::optional<std::string> path = paths.next()) {
+    const StoredFile stored = store_desktop_file(
+        *job.files, job.project_id, DesktopSource{std::move(*path), {}, {}, {}}, stop_flag_);
+    if (stop_flag_.load() || !add(stored)) return std::nullopt;
+  }
+  if (!hand_on()) return std::nullopt;
+  // The last acknowledgements may still be on their way; the next job counts from zero, so it
+  // waits for them first.
+  std::unique_lock guard(flow_->lock);
+  flow_->moved.wait(guard, [&] { return flow_->stopping || flow_->delivered >= sent; });
+  if (flow_->stopping) return std::nullopt;
+  return count;
 }
 
 }  // namespace tessel::shell

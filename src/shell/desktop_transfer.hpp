@@ -5,7 +5,8 @@
 // announced to the page with its point; the page takes its files only where a note takes them
 // (and the drag's pointer says so), and otherwise the drop does nothing. The shell stores the
 // files in the project the page names, one after another on a thread of its own, and answers with
-// the attachments: no file's content is held for the page. Main thread only, but for that thread.
+// the attachments, handed to the page's channel in pieces as they are stored: no file's content,
+// and no outcome once handed on, is held for the page. Main thread only, but for that thread.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -47,14 +48,15 @@ class DesktopTransfer {
   DesktopTransfer(const DesktopTransfer&) = delete;
   DesktopTransfer& operator=(const DesktopTransfer&) = delete;
 
-  // Stores the files the clipboard holds (its copied files, or else its picture) in the project
-  // and answers with them as the page reads them (see stored_files_json); no files when it holds
-  // neither.
-  void read_clipboard(std::string project_id, Answer answer);
+  // Stores the files the clipboard holds (its copied files, or else its picture) in the project,
+  // handing their outcomes to the page's channel `channel` in pieces as they are stored (see
+  // stored_files_json), and answers once every piece was delivered (see files_done_json); no
+  // files when it holds neither.
+  void read_clipboard(std::string project_id, std::uint32_t channel, Answer answer);
 
-  // Stores the files of drop `drop` in the project and answers with them, once; a drop taken
+  // Stores the files of drop `drop` in the project as read_clipboard does, once; a drop taken
   // before or replaced by a later one is refused.
-  void take_drop(std::uint32_t drop, std::string project_id, Answer answer);
+  void take_drop(std::uint32_t drop, std::string project_id, std::uint32_t channel, Answer answer);
 
   // Forgets the drop waiting for the page that is going away.
   void page_started() { pending_drop_ = {}; }
@@ -71,9 +73,10 @@ class DesktopTransfer {
     std::optional<DesktopSource> picture;
     std::string list;
   };
-  // Stores what was `handed` in the project on the storing thread and answers on the main
-  // thread; a list naming more than kMaxFilesAtOnce files is refused whole, nothing read.
-  void store(std::string project_id, Handed handed, Answer answer);
+  // Stores what was `handed` in the project on the storing thread, handing the outcomes to
+  // `channel` in pieces, and answers on the main thread; a list naming more than kMaxFilesAtOnce
+  // files is refused whole, nothing read.
+  void store(std::string project_id, std::uint32_t channel, Handed handed, Answer answer);
 
   static gboolean on_hook(GSignalInvocationHint* hint, guint count, const GValue* values,
                           gpointer self);
@@ -99,14 +102,32 @@ class DesktopTransfer {
     std::string project_id;
     Handed handed;
     std::uint64_t generation = 0;
+    std::shared_ptr<EventSink> events;  // the page's, which asked
+    std::uint32_t channel = 0;
     Answer answer;
   };
   // The storing thread: takes the jobs in turn until the transfer ends.
   void work();
+  // Stores the files of `job`, handing their outcomes on in pieces; how many were handed on, or
+  // none when the transfer ended first.
+  std::optional<std::size_t> store_job(Job& job);
+
+  // How far the page has come with the pieces handed to it: the storing thread waits for the page
+  // once kPiecesAhead pieces are on their way, so that a page slower than the store never lets
+  // outcomes pile up in the app. Shared with the main thread's acknowledgements, which may come
+  // after the transfer ended.
+  struct Flow {
+    std::mutex lock;
+    std::condition_variable moved;
+    std::uint64_t delivered = 0;  // guarded by lock
+    bool stopping = false;        // guarded by lock
+  };
+  std::shared_ptr<Flow> flow_ = std::make_shared<Flow>();
 
   // A paste's read of the clipboard: its targets first, then the one taken (`target`).
   struct ClipboardRead {
     std::string project_id;
+    std::uint32_t channel = 0;
     Answer answer;
     std::string target;
   };

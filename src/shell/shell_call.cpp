@@ -44,6 +44,16 @@ std::expected<config::Rgb, std::string> read_colour(const Arguments& arguments,
   return colour;
 }
 
+// The channel a paste's or drop's outcomes are handed to as they are stored.
+std::expected<std::uint32_t, std::string> read_files_channel(const Arguments& arguments,
+                                                             std::string_view name) {
+  auto handler = read_argument<std::string>(arguments, name, "onFiles");
+  if (!handler) return std::unexpected(std::move(handler).error());
+  auto channel = parse_channel_reference(*handler);
+  if (!channel) return std::unexpected(invalid_args("onFiles", name, channel.error()));
+  return channel;
+}
+
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -121,14 +131,19 @@ std::expected<ShellCall, std::string> read_shell_call(std::string_view name,
   if (operation == "read_clipboard_files") {
     auto project = read_argument<std::string>(arguments, name, "projectId");
     if (!project) return std::unexpected(std::move(project).error());
-    return ClipboardFilesCall{std::move(*project)};
+    auto channel = read_files_channel(arguments, name);
+    if (!channel) return std::unexpected(std::move(channel).error());
+    return ClipboardFilesCall{std::move(*project), *channel};
   }
   if (operation == "take_dropped_files") {
     auto drop = read_argument<std::int32_t>(arguments, name, "drop");
     if (!drop) return std::unexpected(std::move(drop).error());
     auto project = read_argument<std::string>(arguments, name, "projectId");
     if (!project) return std::unexpected(std::move(project).error());
-    return DroppedFilesCall{*drop > 0 ? static_cast<std::uint32_t>(*drop) : 0, std::move(*project)};
+    auto channel = read_files_channel(arguments, name);
+    if (!channel) return std::unexpected(std::move(channel).error());
+    return DroppedFilesCall{*drop > 0 ? static_cast<std::uint32_t>(*drop) : 0, std::move(*project),
+                            *channel};
   }
   if (operation == "close_window") return CloseWindowCall{};
   return std::unexpected(fmt::format("the page may not use the shell operation `{}`", name));

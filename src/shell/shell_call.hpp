@@ -56,12 +56,14 @@ struct WebViewBackgroundCall {
 // Stores the files the clipboard holds (copied files, or a picture) in the project.
 struct ClipboardFilesCall {
   std::string project_id;
+  std::uint32_t channel = 0;  // hears the outcomes in pieces as the files are stored
 };
 
 // Stores the files of the drop the shell announced as `drop` in the project.
 struct DroppedFilesCall {
   std::uint32_t drop = 0;
   std::string project_id;
+  std::uint32_t channel = 0;  // hears the outcomes in pieces as the files are stored
 };
 
 // Closes the window as its close button does: the page is asked first, and may keep it open.

@@ -107,9 +107,11 @@ void ShellOperations::receive(JSCValue* message, WebKitScriptMessageReply* reply
   if (!call) {
     settle(std::unexpected(std::move(call).error()));
   } else if (auto* clipboard = std::get_if<ClipboardFilesCall>(&*call)) {
-    transfer_.read_clipboard(std::move(clipboard->project_id), std::move(settle));
+    transfer_.read_clipboard(std::move(clipboard->project_id), clipboard->channel,
+                             std::move(settle));
   } else if (auto* dropped = std::get_if<DroppedFilesCall>(&*call)) {
-    transfer_.take_drop(dropped->drop, std::move(dropped->project_id), std::move(settle));
+    transfer_.take_drop(dropped->drop, std::move(dropped->project_id), dropped->channel,
+                        std::move(settle));
   } else {
     settle(run(std::move(*call)));
   }

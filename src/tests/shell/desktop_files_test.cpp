@@ -123,19 +123,27 @@ TEST_F(StoringTest, AStopGivesUpBeforeTheFileIsStored) {
 }
 
 TEST(DesktopFiles, AnswersEachFileWithItsAttachmentOrWhyItIsRefused) {
-  EXPECT_EQ(stored_files_json({}), R"({"files":[]})");
+  EXPECT_EQ(stored_files_json({}), "[]");
   dto::attachments::AttachmentDto attachment;
   attachment.id = "a1";
   attachment.filename = "a.png";
   const std::string json = stored_files_json(
       {{"a.png", attachment, ""},
        {"album", std::nullopt, "it is a folder; attach the files inside it instead"}});
-  EXPECT_TRUE(json.starts_with(R"({"files":[{"name":"a.png","attachment":{"id":"a1",)")) << json;
+  EXPECT_TRUE(json.starts_with(R"([{"name":"a.png","attachment":{"id":"a1",)")) << json;
   EXPECT_TRUE(json.ends_with(
-      R"(},{"name":"album","refused":"it is a folder; attach the files inside it instead"}]})"))
+      R"(},{"name":"album","refused":"it is a folder; attach the files inside it instead"}])"))
       << json;
-  EXPECT_EQ(stored_files_json({}, too_many_files(20001)),
-            R"({"files":[],"refused":"20001 files at once is more than the 20000 one paste or )"
+  // A piece holds what was added since it was last taken, and nothing more.
+  StoredFilesPiece piece;
+  piece.add({"b\"c", std::nullopt, "gone"});
+  EXPECT_EQ(piece.size(), 1u);
+  EXPECT_EQ(piece.take(), R"([{"name":"b\"c","refused":"gone"}])");
+  EXPECT_EQ(piece.size(), 0u);
+  EXPECT_EQ(piece.take(), "[]");
+  EXPECT_EQ(files_done_json(2), R"({"count":2})");
+  EXPECT_EQ(files_done_json(0, too_many_files(20001)),
+            R"({"count":0,"refused":"20001 files at once is more than the 20000 one paste or )"
             R"(drop can attach"})");
 }
 

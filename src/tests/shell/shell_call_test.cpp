@@ -54,18 +54,23 @@ TEST(ShellCall, ReadsTheSevenOperations) {
 
 TEST(ShellCall, ReadsTheCallsForFilesFromOtherPrograms) {
   auto clipboard =
-      read_shell_call("shell|read_clipboard_files", json::parse(R"({"projectId":"p1"})"), "");
+      read_shell_call("shell|read_clipboard_files",
+                      json::parse(R"({"projectId":"p1","onFiles":"__CHANNEL__:3"})"), "");
   ASSERT_TRUE(clipboard.has_value()) << clipboard.error();
   EXPECT_EQ(std::get<ClipboardFilesCall>(*clipboard).project_id, "p1");
+  EXPECT_EQ(std::get<ClipboardFilesCall>(*clipboard).channel, 3u);
 
-  auto drop = read_shell_call("shell|take_dropped_files",
-                              json::parse(R"({"drop":4,"projectId":"p2"})"), "");
+  auto drop =
+      read_shell_call("shell|take_dropped_files",
+                      json::parse(R"({"drop":4,"projectId":"p2","onFiles":"__CHANNEL__:5"})"), "");
   ASSERT_TRUE(drop.has_value()) << drop.error();
   EXPECT_EQ(std::get<DroppedFilesCall>(*drop).drop, 4u);
   EXPECT_EQ(std::get<DroppedFilesCall>(*drop).project_id, "p2");
+  EXPECT_EQ(std::get<DroppedFilesCall>(*drop).channel, 5u);
   // No drop is numbered 0 or below: such a number names none.
-  auto below = read_shell_call("shell|take_dropped_files",
-                               json::parse(R"({"drop":-1,"projectId":"p2"})"), "");
+  auto below =
+      read_shell_call("shell|take_dropped_files",
+                      json::parse(R"({"drop":-1,"projectId":"p2","onFiles":"__CHANNEL__:5"})"), "");
   ASSERT_TRUE(below.has_value()) << below.error();
   EXPECT_EQ(std::get<DroppedFilesCall>(*below).drop, 0u);
 }
@@ -109,6 +114,12 @@ TEST(ShellCall, RefusesWhatIsNotOneOfThemWithItsReason) {
       {"shell|take_dropped_files", R"({"drop":"1","projectId":"p"})", "", nullptr},
       {"shell|take_dropped_files", R"({"drop":1})", "", nullptr},
       {"shell|read_clipboard_files", "{}", "", nullptr},
+      {"shell|read_clipboard_files", R"({"projectId":"p"})", "",
+       "invalid args `onFiles` for command `shell|read_clipboard_files`: command "
+       "shell|read_clipboard_files missing required key onFiles"},
+      {"shell|take_dropped_files", R"({"drop":1,"projectId":"p","onFiles":"7"})", "",
+       "invalid args `onFiles` for command `shell|take_dropped_files`: invalid channel value `7`, "
+       "expected a string in the `__CHANNEL__:ID` format"},
   };
   for (const Case& c : cases) {
     auto call = read_shell_call(c.name, json::parse(c.arguments), c.payload);

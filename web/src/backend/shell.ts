@@ -22,11 +22,15 @@ export interface DesktopFile {
   refused?: string;
 }
 
-// The files of one paste or drop; `refused` says why the whole list was refused (too many files).
+// The end of one paste or drop: how many files the shell handed over (each in a piece, before
+// this), and `refused` when the whole list was refused (too many files).
 export interface DesktopFiles {
-  files: DesktopFile[];
+  count: number;
   refused?: string;
 }
+
+// Hears the outcomes of one paste or drop in pieces, in order, as the shell stores them.
+export type OnDesktopFiles = (files: readonly DesktopFile[]) => void;
 
 // A drop of files from another program at a point of the view, announced by the shell.
 export interface FileDrop {
@@ -35,15 +39,34 @@ export interface FileDrop {
   y: number;
 }
 
-// Stores the files the clipboard holds (copied in a file manager, or a picture) in the project;
-// none when it holds only text.
-export function readClipboardFiles(projectId: string): Promise<DesktopFiles> {
-  return call<DesktopFiles>("shell|read_clipboard_files", { projectId });
+// A channel that hands its pieces to `onFiles` until `call` settles; no piece reaches it after.
+async function inPieces(
+  onFiles: OnDesktopFiles,
+  call: (channel: string) => Promise<DesktopFiles>,
+): Promise<DesktopFiles> {
+  let hearing: OnDesktopFiles | null = onFiles;
+  const channel = openChannel<DesktopFile[]>((files) => hearing?.(files));
+  try {
+    return await call(channel);
+  } finally {
+    hearing = null;
+  }
 }
 
-// Stores the files of an announced drop in the project; each drop is taken at most once.
-export function takeDroppedFiles(drop: number, projectId: string): Promise<DesktopFiles> {
-  return call<DesktopFiles>("shell|take_dropped_files", { drop, projectId });
+// Stores the files the clipboard holds (copied in a file manager, or a picture) in the project,
+// handing `onFiles` their outcomes as they are stored; none when it holds only text.
+export function readClipboardFiles(projectId: string, onFiles: OnDesktopFiles): Promise<DesktopFiles> {
+  return inPieces(onFiles, (channel) =>
+    call<DesktopFiles>("shell|read_clipboard_files", { projectId, onFiles: channel }),
+  );
+}
+
+// Stores the files of an announced drop in the project, handing `onFiles` their outcomes as they
+// are stored; each drop is taken at most once.
+export function takeDroppedFiles(drop: number, projectId: string, onFiles: OnDesktopFiles): Promise<DesktopFiles> {
+  return inPieces(onFiles, (channel) =>
+    call<DesktopFiles>("shell|take_dropped_files", { drop, projectId, onFiles: channel }),
+  );
 }
 
 // Has `callback` told of every drop of files from another program on the window.

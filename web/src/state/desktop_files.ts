@@ -5,7 +5,7 @@
 // may attach.
 import type { AttachmentDto } from "../backend/commands";
 import {
-  type DesktopFiles,
+  type DesktopFile,
   type FileDrop,
   listenForFileDrops,
   readClipboardFiles,
@@ -17,33 +17,43 @@ import { writeKey } from "./write_keys";
 
 export type { FileDrop };
 
-// The attachments stored from `files`, in order; each refusal is reported.
-function storedOf(files: DesktopFiles | undefined): AttachmentDto[] {
-  if (!files) return [];
-  if (files.refused !== undefined) reportError("Couldn't attach the files", files.refused);
-  const stored: AttachmentDto[] = [];
-  for (const file of files.files) {
-    if (file.attachment) stored.push(file.attachment);
-    else reportError(`Couldn't attach ${file.name}`, file.refused ?? "the file was not stored");
-  }
-  return stored;
+// Hears the attachments of one paste or drop a piece at a time, in order, as they are stored.
+export type OnStored = (attachments: AttachmentDto[]) => void;
+
+// Hands `onStored` the attachments stored of each piece of outcomes, in order; each file refused
+// is reported by name.
+function storing(onStored: OnStored): (files: readonly DesktopFile[]) => void {
+  return (files) => {
+    const stored: AttachmentDto[] = [];
+    for (const file of files) {
+      if (file.attachment) stored.push(file.attachment);
+      else reportError(`Couldn't attach ${file.name}`, file.refused ?? "the file was not stored");
+    }
+    if (stored.length > 0) onStored(stored);
+  };
 }
 
-// Whether the clipboard held files (stored in the project: their attachments), or undefined when
-// it holds none (only text) or cannot be read (reported).
-export async function storeClipboardFiles(projectId: string): Promise<AttachmentDto[] | undefined> {
+// Stores the files the clipboard holds in the project, handing `onStored` their attachments as
+// they are stored; whether it held files at all: false when it holds none (only text) or cannot be
+// read (reported).
+export async function storeClipboardFiles(projectId: string, onStored: OnStored): Promise<boolean> {
   const outcome = await write(writeKey({ kind: "attachments", projectId }), "Couldn't read the clipboard", () =>
-    readClipboardFiles(projectId),
+    readClipboardFiles(projectId, storing(onStored)),
   );
-  if (!outcome.ok) return undefined;
-  if (outcome.value.files.length === 0 && outcome.value.refused === undefined) return undefined;
-  return storedOf(outcome.value);
+  if (!outcome.ok) return false;
+  if (outcome.value.refused !== undefined) reportError("Couldn't attach the files", outcome.value.refused);
+  return outcome.value.count > 0 || outcome.value.refused !== undefined;
 }
 
-// Stores the files of a drop the shell announced in the project; their attachments.
-export async function storeDroppedFiles(drop: number, projectId: string): Promise<AttachmentDto[]> {
-  return storedOf(await attempt("Couldn't take the dropped files", () => takeDroppedFiles(drop, projectId)));
+// Stores the files of a drop the shell announced in the project, handing `onStored` their
+// attachments as they are stored.
+export async function storeDroppedFiles(drop: number, projectId: string, onStored: OnStored): Promise<void> {
+  const outcome = await attempt("Couldn't take the dropped files", () =>
+    takeDroppedFiles(drop, projectId, storing(onStored)),
+  );
+  if (outcome?.refused !== undefined) reportError("Couldn't attach the files", outcome.refused);
 }
+
 let dropListeners: ((drop: FileDrop) => void)[] | null = null;
 
 // Calls `callback` for every drop of files from another program; the page listens once.

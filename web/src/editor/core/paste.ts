@@ -17,7 +17,7 @@ import {
   uploadFile,
 } from "../../state/attachments";
 import { attachmentEmbedTypes } from "../../state/content_nodes";
-import { onFileDrop, storeClipboardFiles, storeDroppedFiles } from "../../state/desktop_files";
+import { onFileDrop, type OnStored, storeClipboardFiles, storeDroppedFiles } from "../../state/desktop_files";
 import { projects } from "../../state/projects";
 import { pastedAddress, previewKind } from "../../state/links";
 import { chooseAndUploadAttachment, embeddingStored } from "../../state/rich_text_files";
@@ -53,29 +53,18 @@ function attach(view: EditorView, projectId: string, files: File[], place: numbe
   return embedEach(view, files, (file) => uploadFile(projectId, file, file.name || "pasted file"), place);
 }
 
-// How many embeds one change makes: a paste of thousands of files is embedded a slice at a time,
-// the page answering between slices, so that no single change of the editor holds it for long.
-const kEmbedsPerChange = 200;
-
-// Embeds the attachments the shell stored at the held `place`, in order, and releases it.
-async function embedStored(
-  view: EditorView,
-  projectId: string,
-  stored: readonly AttachmentDto[],
-  place: number,
-): Promise<void> {
-  for (let at = 0; at < stored.length && !view.isDestroyed; at += kEmbedsPerChange) {
-    if (at > 0) await new Promise((settle) => setTimeout(settle, 0));
-    const slice = stored.slice(at, at + kEmbedsPerChange);
-    if (!view.isDestroyed) {
-      embeddingStored(
-        projectId,
-        slice.map((attachment) => attachment.id),
-        () => insertAttachments(view, slice, undefined, place),
-      );
-    }
-  }
-  if (!view.isDestroyed) releasePlace(view, place);
+// Embeds each piece of attachments the shell stored at the held `place`, in the order the pieces
+// come: a paste of thousands of files arrives in pieces of a few hundred, each embedded in one
+// change as it comes, the page answering between pieces.
+export function embedAt(view: EditorView, projectId: string, place: number): OnStored {
+  return (stored) => {
+    if (view.isDestroyed) return;
+    embeddingStored(
+      projectId,
+      stored.map((attachment) => attachment.id),
+      () => insertAttachments(view, stored, undefined, place),
+    );
+  };
 }
 
 // Whether the clipboard may hold what WebKit does not hand the page: nothing at all is offered (a
@@ -126,14 +115,10 @@ function pasteAddress(view: EditorView, text: string): boolean {
 // pastes its text.
 async function pasteFromDesktop(view: EditorView, projectId: string, text: string): Promise<void> {
   const place = holdPlace(view);
-  const stored = await storeClipboardFiles(projectId);
+  const held = await storeClipboardFiles(projectId, embedAt(view, projectId, place));
   if (view.isDestroyed) return;
-  if (stored !== undefined) {
-    await embedStored(view, projectId, stored, place);
-    return;
-  }
   releasePlace(view, place);
-  if (text !== "" && !pasteAddress(view, text)) view.pasteText(text);
+  if (!held && text !== "" && !pasteAddress(view, text)) view.pasteText(text);
 }
 
 // ---- Drops from other programs ----
@@ -194,7 +179,9 @@ function listenForDrops(): void {
     if (!found) return;
     const { view, projectId } = found.entry;
     const place = holdPlace(view, found.at);
-    void storeDroppedFiles(drop, projectId).then((stored) => embedStored(view, projectId, stored, place));
+    void storeDroppedFiles(drop, projectId, embedAt(view, projectId, place)).finally(() => {
+      if (!view.isDestroyed) releasePlace(view, place);
+    });
   });
 }
 
