@@ -8,9 +8,12 @@ then the view is visited: its address followed (or, for the reminders, the bell 
 view's content is in place, nothing in it is loading and that frame is painted. Per view it prints
 the median time of that first visit, against the same visit of a page with nothing to read ("There
 is nothing at this address.", the cost of a route change alone) measured in the same run and
-against the 100 ms allowed, and the commands the visit called: list_tasks above all, which at
-50,000 tasks moves some 78 MB and which only the board may ask for (and then only when the page
-does not hold the tasks yet).
+against the 100 ms allowed, and the median time until the content was in place in the document
+(before the frame that paints it): the window delivers that frame on its own schedule, which on a
+loaded machine comes long after the page is done, so the two together tell the page's own work
+from the wait for the frame. It also prints the commands the visit called: list_tasks above all,
+which at 50,000 tasks moves some 78 MB and which only the board may ask for (and then only when the
+page does not hold the tasks yet).
 
     python3 on_screen.py python3 page_visits_bench.py PATH/TO/tessel --folder-writer PATH/TO/page_folder
         [--folder-cache DIR] [--sizes 10000,50000] [--runs N] [--only overview,wiki,...]
@@ -60,7 +63,8 @@ QUIET = "return performance.now() - window.benchLastSeen >= arguments[0];"
 # Visits a view: follows `hash` (or, when it is null, clicks `press`) and answers the time until the
 # element `area` holds `root`, nothing in it is loading (no "Loading…" text; nothing busy either,
 # unless `busy` is allowed: a long board places its cards out of view after its first screenful)
-# and that frame is painted. Answers a text instead when `root` is not there after `limit` ms,
+# and that frame is painted, with the time until that content was in place. Answers a text instead
+# when `root` is not there after `limit` ms,
 # naming what the area shows, so a view that never comes is told rather than waited for.
 VISIT = """
 const [hash, press, areaSelector, root, busyAllowed, limit, done] = arguments;
@@ -78,7 +82,8 @@ const [hash, press, areaSelector, root, busyAllowed, limit, done] = arguments;
     const area = document.querySelector(areaSelector);
     if (!area || !area.querySelector(root) || loading(area)) return;
     finished = true;
-    requestAnimationFrame(() => setTimeout(() => finish(performance.now() - started), 0));
+    const inPlace = performance.now() - started;
+    requestAnimationFrame(() => setTimeout(() => finish([performance.now() - started, inPlace]), 0));
   };
   const observer = new MutationObserver(check);
   observer.observe(document.body, { childList: true, subtree: true, attributes: true, characterData: true });
@@ -153,7 +158,8 @@ def views_of(session):
 
 def visit(session, view, limit):
     """Loads the page anew at the view's start place, waits for the task list the page asks for at
-    its start, and visits the view; answers [its time, the commands it called by name]."""
+    its start, and visits the view; answers [its time until painted, until in place, the commands it
+    called by name]."""
     _, hash_route, press, area, root, busy, start = view
     fresh_page(session, start)
     session.wait_for(MARKED_AT, "tessel:tasks-listed", timeout=300)
@@ -167,7 +173,7 @@ def visit(session, view, limit):
         raise RuntimeError(f"{view[0]}: {shown}")
     # Calls a view makes once its content is drawn (a second screenful, a look-ahead) count too.
     session.execute_async("const done = arguments[0]; setTimeout(done, 1000);")
-    return shown, session.execute("return window.benchCalls;")
+    return shown[0], shown[1], session.execute("return window.benchCalls;")
 
 
 def visit_figures(work, tessel, writer, tasks, runs, only, limit):
@@ -185,10 +191,11 @@ def visit_figures(work, tessel, writer, tasks, runs, only, limit):
         for view in views:
             measured = [visit(session, view, limit) for _ in range(runs)]
             calls = {}
-            for _, called in measured:
+            for _, _, called in measured:
                 for name, count in called.items():
                     calls[name] = max(calls.get(name, 0), count)
-            figures[view[0]] = (statistics.median(time for time, _ in measured), calls)
+            figures[view[0]] = (statistics.median(time for time, _, _ in measured),
+                                statistics.median(time for _, time, _ in measured), calls)
         session.delete()
     finally:
         driver.stop()
@@ -196,15 +203,16 @@ def visit_figures(work, tessel, writer, tasks, runs, only, limit):
 
 
 def print_figures(tasks, figures):
-    base = figures["nothing here (baseline)"][0]
+    base, base_in_place, _ = figures["nothing here (baseline)"]
     say(f"realistic folder of {tasks:,} tasks: baseline, the visit of an address with nothing to read: "
-        f"{base:.0f} ms")
+        f"{base:.0f} ms painted, {base_in_place:.0f} ms in place")
     failing = []
-    for name, (shown, calls) in figures.items():
+    for name, (shown, in_place, calls) in figures.items():
         listed = calls.get("list_tasks", 0)
         others = ", ".join(f"{called} {count}" for called, count in sorted(calls.items()) if called != "list_tasks")
         say(f"realistic folder of {tasks:,} tasks: first visit of {name}: {shown:.0f} ms, {shown / base:.2f}x "
-            f"the baseline, {shown / 100:.2f}x the 100 ms allowed; list_tasks called {listed} times"
+            f"the baseline, {shown / 100:.2f}x the 100 ms allowed; in place at {in_place:.0f} ms; "
+            f"list_tasks called {listed} times"
             f" (other calls: {others or 'none'})")
         if shown > 100 or (listed and name != "tasks"):
             failing.append(name)

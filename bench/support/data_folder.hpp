@@ -5,6 +5,8 @@
 // byte, whichever build writes them.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +32,7 @@
 #include "tessel/domain/thread.hpp"
 #include "tessel/domain/topic.hpp"
 #include "tessel/domain/wiki.hpp"
+#include "tessel/gocompat/data_url.hpp"
 #include "tessel/gocompat/json/any.hpp"
 #include "tessel/gocompat/json/from_slice.hpp"
 #include "tessel/gocompat/json/raw_json.hpp"
@@ -360,6 +363,73 @@ class FolderGenerator {
     return ids[pick(ids.size())];
   }
 
+  // A small picture as a real PNG file, so the window decodes a project's image as it would a
+  // person's: a square of 32 to 96 pixels, a gradient between two colours with a disc in a third.
+  // The pixels are stored uncompressed (zlib's stored blocks), which keeps the file at the size of
+  // a photo's thumbnail without a compressor.
+  std::string picture() {
+    const std::size_t side = 32 + pick(65);
+    std::array<std::uint8_t, 9> colours{};
+    for (auto& channel : colours) channel = static_cast<std::uint8_t>(pick(256));
+    const std::size_t cx = pick(side), cy = pick(side), radius = side / 6 + pick(side / 3);
+    std::string pixels;
+    pixels.reserve(side * (1 + 3 * side));
+    for (std::size_t y = 0; y < side; ++y) {
+      pixels += '\0';  // no filter on the row
+      for (std::size_t x = 0; x < side; ++x) {
+        const std::size_t dx = x > cx ? x - cx : cx - x, dy = y > cy ? y - cy : cy - y;
+        const bool in_disc = dx * dx + dy * dy <= radius * radius;
+        for (std::size_t c = 0; c < 3; ++c) {
+          const std::size_t mix =
+              (colours[c] * (2 * side - x - y) + colours[3 + c] * (x + y)) / (2 * side);
+          pixels += static_cast<char>(in_disc ? colours[6 + c] : mix);
+        }
+      }
+    }
+    std::string zlib = "\x78\x01";
+    for (std::size_t at = 0; at < pixels.size(); at += 65'535) {
+      const std::size_t length = std::min<std::size_t>(65'535, pixels.size() - at);
+      zlib += static_cast<char>(at + length == pixels.size() ? 1 : 0);
+      zlib += static_cast<char>(length & 0xff);
+      zlib += static_cast<char>(length >> 8);
+      zlib += static_cast<char>(~length & 0xff);
+      zlib += static_cast<char>((~length >> 8) & 0xff);
+      zlib.append(pixels, at, length);
+    }
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char byte : pixels) {
+      a = (a + byte) % 65'521;
+      b = (b + a) % 65'521;
+    }
+    append_big_endian(zlib, (b << 16) | a);
+    std::string header;
+    append_big_endian(header, static_cast<std::uint32_t>(side));
+    append_big_endian(header, static_cast<std::uint32_t>(side));
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits a channel, RGB, no interlace
+    std::string png = "\x89PNG\r\n\x1a\n";
+    append_chunk(png, "IHDR", header);
+    append_chunk(png, "IDAT", zlib);
+    append_chunk(png, "IEND", "");
+    return png;
+  }
+
+  static void append_big_endian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xff);
+  }
+
+  static void append_chunk(std::string& out, std::string_view type, std::string_view data) {
+    append_big_endian(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out += type;
+    out += data;
+    std::uint32_t crc = 0xffff'ffffU;
+    for (std::size_t i = start; i < out.size(); ++i) {
+      crc ^= static_cast<unsigned char>(out[i]);
+      for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb8'8320U & (0U - (crc & 1U)));
+    }
+    append_big_endian(out, ~crc);
+  }
+
   // ---- Records ----
 
   domain::Project project(int index) {
@@ -367,12 +437,7 @@ class FolderGenerator {
     out.id = project_ids_[index];
     out.name = title();
     if (chance(50)) {
-      std::string image = "data:image/png;base64,";
-      static constexpr std::string_view kBase64 =
-          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-      const std::size_t length = 4 * (2000 + pick(8000));
-      for (std::size_t i = 0; i < length; ++i) image += kBase64[pick(64)];
-      out.image_data_url = std::move(image);
+      out.image_data_url = gocompat::data_url::data_url("image/png", picture());
     }
     if (chance(30)) out.deadline_id = uuid();
     out.sections = std::vector<domain::Closed<domain::ProjectSection>>{};

@@ -9,6 +9,7 @@ import { route, type Route } from "./state/router";
 import { readOverviewAhead } from "./state/overview/overview";
 import { readBoardListsAhead, readBoardListsNow } from "./state/tasks/read_ahead";
 import { gate } from "./state/upgrade";
+import { readAheadOfVisits } from "./state/visit_reads";
 import { LeaveQuestionDialog } from "./ui/LeaveQuestion";
 import { LinkQuestionDialog } from "./ui/LinkQuestion";
 import { Notices } from "./ui/Notices";
@@ -85,6 +86,8 @@ function place(current: Route): { title: string; body: ComponentChildren } {
 }
 
 const withoutProjectTitle = "Tasks without a project";
+
+readAheadOfVisits();
 
 // One frame for every place: a route change redraws the title and the content, never the sidebar
 // and the bars around them, which stay as they are (and keep the focus they hold).

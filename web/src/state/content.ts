@@ -2,6 +2,7 @@
 // changes the page makes to it. Every change to one context goes through the write queue under the
 // key of the file that holds it (contentWriteKey), one after the other, because the backend reads a context's whole node list and
 // writes it back for each change: two changes side by side could lose one of them.
+import { takeAhead } from "./ahead";
 import {
   createNode,
   createNodeAfter,
@@ -87,7 +88,9 @@ export type TreeOutcome = { ok: true; nodes: NodeDto[] } | { ok: false; text: st
 // read) is answered with the backend's text, which the page shows instead of the content.
 export async function loadTree(context: ContentContext): Promise<TreeOutcome> {
   try {
-    const nodes = await getNodeTree({ contextId: context.contextId, contextType: context.contextType });
+    const nodes = await takeAhead(treeKey(context), () =>
+      getNodeTree({ contextId: context.contextId, contextType: context.contextType }),
+    );
     return { ok: true, nodes: nodes.filter((node): node is NodeDto => node !== null) };
   } catch (error) {
     return { ok: false, text: rejectionText(error) };
@@ -207,4 +210,9 @@ export async function removeNode(context: ContentContext, id: string): Promise<b
     deleteNode({ contextId: context.contextId, contextType: context.contextType, id }),
   );
   return outcome.ok;
+}
+
+// The key a context's tree is read ahead under (ahead.ts).
+export function treeKey(context: Pick<ContentContext, "contextId" | "contextType">): string {
+  return `tree:${context.contextType}:${context.contextId}`;
 }

@@ -16,6 +16,7 @@ import {
   type TaskDto,
 } from "../backend/commands";
 import { rejectionText } from "../backend/invoke";
+import { takeAhead } from "./ahead";
 import { registerCache } from "./caches";
 import { tasksOfDeadline } from "./held_tasks";
 import { dayOf, localMidnightText, sortByMoment } from "./time_and_order";
@@ -62,7 +63,9 @@ export function loadProjectDeadlines(projectId: string): Promise<void> {
   let pending = loading.get(projectId);
   if (!pending) {
     pending = (async () => {
-      const listed = await attempt("Couldn't list the project's deadlines", () => listDeadlines({ projectId }));
+      const listed = await attempt("Couldn't list the project's deadlines", () =>
+        takeAhead(`deadlines:${projectId}`, () => listDeadlines({ projectId })),
+      );
       loading.delete(projectId);
       if (!listed) return;
       const next = new Map(projectDeadlines.value);

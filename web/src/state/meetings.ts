@@ -2,6 +2,7 @@
 // lists them; created, renamed and re-dated, deleted. A note's day is the day it was stored for,
 // read from its text and never moved through the local clock. The mention menus and the quick
 // switcher read the lists held here.
+import { takeAhead } from "./ahead";
 import {
   createMeeting,
   deleteMeeting,
@@ -41,7 +42,9 @@ function listed(meeting: MeetingNoteDto): MeetingNoteDto {
 }
 
 export async function loadMeetings(projectId: string): Promise<void> {
-  const list = await attempt("Couldn't list the meeting notes", () => listMeetings({ projectId }));
+  const list = await attempt("Couldn't list the meeting notes", () =>
+    takeAhead(`meetings:${projectId}`, () => listMeetings({ projectId })),
+  );
   if (list) meetings.set(projectId, list);
 }
 

@@ -1,6 +1,7 @@
 // The people of a project (its actors) as the page holds them: in the backend's order (name, then
 // id, byte by byte), created, edited with their attributes as rows of key and value, and deleted.
 // The mention menus and the quick switcher read the lists held here, so "@" offers them as they are.
+import { takeAhead } from "./ahead";
 import { createActor, deleteActor, getActor, listActors, updateActor, type ActorDto } from "../backend/commands";
 import { attempt, confirm } from "./notices";
 import { onProjectRemoved } from "./projects";
@@ -25,7 +26,9 @@ export function sortPeople(list: readonly ActorDto[]): ActorDto[] {
 }
 
 export async function loadPeople(projectId: string): Promise<void> {
-  const listed = await attempt("Couldn't list the people", () => listActors({ projectId }));
+  const listed = await attempt("Couldn't list the people", () =>
+    takeAhead(`actors:${projectId}`, () => listActors({ projectId })),
+  );
   if (listed) people.set(projectId, listed);
 }
 

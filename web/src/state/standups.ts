@@ -3,6 +3,7 @@
 // and the refusal is shown as it gave it.
 import { signal } from "@preact/signals";
 import { createStandup, deleteStandup, listStandups, type StandupDto } from "../backend/commands";
+import { takeAhead } from "./ahead";
 import { registerCache } from "./caches";
 import { formatDay } from "./formats";
 import { onProjectRemoved } from "./projects";
@@ -37,7 +38,9 @@ function set(projectId: string, list: StandupDto[]): void {
 }
 
 export async function loadStandups(projectId: string): Promise<void> {
-  const listed = await attempt("Couldn't list the standups", () => listStandups({ projectId }));
+  const listed = await attempt("Couldn't list the standups", () =>
+    takeAhead(`standups:${projectId}`, () => listStandups({ projectId })),
+  );
   if (listed) set(projectId, listed);
 }
 

@@ -2,6 +2,7 @@
 // backend lists them. A message is shown once the backend has stored it, never before; a send
 // that fails is reported and leaves the draft with the person. Who a message is posted as is
 // remembered per project.
+import { takeAhead } from "./ahead";
 import {
   addMessage,
   createThread,
@@ -54,7 +55,9 @@ export function threadName(text: string): NameCheck {
 }
 
 export async function loadThreads(topicId: string): Promise<void> {
-  const list = await attempt("Couldn't list the threads", () => listThreads({ topicId }));
+  const list = await attempt("Couldn't list the threads", () =>
+    takeAhead(`threads:${topicId}`, () => listThreads({ topicId })),
+  );
   if (list) threads.set(topicId, list);
 }
 

@@ -18,6 +18,7 @@ import {
   type TopicDto,
   type TopicLinkDto,
 } from "../backend/commands";
+import { takeAhead } from "./ahead";
 import { registerCache } from "./caches";
 import { attempt, confirm } from "./notices";
 import { offerUndo } from "./undo";
@@ -93,7 +94,9 @@ function listed(topic: TopicDto): TopicDto {
 }
 
 export async function loadTopics(projectId: string): Promise<void> {
-  const list = await attempt("Couldn't list the topics", () => listTopics({ projectId }));
+  const list = await attempt("Couldn't list the topics", () =>
+    takeAhead(`topics:${projectId}`, () => listTopics({ projectId })),
+  );
   if (list) topics.set(projectId, list);
 }
 
@@ -104,7 +107,7 @@ export function topicsOf(projectId: string, again = false): Promise<readonly Top
 }
 
 export async function loadTopic(id: string): Promise<TopicDto | undefined> {
-  const topic = await attempt("Couldn't read the topic", () => getTopic({ id }));
+  const topic = await attempt("Couldn't read the topic", () => takeAhead(`topic:${id}`, () => getTopic({ id })));
   if (topic) keepDetail(topic);
   return topic;
 }

@@ -11,6 +11,7 @@ import {
   type BacklinkDto,
   type WikiPageDto,
 } from "../backend/commands";
+import { takeAhead } from "./ahead";
 import { registerCache } from "./caches";
 import { forgetLookup } from "./record_lookups";
 import { onProjectRemoved } from "./projects";
@@ -45,7 +46,9 @@ function keep(projectId: string, pages: WikiPageDto[]): void {
 }
 
 export async function loadWikiPages(projectId: string): Promise<void> {
-  const pages = await attempt("Couldn't list the wiki pages", () => listWikiPages({ projectId }));
+  const pages = await attempt("Couldn't list the wiki pages", () =>
+    takeAhead(`wiki:${projectId}`, () => listWikiPages({ projectId })),
+  );
   if (pages) keep(projectId, pages);
 }
 

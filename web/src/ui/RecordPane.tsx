@@ -2,6 +2,7 @@
 // records as links, the one shown marked as the current page. Used by topics, meeting notes and
 // people alike.
 import type { ComponentChildren } from "preact";
+import { useRowsDrawn } from "./first_screenful";
 
 export interface PaneEntry {
   id: string;
@@ -23,6 +24,7 @@ export function RecordPane(props: {
   listRole?: "tabpanel";
 }) {
   const headingId = `${props.label.toLowerCase().replace(/\W+/g, "-")}-pane-heading`;
+  const drawn = useRowsDrawn(props.entries !== undefined);
   return (
     <nav class="record-pane" aria-labelledby={headingId}>
       <div class="record-pane-header">
@@ -42,7 +44,7 @@ export function RecordPane(props: {
           <p class="panel-note record-pane-empty">{props.empty}</p>
         ) : (
           <ul class="record-pane-list" aria-labelledby={props.listLabelledBy ?? headingId}>
-            {props.entries.map((entry) => (
+            {props.entries.slice(0, drawn).map((entry) => (
               <li key={entry.id}>
                 <a
                   class="record-pane-link"

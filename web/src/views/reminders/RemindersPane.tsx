@@ -29,6 +29,7 @@ import { canGoTo, goToReminder, reminderPlaceName } from "../../state/reminder_p
 import { ReminderFields, draftReady, draftTime, draftToSet, useReminderDraft } from "./ReminderFields";
 import { SubmitButton } from "../../ui/SubmitButton";
 import { focusWhenShown, useFocusReturn } from "../../ui/focus";
+import { useRowsDrawn } from "../../ui/first_screenful";
 
 function NewReminder({ projectId, onDone }: { projectId: string; onDone: () => void }) {
   const draft = useReminderDraft();
@@ -192,6 +193,7 @@ function Group({
 }) {
   const shown = useSignal(rowsAtOnce);
   const listRef = useRef<HTMLUListElement>(null);
+  const drawn = useRowsDrawn(list.length > 0);
   if (list.length === 0) return null;
   const id = `reminders-${title.toLowerCase()}`;
   const left = list.length - shown.value;
@@ -207,7 +209,7 @@ function Group({
         {title} <span class="count">{list.length}</span>
       </h3>
       <ul class="reminder-list" aria-labelledby={id} ref={listRef}>
-        {list.slice(0, shown.value).map((reminder) => (
+        {list.slice(0, Math.min(shown.value, drawn)).map((reminder) => (
           <ReminderRow key={reminder.id} reminder={reminder} due={due} showProject={showProject} />
         ))}
       </ul>

@@ -15,6 +15,7 @@ import "./standups.css";
 import { SubmitButton } from "../../ui/SubmitButton";
 import { firstField, focusWhenShown } from "../../ui/focus";
 import { DayField } from "../../ui/DayField";
+import { useRowsDrawn } from "../../ui/first_screenful";
 
 const weekday = new Intl.DateTimeFormat(undefined, { weekday: "long", timeZone: "UTC" });
 
@@ -141,6 +142,7 @@ export function StandupsView({ project, item, anchor }: ProjectViewProps) {
   const chosenDay = item ?? ordered[0]?.day;
   // A standup is addressed by its day, or by its id where a reminder or a mention names it.
   const chosen = ordered.find((standup) => standup.day === chosenDay || standup.id === chosenDay);
+  const drawn = useRowsDrawn(list !== undefined);
   const { busy, submit: writeToday } = useSubmission(async () => {
     const created = await addStandup(project.id, current);
     if (created) openWritten(created);
@@ -165,7 +167,7 @@ export function StandupsView({ project, item, anchor }: ProjectViewProps) {
           <p class="empty-note">No standups yet.</p>
         ) : (
           <ul class="standup-list">
-            {ordered.map((standup) => (
+            {ordered.slice(0, drawn).map((standup) => (
               <li key={standup.id}>
                 <a
                   class="standup-day"

@@ -1,0 +1,110 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import type { TopicDto } from "../src/backend/commands";
+import { dropAllCaches } from "../src/state/caches";
+import { loadTree } from "../src/state/content";
+import { route } from "../src/state/router";
+import { loadThreads } from "../src/state/threads";
+import { loadTopic, loadTopics, topicDetails, topics } from "../src/state/topics";
+import { gate } from "../src/state/upgrade";
+import { readAheadOfVisits } from "../src/state/visit_reads";
+import { write } from "../src/state/writes";
+import { writeKey } from "../src/state/write_keys";
+import { FakeBackend } from "./fake_backend";
+
+const topic: TopicDto = {
+  id: "t1",
+  projectId: "p1",
+  name: "Venue",
+  description: "",
+  state: "",
+  resolution: "",
+  createdAt: "",
+  updatedAt: "",
+};
+
+function backend(): FakeBackend {
+  return new FakeBackend()
+    .on("list_topics", () => [topic])
+    .on("get_topic", () => topic)
+    .on("list_threads", () => [])
+    .on("get_node_tree", () => [])
+    .on("get_node_definitions", () => [])
+    .on("list_meetings", () => []);
+}
+
+readAheadOfVisits();
+
+function fresh(): FakeBackend {
+  route.value = { name: "projects" };
+  dropAllCaches();
+  gate.value = { kind: "open" };
+  return backend();
+}
+
+// What the topic view asks for as it opens on `id`.
+async function openTopic(id: string, withList = true): Promise<void> {
+  if (withList) await loadTopics("p1");
+  await Promise.all([
+    loadTopic(id),
+    loadThreads(id),
+    loadTree({ contextId: id, contextType: "topic", projectId: "p1" }),
+  ]);
+}
+
+test("a topic's address starts its list, the topic, its threads and its content at once, and the view takes them", async () => {
+  const fake = fresh();
+  route.value = { name: "project", id: "p1", section: "topics", item: "t1" };
+  const ahead = fake
+    .names()
+    .filter((name) => name !== "get_node_definitions")
+    .sort();
+  assert.deepEqual(ahead, ["get_node_tree", "get_topic", "list_threads", "list_topics"]);
+  await openTopic("t1");
+  assert.deepEqual(topics.of("p1"), [topic]);
+  assert.equal(topicDetails.value.get("t1")?.id, "t1");
+  // Nothing was asked again (besides the table of node kinds, asked once for the program's life).
+  assert.deepEqual(
+    fake
+      .names()
+      .filter((name) => name !== "get_node_definitions")
+      .sort(),
+    ahead,
+  );
+  // A read started ahead is taken once: the next asking reads anew.
+  await loadTopics("p1");
+  assert.equal(fake.names().filter((name) => name === "list_topics").length, 2);
+});
+
+test("another topic of the list shown reads that topic alone, and an address elsewhere drops what was not taken", async () => {
+  const fake = fresh();
+  route.value = { name: "project", id: "p1", section: "topics", item: "t1" };
+  await openTopic("t1");
+  const before = fake.calls.length;
+  route.value = { name: "project", id: "p1", section: "topics", item: "t2" };
+  assert.deepEqual(fake.names().slice(before).sort(), ["get_node_tree", "get_topic", "list_threads"]);
+  route.value = { name: "settings", tab: "data" };
+  const after = fake.calls.length;
+  await openTopic("t2", false);
+  assert.deepEqual(fake.names().slice(after).sort(), ["get_node_tree", "get_topic", "list_threads"]);
+});
+
+test("nothing is read ahead while a change is being stored or before the workspace opens", async () => {
+  const fake = fresh();
+  let finish = () => {};
+  const held = write(
+    writeKey({ kind: "topics", projectId: "p1" }),
+    "Couldn't change the topic",
+    () => new Promise<void>((resolve) => (finish = resolve)),
+  );
+  route.value = { name: "project", id: "p1", section: "meetings", item: "m1" };
+  assert.deepEqual(fake.names(), []);
+  // The write's work starts in its turn, a moment later.
+  await new Promise((resolve) => setTimeout(resolve, 10));
+  finish();
+  await held;
+  route.value = { name: "projects" };
+  gate.value = { kind: "checking" };
+  route.value = { name: "project", id: "p1", section: "meetings", item: "m1" };
+  assert.deepEqual(fake.names(), []);
+});
