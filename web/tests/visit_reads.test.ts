@@ -108,3 +108,12 @@ test("nothing is read ahead while a change is being stored or before the workspa
   route.value = { name: "project", id: "p1", section: "meetings", item: "m1" };
   assert.deepEqual(fake.names(), []);
 });
+
+test("a change stored after a read started ahead makes the view read anew, not take what the change replaced", async () => {
+  const fake = fresh();
+  route.value = { name: "project", id: "p1", section: "topics" };
+  assert.deepEqual(fake.names(), ["list_topics"]);
+  await write(writeKey({ kind: "topics", projectId: "p1" }), "Couldn't change the topic", async () => {});
+  await loadTopics("p1");
+  assert.deepEqual(fake.names(), ["list_topics", "list_topics"]);
+});
