@@ -52,7 +52,9 @@ same run:
   reaches the page), against the 100 ms allowed; list_tasks delivered to the page (from the reply
   naming where it is held until the parsed list is in the page) against the fair floor: the same
   bytes read from a Blob with a stream reader and parsed with JSON.parse;
-  and the first find_wiki_backlinks asked at the interactive mark against its warm call.
+  and the first find_wiki_backlinks against the warm calls of the same start: asked once the
+  backend's background fill has ended (its fill thread gone), and in another start asked at the
+  interactive mark (against the 1 s allowed too).
 
     python3 on_screen.py python3 page_bench.py PATH/TO/tessel [--runs N]
         [--only editor,board,thread,views,switcher,visits,large,realistic]
@@ -1143,13 +1145,86 @@ def slow_script(session, script, *args, timeout=300):
                                   {"script": script, "args": list(args)}, timeout=timeout + 10)
 
 
-# The first find_wiki_backlinks at the interactive mark (asked at once), and then warm.
+# One find_wiki_backlinks from the page, timed from the call until its answer.
 BACKLINKS = """
 const [pageId, done] = arguments;
 const started = performance.now();
 window.tessel.invoke("find_wiki_backlinks", { pageId }).then(
   () => done(performance.now() - started), (error) => done(String(error)));
 """
+# The name the backend gives its thread that reads the records in from start; the thread ends
+# when that background fill has.
+FILL_THREAD = "held-fill"
+
+
+def app_processes(driver, tessel):
+    """The ids of the running processes of the binary `tessel` that `driver` started."""
+    binary = os.path.realpath(tessel)
+    found = set()
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            if os.path.realpath(f"/proc/{entry}/exe") != binary:
+                continue
+            pid = int(entry)
+            # Started by this driver: its parent, or an ancestor, is the driver's process.
+            ancestor = pid
+            while ancestor > 1 and ancestor != driver.process.pid:
+                with open(f"/proc/{ancestor}/stat") as stat:
+                    ancestor = int(stat.read().rsplit(")", 1)[1].split()[1])
+            if ancestor == driver.process.pid:
+                found.add(pid)
+        except (OSError, ValueError, IndexError):
+            continue
+    return found
+
+
+def fill_running(pid):
+    """Whether the backend `pid` still runs its background fill (its fill thread is alive)."""
+    for thread in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{thread}/comm") as comm:
+                if comm.read().strip() == FILL_THREAD:
+                    return True
+        except OSError:
+            continue
+    return False
+
+
+def wait_for_fill(pid, timeout=600):
+    """Waits until the backend `pid` has ended its background fill (begun before its window shows,
+    so before the page is interactive); answers when that was seen, in ms since the epoch."""
+    deadline = time.monotonic() + timeout
+    while fill_running(pid):
+        if time.monotonic() > deadline:
+            raise RuntimeError("the background fill did not end")
+        time.sleep(0.02)
+    return time.time() * 1000
+
+
+def backlinks_start(driver, tessel, page, after_fill):
+    """Launches the app and, once it is interactive, asks find_wiki_backlinks for `page` first at
+    once, or (`after_fill`) once the backend's background fill has ended; then three times more,
+    warm, after the fill. Answers [the first call, the warm calls' median, the fill's end after
+    launch (ms), the load average when the first call was asked] and the session."""
+    before = app_processes(driver, tessel)
+    launched = time.time() * 1000
+    session = Session(driver, tessel, ["--automation"])
+    started = app_processes(driver, tessel) - before
+    if len(started) != 1:
+        raise RuntimeError(f"the app's process is not known: {sorted(started)}")
+    pid = started.pop()
+    session.wait_for_load(SHOWN, "tessel:interactive")
+    filled = wait_for_fill(pid) if after_fill else None
+    load = os.getloadavg()[0]
+    first = slow_script(session, BACKLINKS, page)
+    if isinstance(first, str):
+        raise RuntimeError(f"find_wiki_backlinks: {first}")
+    if filled is None:
+        filled = wait_for_fill(pid)
+    warm = [slow_script(session, BACKLINKS, page) for _ in range(3)]
+    return (first, statistics.median(warm), filled - launched, load), session
 
 
 def realistic_home(work, tessel, writer, tasks):
@@ -1236,7 +1311,7 @@ def realistic_figures(work, tessel, writer, tasks, runs):
     driver = Driver(launcher_env(home), os.path.join(work, f"webdriver-{tasks}-runs.log"))
     try:
         bare = [bare_first_paint(driver) for _ in range(runs)]
-        shown, filled, blocks, delivered, backlinks = [], [], [], [], []
+        shown, filled, blocks, delivered, backlinks, after_fill = [], [], [], [], [], []
         project = page = None
         for run in range(runs):
             if project is None:
@@ -1256,17 +1331,13 @@ def realistic_figures(work, tessel, writer, tasks, runs):
             filled.append(full)
             blocks.append(longest)
             session.delete()
-            # The first backlinks call at the interactive mark, then warm.
-            session = Session(driver, tessel, ["--automation"])
-            session.wait_for_load(SHOWN, "tessel:interactive")
-            first = slow_script(session, BACKLINKS, page)
-            if isinstance(first, str):
-                raise RuntimeError(f"find_wiki_backlinks: {first}")
-            time.sleep(0.5)
-            # Warm: once the backend's start-up work has ended (it may still hold the first call).
-            time.sleep(5)
-            warm = statistics.median(slow_script(session, BACKLINKS, page) for _ in range(3))
-            backlinks.append((first, warm))
+            # The first backlinks call at the interactive mark, and in another start the first
+            # once the background fill has ended; each against warm calls after the fill.
+            figures, session = backlinks_start(driver, tessel, page, True)
+            after_fill.append(figures)
+            session.delete()
+            figures, session = backlinks_start(driver, tessel, page, False)
+            backlinks.append(figures)
             for _ in range(2):
                 delivery = slow_script(session, LIST_DELIVERED)
                 if isinstance(delivery, str):
@@ -1281,8 +1352,7 @@ def realistic_figures(work, tessel, writer, tasks, runs):
             "worst": max(early for early, _ in blocks),
             "until_shown": statistics.median(every for _, every in blocks),
             "delivered": delivered,
-            "first": statistics.median(b[0] for b in backlinks),
-            "warm": statistics.median(b[1] for b in backlinks)}
+            "backlinks": backlinks, "after_fill": after_fill}
 
 
 def print_realistic(work, tessel, writer, runs):
@@ -1304,8 +1374,25 @@ def print_realistic(work, tessel, writer, runs):
             f"{f['until_shown']:.0f} ms, {f['until_shown'] / 100:.2f}x")
         WATCHED_FROM.clear()
         say(delivered_line(f"realistic folder of {tasks:,} tasks", f["delivered"]))
-        say(f"realistic folder of {tasks:,} tasks: first find_wiki_backlinks at the interactive mark "
-            f"{f['first']:.0f} ms, {f['first'] / f['warm']:.2f}x its warm call ({f['warm']:.1f} ms; 2x allowed)")
+        say(backlinks_line(f"realistic folder of {tasks:,} tasks", f["after_fill"], True))
+        say(backlinks_line(f"realistic folder of {tasks:,} tasks", f["backlinks"], False))
+
+
+def backlinks_line(folder, starts, after_fill):
+    """The first find_wiki_backlinks of each start against the warm calls of the same start."""
+    ratios = [first / warm for first, warm, _, _ in starts]
+    first = statistics.median(first for first, _, _, _ in starts)
+    warm = statistics.median(warm for _, warm, _, _ in starts)
+    filled = statistics.median(filled for _, _, filled, _ in starts)
+    loads = [round(load, 1) for _, _, _, load in starts]
+    if after_fill:
+        return (f"{folder}: first find_wiki_backlinks once the background fill has ended "
+                f"{first:.1f} ms, {statistics.median(ratios):.2f}x its warm call ({warm:.1f} ms; "
+                f"2x allowed); each start {[round(r, 2) for r in ratios]}; the fill ended "
+                f"{filled:.0f} ms after launch; load {loads}")
+    return (f"{folder}: first find_wiki_backlinks at the interactive mark {first:.0f} ms, "
+            f"{first / 1000:.2f}x the 1 s allowed, {statistics.median(ratios):.2f}x its warm call "
+            f"({warm:.1f} ms); each start {[round(r, 2) for r in ratios]}; load {loads}")
 
 
 PARTS = {"editor": print_editor, "board": print_board, "thread": print_thread,

@@ -1,5 +1,7 @@
 #include "app/held_records_fill.hpp"
 
+#include <pthread.h>
+
 #include <mutex>
 #include <utility>
 
@@ -70,6 +72,8 @@ void HeldRecordsFill::start(std::shared_ptr<const store::Stores> stores,
   started_ = true;
   thread_ = std::jthread([stores = std::move(stores), &folder_lock, &commands,
                           folder_is_current = std::move(folder_is_current)](std::stop_token stop) {
+    // Named so that tools (and the page benchmark) can tell the fill's thread, and its end.
+    (void)::pthread_setname_np(::pthread_self(), kThreadName);
     if (stop.stop_requested()) return;
     {
       const std::shared_lock folder_in_use = migration::share_folder(folder_lock);

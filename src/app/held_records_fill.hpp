@@ -63,6 +63,9 @@ class CommandsFirst {
 
 class HeldRecordsFill {
  public:
+  // The name of the fill's thread while it runs; the thread ends with the fill.
+  static constexpr const char* kThreadName = "held-fill";
+
   HeldRecordsFill() = default;
   HeldRecordsFill(const HeldRecordsFill&) = delete;
   HeldRecordsFill& operator=(const HeldRecordsFill&) = delete;

@@ -1,20 +1,33 @@
 // The wiki commands end to end through the dispatcher, against a real data folder: where new pages
 // go, listings with and without content, deleting a page with everything below it, and the
-// records that mention a page, in their order.
+// records that mention a page, in their order, the same whether the background fill has held them
+// or not.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/content_commands.hpp"
 #include "tessel/domain/task.hpp"
+#include "tessel/file/file_system.hpp"
+#include "tessel/ids/ids.hpp"
+#include "tessel/migration/run.hpp"
+#include "tessel/migration/runner.hpp"
+#include "tessel/settings/locations.hpp"
+#include "tessel/settings/store.hpp"
+#include "tessel/store/held_folders.hpp"
 #include "tessel/test_support/temp_folder.hpp"
 
 namespace tessel {
 namespace {
 
 using nlohmann::json;
+using testing::answer_json;
 using testing::read_file;
 using testing::rejected;
 using testing::resolved;
@@ -57,6 +70,61 @@ class WikiCommands : public testing::ContentCommands {
                                  {"contextType", context_type},
                                  {"content", {{"nodes", node_form_mention(page)}}},
                                  {"position", -1}}}});
+  }
+
+  // The records mention_everywhere() made.
+  struct Mentioning {
+    std::string page, topic, thread, loose, known, orphan;
+  };
+
+  // Makes a record of every kind that can mention `target` in `project`, each mentioning it: a page
+  // "Mentions", the meeting "note", the topic "Decisions" and its thread "Chat" (two messages),
+  // the project's home, and tasks with no project, with `project`, and with a deleted project.
+  Mentioning mention_everywhere(const std::string& project, const std::string& target) {
+    Mentioning made;
+    made.page = create_page(project, "", "Mentions");
+    mention("wiki", made.page, target);
+    EXPECT_EQ(
+        call(
+            "ensure_node_context",
+            json{{"contextId", "note"}, {"contextType", "meeting"}, {"projectId", project}}.dump()),
+        resolved("null"));
+    mention("meeting", "note", target, "urn:hd:node:meeting-content-group");
+    made.topic = call_value("create_topic",
+                            {{"projectId", project}, {"name", "Decisions"}, {"description", ""}})
+                     .value("id", "");
+    EXPECT_EQ(
+        call("save_topic_description_nodes",
+             json{{"topicId", made.topic}, {"nodesJson", node_form_mention(target).dump()}}.dump()),
+        resolved("null"));
+    made.thread =
+        call_value("create_thread", {{"topicId", made.topic}, {"name", "Chat"}}).value("id", "");
+    const std::string editor_form =
+        R"({"type":"doc","content":[{"type":"paragraph","content":[{"type":"wikiMention","attrs":{"id":")" +
+        target + R"("}}]}]})";
+    for (int message = 0; message < 2; ++message) {
+      call_value("add_message", {{"threadId", made.thread}, {"body", editor_form}, {"author", ""}});
+    }
+    mention("project", project, target, "urn:hd:node:project-content-group");
+    made.loose = create_task("", "Loose");
+    made.known = create_task(project, "Known");
+    made.orphan = create_task("deleted-project", "Orphan");
+    for (const std::string& task : {made.loose, made.known, made.orphan}) {
+      mention("task", task, target, "urn:hd:node:task-content-group");
+    }
+    return made;
+  }
+
+  // Opens the state anew over the same folders, as a new start of the application does, holding
+  // nothing read yet.
+  void reopen() {
+    state_.reset();
+    auto state = state::AppState::open(
+        settings::Store(settings::Locations::under_home(home_.path()), file::posix_file_system()),
+        home_ / "data", file::posix_file_system_beneath(home_ / "data"), clock_,
+        std::make_shared<ids::SequentialIds>());
+    ASSERT_TRUE(state.has_value()) << state.error();
+    state_ = std::move(*state);
   }
 
   std::string create_task(std::string project_id, std::string title) {
@@ -199,50 +267,58 @@ TEST_F(WikiCommands, BacklinksComeInTheirOrderWithTheStateOfEachTasksProject) {
   mention("wiki", target, target);
   EXPECT_EQ(call("find_wiki_backlinks", json{{"pageId", target}}.dump()), resolved("[]"));
 
-  const std::string page = create_page(project, "", "Mentions");
-  mention("wiki", page, target);
-  ASSERT_EQ(
-      call("ensure_node_context",
-           json{{"contextId", "note"}, {"contextType", "meeting"}, {"projectId", project}}.dump()),
-      resolved("null"));
-  mention("meeting", "note", target, "urn:hd:node:meeting-content-group");
-  const std::string topic =
-      call_value("create_topic",
-                 {{"projectId", project}, {"name", "Decisions"}, {"description", ""}})
-          .value("id", "");
-  ASSERT_EQ(call("save_topic_description_nodes",
-                 json{{"topicId", topic}, {"nodesJson", node_form_mention(target).dump()}}.dump()),
-            resolved("null"));
-  const std::string thread =
-      call_value("create_thread", {{"topicId", topic}, {"name", "Chat"}}).value("id", "");
-  const std::string editor_form =
-      R"({"type":"doc","content":[{"type":"paragraph","content":[{"type":"wikiMention","attrs":{"id":")" +
-      target + R"("}}]}]})";
-  for (int message = 0; message < 2; ++message) {
-    call_value("add_message", {{"threadId", thread}, {"body", editor_form}, {"author", ""}});
-  }
-  mention("project", project, target, "urn:hd:node:project-content-group");
-
-  const std::string loose = create_task("", "Loose");
-  const std::string known = create_task(project, "Known");
-  const std::string orphan = create_task("deleted-project", "Orphan");
-  for (const std::string& task : {loose, known, orphan}) {
-    mention("task", task, target, "urn:hd:node:task-content-group");
-  }
-
+  const Mentioning made = mention_everywhere(project, target);
   const std::string alpha = R"("project":{"id":")" + project + R"(","name":"Alpha"})";
   EXPECT_EQ(
       call("find_wiki_backlinks", json{{"pageId", target}}.dump()),
-      resolved(R"([{"kind":"page","id":")" + page + R"(","title":"Mentions",)" + alpha +
+      resolved(R"([{"kind":"page","id":")" + made.page + R"(","title":"Mentions",)" + alpha +
                R"(},{"kind":"meeting","id":"note","title":"note",)" + alpha +
-               R"(},{"kind":"topic","id":")" + topic + R"(","name":"Decisions",)" + alpha +
-               R"(},{"kind":"thread","threadId":")" + thread + R"(","name":"Chat","topicId":")" +
-               topic + R"(","topicName":"Decisions",)" + alpha + R"(},{"kind":"home",)" + alpha +
-               R"(},{"kind":"task","id":")" + loose +
+               R"(},{"kind":"topic","id":")" + made.topic + R"(","name":"Decisions",)" + alpha +
+               R"(},{"kind":"thread","threadId":")" + made.thread +
+               R"(","name":"Chat","topicId":")" + made.topic + R"(","topicName":"Decisions",)" +
+               alpha + R"(},{"kind":"home",)" + alpha + R"(},{"kind":"task","id":")" + made.loose +
                R"(","title":"Loose","project":{"state":"none"}},)" + R"({"kind":"task","id":")" +
-               known + R"(","title":"Known","project":{"state":"known","id":")" + project +
-               R"(","name":"Alpha"}},{"kind":"task","id":")" + orphan +
+               made.known + R"(","title":"Known","project":{"state":"known","id":")" + project +
+               R"(","name":"Alpha"}},{"kind":"task","id":")" + made.orphan +
                R"(","title":"Orphan","project":{"state":"unknown","id":"deleted-project"}}])"));
+}
+
+// The background fill works out ahead what each record's rich text mentions; what it holds must
+// answer exactly as the files read by the command itself do, at the first call after the fill and
+// at every later one.
+TEST_F(WikiCommands, BacklinksAnswerTheSameBeforeAndAfterTheBackgroundFill) {
+  const std::string project = call_value("create_project", {{"name", "Alpha"}}).value("id", "");
+  const std::string target = create_page(project, "", "Target");
+  mention("wiki", target, target);
+  const Mentioning made = mention_everywhere(project, target);
+  // A second project whose records mention another page only.
+  const std::string beta = call_value("create_project", {{"name", "Beta"}}).value("id", "");
+  const std::string other = create_page(beta, "", "Other");
+  mention("wiki", create_page(beta, "", "Elsewhere"), other);
+  mention("task", create_task(beta, "Unrelated"), other, "urn:hd:node:task-content-group");
+  ASSERT_TRUE(
+      migration::record_data_version(state_->settings(), migration::runner::latest_version()));
+  // Only files that have settled are held.
+  std::this_thread::sleep_for(
+      std::chrono::nanoseconds(2 * store::HeldFolders::kSettledNanoseconds));
+
+  const std::string arguments = json{{"pageId", target}}.dump();
+  reopen();
+  const testing::Answer unfilled = call("find_wiki_backlinks", arguments);
+  ASSERT_EQ(answer_json(unfilled).size(), 8U);
+
+  reopen();
+  state_->start_filling_held_records();
+  state_->held_records_fill().wait();
+  // Every record file written above is held: tasks, pages, the meeting, topic, thread, messages.
+  EXPECT_GE(state_->stores()->held_count(), 12U);
+  EXPECT_EQ(call("find_wiki_backlinks", arguments), unfilled);
+  EXPECT_EQ(call("find_wiki_backlinks", arguments), unfilled);
+  const std::string other_arguments = json{{"pageId", other}}.dump();
+  const testing::Answer other_filled = call("find_wiki_backlinks", other_arguments);
+  reopen();
+  EXPECT_EQ(other_filled, call("find_wiki_backlinks", other_arguments));
+  EXPECT_EQ(answer_json(other_filled).size(), 2U);
 }
 
 }  // namespace
