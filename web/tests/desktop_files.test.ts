@@ -1,45 +1,18 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import type { Node } from "prosemirror-model";
-import { EditorState, Plugin, TextSelection, type Transaction } from "prosemirror-state";
-import type { EditorView } from "prosemirror-view";
 import type { AttachmentDto } from "../src/backend/commands";
-import { heldPlacesState, holdPlace, releasePlace } from "../src/editor/core/commands";
+import { holdPlace, releasePlace } from "../src/editor/core/commands";
 import { embedAt } from "../src/editor/core/paste";
 import { schema } from "../src/editor/schema";
 import { storeClipboardFiles, storeDroppedFiles } from "../src/state/desktop_files";
 import { clearErrorList, errors } from "../src/state/notices";
 import { FakeBackend } from "./fake_backend";
+import { fakeView, paragraph, shown } from "./held_view";
 
 const nodes = schema.nodes;
-const paragraph = (value: string) => nodes.paragraph!.create(null, value ? [schema.text(value)] : []);
-
-function fakeView(start: Node, caret: number) {
-  let state = EditorState.create({ doc: start, plugins: [new Plugin(heldPlacesState)] });
-  state = state.apply(state.tr.setSelection(TextSelection.create(state.doc, caret)));
-  const view = {
-    get state() {
-      return state;
-    },
-    isDestroyed: false,
-    dispatch(tr: Transaction) {
-      state = state.apply(tr);
-    },
-  };
-  return view as unknown as EditorView & { state: EditorState };
-}
 
 function attachment(id: string): AttachmentDto {
   return { id, projectId: "p", filename: `${id}.txt`, mimeType: "text/plain", size: 1, sha256: "", createdAt: "" };
-}
-
-// The text of the first paragraph, each embedded file shown as "[id]".
-function shown(view: EditorView): string {
-  let out = "";
-  view.state.doc.firstChild!.forEach((node) => {
-    out += node.isText ? node.text : `[${String(node.attrs.attachmentId)}]`;
-  });
-  return out;
 }
 
 const stored = (id: string) => ({ name: `${id}.txt`, attachment: attachment(id) });

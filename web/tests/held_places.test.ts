@@ -1,43 +1,17 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import type { Node } from "prosemirror-model";
-import { EditorState, Plugin, TextSelection, type Transaction } from "prosemirror-state";
 import type { EditorView } from "prosemirror-view";
 import type { AttachmentDto } from "../src/backend/commands";
 import { heldPlacesState, holdPlace, insertAttachment, releasePlace } from "../src/editor/core/commands";
 import { schema } from "../src/editor/schema";
+import { fakeView, paragraph, shown } from "./held_view";
 
 const nodes = schema.nodes;
-const paragraph = (value: string) => nodes.paragraph!.create(null, value ? [schema.text(value)] : []);
 const doc = (...blocks: Node[]) => nodes.doc!.create(null, blocks);
-
-// Just enough of a view for the commands: its state, and dispatch applying a transaction.
-function fakeView(start: Node, caret: number) {
-  let state = EditorState.create({ doc: start, plugins: [new Plugin(heldPlacesState)] });
-  state = state.apply(state.tr.setSelection(TextSelection.create(state.doc, caret)));
-  const view = {
-    get state() {
-      return state;
-    },
-    isDestroyed: false,
-    dispatch(tr: Transaction) {
-      state = state.apply(tr);
-    },
-  };
-  return view as unknown as EditorView & { state: EditorState };
-}
 
 function attachment(id: string): AttachmentDto {
   return { id, projectId: "p", filename: `${id}.png`, mimeType: "image/png", size: 1, sha256: "", createdAt: "" };
-}
-
-// The text of the first paragraph, each embedded file shown as "[id]".
-function shown(view: EditorView): string {
-  let out = "";
-  view.state.doc.firstChild!.forEach((node) => {
-    out += node.isText ? node.text : `[${String(node.attrs.attachmentId)}]`;
-  });
-  return out;
 }
 
 test("a held place follows the changes made while its file is stored", () => {

@@ -1,6 +1,5 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import type { TopicDto } from "../src/backend/commands";
 import { dropAllCaches } from "../src/state/caches";
 import { loadTree } from "../src/state/content";
 import { route } from "../src/state/router";
@@ -11,17 +10,9 @@ import { readAheadOfVisits } from "../src/state/visit_reads";
 import { write } from "../src/state/writes";
 import { writeKey } from "../src/state/write_keys";
 import { FakeBackend } from "./fake_backend";
+import { topicRecord } from "./records";
 
-const topic: TopicDto = {
-  id: "t1",
-  projectId: "p1",
-  name: "Venue",
-  description: "",
-  state: "",
-  resolution: "",
-  createdAt: "",
-  updatedAt: "",
-};
+const topic = topicRecord("t1", "Venue");
 
 function backend(): FakeBackend {
   return new FakeBackend()
