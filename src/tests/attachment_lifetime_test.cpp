@@ -74,17 +74,6 @@ class AttachmentLifetime : public testing::ContentCommands {
     return page.is_object() ? page.value("id", "") : "";
   }
 
-  // Closes the state and opens it again on the same folders, as the next start does.
-  void restart() {
-    state_.reset();
-    auto state = state::AppState::open(
-        settings::Store(settings::Locations::under_home(home_.path()), file::posix_file_system()),
-        home_ / "data", file::posix_file_system_beneath(home_ / "data"), clock_,
-        std::make_shared<ids::SequentialIds>());
-    ASSERT_TRUE(state.has_value()) << state.error();
-    state_ = std::move(*state);
-  }
-
   bool stored(std::string_view attachment) {
     return call("get_attachment_path", json{{"id", attachment}, {"projectId", kProject}}.dump())
         .resolved;
@@ -107,7 +96,7 @@ TEST_F(AttachmentLifetime, APictureMovedToAnotherBlockSurvivesTheNextStart) {
   ASSERT_EQ(save(page, "wiki", second, picture_), resolved("null"));  // pasted
   EXPECT_EQ(references(picture_), resolved("1"));
 
-  restart();
+  reopen();
   EXPECT_TRUE(stored(picture_));
   EXPECT_EQ(references(picture_), resolved("1"));
 }
@@ -124,7 +113,7 @@ TEST_F(AttachmentLifetime, APictureMovedFromAPageToATaskSurvivesTheNextStart) {
   ASSERT_EQ(save(page, "wiki", page_group, ""), resolved("null"));
   ASSERT_EQ(save(task_id, "task", task_group, picture_), resolved("null"));
 
-  restart();
+  reopen();
   EXPECT_TRUE(stored(picture_));
   EXPECT_EQ(call_value("list_attachment_references", {{"attachmentId", picture_}}),
             json::parse(R"([{"attachmentId": ")" + picture_ +
@@ -139,7 +128,7 @@ TEST_F(AttachmentLifetime, APictureNoContentUsesAnyMoreIsRemovedAtTheNextStartOn
   ASSERT_EQ(save(page, "wiki", group, ""), resolved("null"));
   EXPECT_TRUE(stored(picture_));
 
-  restart();
+  reopen();
   EXPECT_FALSE(stored(picture_));
   EXPECT_EQ(references(picture_),
             rejected("attachment \"" + picture_ + "\" not found in any project"));
@@ -170,7 +159,7 @@ TEST_F(AttachmentLifetime, ABlockCreatedWithAnEmbedKeepsItsFileAfterTheOtherUseG
   EXPECT_EQ(references(picture_), resolved("2"));
 
   ASSERT_EQ(save(page, "wiki", group, ""), resolved("null"));
-  restart();
+  reopen();
   EXPECT_TRUE(stored(picture_));
   EXPECT_EQ(references(picture_), resolved("1"));
 }

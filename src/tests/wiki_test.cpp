@@ -115,18 +115,6 @@ class WikiCommands : public testing::ContentCommands {
     return made;
   }
 
-  // Opens the state anew over the same folders, as a new start of the application does, holding
-  // nothing read yet.
-  void reopen() {
-    state_.reset();
-    auto state = state::AppState::open(
-        settings::Store(settings::Locations::under_home(home_.path()), file::posix_file_system()),
-        home_ / "data", file::posix_file_system_beneath(home_ / "data"), clock_,
-        std::make_shared<ids::SequentialIds>());
-    ASSERT_TRUE(state.has_value()) << state.error();
-    state_ = std::move(*state);
-  }
-
   std::string create_task(std::string project_id, std::string title) {
     domain::Task task;
     task.project_id = std::move(project_id);

@@ -30,6 +30,15 @@ CommandFixture::CommandFixture()
     : clock_(
           std::make_shared<clock::FixedClock>(time::GoTime::parse_rfc3339(kFixtureStart).value())),
       app_(pickers_) {
+  open_state();
+}
+
+void CommandFixture::reopen() {
+  state_.reset();
+  open_state();
+}
+
+void CommandFixture::open_state() {
   auto state = state::AppState::open(
       settings::Store(settings::Locations::under_home(home_.path()), file::posix_file_system()),
       home_ / "data", file::posix_file_system_beneath(home_ / "data"), clock_,

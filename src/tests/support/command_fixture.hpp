@@ -37,6 +37,10 @@ class CommandFixture : public ::testing::Test {
  protected:
   CommandFixture();
 
+  // Closes the state and opens it again over the same folders, as the next start of the
+  // application does, holding nothing read yet.
+  void reopen();
+
   // Calls command `name` with the JSON object `arguments` and waits for its answer.
   Answer call(std::string_view name, std::string_view arguments = "{}");
 
@@ -47,6 +51,9 @@ class CommandFixture : public ::testing::Test {
   std::string data(std::string_view relative) const;
   // Returns the path of the settings file.
   std::string settings_file() const;
+
+  // Opens the state over the fixture's folders.
+  void open_state();
 
   test_support::TempFolder home_;
   std::shared_ptr<clock::FixedClock> clock_;
