@@ -4,8 +4,9 @@
 //                                          copy (its copied-files list, a URI list and the paths);
 //                                          an argument @LIST names a file of paths, one a line
 //   desktop_source_probe text TEXT        owns the clipboard with TEXT, as a text editor's copy
-//   desktop_source_probe drag X Y FILE     shows a small window at (X, Y) from which FILE can be
-//                                          dragged (a URI list) onto another window
+//   desktop_source_probe drag X Y FILE...  shows a small window at (X, Y) from which the files
+//                                          can be dragged (a URI list) onto another window; @LIST
+//                                          as for files
 //   desktop_source_probe link X Y URL      the same for a web link, offered as a browser does (a
 //                                          URI list, text/x-moz-url and text)
 //   desktop_source_probe ping WINDOW       asks the X window WINDOW's program whether it answers
@@ -102,6 +103,20 @@ void add_file(const char* path) {
   g_free(absolute);
 }
 
+// Adds each file argument, or each line of the file an argument @LIST names.
+void add_files(char** arguments, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (arguments[i][0] != '@') {
+      add_file(arguments[i]);
+      continue;
+    }
+    std::ifstream list(arguments[i] + 1);
+    for (std::string line; std::getline(list, line);) {
+      if (!line.empty()) add_file(line.c_str());
+    }
+  }
+}
+
 // The ping's state: the window asked, the stamp of the ping waiting for its answer (0: none)
 // and when it was sent, and the longest wait seen.
 struct Pinger {
@@ -191,16 +206,7 @@ int main(int argc, char** argv) {
     }
     ready();
   } else if (mode == "files" && argc > 2) {
-    for (int i = 2; i < argc; ++i) {
-      if (argv[i][0] != '@') {
-        add_file(argv[i]);
-        continue;
-      }
-      std::ifstream list(argv[i] + 1);
-      for (std::string line; std::getline(list, line);) {
-        if (!line.empty()) add_file(line.c_str());
-      }
-    }
+    add_files(argv + 2, argc - 2);
     const GtkTargetEntry targets[] = {
         {const_cast<gchar*>("x-special/gnome-copied-files"), 0, kCopiedFiles},
         {const_cast<gchar*>("text/uri-list"), 0, kUriList},
@@ -225,9 +231,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     ready();
-  } else if ((mode == "drag" || mode == "link") && argc == 5) {
+  } else if ((mode == "drag" && argc >= 5) || (mode == "link" && argc == 5)) {
     if (mode == "drag") {
-      add_file(argv[4]);
+      add_files(argv + 4, argc - 4);
     } else {
       uris.emplace_back(argv[4]);
     }
@@ -261,7 +267,7 @@ int main(int argc, char** argv) {
     gtk_widget_show_all(window);
   } else {
     std::fputs(
-        "usage: desktop_source_probe picture FILE | files FILE... | text TEXT | drag X Y FILE | "
+        "usage: desktop_source_probe picture FILE | files FILE... | text TEXT | drag X Y FILE... | "
         "link X Y URL | ping WINDOW\n",
         stderr);
     return 2;

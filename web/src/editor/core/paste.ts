@@ -2,8 +2,10 @@
 // inline, other files as chips); a pasted web address becomes a preview card when it is a Jira
 // issue or Confluence page, a link chip otherwise, or a link on the selected text. What other
 // programs put on the clipboard or drop on the window (a picture, copied files) reaches the page
-// through the shell: a paste whose data the page is not given asks the shell for the clipboard's
-// files, and a drop of files on an editable editor takes the files the shell announced for it.
+// through the shell: a paste key while the shell says the clipboard holds copied files is taken
+// before the web view reads the list, a paste whose data the page is not given asks the shell for
+// the clipboard's files, and a drop of files on an editable editor takes the files the shell
+// announced for it.
 // Content pasted from another project's record brings its attachments along as copies.
 import { Fragment, type Node, Slice } from "prosemirror-model";
 import { Plugin, Selection } from "prosemirror-state";
@@ -17,7 +19,15 @@ import {
   uploadFile,
 } from "../../state/attachments";
 import { attachmentEmbedTypes } from "../../state/content_nodes";
-import { onFileDrop, type OnStored, storeClipboardFiles, storeDroppedFiles } from "../../state/desktop_files";
+import {
+  clipboardMayHoldFiles,
+  listenForClipboard,
+  onFileDrop,
+  type OnStored,
+  pasteClipboardFilesAtKey,
+  storeClipboardFiles,
+  storeDroppedFiles,
+} from "../../state/desktop_files";
 import { projects } from "../../state/projects";
 import { pastedAddress, previewKind } from "../../state/links";
 import { chooseAndUploadAttachment, embeddingStored } from "../../state/rich_text_files";
@@ -119,6 +129,25 @@ async function pasteFromDesktop(view: EditorView, projectId: string, text: strin
   if (view.isDestroyed) return;
   releasePlace(view, place);
   if (!held && text !== "" && !pasteAddress(view, text)) view.pasteText(text);
+}
+
+// Whether `event` is the key of a paste: Ctrl+V or Shift+Insert.
+function isPasteKey(event: KeyboardEvent): boolean {
+  if (event.altKey || event.metaKey || event.isComposing) return false;
+  if (event.key === "Insert") return event.shiftKey && !event.ctrlKey;
+  return event.ctrlKey && !event.shiftKey && event.key.toLowerCase() === "v";
+}
+
+// A paste of copied files taken at its key, before the web view reads the clipboard for the paste
+// event: the shell reads the list once and stores the files, embedded where the caret was at the
+// key; a clipboard that holds no files after all is pasted by the web view as the key would have.
+async function pasteAtKey(view: EditorView, projectId: string): Promise<void> {
+  const place = holdPlace(view);
+  try {
+    await pasteClipboardFilesAtKey(projectId, embedAt(view, projectId, place));
+  } finally {
+    if (!view.isDestroyed) releasePlace(view, place);
+  }
 }
 
 // ---- Drops from other programs ----
@@ -250,6 +279,7 @@ export function pasteAndDrop(context: MentionContext): Plugin {
       const entry = { view: editorView, projectId: context.projectId };
       editors.add(entry);
       listenForDrops();
+      listenForClipboard();
       return { destroy: () => void editors.delete(entry) };
     },
     props: {
@@ -267,6 +297,11 @@ export function pasteAndDrop(context: MentionContext): Plugin {
           void pasteFromDesktop(view, context.projectId, desktop.text);
           return true;
         },
+      },
+      handleKeyDown(view, event) {
+        if (!isPasteKey(event) || !view.editable || !clipboardMayHoldFiles()) return false;
+        void pasteAtKey(view, context.projectId);
+        return true;
       },
       handlePaste(view, event, slice) {
         const transfer = event.clipboardData;
