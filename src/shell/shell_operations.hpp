@@ -48,6 +48,9 @@ class ShellOperations {
   ShellOperations(const ShellOperations&) = delete;
   ShellOperations& operator=(const ShellOperations&) = delete;
 
+  // Whether the clipboard may hold a file manager's copy of files (while it is asked, it may).
+  bool clipboard_may_hold_files() const { return clipboard_.files() != ClipboardOffer::Files::kNo; }
+
   // Forgets the listeners of the page that is going away.
   void page_started() {
     listeners_.clear();

@@ -7,7 +7,8 @@ pointer are a person's (xdotool).
 - a copied file over the attachments' bound and a copied folder are refused with notices naming
   them, the big file never read (the app's peak memory does not grow by its size);
 - text copied in another program still pastes as today: a word as text, a Jira link as its
-  preview card; and into a text field, a word and (copied files on the clipboard) their paths;
+  preview card; a file manager's copy of a location that is no local file as its link; and into a
+  text field, a word and (copied files on the clipboard) their paths;
 - a real drag of a file from the other program's window onto the note attaches it at the drop
   point; the same drag onto the board changes nothing, and WebKit never takes the path;
 - the "Add a block" menu's "Image or file…" stores the file chosen in the file chooser and embeds
@@ -346,6 +347,21 @@ def main():
             text = s.execute("return document.querySelector(arguments[0]).textContent;", EDITOR)
             check("plainword" in text and len(attachments(s, project)) == 3,
                   f"copied text pastes as text and a Jira link as its card ({text[:80]!r})")
+
+            # A file manager's copy of a location that is no local file pastes as the editor would
+            # paste its address: a link.
+            address = "https://example.org/shared/plans.txt"
+            source = Probe(probe, "files", address)
+            try:
+                xdotool("mousemove", *inside, "key", "ctrl+v")
+                chip = s.wait_for("const c = [...document.querySelectorAll(arguments[0] + "
+                                  "' .link-chip')].find((n) => n.textContent.includes("
+                                  "'example.org')); return c && c.textContent;", EDITOR,
+                                  timeout=30)
+            finally:
+                source.end()
+            check(len(attachments(s, project)) == 3,
+                  f"a copied location that is no local file pastes as its link ({chip!r})")
 
             # A text field keeps WebKit's own paste: a copied word, and copied files as their paths.
             s.click(by_role(s, "button", "New page"))

@@ -2,7 +2,8 @@
 //   desktop_source_probe picture FILE      owns the clipboard with FILE's bytes as image/png
 //   desktop_source_probe files FILE...     owns the clipboard with the files as a file manager's
 //                                          copy (its copied-files list, a URI list and the paths);
-//                                          an argument @LIST names a file of paths, one a line
+//                                          an argument @LIST names a file of paths, one a line, and
+//                                          one with "://" is a location other than a local file
 //   desktop_source_probe text TEXT        owns the clipboard with TEXT, as a text editor's copy
 //   desktop_source_probe drag X Y FILE...  shows a small window at (X, Y) from which the files
 //                                          can be dragged (a URI list) onto another window; @LIST
@@ -23,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -95,6 +97,11 @@ void ready() {
 }
 
 void add_file(const char* path) {
+  if (std::strstr(path, "://") != nullptr) {
+    paths.emplace_back(path);
+    uris.emplace_back(path);
+    return;
+  }
   gchar* absolute = g_canonicalize_filename(path, nullptr);
   gchar* uri = g_filename_to_uri(absolute, nullptr, nullptr);
   paths.emplace_back(absolute);

@@ -150,7 +150,7 @@ async function pasteAtKey(view: EditorView, projectId: string): Promise<void> {
   }
 }
 
-// ---- Drops from other programs ----
+// ---- Drops from other programs, and the window's own Paste ----
 
 interface EditorEntry {
   view: EditorView;
@@ -159,6 +159,17 @@ interface EditorEntry {
 
 const editors = new Set<EditorEntry>();
 let listening = false;
+
+// Pastes copied files at the caret of the editable editor that has the focus, as its paste key
+// does; false where none has it or the clipboard holds no copied files, for the web view's own
+// paste. The window's Paste menu item asks this.
+export function pasteCopiedFilesInFocus(): boolean {
+  if (!clipboardMayHoldFiles()) return false;
+  const entry = [...editors].find((candidate) => candidate.view.editable && candidate.view.hasFocus());
+  if (!entry) return false;
+  void pasteAtKey(entry.view, entry.projectId);
+  return true;
+}
 
 // The pane that takes files dropped on it for the content tree `tree`: the record's own pane
 // (its article) around it, else the tree itself.
@@ -199,9 +210,9 @@ export function takesFileDropAt(x: number, y: number): boolean {
 function listenForDrops(): void {
   if (listening) return;
   listening = true;
-  // The window asks this as files from another program are dragged over it, to show whether a drop
-  // there would be taken.
-  Object.assign(window, { tesselTakesFileDrop: takesFileDropAt });
+  // The window asks these: as files from another program are dragged over it, whether a drop there
+  // would be taken; and at its Paste menu item, whether the page pastes copied files.
+  Object.assign(window, { tesselTakesFileDrop: takesFileDropAt, tesselPasteCopiedFiles: pasteCopiedFilesInFocus });
   onFileDrop(({ drop, x, y }) => {
     // A drop where no note takes it leaves its files where they are.
     const found = dropPlaceAt(x, y);
