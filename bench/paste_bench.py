@@ -20,6 +20,9 @@ waits are kept while the files are stored and the note that embeds them is saved
   note's size costs, to tell from what the paste costs;
 - with --over-bound, 20,001 entries, refused whole;
 - with --drop N, a drag of N entries from another program's window dropped on a new note.
+Each peak is counted from what is resident before its case, so a case after a larger one may reuse
+memory the app kept from it: for one case's own figure, run it as the first large case (--large 0
+leaves the large files out).
 
     python3 on_screen.py python3 paste_bench.py PATH/TO/tessel PATH/TO/desktop_source_probe
         [--entries 2000[,20000...]] [--large 5] [--large-mib 90] [--edit] [--over-bound]
@@ -270,7 +273,8 @@ def main():
                 f"after {base_took:.1f} s")
             cases = [(f"{count} entries of a 6-byte file", [six] * count, count, False, False)
                      for count in entries]
-            cases.append((f"{large} files of {large_mib} MiB", big, large, False, False))
+            if large:
+                cases.append((f"{large} files of {large_mib} MiB", big, large, False, False))
             if "--over-bound" in sys.argv:
                 cases.append(("20,001 entries (over the bound)", [six] * 20001, 0, True, False))
             if drop:
