@@ -259,8 +259,10 @@ void DesktopTransfer::on_drag_data_received(GtkWidget*, GdkDragContext* context,
   transfer.announce_(transfer.pending_drop_.id, transfer.drop_x_, transfer.drop_y_);
 }
 
-void DesktopTransfer::read_clipboard(std::string project_id, std::uint32_t channel, Answer answer) {
-  clipboard_reads_.push_back(ClipboardRead{std::move(project_id), channel, std::move(answer), {}});
+void DesktopTransfer::read_clipboard(std::string project_id, std::uint32_t channel, Answer answer,
+                                     bool paste_otherwise) {
+  clipboard_reads_.push_back(
+      ClipboardRead{std::move(project_id), channel, std::move(answer), paste_otherwise, {}});
   if (clipboard_reads_.size() == 1) convert_next();
 }
 
@@ -308,7 +310,14 @@ void DesktopTransfer::on_selection_received(GtkWidget*, GtkSelectionData* data, 
 void DesktopTransfer::finish_clipboard_read(Handed handed) {
   ClipboardRead read = std::move(clipboard_reads_.front());
   clipboard_reads_.pop_front();
-  store(std::move(read.project_id), read.channel, std::move(handed), std::move(read.answer));
+  if (read.paste_otherwise && !handed.picture && count_local_paths(handed.list) == 0) {
+    // Text, web links or nothing: the web view pastes it at the focus as the key would have.
+    handed = {};
+    webkit_web_view_execute_editing_command(link_->view(), WEBKIT_EDITING_COMMAND_PASTE);
+    read.answer(files_done_json(0));
+  } else {
+    store(std::move(read.project_id), read.channel, std::move(handed), std::move(read.answer));
+  }
   convert_next();
 }
 

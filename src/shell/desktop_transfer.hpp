@@ -51,8 +51,10 @@ class DesktopTransfer {
   // Stores the files the clipboard holds (its copied files, or else its picture) in the project,
   // handing their outcomes to the page's channel `channel` in pieces as they are stored (see
   // stored_files_json), and answers once every piece was delivered (see files_done_json); no
-  // files when it holds neither.
-  void read_clipboard(std::string project_id, std::uint32_t channel, Answer answer);
+  // files when it holds neither. With `paste_otherwise` (a paste the page took at its key), a
+  // clipboard that holds neither is pasted by the web view instead, as the key would have.
+  void read_clipboard(std::string project_id, std::uint32_t channel, Answer answer,
+                      bool paste_otherwise = false);
 
   // Stores the files of drop `drop` in the project as read_clipboard does, once; a drop taken
   // before or replaced by a later one is refused.
@@ -129,6 +131,7 @@ class DesktopTransfer {
     std::string project_id;
     std::uint32_t channel = 0;
     Answer answer;
+    bool paste_otherwise = false;
     std::string target;
   };
   // Asks the clipboard's owner for what the first read waits for.

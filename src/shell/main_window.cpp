@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "shell/app_menu.hpp"
@@ -15,6 +16,12 @@ namespace {
 // loading, or another page) lets it close. The page's answer false keeps the window open.
 constexpr const char* kBeforeCloseScript =
     "return window.__tesselBeforeClose ? await window.__tesselBeforeClose() : true;";
+
+// Asks the page to paste the clipboard's copied files at the caret of its focused editor; true when
+// it took the paste.
+constexpr const char* kPasteCopiedFilesScript =
+    "typeof window.tesselPasteCopiedFiles === 'function' && window.tesselPasteCopiedFiles() === "
+    "true";
 
 // How long the window waits for the page's answer before it closes anyway: long enough for the
 // writes under way to be answered, short enough that a page that hangs cannot keep it open.
@@ -127,6 +134,8 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainW
                    self.get());
   g_signal_connect(self->view_, "load-changed", G_CALLBACK(&MainWindow::on_load_changed),
                    self.get());
+  g_signal_connect(self->view_, "context-menu", G_CALLBACK(&MainWindow::on_context_menu),
+                   self.get());
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (window == nullptr) return std::unexpected("the window could not be created");
@@ -182,6 +191,56 @@ gboolean MainWindow::on_key_press(GtkWidget* window, GdkEventKey* event, gpointe
   if (!quit_keys || gtk_window_get_focus(GTK_WINDOW(window)) != view) return FALSE;
   // The view takes the keys at once and gives back those the page leaves, after every key before.
   return gtk_window_propagate_key_event(GTK_WINDOW(window), event);
+}
+
+gboolean MainWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                     WebKitHitTestResult* hit, gpointer self) {
+  auto& window = *static_cast<MainWindow*>(self);
+  if (!webkit_hit_test_result_context_is_editable(hit) ||
+      !window.shell_->clipboard_may_hold_files()) {
+    return FALSE;
+  }
+  guint position = 0;
+  for (GList* entry = webkit_context_menu_get_items(menu); entry != nullptr;
+       entry = entry->next, ++position) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(entry->data);
+    if (webkit_context_menu_item_get_stock_action(item) != WEBKIT_CONTEXT_MENU_ACTION_PASTE) {
+      continue;
+    }
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkAction* stock = webkit_context_menu_item_get_action(item);
+    const std::string label = stock != nullptr ? gtk_action_get_label(stock) : "_Paste";
+    const bool enabled = stock == nullptr || gtk_action_get_sensitive(stock);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    GSimpleAction* paste = g_simple_action_new("paste-copied-files", nullptr);
+    g_simple_action_set_enabled(paste, enabled);
+    g_signal_connect(paste, "activate", G_CALLBACK(&MainWindow::on_paste_item), self);
+    WebKitContextMenuItem* replacement =
+        webkit_context_menu_item_new_from_gaction(G_ACTION(paste), label.c_str(), nullptr);
+    g_object_unref(paste);
+    webkit_context_menu_remove(menu, item);
+    webkit_context_menu_insert(menu, replacement, static_cast<gint>(position));
+    break;
+  }
+  return FALSE;
+}
+
+void MainWindow::on_paste_item(GSimpleAction*, GVariant*, gpointer self) {
+  WebKitWebView* view = static_cast<MainWindow*>(self)->view_;
+  webkit_web_view_evaluate_javascript(
+      view, kPasteCopiedFilesScript, -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer) {
+        auto* pasted_in = WEBKIT_WEB_VIEW(source);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(pasted_in, result, &error);
+        const bool taken =
+            value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value) != FALSE;
+        if (value != nullptr) g_object_unref(value);
+        if (error != nullptr) g_error_free(error);
+        if (!taken)
+          webkit_web_view_execute_editing_command(pasted_in, WEBKIT_EDITING_COMMAND_PASTE);
+      },
+      nullptr);
 }
 
 gboolean MainWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {

@@ -7,7 +7,8 @@
 // it may, and stays open when a save failed. Under automation (WebDriver) the view is the one the
 // session drives, and the session's close request closes the window at once. With `inspect` (a
 // development build started with --inspect) the view offers Inspect Element and opens the page's
-// inspector once the page has loaded.
+// inspector once the page has loaded. The view's own Paste in the menu of an editable spot pastes
+// copied files as the paste key does, without the view reading the list.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -68,6 +69,12 @@ class MainWindow {
   // before it: the view hands the page one key at a time, and the accelerator, taken at once, would
   // quit while some still wait. The page leaves Ctrl+Q, and the view gives it back to the window.
   static gboolean on_key_press(GtkWidget* window, GdkEventKey* event, gpointer self);
+  // While the clipboard may hold copied files, the Paste item of an editable spot's menu asks the
+  // page to paste them at its caret, as the paste key does, and runs the view's own paste where the
+  // page does not; other menus stay as the view makes them.
+  static gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
+                                  WebKitHitTestResult* hit, gpointer self);
+  static void on_paste_item(GSimpleAction* action, GVariant* parameter, gpointer self);
   static void on_ready_to_close(GObject* view, GAsyncResult* result, gpointer self);
   static gboolean on_close_wait_over(gpointer self);
   // Ends the wait for the page, once; destroys the window when `close`.

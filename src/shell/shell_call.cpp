@@ -128,12 +128,12 @@ std::expected<ShellCall, std::string> read_shell_call(std::string_view name,
     if (!colour) return std::unexpected(std::move(colour).error());
     return WebViewBackgroundCall{*colour};
   }
-  if (operation == "read_clipboard_files") {
+  if (operation == "read_clipboard_files" || operation == "paste_clipboard_files") {
     auto project = read_argument<std::string>(arguments, name, "projectId");
     if (!project) return std::unexpected(std::move(project).error());
     auto channel = read_files_channel(arguments, name);
     if (!channel) return std::unexpected(std::move(channel).error());
-    return ClipboardFilesCall{std::move(*project), *channel};
+    return ClipboardFilesCall{std::move(*project), *channel, operation == "paste_clipboard_files"};
   }
   if (operation == "take_dropped_files") {
     auto drop = read_argument<std::int32_t>(arguments, name, "drop");

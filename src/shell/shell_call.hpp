@@ -53,10 +53,13 @@ struct WebViewBackgroundCall {
   config::Rgb colour;
 };
 
-// Stores the files the clipboard holds (copied files, or a picture) in the project.
+// Stores the files the clipboard holds (copied files, or a picture) in the project. A paste the
+// page took at its key (`paste_otherwise`) is handed to the web view's own paste when the
+// clipboard holds no files after all, so that its text still pastes as the editor would.
 struct ClipboardFilesCall {
   std::string project_id;
   std::uint32_t channel = 0;  // hears the outcomes in pieces as the files are stored
+  bool paste_otherwise = false;
 };
 
 // Stores the files of the drop the shell announced as `drop` in the project.

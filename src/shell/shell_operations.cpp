@@ -57,7 +57,8 @@ ShellOperations::ShellOperations(WebKitUserContentManager* manager, std::shared_
       colours_(colours),
       close_window_(std::move(close_window)),
       transfer_(link_, state,
-                [this](std::uint32_t drop, int x, int y) { announce_drop(drop, x, y); }) {
+                [this](std::uint32_t drop, int x, int y) { announce_drop(drop, x, y); }),
+      clipboard_([this](ClipboardOffer::Files files) { announce_clipboard(files); }) {
   const std::string signal =
       std::string("script-message-with-reply-received::") + kShellHandlerName;
   g_signal_connect(manager, signal.c_str(), G_CALLBACK(&ShellOperations::on_message), this);
@@ -108,7 +109,7 @@ void ShellOperations::receive(JSCValue* message, WebKitScriptMessageReply* reply
     settle(std::unexpected(std::move(call).error()));
   } else if (auto* clipboard = std::get_if<ClipboardFilesCall>(&*call)) {
     transfer_.read_clipboard(std::move(clipboard->project_id), clipboard->channel,
-                             std::move(settle));
+                             std::move(settle), clipboard->paste_otherwise);
   } else if (auto* dropped = std::get_if<DroppedFilesCall>(&*call)) {
     transfer_.take_drop(dropped->drop, std::move(dropped->project_id), dropped->channel,
                         std::move(settle));
@@ -119,6 +120,13 @@ void ShellOperations::receive(JSCValue* message, WebKitScriptMessageReply* reply
 
 void ShellOperations::announce_drop(std::uint32_t drop, int x, int y) {
   send_event(kFileDropEvent, fmt::format(R"({{"drop":{},"x":{},"y":{}}})", drop, x, y));
+}
+
+void ShellOperations::announce_clipboard(ClipboardOffer::Files files) {
+  const char* value = files == ClipboardOffer::Files::kYes  ? "true"
+                      : files == ClipboardOffer::Files::kNo ? "false"
+                                                            : "null";
+  send_event(kClipboardFilesEvent, fmt::format(R"({{"files":{}}})", value));
 }
 
 void ShellOperations::send_event(std::string_view event, std::string payload_json) {
@@ -142,8 +150,11 @@ std::expected<std::string, std::string> ShellOperations::run(ShellCall&& call) {
     return "null";
   }
   if (auto* listen = std::get_if<ListenCall>(&call)) {
+    const bool clipboard = listen->event == kClipboardFilesEvent;
     auto id = listeners_.add(std::move(listen->event), listen->channel);
     if (!id) return std::unexpected(std::move(id).error());
+    // The present state, which no change may announce for a long while.
+    if (clipboard) announce_clipboard(clipboard_.files());
     return std::to_string(*id);
   }
   if (const auto* unlisten = std::get_if<UnlistenCall>(&call)) {

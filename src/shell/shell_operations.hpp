@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/clipboard_offer.hpp"
 #include "shell/desktop_transfer.hpp"
 #include "shell/event_listeners.hpp"
 #include "shell/page_link.hpp"
@@ -26,6 +27,11 @@
 #include "shell/window_colours.hpp"
 
 namespace tessel::shell {
+
+// The event that tells the page whether the clipboard holds a file manager's copy of files:
+// {"files": true, false, or null while that is being asked}. A listener hears the present state
+// as soon as it listens, and each change after.
+inline constexpr const char* kClipboardFilesEvent = "tessel://clipboard-files";
 
 // The script world of the shell's bridge, and its message handler there.
 inline constexpr const char* kShellWorld = "tessel-shell";
@@ -41,6 +47,9 @@ class ShellOperations {
                   std::function<void()> close_window, state::AppState* state);
   ShellOperations(const ShellOperations&) = delete;
   ShellOperations& operator=(const ShellOperations&) = delete;
+
+  // Whether the clipboard may hold a file manager's copy of files (while it is asked, it may).
+  bool clipboard_may_hold_files() const { return clipboard_.files() != ClipboardOffer::Files::kNo; }
 
   // Forgets the listeners of the page that is going away.
   void page_started() {
@@ -58,6 +67,8 @@ class ShellOperations {
   void send_event(std::string_view event, std::string payload_json);
   // Tells the page's listeners that files were dropped at (x, y).
   void announce_drop(std::uint32_t drop, int x, int y);
+  // Tells the page's listeners whether the clipboard holds copied files.
+  void announce_clipboard(ClipboardOffer::Files files);
 
   std::shared_ptr<PageLink> link_;
   std::string window_label_;
@@ -65,6 +76,7 @@ class ShellOperations {
   std::function<void()> close_window_;
   EventListeners listeners_;
   DesktopTransfer transfer_;
+  ClipboardOffer clipboard_;  // last: its changes are announced through the members above
 };
 
 }  // namespace tessel::shell

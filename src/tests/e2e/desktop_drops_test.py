@@ -7,6 +7,9 @@ pointer are a person's (xdotool).
   end of the note's content;
 - a web link dragged from a browser's window onto the note is inserted as the link, and nothing
   is attached;
+- the Paste item of the window's menu at the note's text, with a file manager's copy on the
+  clipboard, embeds the file at the caret as Ctrl+V does, WebKit never reading the list (the page
+  sees no paste event);
 - a file manager's copy of 2,000 entries is stored and embedded without the app's memory growing
   with it.
 
@@ -19,8 +22,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_files_test import (EDITOR, MIB, Probe, attachments, drag, open_new_page,  # noqa: E402
-                                page_origin, peak_memory, tessel_pid, wait_for_count)
+from desktop_files_test import (COUNT_PASTE_EVENTS, EDITOR, MIB, Probe,  # noqa: E402
+                                attachments, drag, open_new_page, page_origin, peak_memory,
+                                tessel_pid, wait_for_count)
 from editor_test import focus_editor, png  # noqa: E402
 from page_test import go, invoke  # noqa: E402
 from typed_keys_test import no_key_repeat  # noqa: E402
@@ -68,6 +72,22 @@ def note_text(s):
 def box_of(s, selector):
     return s.execute("const b = document.querySelector(arguments[0]).getBoundingClientRect();"
                      "return [b.left, b.top, b.right, b.bottom];", selector)
+
+
+def visible_windows():
+    return set(subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""],
+                              capture_output=True, text=True, timeout=20).stdout.split())
+
+
+def open_menu_at(point, timeout=20):
+    """Right-clicks at `point` on the screen and waits for the menu's window to show."""
+    before = visible_windows()
+    subprocess.run(["xdotool", "mousemove", *map(str, point), "click", "3"], check=True)
+    deadline = time.monotonic() + timeout
+    while not visible_windows() - before:
+        if time.monotonic() > deadline:
+            raise AssertionError("no menu showed at the right click")
+        time.sleep(0.1)
 
 
 def main():
@@ -166,6 +186,27 @@ def main():
             check(bool(text) and len(attachments(s, project)) == 3,
                   f"a web link dragged from a browser is inserted, nothing attached ({text!r})")
 
+            # The menu's Paste, at the start of the note's text, with copied files.
+            menu_file = os.path.join(files, "from-menu.txt")
+            with open(menu_file, "w") as out:
+                out.write("pasted from the menu\n")
+            s.execute(COUNT_PASTE_EVENTS)
+            source = Probe(probe, "files", menu_file)
+            try:
+                open_menu_at(on_text)
+                subprocess.run(["xdotool", "key", "p"], check=True)
+                stored = wait_for_count(s, project, 4, timeout=20)
+            finally:
+                source.end()
+            chips = wait_or_none(s, "const c = [...document.querySelectorAll(arguments[0] + "
+                                 "' .attachment-chip-name')].map((n) => n.textContent);"
+                                 "return c.length === 3 && c;", EDITOR)
+            pastes = s.execute("return window.__pasteEvents;")
+            check(chips and chips[0] == "from-menu.txt" and pastes == 0
+                  and "from-menu.txt" in [a["filename"] for a in stored],
+                  f"the menu's Paste embeds copied files at the caret, WebKit never reading the "
+                  f"list ({chips}, {pastes} paste events)")
+
             # A copy of 2,000 entries, on a page of its own.
             many = invoke(s, "create_wiki_page",
                           {"projectId": project, "parentPageId": "", "title": "Many"})["id"]
@@ -196,7 +237,7 @@ def main():
                     source.end()
                 grown = peak_memory(pid) - before
                 check(shown == count and grown < 300 * MIB
-                      and len(attachments(s, project)) == 4,
+                      and len(attachments(s, project)) == 5,
                       f"a copy of {count} entries is stored once and embedded {shown} times, the "
                       f"app's peak memory grew by {grown // MIB} MiB")
             s.delete()

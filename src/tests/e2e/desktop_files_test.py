@@ -2,11 +2,13 @@
 (desktop_source_probe) owns the clipboard or drags from a window of its own, and the keys and the
 pointer are a person's (xdotool).
 - Ctrl+V of a picture another program copied (image/png) stores it and shows it in the wiki page,
-  byte for byte; so for a file manager's copy of two files, each shown where the caret is;
+  byte for byte; so for a file manager's copy of two files, each shown where the caret is in the
+  text, taken at the key: the page sees no paste event, so WebKit never read the list;
 - a copied file over the attachments' bound and a copied folder are refused with notices naming
   them, the big file never read (the app's peak memory does not grow by its size);
 - text copied in another program still pastes as today: a word as text, a Jira link as its
-  preview card;
+  preview card; a file manager's copy of a location that is no local file as its link; and into a
+  text field, a word and (copied files on the clipboard) their paths;
 - a real drag of a file from the other program's window onto the note attaches it at the drop
   point; the same drag onto the board changes nothing, and WebKit never takes the path;
 - the "Add a block" menu's "Image or file…" stores the file chosen in the file chooser and embeds
@@ -166,6 +168,26 @@ def drag(start, end):
     xdotool("mouseup", 1)
 
 
+# Counts the paste events the page is handed from now on.
+COUNT_PASTE_EVENTS = """
+window.__pasteEvents = 0;
+if (!window.__countingPastes) {
+  window.__countingPastes = true;
+  document.addEventListener("paste", () => { window.__pasteEvents += 1; }, true);
+}
+"""
+
+# The text of the paragraph that holds the note's first file chip, each chip shown as [name].
+CHIPS_IN_TEXT = """
+const chip = document.querySelector(arguments[0] + ' .attachment-chip');
+const walk = (node) => node.nodeType === Node.TEXT_NODE ? node.textContent
+  : node.classList && node.classList.contains('attachment-chip')
+    ? '[' + node.querySelector('.attachment-chip-name').textContent + ']'
+    : [...node.childNodes].map(walk).join('');
+return chip ? walk(chip.closest('p')) : null;
+"""
+
+
 def toast_with(s, text, timeout=30):
     return s.wait_for("return [...document.querySelectorAll('.toast-error .toast-text')]"
                       ".some((n) => n.textContent.includes(arguments[0]))", text, timeout=timeout)
@@ -281,7 +303,12 @@ def main():
                        timeout=30)
             check(True, "the pasted picture shows in the page")
 
-            # A file manager's copy of two files, pasted after the picture.
+            # A file manager's copy of two files, pasted after the picture in a line of text, between
+            # its words.
+            xdotool("key", "End", "Return")
+            xdotool("type", "--delay", "30", "before after")
+            xdotool("key", *["Left"] * 5)
+            s.execute(COUNT_PASTE_EVENTS)
             source = Probe(probe, "files", os.path.join(files, "notes.txt"),
                            os.path.join(files, "raw.bin"))
             try:
@@ -299,20 +326,62 @@ def main():
                                "' .attachment-chip-name')].map((n) => n.textContent);"
                                "return c.length === 2 && c;", EDITOR, timeout=30)
             check(chips == ["notes.txt", "raw.bin"], f"the copied files show in order ({chips})")
+            line = s.wait_for(CHIPS_IN_TEXT, EDITOR)
+            pastes = s.execute("return window.__pasteEvents;")
+            check(line == "before [notes.txt][raw.bin]after" and pastes == 0,
+                  f"the copied files land at the caret, taken at the key before WebKit reads the "
+                  f"list ({line!r}, {pastes} paste events)")
 
             # Text from another program pastes as before: a word, then a Jira link's card.
-            for copied in ("plainword", "https://korvanel.atlassian.net/browse/RID-42"):
+            shown_after = (
+                "return document.querySelector(arguments[0]).textContent.includes('plainword')",
+                "return !!document.querySelector(arguments[0] + ' .link-card')")
+            for copied, shown in zip(("plainword", "https://korvanel.atlassian.net/browse/RID-42"),
+                                     shown_after):
                 source = Probe(probe, "text", copied)
                 try:
                     xdotool("mousemove", *inside, "key", "ctrl+v")
-                    time.sleep(1)
+                    s.wait_for(shown, EDITOR, timeout=30)
                 finally:
                     source.end()
-            s.wait_for("return !!document.querySelector(arguments[0] + ' .link-card')", EDITOR,
-                       timeout=30)
             text = s.execute("return document.querySelector(arguments[0]).textContent;", EDITOR)
             check("plainword" in text and len(attachments(s, project)) == 3,
                   f"copied text pastes as text and a Jira link as its card ({text[:80]!r})")
+
+            # A file manager's copy of a location that is no local file pastes as the editor would
+            # paste its address: a link.
+            address = "https://example.org/shared/plans.txt"
+            source = Probe(probe, "files", address)
+            try:
+                xdotool("mousemove", *inside, "key", "ctrl+v")
+                chip = s.wait_for("const c = [...document.querySelectorAll(arguments[0] + "
+                                  "' .link-chip')].find((n) => n.textContent.includes("
+                                  "'example.org')); return c && c.textContent;", EDITOR,
+                                  timeout=30)
+            finally:
+                source.end()
+            check(len(attachments(s, project)) == 3,
+                  f"a copied location that is no local file pastes as its link ({chip!r})")
+
+            # A text field keeps WebKit's own paste: a copied word, and copied files as their paths.
+            s.click(by_role(s, "button", "New page"))
+            field = by_role(s, "textbox", "Title")
+            s.wait_for("return document.activeElement === arguments[0]", element(field))
+            for copied, expected in ((("text", "fieldword"), "fieldword"),
+                                     (("files", os.path.join(files, "notes.txt")), "notes.txt")):
+                source = Probe(probe, *copied)
+                try:
+                    xdotool("key", "ctrl+a", "ctrl+v")
+                    value = s.wait_for("const v = arguments[0].value;"
+                                       "return v.includes(arguments[1]) && v;", element(field),
+                                       expected, timeout=30)
+                finally:
+                    source.end()
+                check(len(attachments(s, project)) == 3,
+                      f"a paste into a text field pastes the text, nothing stored ({value!r})")
+            xdotool("key", "Escape")
+            s.wait_for("return !document.querySelector('dialog[open]')")
+            focus_editor(s, EDITOR)
 
             # Over the bound, and a folder: refused by name, the big file never read.
             pid = tessel_pid(home)

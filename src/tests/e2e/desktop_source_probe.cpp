@@ -2,10 +2,12 @@
 //   desktop_source_probe picture FILE      owns the clipboard with FILE's bytes as image/png
 //   desktop_source_probe files FILE...     owns the clipboard with the files as a file manager's
 //                                          copy (its copied-files list, a URI list and the paths);
-//                                          an argument @LIST names a file of paths, one a line
+//                                          an argument @LIST names a file of paths, one a line, and
+//                                          one with "://" is a location other than a local file
 //   desktop_source_probe text TEXT        owns the clipboard with TEXT, as a text editor's copy
-//   desktop_source_probe drag X Y FILE     shows a small window at (X, Y) from which FILE can be
-//                                          dragged (a URI list) onto another window
+//   desktop_source_probe drag X Y FILE...  shows a small window at (X, Y) from which the files
+//                                          can be dragged (a URI list) onto another window; @LIST
+//                                          as for files
 //   desktop_source_probe link X Y URL      the same for a web link, offered as a browser does (a
 //                                          URI list, text/x-moz-url and text)
 //   desktop_source_probe ping WINDOW       asks the X window WINDOW's program whether it answers
@@ -22,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -94,12 +97,31 @@ void ready() {
 }
 
 void add_file(const char* path) {
+  if (std::strstr(path, "://") != nullptr) {
+    paths.emplace_back(path);
+    uris.emplace_back(path);
+    return;
+  }
   gchar* absolute = g_canonicalize_filename(path, nullptr);
   gchar* uri = g_filename_to_uri(absolute, nullptr, nullptr);
   paths.emplace_back(absolute);
   uris.emplace_back(uri);
   g_free(uri);
   g_free(absolute);
+}
+
+// Adds each file argument, or each line of the file an argument @LIST names.
+void add_files(char** arguments, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (arguments[i][0] != '@') {
+      add_file(arguments[i]);
+      continue;
+    }
+    std::ifstream list(arguments[i] + 1);
+    for (std::string line; std::getline(list, line);) {
+      if (!line.empty()) add_file(line.c_str());
+    }
+  }
 }
 
 // The ping's state: the window asked, the stamp of the ping waiting for its answer (0: none)
@@ -191,16 +213,7 @@ int main(int argc, char** argv) {
     }
     ready();
   } else if (mode == "files" && argc > 2) {
-    for (int i = 2; i < argc; ++i) {
-      if (argv[i][0] != '@') {
-        add_file(argv[i]);
-        continue;
-      }
-      std::ifstream list(argv[i] + 1);
-      for (std::string line; std::getline(list, line);) {
-        if (!line.empty()) add_file(line.c_str());
-      }
-    }
+    add_files(argv + 2, argc - 2);
     const GtkTargetEntry targets[] = {
         {const_cast<gchar*>("x-special/gnome-copied-files"), 0, kCopiedFiles},
         {const_cast<gchar*>("text/uri-list"), 0, kUriList},
@@ -225,9 +238,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     ready();
-  } else if ((mode == "drag" || mode == "link") && argc == 5) {
+  } else if ((mode == "drag" && argc >= 5) || (mode == "link" && argc == 5)) {
     if (mode == "drag") {
-      add_file(argv[4]);
+      add_files(argv + 4, argc - 4);
     } else {
       uris.emplace_back(argv[4]);
     }
@@ -261,7 +274,7 @@ int main(int argc, char** argv) {
     gtk_widget_show_all(window);
   } else {
     std::fputs(
-        "usage: desktop_source_probe picture FILE | files FILE... | text TEXT | drag X Y FILE | "
+        "usage: desktop_source_probe picture FILE | files FILE... | text TEXT | drag X Y FILE... | "
         "link X Y URL | ping WINDOW\n",
         stderr);
     return 2;

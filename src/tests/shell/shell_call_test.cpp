@@ -53,12 +53,16 @@ TEST(ShellCall, ReadsTheSevenOperations) {
 }
 
 TEST(ShellCall, ReadsTheCallsForFilesFromOtherPrograms) {
-  auto clipboard =
-      read_shell_call("shell|read_clipboard_files",
-                      json::parse(R"({"projectId":"p1","onFiles":"__CHANNEL__:3"})"), "");
-  ASSERT_TRUE(clipboard.has_value()) << clipboard.error();
-  EXPECT_EQ(std::get<ClipboardFilesCall>(*clipboard).project_id, "p1");
-  EXPECT_EQ(std::get<ClipboardFilesCall>(*clipboard).channel, 3u);
+  // A paste the page took at its key falls back to the web view's own paste; a read does not.
+  for (const auto& [name, paste_otherwise] :
+       {std::pair{"shell|read_clipboard_files", false}, {"shell|paste_clipboard_files", true}}) {
+    auto clipboard =
+        read_shell_call(name, json::parse(R"({"projectId":"p1","onFiles":"__CHANNEL__:3"})"), "");
+    ASSERT_TRUE(clipboard.has_value()) << clipboard.error();
+    EXPECT_EQ(std::get<ClipboardFilesCall>(*clipboard).project_id, "p1");
+    EXPECT_EQ(std::get<ClipboardFilesCall>(*clipboard).channel, 3u);
+    EXPECT_EQ(std::get<ClipboardFilesCall>(*clipboard).paste_otherwise, paste_otherwise) << name;
+  }
 
   auto drop =
       read_shell_call("shell|take_dropped_files",
@@ -114,6 +118,7 @@ TEST(ShellCall, RefusesWhatIsNotOneOfThemWithItsReason) {
       {"shell|take_dropped_files", R"({"drop":"1","projectId":"p"})", "", nullptr},
       {"shell|take_dropped_files", R"({"drop":1})", "", nullptr},
       {"shell|read_clipboard_files", "{}", "", nullptr},
+      {"shell|paste_clipboard_files", R"({"onFiles":"__CHANNEL__:1"})", "", nullptr},
       {"shell|read_clipboard_files", R"({"projectId":"p"})", "",
        "invalid args `onFiles` for command `shell|read_clipboard_files`: command "
        "shell|read_clipboard_files missing required key onFiles"},

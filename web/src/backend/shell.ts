@@ -61,6 +61,15 @@ export function readClipboardFiles(projectId: string, onFiles: OnDesktopFiles): 
   );
 }
 
+// The same for a paste the page took at its key, before the web view read the clipboard: when the
+// clipboard holds no files after all, the shell has the web view paste it instead, as the key
+// would have.
+export function pasteClipboardFiles(projectId: string, onFiles: OnDesktopFiles): Promise<DesktopFiles> {
+  return inPieces(onFiles, (channel) =>
+    call<DesktopFiles>("shell|paste_clipboard_files", { projectId, onFiles: channel }),
+  );
+}
+
 // Stores the files of an announced drop in the project, handing `onFiles` their outcomes as they
 // are stored; each drop is taken at most once.
 export function takeDroppedFiles(drop: number, projectId: string, onFiles: OnDesktopFiles): Promise<DesktopFiles> {
@@ -73,6 +82,13 @@ export function takeDroppedFiles(drop: number, projectId: string, onFiles: OnDes
 export async function listenForFileDrops(callback: (drop: FileDrop) => void): Promise<void> {
   const handler = openChannel<{ payload: FileDrop }>((event) => callback(event.payload));
   await call("shell|listen", { event: "tessel://file-drop", handler });
+}
+
+// Has `callback` told whether the clipboard holds a file manager's copy of files (null while the
+// shell is asking, after the clipboard changed): at once, and at each change after.
+export async function listenForClipboardFiles(callback: (files: boolean | null) => void): Promise<void> {
+  const handler = openChannel<{ payload: { files: boolean | null } }>((event) => callback(event.payload.files));
+  await call("shell|listen", { event: "tessel://clipboard-files", handler });
 }
 
 // Asks the window to close, as its close button does: the shell asks the page first. False when the

@@ -7,7 +7,9 @@ import type { AttachmentDto } from "../backend/commands";
 import {
   type DesktopFile,
   type FileDrop,
+  listenForClipboardFiles,
   listenForFileDrops,
+  pasteClipboardFiles,
   readClipboardFiles,
   takeDroppedFiles,
 } from "../backend/shell";
@@ -43,6 +45,41 @@ export async function storeClipboardFiles(projectId: string, onStored: OnStored)
   if (!outcome.ok) return false;
   if (outcome.value.refused !== undefined) reportError("Couldn't attach the files", outcome.value.refused);
   return outcome.value.count > 0 || outcome.value.refused !== undefined;
+}
+
+// Whether the clipboard holds a file manager's copy of files, as the shell last said: null until it
+// has said, and from the moment the clipboard changes until it knows, so that a paste then is the
+// shell's to decide.
+let clipboardFiles: boolean | null = null;
+let hearingClipboard = false;
+
+// Starts hearing from the shell what the clipboard holds; the page listens once. Should the
+// shell not answer, every paste is left to the web view.
+export function listenForClipboard(): void {
+  if (hearingClipboard) return;
+  hearingClipboard = true;
+  listenForClipboardFiles((files) => {
+    clipboardFiles = files;
+  }).catch((error: unknown) => {
+    clipboardFiles = false;
+    console.warn("listening for the clipboard failed", error);
+  });
+}
+
+// Whether a paste at its key may be one of copied files, for the shell to take before the web view
+// reads the clipboard (a list of thousands of files, read whole for the paste event).
+export function clipboardMayHoldFiles(): boolean {
+  return hearingClipboard && clipboardFiles !== false;
+}
+
+// Stores the clipboard's files for a paste taken at its key, handing `onStored` their attachments
+// as they are stored; when it holds none after all, the shell has the web view paste it instead.
+export async function pasteClipboardFilesAtKey(projectId: string, onStored: OnStored): Promise<void> {
+  const outcome = await write(writeKey({ kind: "attachments", projectId }), "Couldn't read the clipboard", () =>
+    pasteClipboardFiles(projectId, storing(onStored)),
+  );
+  if (outcome.ok && outcome.value.refused !== undefined)
+    reportError("Couldn't attach the files", outcome.value.refused);
 }
 
 // Stores the files of a drop the shell announced in the project, handing `onStored` their

@@ -2,8 +2,10 @@
 // inline, other files as chips); a pasted web address becomes a preview card when it is a Jira
 // issue or Confluence page, a link chip otherwise, or a link on the selected text. What other
 // programs put on the clipboard or drop on the window (a picture, copied files) reaches the page
-// through the shell: a paste whose data the page is not given asks the shell for the clipboard's
-// files, and a drop of files on an editable editor takes the files the shell announced for it.
+// through the shell: a paste key while the shell says the clipboard holds copied files is taken
+// before the web view reads the list, a paste whose data the page is not given asks the shell for
+// the clipboard's files, and a drop of files on an editable editor takes the files the shell
+// announced for it.
 // Content pasted from another project's record brings its attachments along as copies.
 import { Fragment, type Node, Slice } from "prosemirror-model";
 import { Plugin, Selection } from "prosemirror-state";
@@ -17,7 +19,15 @@ import {
   uploadFile,
 } from "../../state/attachments";
 import { attachmentEmbedTypes } from "../../state/content_nodes";
-import { onFileDrop, type OnStored, storeClipboardFiles, storeDroppedFiles } from "../../state/desktop_files";
+import {
+  clipboardMayHoldFiles,
+  listenForClipboard,
+  onFileDrop,
+  type OnStored,
+  pasteClipboardFilesAtKey,
+  storeClipboardFiles,
+  storeDroppedFiles,
+} from "../../state/desktop_files";
 import { projects } from "../../state/projects";
 import { pastedAddress, previewKind } from "../../state/links";
 import { chooseAndUploadAttachment, embeddingStored } from "../../state/rich_text_files";
@@ -121,7 +131,26 @@ async function pasteFromDesktop(view: EditorView, projectId: string, text: strin
   if (!held && text !== "" && !pasteAddress(view, text)) view.pasteText(text);
 }
 
-// ---- Drops from other programs ----
+// Whether `event` is the key of a paste: Ctrl+V or Shift+Insert.
+function isPasteKey(event: KeyboardEvent): boolean {
+  if (event.altKey || event.metaKey || event.isComposing) return false;
+  if (event.key === "Insert") return event.shiftKey && !event.ctrlKey;
+  return event.ctrlKey && !event.shiftKey && event.key.toLowerCase() === "v";
+}
+
+// A paste of copied files taken at its key, before the web view reads the clipboard for the paste
+// event: the shell reads the list once and stores the files, embedded where the caret was at the
+// key; a clipboard that holds no files after all is pasted by the web view as the key would have.
+async function pasteAtKey(view: EditorView, projectId: string): Promise<void> {
+  const place = holdPlace(view);
+  try {
+    await pasteClipboardFilesAtKey(projectId, embedAt(view, projectId, place));
+  } finally {
+    if (!view.isDestroyed) releasePlace(view, place);
+  }
+}
+
+// ---- Drops from other programs, and the window's own Paste ----
 
 interface EditorEntry {
   view: EditorView;
@@ -130,6 +159,17 @@ interface EditorEntry {
 
 const editors = new Set<EditorEntry>();
 let listening = false;
+
+// Pastes copied files at the caret of the editable editor that has the focus, as its paste key
+// does; false where none has it or the clipboard holds no copied files, for the web view's own
+// paste. The window's Paste menu item asks this.
+export function pasteCopiedFilesInFocus(): boolean {
+  if (!clipboardMayHoldFiles()) return false;
+  const entry = [...editors].find((candidate) => candidate.view.editable && candidate.view.hasFocus());
+  if (!entry) return false;
+  void pasteAtKey(entry.view, entry.projectId);
+  return true;
+}
 
 // The pane that takes files dropped on it for the content tree `tree`: the record's own pane
 // (its article) around it, else the tree itself.
@@ -170,9 +210,9 @@ export function takesFileDropAt(x: number, y: number): boolean {
 function listenForDrops(): void {
   if (listening) return;
   listening = true;
-  // The window asks this as files from another program are dragged over it, to show whether a drop
-  // there would be taken.
-  Object.assign(window, { tesselTakesFileDrop: takesFileDropAt });
+  // The window asks these: as files from another program are dragged over it, whether a drop there
+  // would be taken; and at its Paste menu item, whether the page pastes copied files.
+  Object.assign(window, { tesselTakesFileDrop: takesFileDropAt, tesselPasteCopiedFiles: pasteCopiedFilesInFocus });
   onFileDrop(({ drop, x, y }) => {
     // A drop where no note takes it leaves its files where they are.
     const found = dropPlaceAt(x, y);
@@ -250,6 +290,7 @@ export function pasteAndDrop(context: MentionContext): Plugin {
       const entry = { view: editorView, projectId: context.projectId };
       editors.add(entry);
       listenForDrops();
+      listenForClipboard();
       return { destroy: () => void editors.delete(entry) };
     },
     props: {
@@ -267,6 +308,11 @@ export function pasteAndDrop(context: MentionContext): Plugin {
           void pasteFromDesktop(view, context.projectId, desktop.text);
           return true;
         },
+      },
+      handleKeyDown(view, event) {
+        if (!isPasteKey(event) || !view.editable || !clipboardMayHoldFiles()) return false;
+        void pasteAtKey(view, context.projectId);
+        return true;
       },
       handlePaste(view, event, slice) {
         const transfer = event.clipboardData;
