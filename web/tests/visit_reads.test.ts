@@ -4,6 +4,7 @@ import { dropAllCaches } from "../src/state/caches";
 import { loadTree } from "../src/state/content";
 import { route } from "../src/state/router";
 import { loadMeetings } from "../src/state/meetings";
+import { loadStandups } from "../src/state/standups";
 import { loadThreads } from "../src/state/threads";
 import { loadTopic, loadTopics, topicDetails, topics } from "../src/state/topics";
 import { gate } from "../src/state/upgrade";
@@ -22,6 +23,11 @@ const pages = [
   { id: "w2", projectId: "p1", parentPageId: "w1", title: "Child", position: 0, ...times },
   { id: "w1", projectId: "p1", title: "Top", position: 0, ...times },
 ];
+// Standups show the latest day first, whatever the list's order.
+const standups = [
+  { id: "s1", projectId: "p1", day: "2024-01-01", ...times },
+  { id: "s2", projectId: "p1", day: "2024-03-01", ...times },
+];
 const notes = [
   { id: "m2", projectId: "p1", title: "Latest", date: "2024-02-01", ...times },
   { id: "m1", projectId: "p1", title: "Earlier", date: "2024-01-01", ...times },
@@ -35,7 +41,8 @@ function backend(): FakeBackend {
     .on("get_node_tree", () => [])
     .on("get_node_definitions", () => [])
     .on("list_meetings", () => notes)
-    .on("list_wiki_pages", () => pages);
+    .on("list_wiki_pages", () => pages)
+    .on("list_standups", () => standups);
 }
 
 readAheadOfVisits();
@@ -144,6 +151,11 @@ const firstRecordCases = [
       ["list_threads", "t1"],
     ],
     open: () => openTopic("t1"),
+  },
+  {
+    section: "standups",
+    reads: [["get_node_tree", "s2"]],
+    open: () => loadStandups("p1").then(() => loadTree({ contextId: "s2", contextType: "standup", projectId: "p1" })),
   },
 ] as const;
 

@@ -1,8 +1,8 @@
 // What a place's view reads as it opens, started as the address changes: the view asks for the
 // same things as it mounts and takes these answers (ahead.ts), so a list, the record it names and
 // that record's content travel together instead of one after another, each a frame after the last.
-// Where the address names no record and the view shows the list's first, that record's reads start
-// as soon as the list has come, before the view has drawn it.
+// Where the view shows a record it finds in its list (the first, or a standup named by its day),
+// that record's reads start as soon as the list has come, before the view has drawn it.
 // Nothing is read ahead while changes are being stored, so that no read overtakes a write.
 import {
   getNodeTree,
@@ -20,6 +20,8 @@ import { readAhead, dropAhead } from "./ahead";
 import { nodeDefinitions, treeKey, type ContentContext } from "./content";
 import { unstoredDocuments } from "./content_saves";
 import { route, type Route } from "./router";
+import { shownStandup, standupOrder } from "./standups";
+import { today } from "./time_and_order";
 import { topicsIn } from "./topics";
 import { pageTree } from "./wiki";
 import { gate } from "./upgrade";
@@ -130,7 +132,15 @@ function readsOf(previous: Route | null, current: ProjectRoute): void {
       if (!sameView) readAhead(`deadlines:${id}`, () => listDeadlines({ projectId: id }));
       return;
     case "standups":
-      if (!sameView) readAhead(`standups:${id}`, () => listStandups({ projectId: id }));
+      if (!sameView) {
+        readListThenFirst(
+          current,
+          `standups:${id}`,
+          () => listStandups({ projectId: id }),
+          (list) => shownStandup(standupOrder(list, today()), item)?.id,
+          (standup) => readTree({ contextId: standup, contextType: "standup" }),
+        );
+      }
       return;
   }
 }
