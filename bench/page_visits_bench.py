@@ -20,8 +20,8 @@ page does not hold the tasks yet).
 
 With --trace it also prints, for each measured visit, where its time went: each command it called
 (when it was sent and answered, the answer's size, and how long parsing that answer alone takes),
-the times the main thread was busy for 8 ms or more (the page parsing and drawing), and when the
-content was in place and painted, all in ms from the visit's start.
+the times the main thread was busy for 8 ms or more (the page parsing and drawing), the page's own
+performance marks, and when the content was in place and painted, all in ms from the visit's start.
 
 With --folder-cache the folders are written once into DIR and copied from there on later runs.
 """
@@ -162,7 +162,9 @@ const calls = Object.values(trace.calls).map((call) => {
   return [call.name, call.sent - start, call.answered === undefined ? null : call.answered - start,
           call.kind || "", call.size || 0, parse];
 });
-return { calls, blocks: trace.blocks.map(([at, length]) => [at - start, length]) };
+const marks = performance.getEntriesByType("mark").filter((mark) => mark.startTime >= start - 50)
+  .map((mark) => [mark.name, mark.startTime - start]);
+return { calls, blocks: trace.blocks.map(([at, length]) => [at - start, length]), marks };
 """
 
 
@@ -172,6 +174,8 @@ def print_trace(name, shown, in_place, trace):
         answer = f"answered at {answered:.0f} ms ({kind} {size:,} chars" if answered is not None else "not answered ("
         parsed = f", parsed alone in {parse:.1f} ms)" if parse is not None else ")"
         say(f"    {called}: sent at {sent:.0f} ms, {answer}{parsed}")
+    if trace.get("marks"):
+        say("    the page's marks: " + ", ".join(f"{mark} at {at:.0f}" for mark, at in trace["marks"]))
     blocks = [block for block in trace["blocks"] if block[0] + block[1] > -50 and block[0] < shown + 200]
     say("    main thread busy: " + (", ".join(f"{at:.0f}+{length:.0f}" for at, length in blocks) or "never 8 ms"))
 
