@@ -135,16 +135,19 @@ test("a change stored after a read started ahead makes the view read anew, not t
 const firstRecordCases = [
   {
     section: "wiki",
+    hold: () => loadWikiPages("p1"),
     reads: [["get_node_tree", "w1"]],
     open: () => loadWikiPages("p1").then(() => loadTree({ contextId: "w1", contextType: "wiki", projectId: "p1" })),
   },
   {
     section: "meetings",
+    hold: () => loadMeetings("p1"),
     reads: [["get_node_tree", "m2"]],
     open: () => loadMeetings("p1").then(() => loadTree({ contextId: "m2", contextType: "meeting", projectId: "p1" })),
   },
   {
     section: "topics",
+    hold: () => loadTopics("p1"),
     reads: [
       ["get_node_tree", "t1"],
       ["get_topic", "t1"],
@@ -154,6 +157,7 @@ const firstRecordCases = [
   },
   {
     section: "standups",
+    hold: () => loadStandups("p1"),
     reads: [["get_node_tree", "s2"]],
     open: () => loadStandups("p1").then(() => loadTree({ contextId: "s2", contextType: "standup", projectId: "p1" })),
   },
@@ -184,5 +188,16 @@ test("nothing of the first record is read when the person has gone elsewhere bef
     route.value = { name: "settings", tab: "data" };
     await new Promise((resolve) => setTimeout(resolve, 0));
     assert.deepEqual(fake.names(), [fake.names()[0]], section);
+  }
+});
+
+test("a view that holds its list already reads the record it shows itself, and nothing more is read ahead", async () => {
+  for (const { section, hold } of firstRecordCases) {
+    const fake = fresh();
+    await hold();
+    const before = fake.calls.length;
+    route.value = { name: "project", id: "p1", section };
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    assert.equal(fake.calls.length - before, 1, section);
   }
 });

@@ -20,10 +20,11 @@ import { readAhead, dropAhead } from "./ahead";
 import { nodeDefinitions, treeKey, type ContentContext } from "./content";
 import { unstoredDocuments } from "./content_saves";
 import { route, type Route } from "./router";
-import { shownStandup, standupOrder } from "./standups";
+import { meetings } from "./meetings";
+import { projectStandups, shownStandup, standupOrder } from "./standups";
 import { today } from "./time_and_order";
-import { topicsIn } from "./topics";
-import { pageTree } from "./wiki";
+import { topics, topicsIn } from "./topics";
+import { pageTree, wikiPages } from "./wiki";
 import { gate } from "./upgrade";
 import { saveState } from "./writes";
 
@@ -41,7 +42,9 @@ function mayReadFor(current: Route): boolean {
 }
 
 // Reads the list under `key`, and once it has come (the person still at `current`), the reads of
-// the record the view shows first, `first` of the list, when there is one.
+// the record the view shows first, `first` of the list, when there is one. A view that holds the
+// list already (another view read it) draws that record at once and reads it itself: `first` is
+// then null.
 function readListThenFirst<T>(
   current: Route,
   key: string,
@@ -93,7 +96,7 @@ function readsOf(previous: Route | null, current: ProjectRoute): void {
           current,
           `wiki:${id}`,
           () => listWikiPages({ projectId: id }),
-          item === undefined ? firstPage : null,
+          item === undefined && !wikiPages.value.has(id) ? firstPage : null,
           (page) => readTree({ contextId: page, contextType: "wiki" }),
         );
       }
@@ -105,7 +108,7 @@ function readsOf(previous: Route | null, current: ProjectRoute): void {
           current,
           `meetings:${id}`,
           () => listMeetings({ projectId: id }),
-          item === undefined ? firstMeeting : null,
+          item === undefined && meetings.of(id) === undefined ? firstMeeting : null,
           (meeting) => readTree({ contextId: meeting, contextType: "meeting" }),
         );
       }
@@ -117,7 +120,7 @@ function readsOf(previous: Route | null, current: ProjectRoute): void {
           current,
           `topics:${id}`,
           () => listTopics({ projectId: id }),
-          item === undefined ? firstOpenTopic : null,
+          item === undefined && topics.of(id) === undefined ? firstOpenTopic : null,
           (topic) => readTopic(topic, true),
         );
       }
@@ -137,7 +140,7 @@ function readsOf(previous: Route | null, current: ProjectRoute): void {
           current,
           `standups:${id}`,
           () => listStandups({ projectId: id }),
-          (list) => shownStandup(standupOrder(list, today()), item)?.id,
+          projectStandups.value.has(id) ? null : (list) => shownStandup(standupOrder(list, today()), item)?.id,
           (standup) => readTree({ contextId: standup, contextType: "standup" }),
         );
       }
