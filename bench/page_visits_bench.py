@@ -16,7 +16,12 @@ which at 50,000 tasks moves some 78 MB and which only the board may ask for (and
 page does not hold the tasks yet).
 
     python3 on_screen.py python3 page_visits_bench.py PATH/TO/tessel --folder-writer PATH/TO/page_folder
-        [--folder-cache DIR] [--sizes 10000,50000] [--runs N] [--only overview,wiki,...]
+        [--folder-cache DIR] [--sizes 10000,50000] [--runs N] [--only overview,wiki,...] [--trace]
+
+With --trace it also prints, for each measured visit, where its time went: each command it called
+(when it was sent and answered, the answer's size, and how long parsing that answer alone takes),
+the times the main thread was busy for 8 ms or more (the page parsing and drawing), the page's own
+performance marks, and when the content was in place and painted, all in ms from the visit's start.
 
 With --folder-cache the folders are written once into DIR and copied from there on later runs.
 """
@@ -70,6 +75,7 @@ VISIT = """
 const [hash, press, areaSelector, root, busyAllowed, limit, done] = arguments;
 """ + AREA_LOADING + """requestAnimationFrame(() => requestAnimationFrame(() => {
   const started = performance.now();
+  window.benchVisitStarted = started;
   let finished = false;
   const finish = (answer) => {
     finished = true;
@@ -98,6 +104,81 @@ const [hash, press, areaSelector, root, busyAllowed, limit, done] = arguments;
   poll();
 }));
 """
+
+# Follows a visit for --trace: every command call and its answer by the call's id, and the times
+# the main thread was busy, seen as a message posted to itself arriving late.
+TRACE = """
+window.benchTrace = { calls: {}, blocks: [], running: true };
+const trace = window.benchTrace;
+if (!window.benchTracing) {
+  window.benchTracing = true;
+  document.addEventListener("tessel-command-call", (event) => {
+    if (!window.benchTrace.running) return;
+    const detail = String(event.detail);
+    const cut = detail.indexOf("\\n");
+    let head = {};
+    try { head = JSON.parse(detail.slice(0, cut)); } catch (error) { head = {}; }
+    const text = detail.slice(cut + 1);
+    const end = text.indexOf("\\n");
+    const name = head.cmd || (end > 0 ? text.slice(0, end) : "?");
+    window.benchTrace.calls[head.id] = { name, sent: performance.now() };
+  });
+  document.addEventListener("tessel-command-answer", (event) => {
+    if (!window.benchTrace.running) return;
+    const detail = String(event.detail);
+    const cut = detail.indexOf("\\n");
+    const call = window.benchTrace.calls[Number(detail.slice(0, cut))];
+    if (!call) return;
+    call.answered = performance.now();
+    call.kind = detail[cut + 1];
+    call.size = detail.length - cut - 2;
+    if (call.kind === "T") call.text = detail.slice(cut + 2);
+  });
+}
+const channel = new MessageChannel();
+let last = performance.now();
+channel.port1.onmessage = () => {
+  const now = performance.now();
+  if (now - last >= 8) trace.blocks.push([last, now - last]);
+  last = now;
+  if (trace.running) channel.port2.postMessage(0);
+};
+channel.port2.postMessage(0);
+"""
+
+# Ends the trace and answers it relative to the visit's start, with the time parsing each text
+# answer alone takes now.
+TRACE_END = """
+const trace = window.benchTrace;
+trace.running = false;
+const start = window.benchVisitStarted;
+const calls = Object.values(trace.calls).map((call) => {
+  let parse = null;
+  if (call.text !== undefined) {
+    const before = performance.now();
+    JSON.parse(call.text);
+    parse = performance.now() - before;
+  }
+  return [call.name, call.sent - start, call.answered === undefined ? null : call.answered - start,
+          call.kind || "", call.size || 0, parse];
+});
+const marks = performance.getEntriesByType("mark").filter((mark) => mark.startTime >= start - 50)
+  .map((mark) => [mark.name, mark.startTime - start]);
+return { calls, blocks: trace.blocks.map(([at, length]) => [at - start, length]), marks };
+"""
+
+
+def print_trace(name, shown, in_place, trace):
+    say(f"  trace of {name}: in place at {in_place:.0f} ms, painted at {shown:.0f} ms")
+    for called, sent, answered, kind, size, parse in sorted(trace["calls"], key=lambda call: call[1]):
+        answer = f"answered at {answered:.0f} ms ({kind} {size:,} chars" if answered is not None else "not answered ("
+        parsed = f", parsed alone in {parse:.1f} ms)" if parse is not None else ")"
+        say(f"    {called}: sent at {sent:.0f} ms, {answer}{parsed}")
+    if trace.get("marks"):
+        say("    the page's marks: " + ", ".join(f"{mark} at {at:.0f}" for mark, at in trace["marks"]))
+    blocks = [block for block in trace["blocks"] if block[0] + block[1] > -50 and block[0] < shown + 200]
+    say("    main thread busy: " + (", ".join(f"{at:.0f}+{length:.0f}" for at, length in blocks) or "never 8 ms"))
+
 
 CONTENT = "#content"
 
@@ -156,7 +237,7 @@ def views_of(session):
     return views
 
 
-def visit(session, view, limit):
+def visit(session, view, limit, traced=False):
     """Loads the page anew at the view's start place, waits for the task list the page asks for at
     its start, and visits the view; answers [its time until painted, until in place, the commands it
     called by name]."""
@@ -168,15 +249,19 @@ def visit(session, view, limit):
     session.execute(COUNT_CALLS)
     session.wait_for(QUIET, 1000, timeout=120)
     session.execute(COUNT_CALLS)
+    if traced:
+        session.execute(TRACE)
     shown = slow_script(session, VISIT, hash_route, press, area, root, busy, limit, timeout=limit // 1000 + 30)
     if isinstance(shown, str):
         raise RuntimeError(f"{view[0]}: {shown}")
     # Calls a view makes once its content is drawn (a second screenful, a look-ahead) count too.
     session.execute_async("const done = arguments[0]; setTimeout(done, 1000);")
+    if traced:
+        print_trace(view[0], shown[0], shown[1], session.execute(TRACE_END))
     return shown[0], shown[1], session.execute("return window.benchCalls;")
 
 
-def visit_figures(work, tessel, writer, tasks, runs, only, limit):
+def visit_figures(work, tessel, writer, tasks, runs, only, limit, traced):
     home, _ = realistic_home(work, tessel, writer, tasks)
     driver = Driver(launcher_env(home), os.path.join(work, f"webdriver-visits-{tasks}.log"))
     try:
@@ -189,7 +274,7 @@ def visit_figures(work, tessel, writer, tasks, runs, only, limit):
             visit(session, view, limit)
         figures = {}
         for view in views:
-            measured = [visit(session, view, limit) for _ in range(runs)]
+            measured = [visit(session, view, limit, traced) for _ in range(runs)]
             calls = {}
             for _, _, called in measured:
                 for name, count in called.items():
@@ -240,7 +325,8 @@ def main():
     try:
         load_line("before")
         for tasks in sizes:
-            print_figures(tasks, visit_figures(work, tessel, os.path.abspath(writer), tasks, runs, only, limit))
+            print_figures(tasks, visit_figures(work, tessel, os.path.abspath(writer), tasks, runs, only, limit,
+                                               "--trace" in args))
             load_line(f"after {tasks:,} tasks")
     finally:
         shutil.rmtree(work, ignore_errors=True)

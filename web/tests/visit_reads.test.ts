@@ -3,16 +3,35 @@ import assert from "node:assert/strict";
 import { dropAllCaches } from "../src/state/caches";
 import { loadTree } from "../src/state/content";
 import { route } from "../src/state/router";
+import { loadMeetings } from "../src/state/meetings";
+import { loadStandups } from "../src/state/standups";
 import { loadThreads } from "../src/state/threads";
 import { loadTopic, loadTopics, topicDetails, topics } from "../src/state/topics";
 import { gate } from "../src/state/upgrade";
 import { readAheadOfVisits } from "../src/state/visit_reads";
+import { loadWikiPages } from "../src/state/wiki";
 import { write } from "../src/state/writes";
 import { writeKey } from "../src/state/write_keys";
 import { FakeBackend } from "./fake_backend";
 import { topicRecord } from "./records";
 
 const topic = topicRecord("t1", "Venue");
+const closedTopic = topicRecord("t0", "Catering", { state: "closed" });
+const times = { createdAt: "2024-01-01T00:00:00Z", updatedAt: "2024-01-01T00:00:00Z" };
+// A child page listed before its parent: the wiki shows the first page at the top of its tree.
+const pages = [
+  { id: "w2", projectId: "p1", parentPageId: "w1", title: "Child", position: 0, ...times },
+  { id: "w1", projectId: "p1", title: "Top", position: 0, ...times },
+];
+// Standups show the latest day first, whatever the list's order.
+const standups = [
+  { id: "s1", projectId: "p1", day: "2024-01-01", ...times },
+  { id: "s2", projectId: "p1", day: "2024-03-01", ...times },
+];
+const notes = [
+  { id: "m2", projectId: "p1", title: "Latest", date: "2024-02-01", ...times },
+  { id: "m1", projectId: "p1", title: "Earlier", date: "2024-01-01", ...times },
+];
 
 function backend(): FakeBackend {
   return new FakeBackend()
@@ -21,7 +40,9 @@ function backend(): FakeBackend {
     .on("list_threads", () => [])
     .on("get_node_tree", () => [])
     .on("get_node_definitions", () => [])
-    .on("list_meetings", () => []);
+    .on("list_meetings", () => notes)
+    .on("list_wiki_pages", () => pages)
+    .on("list_standups", () => standups);
 }
 
 readAheadOfVisits();
@@ -107,4 +128,76 @@ test("a change stored after a read started ahead makes the view read anew, not t
   await write(writeKey({ kind: "topics", projectId: "p1" }), "Couldn't change the topic", async () => {});
   await loadTopics("p1");
   assert.deepEqual(fake.names(), ["list_topics", "list_topics"]);
+});
+
+// A section's address without a record: the reads of the record its view shows first, and the
+// loaders of that view.
+const firstRecordCases = [
+  {
+    section: "wiki",
+    hold: () => loadWikiPages("p1"),
+    reads: [["get_node_tree", "w1"]],
+    open: () => loadWikiPages("p1").then(() => loadTree({ contextId: "w1", contextType: "wiki", projectId: "p1" })),
+  },
+  {
+    section: "meetings",
+    hold: () => loadMeetings("p1"),
+    reads: [["get_node_tree", "m2"]],
+    open: () => loadMeetings("p1").then(() => loadTree({ contextId: "m2", contextType: "meeting", projectId: "p1" })),
+  },
+  {
+    section: "topics",
+    hold: () => loadTopics("p1"),
+    reads: [
+      ["get_node_tree", "t1"],
+      ["get_topic", "t1"],
+      ["list_threads", "t1"],
+    ],
+    open: () => openTopic("t1"),
+  },
+  {
+    section: "standups",
+    hold: () => loadStandups("p1"),
+    reads: [["get_node_tree", "s2"]],
+    open: () => loadStandups("p1").then(() => loadTree({ contextId: "s2", contextType: "standup", projectId: "p1" })),
+  },
+] as const;
+
+test("a section's address without a record reads the record its view shows first once the list has come", async () => {
+  for (const { section, reads, open } of firstRecordCases) {
+    const fake = fresh().on("list_topics", () => [closedTopic, topic]);
+    route.value = { name: "project", id: "p1", section };
+    assert.equal(fake.calls.length, 1, section);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    const followed = fake.calls
+      .slice(1)
+      .filter((call) => call.name !== "get_node_definitions")
+      .map((call) => [call.name, call.args.contextId ?? call.args.id ?? call.args.topicId])
+      .sort();
+    assert.deepEqual(followed, reads, section);
+    const before = fake.calls.length;
+    await open();
+    assert.deepEqual(fake.names().slice(before), [], `${section}: the view took what was read ahead`);
+  }
+});
+
+test("nothing of the first record is read when the person has gone elsewhere before the list came", async () => {
+  for (const { section } of firstRecordCases) {
+    const fake = fresh();
+    route.value = { name: "project", id: "p1", section };
+    route.value = { name: "settings", tab: "data" };
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    assert.deepEqual(fake.names(), [fake.names()[0]], section);
+  }
+});
+
+test("a view that holds its list already reads the record it shows itself, and nothing more is read ahead", async () => {
+  for (const { section, hold } of firstRecordCases) {
+    const fake = fresh();
+    await hold();
+    const before = fake.calls.length;
+    route.value = { name: "project", id: "p1", section };
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    assert.equal(fake.calls.length - before, 1, section);
+  }
 });

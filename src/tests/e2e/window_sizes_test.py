@@ -328,7 +328,9 @@ def test_larger_sizes(demo):
 
 def take_screenshots(demo, folder):
     s = demo.session
+    routes = {name: hash_route for name, hash_route, _ in demo.views}
     shots = [("overview", "#/overview", ".overview-section", False),
+             ("wiki", routes["wiki"], ".wiki-tree-link", False),
              ("board-details", demo.details, ".task-details", False),
              ("backups-reminders", "#/settings/backups", ".table", True)]
     for theme in THEMES:

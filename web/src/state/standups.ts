@@ -31,6 +31,13 @@ export function standupOrder(list: readonly StandupDto[], today: string): Standu
   return [...todays, ...others];
 }
 
+// The standup a view of `ordered` (in standupOrder) shows for the address's `item`: the one of that
+// day, or that id where a reminder or a mention names it; without one, the first.
+export function shownStandup(ordered: readonly StandupDto[], item: string | undefined): StandupDto | undefined {
+  const chosenDay = item ?? ordered[0]?.day;
+  return ordered.find((standup) => standup.day === chosenDay || standup.id === chosenDay);
+}
+
 function set(projectId: string, list: StandupDto[]): void {
   const next = new Map(projectStandups.value);
   next.set(projectId, list);

@@ -1,6 +1,8 @@
 // What a place's view reads as it opens, started as the address changes: the view asks for the
 // same things as it mounts and takes these answers (ahead.ts), so a list, the record it names and
 // that record's content travel together instead of one after another, each a frame after the last.
+// Where the view shows a record it finds in its list (the first, or a standup named by its day),
+// that record's reads start as soon as the list has come, before the view has drawn it.
 // Nothing is read ahead while changes are being stored, so that no read overtakes a write.
 import {
   getNodeTree,
@@ -13,10 +15,16 @@ import {
   listTopics,
   listWikiPages,
 } from "../backend/commands";
+import type { MeetingNoteDto, TopicDto, WikiPageDto } from "../backend/commands";
 import { readAhead, dropAhead } from "./ahead";
 import { nodeDefinitions, treeKey, type ContentContext } from "./content";
 import { unstoredDocuments } from "./content_saves";
 import { route, type Route } from "./router";
+import { meetings } from "./meetings";
+import { projectStandups, shownStandup, standupOrder } from "./standups";
+import { today } from "./time_and_order";
+import { topics, topicsIn } from "./topics";
+import { pageTree, wikiPages } from "./wiki";
 import { gate } from "./upgrade";
 import { saveState } from "./writes";
 
@@ -26,6 +34,48 @@ function readTree(context: Pick<ContentContext, "contextId" | "contextType">): v
   readAhead(treeKey(context), () => getNodeTree({ contextId: context.contextId, contextType: context.contextType }));
   void nodeDefinitions().catch(() => undefined);
 }
+
+// Whether reads may start now for the place `current` the person is still at.
+function mayReadFor(current: Route): boolean {
+  if (route.value !== current || gate.value.kind !== "open") return false;
+  return saveState.value !== "saving" && !unstoredDocuments().waiting;
+}
+
+// Reads the list under `key`, and once it has come (the person still at `current`), the reads of
+// the record the view shows first, `first` of the list, when there is one. A view that holds the
+// list already (another view read it) draws that record at once and reads it itself: `first` is
+// then null.
+function readListThenFirst<T>(
+  current: Route,
+  key: string,
+  list: () => Promise<T[]>,
+  first: ((listed: T[]) => string | undefined) | null,
+  readsOfFirst: (id: string) => void,
+): void {
+  readAhead(key, () => {
+    const answer = list();
+    if (first) {
+      answer.then(
+        (listed) => {
+          const id = first(listed);
+          if (id !== undefined && mayReadFor(current)) readsOfFirst(id);
+        },
+        () => undefined,
+      );
+    }
+    return answer;
+  });
+}
+
+function readTopic(id: string, withTree: boolean): void {
+  readAhead(`topic:${id}`, () => getTopic({ id }));
+  readAhead(`threads:${id}`, () => listThreads({ topicId: id }));
+  if (withTree) readTree({ contextId: id, contextType: "topic" });
+}
+
+const firstPage = (pages: WikiPageDto[]) => pageTree(pages)[0]?.page.id;
+const firstMeeting = (list: MeetingNoteDto[]) => list[0]?.id;
+const firstOpenTopic = (list: TopicDto[]) => topicsIn(list, "open")[0]?.id;
 
 // The reads of `current`'s first drawing, leaving out what its view holds already because it stays
 // (another record of the same list).
@@ -41,20 +91,42 @@ function readsOf(previous: Route | null, current: ProjectRoute): void {
       readAhead(`deadlines:${id}`, () => listDeadlines({ projectId: id }));
       return;
     case "wiki":
-      if (!sameView) readAhead(`wiki:${id}`, () => listWikiPages({ projectId: id }));
+      if (!sameView) {
+        readListThenFirst(
+          current,
+          `wiki:${id}`,
+          () => listWikiPages({ projectId: id }),
+          item === undefined && !wikiPages.value.has(id) ? firstPage : null,
+          (page) => readTree({ contextId: page, contextType: "wiki" }),
+        );
+      }
       if (item !== undefined && !sameItem) readTree({ contextId: item, contextType: "wiki" });
       return;
     case "meetings":
-      if (!sameView) readAhead(`meetings:${id}`, () => listMeetings({ projectId: id }));
+      if (!sameView) {
+        readListThenFirst(
+          current,
+          `meetings:${id}`,
+          () => listMeetings({ projectId: id }),
+          item === undefined && meetings.of(id) === undefined ? firstMeeting : null,
+          (meeting) => readTree({ contextId: meeting, contextType: "meeting" }),
+        );
+      }
       if (item !== undefined && !sameItem) readTree({ contextId: item, contextType: "meeting" });
       return;
     case "topics":
-      if (!sameView) readAhead(`topics:${id}`, () => listTopics({ projectId: id }));
+      if (!sameView) {
+        readListThenFirst(
+          current,
+          `topics:${id}`,
+          () => listTopics({ projectId: id }),
+          item === undefined && topics.of(id) === undefined ? firstOpenTopic : null,
+          (topic) => readTopic(topic, true),
+        );
+      }
       if (item === undefined || sameItem) return;
-      readAhead(`topic:${item}`, () => getTopic({ id: item }));
-      readAhead(`threads:${item}`, () => listThreads({ topicId: item }));
       // An anchor names a thread (drawn instead of the topic) or a block of the topic's content.
-      if (anchor === undefined) readTree({ contextId: item, contextType: "topic" });
+      readTopic(item, anchor === undefined);
       return;
     case "actors":
       if (!sameView) readAhead(`actors:${id}`, () => listActors({ projectId: id }));
@@ -63,7 +135,15 @@ function readsOf(previous: Route | null, current: ProjectRoute): void {
       if (!sameView) readAhead(`deadlines:${id}`, () => listDeadlines({ projectId: id }));
       return;
     case "standups":
-      if (!sameView) readAhead(`standups:${id}`, () => listStandups({ projectId: id }));
+      if (!sameView) {
+        readListThenFirst(
+          current,
+          `standups:${id}`,
+          () => listStandups({ projectId: id }),
+          projectStandups.value.has(id) ? null : (list) => shownStandup(standupOrder(list, today()), item)?.id,
+          (standup) => readTree({ contextId: standup, contextType: "standup" }),
+        );
+      }
       return;
   }
 }

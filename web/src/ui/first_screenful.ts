@@ -1,18 +1,45 @@
-// Long lists draw the rows a window shows first and the rest a frame later, so that a view's
-// first frame waits for one screenful rather than for every row; the rest follow before a person
-// could scroll to them. A list's own limit (a "Show more" button) still applies on top.
-import { useEffect, useState } from "preact/hooks";
+// Long lists draw the rows a window shows first and the rest once the frame that shows them is
+// painted, so that a view's first frame waits for one screenful rather than for every row; the rest
+// follow before a person could scroll to them. A list's own limit (a "Show more" button) still
+// applies on top.
+import { useLayoutEffect, useState } from "preact/hooks";
 
 // More rows than the tallest window shows of any list.
 export const screenful = 30;
 
-// How many rows to draw now: `screenful` until the frame after the one where the rows first came
-// (`ready`), every row from then on.
+// How long the rest waits at most for that frame: a window that is not shown paints none.
+const frameAwaited = 1000;
+
+// Runs `then` once the frame after this moment is painted: at the start of the frame that follows
+// it, or after `frameAwaited` ms when no frame comes. Answers how to call it off.
+export function afterPaint(then: () => void): () => void {
+  let first = 0;
+  let second = 0;
+  const run = () => {
+    stop();
+    then();
+  };
+  const timer = setTimeout(run, frameAwaited);
+  const stop = () => {
+    clearTimeout(timer);
+    cancelAnimationFrame(first);
+    cancelAnimationFrame(second);
+  };
+  first = requestAnimationFrame(() => {
+    second = requestAnimationFrame(run);
+  });
+  return stop;
+}
+
+// How many rows to draw now: `screenful` until the frame where the rows first came (`ready`) is
+// painted, every row from then on.
 export function useRowsDrawn(ready: boolean): number {
   const [drawn, setDrawn] = useState(screenful);
-  // An effect runs once its frame is painted.
-  useEffect(() => {
-    if (ready) setDrawn(Number.POSITIVE_INFINITY);
+  // An effect may run before its frame is painted (a frame that comes late), so the rest waits for
+  // the paint itself.
+  useLayoutEffect(() => {
+    if (!ready || drawn === Number.POSITIVE_INFINITY) return;
+    return afterPaint(() => setDrawn(Number.POSITIVE_INFINITY));
   }, [ready]);
   return drawn;
 }

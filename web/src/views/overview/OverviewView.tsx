@@ -32,6 +32,7 @@ import { loadReminders, reminders } from "../../state/reminders";
 import { routeHash } from "../../state/router";
 import { canGoTo, goToReminder } from "../../state/reminder_places";
 import { sidePane } from "../../state/panes";
+import { useRowsDrawn } from "../../ui/first_screenful";
 import "./overview.css";
 
 const kindLabels: Record<Kind, string> = {
@@ -210,9 +211,11 @@ function Section(props: {
 // thousands of tasks, and the rest is a key press away.
 const rowsAtOnce = 100;
 
-// The first rows of a long list, with a button that shows more of them.
+// The first rows of a long list, with a button that shows more of them. The first drawing holds a
+// screenful of them, the rest of the rows shown coming a frame later.
 function useShownRows<T>(list: T[], resetOn: unknown): { rows: T[]; more: preact.ComponentChildren } {
   const shown = useSignal(rowsAtOnce);
+  const drawn = useRowsDrawn(true);
   useEffect(() => {
     shown.value = rowsAtOnce;
   }, [resetOn]);
@@ -223,7 +226,8 @@ function useShownRows<T>(list: T[], resetOn: unknown): { rows: T[]; more: preact
         Show {Math.min(rest, rowsAtOnce * 5)} more of {list.length}
       </button>
     ) : null;
-  return { rows: rest > 0 ? list.slice(0, shown.value) : list, more };
+  const count = Math.min(shown.value, drawn);
+  return { rows: list.length > count ? list.slice(0, count) : list, more };
 }
 
 function DeadlineRows({ due, filters }: { due: DueDeadline[]; filters: Filters }) {

@@ -7,7 +7,14 @@ import { ContentTree } from "../../editor/ContentTree";
 import { formatDay } from "../../state/formats";
 import { today, isDay } from "../../state/time_and_order";
 import { navigate, routeHash } from "../../state/router";
-import { addStandup, loadStandups, projectStandups, removeStandup, standupOrder } from "../../state/standups";
+import {
+  addStandup,
+  loadStandups,
+  projectStandups,
+  removeStandup,
+  shownStandup,
+  standupOrder,
+} from "../../state/standups";
 import { ConfirmDialog } from "../../ui/ConfirmDialog";
 import { useSubmission } from "../../ui/submission";
 import type { ProjectViewProps } from "../../state/projects";
@@ -139,9 +146,7 @@ export function StandupsView({ project, item, anchor }: ProjectViewProps) {
   const current = today();
   const ordered = list ? standupOrder(list, current) : [];
   const hasToday = ordered[0]?.day === current;
-  const chosenDay = item ?? ordered[0]?.day;
-  // A standup is addressed by its day, or by its id where a reminder or a mention names it.
-  const chosen = ordered.find((standup) => standup.day === chosenDay || standup.id === chosenDay);
+  const chosen = shownStandup(ordered, item);
   const drawn = useRowsDrawn(list !== undefined);
   const { busy, submit: writeToday } = useSubmission(async () => {
     const created = await addStandup(project.id, current);

@@ -6,14 +6,38 @@ import { useEffect, useRef } from "preact/hooks";
 import type { ProjectDto, WikiPageDto } from "../../backend/commands";
 import { ContentTree } from "../../editor/ContentTree";
 import { routeHash } from "../../state/router";
+import { useRowsDrawn } from "../../ui/first_screenful";
 import { loadWikiPages, pageTree, wikiPages, type PageBranch } from "../../state/wiki";
 import { Backlinks } from "./Backlinks";
 import { NewPageDialog, PageHeader } from "./PageHeader";
 
-function Branches(props: { projectId: string; branches: PageBranch[]; current: string | undefined }) {
+// The pages a drawing shows: the first `count` in the tree's order (all when it is every page), so
+// that a long wiki draws the pages a window shows first and the rest a frame later.
+function firstPages(tree: PageBranch[], count: number): Set<string> | null {
+  if (!Number.isFinite(count)) return null;
+  const shown = new Set<string>();
+  const walk = (branches: PageBranch[]) => {
+    for (const branch of branches) {
+      if (shown.size >= count) return;
+      shown.add(branch.page.id);
+      walk(branch.children);
+    }
+  };
+  walk(tree);
+  return shown;
+}
+
+function Branches(props: {
+  projectId: string;
+  branches: PageBranch[];
+  current: string | undefined;
+  shown: Set<string> | null;
+}) {
+  const { shown } = props;
+  const branches = shown ? props.branches.filter((branch) => shown.has(branch.page.id)) : props.branches;
   return (
     <ul class="wiki-tree-list">
-      {props.branches.map((branch) => (
+      {branches.map((branch) => (
         <li key={branch.page.id}>
           <a
             class="wiki-tree-link"
@@ -22,8 +46,8 @@ function Branches(props: { projectId: string; branches: PageBranch[]; current: s
           >
             {branch.page.title || "Untitled"}
           </a>
-          {branch.children.length > 0 && (
-            <Branches projectId={props.projectId} branches={branch.children} current={props.current} />
+          {branch.children.length > 0 && (!shown || shown.has(branch.children[0]!.page.id)) && (
+            <Branches projectId={props.projectId} branches={branch.children} current={props.current} shown={shown} />
           )}
         </li>
       ))}
@@ -39,6 +63,7 @@ export function WikiView({ project, item, anchor }: { project: ProjectDto; item?
   }, [project.id]);
   const pages = wikiPages.value.get(project.id);
   const tree = pages ? pageTree(pages) : [];
+  const drawn = useRowsDrawn(pages !== undefined);
   const page: WikiPageDto | undefined = pages && (item ? pages.find((entry) => entry.id === item) : tree[0]?.page);
   // A page made since the list was read (elsewhere, or on demand by another view) is looked for
   // once more before the view says it does not exist.
@@ -60,7 +85,7 @@ export function WikiView({ project, item, anchor }: { project: ProjectDto; item?
         ) : pages.length === 0 ? (
           <p class="panel-note">No pages yet.</p>
         ) : (
-          <Branches projectId={project.id} branches={tree} current={page?.id} />
+          <Branches projectId={project.id} branches={tree} current={page?.id} shown={firstPages(tree, drawn)} />
         )}
       </nav>
       <article class="wiki-page" ref={content} data-page={page?.id}>
