@@ -21,8 +21,16 @@ const topic: TopicDto = {
   updatedAt: "",
 };
 
-// Reads the overview ahead with the frame it waits for run at once; answers the calls it made.
-async function readAhead(fake: FakeBackend): Promise<string[]> {
+// Waits until `fake` has had `count` calls (or for a second at most, for the assertions to tell).
+async function callsMade(fake: FakeBackend, count: number): Promise<void> {
+  const until = Date.now() + 1000;
+  do await new Promise((resolve) => setTimeout(resolve, 1));
+  while (fake.names().length < count && Date.now() < until);
+}
+
+// Reads the overview ahead with the frames it waits for run at once, until `count` calls are
+// made; answers the calls it made.
+async function readAhead(fake: FakeBackend, count: number): Promise<string[]> {
   const globals = globalThis as { requestAnimationFrame?: (callback: () => void) => number };
   const before = globals.requestAnimationFrame;
   globals.requestAnimationFrame = (callback) => {
@@ -31,7 +39,7 @@ async function readAhead(fake: FakeBackend): Promise<string[]> {
   };
   try {
     readOverviewAhead();
-    await new Promise((resolve) => setTimeout(resolve, 10));
+    await callsMade(fake, count);
   } finally {
     globals.requestAnimationFrame = before;
   }
@@ -52,7 +60,7 @@ test("the overview's first opening finds its filters, windows, deadlines and top
     .on("list_all_deadlines", () => [deadlineRecord("d1", "2031-01-01T00:00:00Z")])
     .on("list_topics", () => [topic])
     .on("list_tasks", () => []);
-  assert.deepEqual(await readAhead(fake), [
+  assert.deepEqual(await readAhead(fake, 5), [
     "get_due_windows",
     "get_overview_filters",
     "list_all_deadlines",
@@ -77,7 +85,7 @@ test("what fails to be read ahead is told by no one and left for the overview's 
     .on("list_all_deadlines", fail)
     .on("list_topics", fail)
     .on("list_tasks", fail);
-  await readAhead(fake);
+  await readAhead(fake, 5);
   assert.deepEqual(errors.value, []);
   assert.equal(filters.value, null);
   assert.equal(windows.value, null);
@@ -94,9 +102,9 @@ test("the topics and deadlines are read ahead only once the task list the first 
     .on("list_all_deadlines", () => [])
     .on("list_topics", () => [topic])
     .on("list_tasks", () => new Promise((resolve) => (listTasks = resolve)));
-  assert.deepEqual(await readAhead(fake), ["get_due_windows", "get_overview_filters", "list_tasks"]);
+  assert.deepEqual(await readAhead(fake, 3), ["get_due_windows", "get_overview_filters", "list_tasks"]);
   listTasks([]);
-  await new Promise((resolve) => setTimeout(resolve, 10));
+  await callsMade(fake, 5);
   assert.deepEqual(fake.names().slice(3).sort(), ["list_all_deadlines", "list_topics"]);
   assert.deepEqual(overviewTopics.value, [topic]);
 });

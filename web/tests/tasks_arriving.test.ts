@@ -265,3 +265,35 @@ test("a whole list that is not the pieces shown, or follows a change, is taken a
     assert.equal(tasksById.value.size, many.length);
   }
 });
+
+test("whoever waits for the listing hears of it in a task after the frame that shows it, or soon without one", async () => {
+  const globals = globalThis as { requestAnimationFrame?: (callback: () => void) => number };
+  const before = globals.requestAnimationFrame;
+  const frames: (() => void)[] = [];
+  globals.requestAnimationFrame = (callback) => frames.push(callback);
+  try {
+    for (const framesDrawn of [true, false]) {
+      frames.length = 0;
+      const { rest, loading } = await start(many, 4);
+      let heard = false;
+      void loading.then(() => (heard = true));
+      await rest();
+      assert.deepEqual(
+        heldIds(),
+        many.map((task) => task.id),
+        "the list is held as soon as its last piece lands",
+      );
+      assert.equal(heard, false, "but no caller has heard of it yet");
+      if (framesDrawn) {
+        while (frames.length > 0) frames.shift()!();
+        await settle();
+        assert.equal(heard, true, "the frame drawn, the callers hear of it");
+      } else {
+        await loading;
+        assert.equal(heard, true, "a window that draws no frame still lets its callers hear");
+      }
+    }
+  } finally {
+    globals.requestAnimationFrame = before;
+  }
+});

@@ -349,6 +349,8 @@ def test_long_column(app, shots):
     s.wait_for("return !document.querySelector('.board-grid[aria-busy]')")
     drawn = s.execute("return document.querySelectorAll('[aria-label=\"To do\"] > li[aria-posinset]').length")
     check(0 < drawn < len(order) / 2, f"of {len(order)} cards in To do, those in view and near it are drawn ({drawn})")
+    # Once drawn whole, the board gives its cells' cards layers of their own, a cell a frame.
+    s.wait_for("return [...document.querySelectorAll('.board-cell')].every((c) => c.classList.contains('is-layered'))")
 
     focus(s, first)
     press(s, *["down"] * 60)

@@ -15,6 +15,7 @@ import { ReminderBell } from "../views/reminders/ReminderLayer";
 import { RemindersPane } from "../views/reminders/RemindersPane";
 import { ProblemList } from "../ui/ProblemList";
 import { imageBackground } from "../ui/image_urls";
+import { useImagesShown } from "../views/ProjectsView";
 import { projectViewsOf } from "../view_table";
 
 // Each view, and each record in a view, opens at its top: the content area is scrolled back as
@@ -53,8 +54,17 @@ function NavLink(props: { to: Route; children: ComponentChildren; class?: string
   );
 }
 
-function ProjectInitial({ name, image }: { name: string; image?: string | undefined }) {
-  if (image) return <span class="project-avatar" style={imageBackground(image)} aria-hidden="true" />;
+function ProjectInitial({
+  name,
+  image,
+  imageShown,
+}: {
+  name: string;
+  image?: string | undefined;
+  imageShown: boolean;
+}) {
+  if (image)
+    return <span class="project-avatar" style={imageShown ? imageBackground(image) : undefined} aria-hidden="true" />;
   return (
     <span class="project-avatar" aria-hidden="true">
       {[...name.trim()][0]?.toUpperCase() ?? "·"}
@@ -67,6 +77,7 @@ function ProjectInitial({ name, image }: { name: string; image?: string | undefi
 const Sidebar = memo(function Sidebar() {
   const current = route.value;
   const list = projects.value ?? [];
+  const imagesShown = useImagesShown(list.some((project) => project.imageDataUrl));
   return (
     <nav class="sidebar" id="sidebar" aria-label="Main" hidden={!sidebarShown.value}>
       <div class="brand">
@@ -94,7 +105,7 @@ const Sidebar = memo(function Sidebar() {
             return (
               <li key={project.id}>
                 <NavLink to={{ name: "project", id: project.id, section: "home" }} class="nav-project">
-                  <ProjectInitial name={project.name} image={project.imageDataUrl} />
+                  <ProjectInitial name={project.name} image={project.imageDataUrl} imageShown={imagesShown} />
                   <span class="nav-label">{project.name}</span>
                 </NavLink>
                 {open && views.length > 1 && (

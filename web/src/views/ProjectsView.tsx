@@ -1,7 +1,7 @@
 // All projects: a card per project, oldest first as the backend lists them, and the form that
 // creates one.
 import { useSignal } from "@preact/signals";
-import { useEffect } from "preact/hooks";
+import { useEffect, useState } from "preact/hooks";
 import { markOnce } from "../state/marks";
 import { addProject, projects, sectionLabels, shownSections, type SectionWord } from "../state/projects";
 import { routeHash } from "../state/router";
@@ -9,9 +9,29 @@ import { useSubmission } from "../ui/submission";
 import { SubmitButton } from "../ui/SubmitButton";
 import { imageBackground } from "../ui/image_urls";
 
+// Project images are drawn from the frame after the one that first shows their places: each is
+// turned into the short address the page draws it by (ui/image_urls.ts), a few milliseconds an
+// image on a busy machine, which the first frame of a start (the sidebar and the projects, twenty
+// images and more) need not wait for. Until then an image's place is drawn empty, as an image
+// still loading is.
+let placesPainted = false;
+
+// Whether images may be drawn yet, for a component that draws some when `needed`: once a frame
+// with their places has been painted, and at once once any component's has.
+export function useImagesShown(needed: boolean): boolean {
+  const [shown, setShown] = useState(placesPainted);
+  useEffect(() => {
+    if (!needed || shown) return;
+    placesPainted = true;
+    setShown(true);
+  }, [needed]);
+  return shown;
+}
+
 export function ProjectsView() {
   const name = useSignal("");
   const list = projects.value;
+  const imagesShown = useImagesShown(list?.some((project) => project.imageDataUrl) ?? false);
   useEffect(() => {
     if (list !== null) markOnce("tessel:projects-shown");
   }, [list !== null]);
@@ -59,7 +79,7 @@ export function ProjectsView() {
                     <span
                       class="project-card-image"
                       aria-hidden="true"
-                      style={project.imageDataUrl ? imageBackground(project.imageDataUrl) : undefined}
+                      style={project.imageDataUrl && imagesShown ? imageBackground(project.imageDataUrl) : undefined}
                     >
                       {project.imageDataUrl ? "" : ([...project.name.trim()][0]?.toUpperCase() ?? "")}
                     </span>

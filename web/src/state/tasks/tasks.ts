@@ -116,6 +116,25 @@ const nextFrame = (work: () => void): void => {
   else setTimeout(work, 0);
 };
 
+// How long the listing's callers wait at most for the frame that shows the list: a hidden window
+// draws no frames.
+const frameAwaitedAtMost = 100;
+
+// Settles once the next frame is painted (or after `frameAwaitedAtMost` ms), in a task of its own:
+// what the listing's callers do with the list then runs after the board has shown it, not in the
+// task where its last piece lands.
+function afterNextPaint(): Promise<void> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, frameAwaitedAtMost);
+    nextFrame(() =>
+      setTimeout(() => {
+        clearTimeout(timer);
+        resolve();
+      }, 0),
+    );
+  });
+}
+
 // As pieces come the part arrived is shown in the next frame, and then no sooner than this many ms
 // after it was last shown: each showing draws the board again, and a long list brings a piece
 // every few ms.
@@ -259,6 +278,7 @@ export function loadTasks(quietly = false): Promise<void> {
         arrivingTasks.value = null;
       });
       if (relistNeeded) refreshTasks();
+      await afterNextPaint();
     } catch (error) {
       if (asked !== generation) return;
       loading = null;

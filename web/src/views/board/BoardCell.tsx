@@ -18,6 +18,7 @@ export interface BoardCellProps {
   scroller: { current: HTMLElement | null };
   rowIndex: number;
   columnIndex: number;
+  layered: boolean; // whether its cards are drawn as layers of their own (board.css)
   label: string;
   dropIndex: number; // where a dragged card would land in this cell, -1 when not here
   rovingId: string | null; // the card that takes the Tab key, if it is one of this cell's
@@ -44,6 +45,7 @@ function sameCell(a: BoardCellProps, b: BoardCellProps): boolean {
     a.waiting !== b.waiting ||
     a.rowIndex !== b.rowIndex ||
     a.columnIndex !== b.columnIndex ||
+    a.layered !== b.layered ||
     a.label !== b.label ||
     a.dropIndex !== b.dropIndex ||
     a.rovingId !== b.rovingId ||
@@ -124,7 +126,7 @@ export const BoardCell = memo(function BoardCell(props: BoardCellProps) {
   return (
     <div
       ref={cellElement}
-      class={`board-cell${dropIndex >= 0 ? " is-drop-target" : ""}`}
+      class={`board-cell${props.layered ? " is-layered" : ""}${dropIndex >= 0 ? " is-drop-target" : ""}`}
       data-row={props.rowIndex}
       data-column={props.columnIndex}
     >

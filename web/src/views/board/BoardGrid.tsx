@@ -2,6 +2,7 @@
 // when rows are shown, and a cell for each column in each row, one holding the new task's field
 // while a task is added there.
 import type { Ref } from "preact";
+import { useEffect, useState } from "preact/hooks";
 import type { TaskDto } from "../../backend/commands";
 import type { Board } from "../../state/tasks/board";
 import type { DropTarget } from "./drag";
@@ -17,6 +18,18 @@ export type Adding = { row: number; column: number } | null;
 
 // The band of a cell not drawn yet: its cards are stood for by a spacer (the kept ones aside).
 const noBand: Band = { top: 0, bottom: 0 };
+
+// How many cells, in order, have their cards drawn as layers of their own (board.css): none while
+// the board is first drawn, then one more each frame.
+function useCellsLayered(cells: number, busy: boolean): number {
+  const [layered, setLayered] = useState(0);
+  useEffect(() => {
+    if (busy || layered >= cells) return;
+    const frame = requestAnimationFrame(() => setLayered((count) => count + 1));
+    return () => cancelAnimationFrame(frame);
+  }, [busy, layered, cells]);
+  return layered;
+}
 
 export function BoardGrid(props: {
   board: Board;
@@ -43,12 +56,10 @@ export function BoardGrid(props: {
   handlers: CardHandlers;
 }) {
   const { board, rowsByGroup, adding, drop, drawn } = props;
+  const busy = !(props.complete && drawn.cards === Infinity && drawn.columns === Infinity);
+  const layered = useCellsLayered(board.rows.length * board.columns.length, busy);
   return (
-    <div
-      class="board-grid"
-      ref={props.grid}
-      aria-busy={props.complete && drawn.cards === Infinity && drawn.columns === Infinity ? undefined : true}
-    >
+    <div class="board-grid" ref={props.grid} aria-busy={busy ? true : undefined}>
       {board.columns.map((column, columnIndex) => (
         <div class="board-column-head" key={column.key} style={{ gridColumn: columnIndex + 1 }}>
           <h2 class="board-column-title" id={`column-${columnIndex}`}>
@@ -97,6 +108,7 @@ export function BoardGrid(props: {
               scroller={props.scroller}
               rowIndex={rowIndex}
               columnIndex={columnIndex}
+              layered={rowIndex * board.columns.length + columnIndex < layered}
               label={cellLabel}
               dropIndex={dropHere}
               rovingId={inCell(props.rovingId)}

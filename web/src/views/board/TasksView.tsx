@@ -29,11 +29,19 @@ function lazyView<Props extends object>(load: () => Promise<ComponentType<Props>
     return loading;
   };
   function LazyView(props: Props) {
+    // The code is asked for as the view is first drawn, not once that frame is painted; a failure
+    // is told by the effect below.
+    const [asked] = useState(() => {
+      if (loaded) return null;
+      const loading = loadOnce();
+      loading.catch(() => undefined);
+      return loading;
+    });
     const [View, setView] = useState<ComponentType<Props> | null>(() => loaded);
     const [failed, setFailed] = useState<string | null>(null);
     useEffect(() => {
-      if (View) return;
-      loadOnce().then(
+      if (View || !asked) return;
+      asked.then(
         (component) => setView(() => component),
         (error: unknown) => setFailed(String(error)),
       );
