@@ -5,12 +5,20 @@
 #include <utility>
 
 namespace tessel::shell {
-namespace {
 
-// The target under which a file manager copies files (and, first, whether they were cut).
-constexpr std::string_view kCopiedFilesTarget = "x-special/gnome-copied-files";
-
-}  // namespace
+std::vector<std::string> offered_targets(GtkSelectionData* data) {
+  GdkAtom* atoms = nullptr;
+  gint count = 0;
+  std::vector<std::string> names;
+  if (data == nullptr || !gtk_selection_data_get_targets(data, &atoms, &count)) return names;
+  for (gint i = 0; i < count; ++i) {
+    gchar* name = gdk_atom_name(atoms[i]);
+    if (name != nullptr) names.emplace_back(name);
+    g_free(name);
+  }
+  g_free(atoms);
+  return names;
+}
 
 ClipboardOffer::ClipboardOffer(Changed changed) : changed_(std::move(changed)) {
   GdkDisplay* display = gdk_display_get_default();
@@ -34,7 +42,7 @@ ClipboardOffer::~ClipboardOffer() {
   g_object_unref(reader_);
 }
 
-bool ClipboardOffer::offers_copied_files(const std::vector<std::string_view>& offered) {
+bool ClipboardOffer::offers_copied_files(const std::vector<std::string>& offered) {
   return std::find(offered.begin(), offered.end(), kCopiedFilesTarget) != offered.end();
 }
 
@@ -70,19 +78,7 @@ void ClipboardOffer::on_selection_received(GtkWidget*, GtkSelectionData* data, g
     offer.ask();
     return;
   }
-  GdkAtom* atoms = nullptr;
-  gint count = 0;
-  std::vector<std::string> names;
-  if (data != nullptr && gtk_selection_data_get_targets(data, &atoms, &count)) {
-    for (gint i = 0; i < count; ++i) {
-      gchar* name = gdk_atom_name(atoms[i]);
-      if (name != nullptr) names.emplace_back(name);
-      g_free(name);
-    }
-    g_free(atoms);
-  }
-  const std::vector<std::string_view> offered(names.begin(), names.end());
-  offer.set(offers_copied_files(offered) ? Files::kYes : Files::kNo);
+  offer.set(offers_copied_files(offered_targets(data)) ? Files::kYes : Files::kNo);
 }
 
 void ClipboardOffer::set(Files files) {

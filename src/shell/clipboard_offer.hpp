@@ -10,10 +10,18 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace tessel::shell {
+
+// The target under which a file manager copies files (and, first, whether they were cut).
+inline constexpr std::string_view kCopiedFilesTarget = "x-special/gnome-copied-files";
+
+// The names of the targets listed in `data`, an answer to a TARGETS request; none when it is null
+// or lists none.
+std::vector<std::string> offered_targets(GtkSelectionData* data);
 
 class ClipboardOffer {
  public:
@@ -30,7 +38,7 @@ class ClipboardOffer {
   Files files() const { return files_; }
 
   // Whether the targets `offered` include a file manager's copy of files.
-  static bool offers_copied_files(const std::vector<std::string_view>& offered);
+  static bool offers_copied_files(const std::vector<std::string>& offered);
 
  private:
   static void on_owner_change(GtkClipboard* clipboard, GdkEvent* event, gpointer self);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/clipboard_offer.hpp"
 #include "shell/desktop_files.hpp"
 #include "shell/main_thread.hpp"
 
@@ -22,7 +23,7 @@ constexpr std::chrono::milliseconds kPieceTime{100};
 constexpr std::uint64_t kPiecesAhead = 2;
 
 // The clipboard's file lists, the file manager's own first.
-constexpr const char* kFileListTargets[] = {"x-special/gnome-copied-files", "text/uri-list"};
+constexpr std::string_view kFileListTargets[] = {kCopiedFilesTarget, "text/uri-list"};
 
 GdkAtom uri_list_atom() { return gdk_atom_intern_static_string("text/uri-list"); }
 
@@ -31,13 +32,6 @@ GdkAtom uri_list_atom() { return gdk_atom_intern_static_string("text/uri-list");
 bool drags_outside_list(GdkDragContext* context) {
   return gtk_drag_get_source_widget(context) == nullptr &&
          g_list_find(gdk_drag_context_list_targets(context), uri_list_atom()) != nullptr;
-}
-
-std::string atom_name(GdkAtom atom) {
-  gchar* name = gdk_atom_name(atom);
-  std::string text = name != nullptr ? name : "";
-  g_free(name);
-  return text;
 }
 
 std::string selection_text(GtkSelectionData* data) {
@@ -57,8 +51,8 @@ std::string target_among(const std::vector<std::string>& offered) {
   const auto offers = [&offered](std::string_view name) {
     return std::find(offered.begin(), offered.end(), name) != offered.end();
   };
-  for (const char* target : kFileListTargets) {
-    if (offers(target)) return target;
+  for (const std::string_view target : kFileListTargets) {
+    if (offers(target)) return std::string(target);
   }
   if (offers("image/png")) return "image/png";
   for (const std::string& name : offered) {
@@ -282,14 +276,7 @@ void DesktopTransfer::on_selection_received(GtkWidget*, GtkSelectionData* data, 
   if (transfer.clipboard_reads_.empty()) return;
   ClipboardRead& read = transfer.clipboard_reads_.front();
   if (read.target.empty()) {
-    GdkAtom* atoms = nullptr;
-    gint count = 0;
-    std::vector<std::string> offered;
-    if (data != nullptr && gtk_selection_data_get_targets(data, &atoms, &count)) {
-      for (gint i = 0; i < count; ++i) offered.push_back(atom_name(atoms[i]));
-      g_free(atoms);
-    }
-    read.target = target_among(offered);
+    read.target = target_among(offered_targets(data));
     if (read.target.empty()) {
       transfer.finish_clipboard_read({});
     } else {

@@ -22,9 +22,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_files_test import (COUNT_PASTE_EVENTS, EDITOR, MIB, Probe,  # noqa: E402
-                                attachments, drag, open_new_page, page_origin, peak_memory,
-                                tessel_pid, wait_for_count)
+from desktop_files_test import (CHIP_NAMES, COUNT_PASTE_EVENTS, EDITOR, MIB,  # noqa: E402
+                                Probe, attachments, drag, open_new_page, page_origin,
+                                peak_memory, tessel_pid, wait_for_count)
 from editor_test import focus_editor, png  # noqa: E402
 from page_test import go, invoke  # noqa: E402
 from typed_keys_test import no_key_repeat  # noqa: E402
@@ -164,9 +164,7 @@ def main():
                 stored = wait_for_count(s, project, 3, timeout=20)
             finally:
                 source.end()
-            chips = wait_or_none(s, "const c = [...document.querySelectorAll(arguments[0] + "
-                                 "' .attachment-chip-name')].map((n) => n.textContent);"
-                                 "return c.length === 2 && c;", EDITOR)
+            chips = wait_or_none(s, CHIP_NAMES, EDITOR, 2)
             check(chips == ["under.txt", "on-add.txt"] and note_text(s).endswith("[file][file]"),
                   f"a file dropped on \"+ Add a block\" is attached at the end ({chips})")
 
@@ -198,9 +196,7 @@ def main():
                 stored = wait_for_count(s, project, 4, timeout=20)
             finally:
                 source.end()
-            chips = wait_or_none(s, "const c = [...document.querySelectorAll(arguments[0] + "
-                                 "' .attachment-chip-name')].map((n) => n.textContent);"
-                                 "return c.length === 3 && c;", EDITOR)
+            chips = wait_or_none(s, CHIP_NAMES, EDITOR, 3)
             pastes = s.execute("return window.__pasteEvents;")
             check(chips and chips[0] == "from-menu.txt" and pastes == 0
                   and "from-menu.txt" in [a["filename"] for a in stored],

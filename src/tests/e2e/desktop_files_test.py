@@ -38,6 +38,9 @@ from webdriver import (Checks, Driver, Session, by_role, launcher_env,  # noqa: 
 check = Checks()
 MIB = 1 << 20
 EDITOR = ".wiki-page .content-tree:not(.content-loading) .rich-text"
+# The names of the file chips in the editor (arguments[0]) once there are arguments[1] of them.
+CHIP_NAMES = ("const c = [...document.querySelectorAll(arguments[0] + ' .attachment-chip-name')]"
+              ".map((n) => n.textContent); return c.length === arguments[1] && c;")
 
 
 class Probe:
@@ -322,9 +325,7 @@ def main():
                   and content_of(s, project, by_name["raw.bin"]) == raw
                   and by_name["notes.txt"]["mimeType"].startswith("text/plain"),
                   f"both copied files are stored byte for byte ({sorted(by_name)})")
-            chips = s.wait_for("const c = [...document.querySelectorAll(arguments[0] + "
-                               "' .attachment-chip-name')].map((n) => n.textContent);"
-                               "return c.length === 2 && c;", EDITOR, timeout=30)
+            chips = s.wait_for(CHIP_NAMES, EDITOR, 2, timeout=30)
             check(chips == ["notes.txt", "raw.bin"], f"the copied files show in order ({chips})")
             line = s.wait_for(CHIPS_IN_TEXT, EDITOR)
             pastes = s.execute("return window.__pasteEvents;")
@@ -431,9 +432,7 @@ def main():
             time.sleep(1)
             xdotool("key", "Return")
             stored = wait_for_count(s, project, 5)
-            chips = s.wait_for("const c = [...document.querySelectorAll(arguments[0] + "
-                               "' .attachment-chip-name')].map((n) => n.textContent);"
-                               "return c.length === 3 && c;", EDITOR, timeout=30)
+            chips = s.wait_for(CHIP_NAMES, EDITOR, 3, timeout=30)
             check(len(stored) == 5 and chips and chips[-1] == "chosen.txt",
                   f"\"Image or file…\" of the \"Add a block\" menu embeds the chosen file ({chips})")
 
