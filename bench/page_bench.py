@@ -59,6 +59,7 @@ same run:
     python3 on_screen.py python3 page_bench.py PATH/TO/tessel [--runs N]
         [--only editor,board,thread,views,switcher,visits,large,realistic]
         [--folder-writer PATH/TO/page_folder] [--folder-cache DIR] [--sizes 10000,50000]
+        [--verbose] [--without-backlinks]
 """
 
 import ctypes
@@ -1331,13 +1332,17 @@ def realistic_figures(work, tessel, writer, tasks, runs):
             filled.append(full)
             blocks.append(longest)
             session.delete()
-            # The first backlinks call at the interactive mark, and in another start the first
-            # once the background fill has ended; each against warm calls after the fill.
-            figures, session = backlinks_start(driver, tessel, page, True)
-            after_fill.append(figures)
-            session.delete()
-            figures, session = backlinks_start(driver, tessel, page, False)
-            backlinks.append(figures)
+            if WITHOUT_BACKLINKS[0]:
+                session = Session(driver, tessel, ["--automation"])
+                session.wait_for_load(SHOWN, "tessel:interactive")
+            else:
+                # The first backlinks call at the interactive mark, and in another start the first
+                # once the background fill has ended; each against warm calls after the fill.
+                figures, session = backlinks_start(driver, tessel, page, True)
+                after_fill.append(figures)
+                session.delete()
+                figures, session = backlinks_start(driver, tessel, page, False)
+                backlinks.append(figures)
             for _ in range(2):
                 delivery = slow_script(session, LIST_DELIVERED)
                 if isinstance(delivery, str):
@@ -1374,8 +1379,9 @@ def print_realistic(work, tessel, writer, runs):
             f"{f['until_shown']:.0f} ms, {f['until_shown'] / 100:.2f}x")
         WATCHED_FROM.clear()
         say(delivered_line(f"realistic folder of {tasks:,} tasks", f["delivered"]))
-        say(backlinks_line(f"realistic folder of {tasks:,} tasks", f["after_fill"], True))
-        say(backlinks_line(f"realistic folder of {tasks:,} tasks", f["backlinks"], False))
+        if not WITHOUT_BACKLINKS[0]:
+            say(backlinks_line(f"realistic folder of {tasks:,} tasks", f["after_fill"], True))
+            say(backlinks_line(f"realistic folder of {tasks:,} tasks", f["backlinks"], False))
 
 
 def backlinks_line(folder, starts, after_fill):
@@ -1407,6 +1413,9 @@ FOLDER_CACHE = [None]
 WATCHED_FROM = []
 # --verbose: each launch's main-thread blocks and marks besides the figures.
 VERBOSE = [False]
+# --without-backlinks: the realistic folders' starts without the find_wiki_backlinks ones (which
+# wait for the background fill to end): the board's figures and list_tasks delivered alone.
+WITHOUT_BACKLINKS = [False]
 
 # The frame with no projects, measured at the start: the baseline of the first visits.
 EMPTY_FRAME = [1.0]
@@ -1435,6 +1444,7 @@ def main():
     if "--folder-cache" in sys.argv:
         FOLDER_CACHE[0] = os.path.abspath(sys.argv[sys.argv.index("--folder-cache") + 1])
     VERBOSE[0] = "--verbose" in sys.argv
+    WITHOUT_BACKLINKS[0] = "--without-backlinks" in sys.argv
     if "--sizes" in sys.argv:
         global REALISTIC_SIZES
         REALISTIC_SIZES = tuple(int(size) for size in sys.argv[sys.argv.index("--sizes") + 1].split(","))

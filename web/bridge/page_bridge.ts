@@ -10,6 +10,7 @@
 import type { TesselBridge } from "../src/backend/invoke";
 import type { ReadMessage, ReadRequest } from "./answer_messages";
 import { bridgeSettings, callTooLong } from "./settings";
+import { takeTurn } from "./answer_turns";
 import { longerInUtf8 } from "./utf8_length";
 
 // The answer reader's script (answer_reader.ts), bundled when the page's bridge is built.
@@ -29,8 +30,8 @@ let nextChannel = 1;
 // An answer arrives as the JSON text the backend wrote; JSON.parse keeps its keys in order. A large
 // answer is fetched, once, from the app's own address the reply names ({ fetch }), by a worker, off
 // the main thread, which reads it as a stream and hands over each piece of an array as it comes
-// (pieces of about `pieceLength` characters, cut between elements); the main thread parses each
-// piece as a task of its own, so the page keeps drawing and answering input while a long list
+// (pieces of about `pieceLength` characters, cut between elements); the main thread parses the
+// pieces in tasks of a few ms each, so the page keeps drawing and answering input while a long list
 // arrives, and parsing overlaps the transfer. A piece is kept small enough that parsing it stays
 // well within a frame on a busy machine. The elements parsed piece by piece are those
 // JSON.parse of the whole text gives; any other value, or a text that is not one well-formed array,
@@ -61,9 +62,10 @@ let reader: Worker | null = null;
 const reading = new Map<number, Reading>();
 let nextReading = 1;
 
-// The messages that have come, parsed one per task: the worker's messages would otherwise be
-// handled one after the other with nothing between them. A message port takes the page back to
-// its event loop between pieces without a timer's least delay.
+// The messages that have come, parsed a few per task, for at most `turnBudget` ms (answer_turns.ts):
+// the worker's messages would otherwise be handled one after the other with nothing between them,
+// and one per task makes each piece of a long list wait for a turn of its own. A message port takes
+// the page back to its event loop between turns without a timer's least delay.
 const waiting: ReadMessage[] = [];
 let parsing = false;
 const turns = new MessageChannel();
@@ -92,18 +94,12 @@ function handPiece(onPiece: OnPiece, items: readonly unknown[]): void {
   }
 }
 
-function parseNext(): void {
-  if (holdingPieces && waiting[0] && "piece" in waiting[0]) {
-    if (piecesReleased <= 0) {
-      parsing = false;
-      return;
-    }
+// Takes one message, unless it is a piece held for a test: gives whether it did.
+function takeMessage(data: ReadMessage): boolean {
+  if (holdingPieces && "piece" in data) {
+    if (piecesReleased <= 0) return false;
     piecesReleased--;
   }
-  const data = waiting.shift();
-  if (waiting.length > 0) turns.port2.postMessage(null);
-  else parsing = false;
-  if (!data) return;
   settleReading(data.id, (read) => {
     if ("error" in data) throw new Error(data.error);
     if ("whole" in data) return { value: JSON.parse(data.whole) };
@@ -112,6 +108,12 @@ function parseNext(): void {
     if (read.onPiece) handPiece(read.onPiece, items);
     return data.last ? { value: read.items } : null;
   });
+  return true;
+}
+
+function parseNext(): void {
+  if (takeTurn(waiting, takeMessage, () => performance.now())) turns.port2.postMessage(null);
+  else parsing = false;
 }
 turns.port1.onmessage = parseNext;
 

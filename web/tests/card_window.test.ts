@@ -4,6 +4,7 @@ import {
   bandOf,
   cardGap,
   cardWindow,
+  endsInBand,
   CardHeights,
   sameCardsDrawn,
   type WindowPart,
@@ -106,4 +107,20 @@ test("a card never drawn is taken to be as tall as the average of those drawn", 
   assert.equal(heights.of("a"), 50);
   assert.equal(heights.of("b"), 90);
   assert.equal(heights.of("c"), 70);
+});
+
+test("a list ends in the band while more cards at its end would reach into it", () => {
+  const height = (index: number) => [40, 60, 100][index] ?? 50;
+  for (const [count, to, ends] of [
+    [0, 10, true], // an empty list in view
+    [0, 0, false], // a list below the band (or in a column not drawn)
+    [0, -300, false],
+    [1, 47, true], // 40 + the gap: the next card starts at 46
+    [1, 46, false],
+    [3, 300, true], // 40 + 60 + 100 and three gaps: 218
+    [3, 218, false],
+    [1000, 500, false], // long lists stop counting once past the band
+  ] as const) {
+    assert.equal(endsInBand(count, height, to), ends, `${count} cards, band to ${to}`);
+  }
 });

@@ -7,6 +7,7 @@ import {
   CellsWaiting,
   cardsDrawnFirst,
   columnsInView,
+  firstCards,
   longestCell,
   mostCardsPerStep,
   nextDrawn,
@@ -98,4 +99,9 @@ test("a card's blockers are named from every project's tasks, and only those it 
   const mine = all.filter((entry) => entry.projectId === "p");
   const byId = new Map(all.map((entry) => [entry.id, entry]));
   assert.deepEqual([...blockerTitles(mine, () => byId, new Map())], [["a", ["Elsewhere", "Task b"]]]);
+});
+
+test("while the list arrives the board's first frame draws no cards, its frame alone", () => {
+  assert.equal(firstCards(false), 0);
+  assert.equal(firstCards(true), cardsDrawnFirst, "a list held whole draws its first cards at once");
 });

@@ -18,6 +18,7 @@ import {
   tasksById,
   tasksComplete,
 } from "../src/state/tasks/tasks";
+import { partToDraw } from "../src/views/board/board_data";
 import { storedTask as stored } from "./records";
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -296,4 +297,24 @@ test("whoever waits for the listing hears of it in a task after the frame that s
   } finally {
     globals.requestAnimationFrame = before;
   }
+});
+
+test("the board is drawn from a later part only when cells in view could show more, after a change, or once all is in", async () => {
+  const { next, rest, loading } = await start(many, 3);
+  await next();
+  const first = shownTasks.value!;
+  assert.equal(partToDraw(null, first, false, false), first, "the first part is drawn");
+  await next();
+  while (shownTasks.value === first) await new Promise((resolve) => setTimeout(resolve, 10));
+  const second = shownTasks.value!;
+  assert.equal(partToDraw(first, second, false, false), first, "more tasks no cell in view has room for: kept");
+  assert.equal(partToDraw(first, second, false, true), second, "a cell in view could show more: drawn");
+  assert.ok(
+    await changeField("t1", { edits: [{ kind: "title", title: "Renamed" }], undo: [], action: "x", done: "y" }),
+  );
+  const changed = shownTasks.value!;
+  assert.equal(partToDraw(first, changed, false, false), changed, "a change shows at once");
+  await rest();
+  await loading;
+  assert.equal(partToDraw(changed, tasks.value, true, false), tasks.value, "the whole list once it is in");
 });

@@ -5,7 +5,7 @@ import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { ComponentChild } from "preact";
 import type { TaskDto } from "../../backend/commands";
 import type { CardSizes } from "./card_sizes";
-import { cardWindow, heightOf, sameCardsDrawn, type Band, type WindowPart } from "./card_window";
+import { cardWindow, endsInBand, heightOf, sameCardsDrawn, type Band, type WindowPart } from "./card_window";
 import type { CellsWaiting } from "./cards_drawn";
 import { Card, noBlockers, type CardHandlers } from "./Card";
 
@@ -15,6 +15,7 @@ export interface BoardCellProps {
   band: Band; // the part of the scrolled board whose cards are drawn
   sizes: CardSizes;
   waiting: CellsWaiting; // told whether the cell has cards in view not drawn yet
+  short: CellsWaiting; // told whether more cards of the cell would be in view (the list arriving)
   scroller: { current: HTMLElement | null };
   rowIndex: number;
   columnIndex: number;
@@ -43,6 +44,7 @@ function sameCell(a: BoardCellProps, b: BoardCellProps): boolean {
     a.band.bottom !== b.band.bottom ||
     a.sizes !== b.sizes ||
     a.waiting !== b.waiting ||
+    a.short !== b.short ||
     a.rowIndex !== b.rowIndex ||
     a.columnIndex !== b.columnIndex ||
     a.layered !== b.layered ||
@@ -87,10 +89,20 @@ export const BoardCell = memo(function BoardCell(props: BoardCellProps) {
     const cardHeights = cards.map((task) => heights.of(task.id));
     const to = props.band.bottom - listTop.current;
     props.waiting.set(cellKey, cards.length < cell.length && heightOf(cardHeights) < to);
+    props.short.set(
+      cellKey,
+      endsInBand(cell.length, (index) => cardHeights[index] ?? heights.of(cell[index]!.id), to),
+    );
     return cardWindow(cardHeights, props.band.top - listTop.current, to, kept);
   };
   const parts = windowNow();
-  useLayoutEffect(() => () => props.waiting.set(cellKey, false), [cellKey, props.waiting]);
+  useLayoutEffect(
+    () => () => {
+      props.waiting.set(cellKey, false);
+      props.short.set(cellKey, false);
+    },
+    [cellKey, props.waiting, props.short],
+  );
 
   // Once a frame's layout has new sizes (a card drawn or grown, a cell or the grid resized), the
   // list's place is read, with that layout done; when it or a card's height changed and other cards

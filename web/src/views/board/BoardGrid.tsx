@@ -40,6 +40,7 @@ export function BoardGrid(props: {
   band: Band;
   sizes: CardSizes;
   waiting: CellsWaiting;
+  short: CellsWaiting;
   scroller: { current: HTMLElement | null };
   grid: Ref<HTMLDivElement>;
   adding: Adding;
@@ -105,6 +106,7 @@ export function BoardGrid(props: {
               band={columnIndex < drawn.columns ? props.band : noBand}
               sizes={props.sizes}
               waiting={props.waiting}
+              short={props.short}
               scroller={props.scroller}
               rowIndex={rowIndex}
               columnIndex={columnIndex}

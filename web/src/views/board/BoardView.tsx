@@ -74,6 +74,7 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const cardSizes = useMemo(() => new CardSizes(), []);
   const cellsWaiting = useMemo(() => new CellsWaiting(), []);
+  const cellsShort = useMemo(() => new CellsWaiting(), []);
   useEffect(() => () => cardSizes.disconnect(), []);
   const grid = useRef<HTMLDivElement>(null);
 
@@ -81,6 +82,7 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
     project.id,
     filter,
     rowsByGroup,
+    cellsShort,
   );
   const boardRef = useRef<Board>(board);
   boardRef.current = board;
@@ -224,6 +226,7 @@ export function BoardView({ project, item, anchor }: ProjectViewProps) {
             band={band}
             sizes={cardSizes}
             waiting={cellsWaiting}
+            short={cellsShort}
             scroller={scroller}
             grid={grid}
             adding={adding}

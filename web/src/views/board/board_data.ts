@@ -2,7 +2,11 @@
 // the board itself under the filter, the project's tasks, deadlines and groups, and the titles of
 // each card's open blockers. While the task list arrives the board is drawn from its start, which
 // holds the first cards of every column in their order (`complete` false until the rest is in).
-import { useEffect, useMemo, useRef } from "preact/hooks";
+// A part arrived is drawn only while it can change what is in view: while some cell in view could
+// show more cards than it holds (`short`), after a change made meanwhile, and once the list is in.
+// Building and drawing the board again for each part would otherwise take the main thread from
+// reading the rest, which is what the cards not in view are waiting for.
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import type { DeadlineDto, TaskDto } from "../../backend/commands";
 import { deadlinesOf, loadDeadlines } from "../../state/deadlines";
 import { buildBoard, keepUnchangedCells, type Board, type BoardFilter } from "../../state/tasks/board";
@@ -10,11 +14,24 @@ import { groupsOf, loadTaskGroups, taskGroups } from "../../state/tasks/groups";
 import { loadStatuses, statuses } from "../../state/tasks/statuses";
 import { arrivedSince, loadTasks, shownTasks, shownTasksNamed, tasksComplete } from "../../state/tasks/tasks";
 import { blockerTitles, blockersComing, wantedBlockers } from "./card_blockers";
+import type { CellsWaiting } from "./cards_drawn";
 
 const noDeadlines: DeadlineDto[] = [];
 const noneComing: ReadonlySet<string> = new Set();
 
-export function useBoardData(projectId: string, filter: BoardFilter, rowsByGroup: boolean) {
+// The part of the list to draw from: the one arrived, unless it only adds tasks to `taken` (the
+// part last drawn, of the same listing with no change between) and no cell in view could show them.
+export function partToDraw(
+  taken: readonly TaskDto[] | null,
+  arrived: readonly TaskDto[] | null,
+  complete: boolean,
+  anyShort: boolean,
+): readonly TaskDto[] | null {
+  if (complete || anyShort || taken === null || arrived === null) return arrived;
+  return arrivedSince(taken, arrived) === null ? arrived : taken;
+}
+
+export function useBoardData(projectId: string, filter: BoardFilter, rowsByGroup: boolean, short: CellsWaiting) {
   useEffect(() => {
     void loadTasks();
     void loadStatuses();
@@ -22,8 +39,15 @@ export function useBoardData(projectId: string, filter: BoardFilter, rowsByGroup
     void loadDeadlines(projectId, true);
   }, [projectId]);
 
-  const list = shownTasks.value;
   const complete = tasksComplete.value;
+  const taken = useRef<{ list: readonly TaskDto[] | null; projectId: string } | null>(null);
+  const [, retake] = useState(0);
+  useLayoutEffect(() => {
+    short.started = () => retake((count) => count + 1);
+  }, [short]);
+  const last = taken.current?.projectId === projectId ? taken.current.list : null;
+  const list = partToDraw(last, shownTasks.value, complete, short.any);
+  taken.current = { list, projectId };
   const statusList = statuses.value;
   const groupList = taskGroups.value;
   const ready = list !== null && statusList !== null && groupList !== null;

@@ -7,7 +7,15 @@ import { typingIn } from "../../ui/focus";
 import type { CardSizes } from "./card_sizes";
 import { bandOf, type Band } from "./card_window";
 import type { CardHandlers } from "./Card";
-import { cardsDrawnFirst, columnsInView, longestCell, nextDrawn, nextStep, type CellsWaiting } from "./cards_drawn";
+import {
+  cardsDrawnFirst,
+  columnsInView,
+  firstCards,
+  longestCell,
+  nextDrawn,
+  nextStep,
+  type CellsWaiting,
+} from "./cards_drawn";
 
 export function cardElement(id: string): HTMLElement | null {
   return document.querySelector<HTMLElement>(`.card-title[data-task="${CSS.escape(id)}"]`);
@@ -64,8 +72,10 @@ export function useCardsDrawn(
 ): Drawn {
   // The first frame's columns are counted in the window's width when the board first has its
   // tasks: the place it is drawn in is narrower, and asking for its width would lay out the page.
+  // While the list arrives that frame draws the board without its cards (its toolbar, heads and
+  // cells), and the cards come in the next: one task would otherwise render, lay out and paint both.
   const first = useRef<Drawn | null>(null);
-  if (board !== null) first.current ??= { cards: cardsDrawnFirst, columns: columnsInView(window.innerWidth) };
+  if (board !== null) first.current ??= { cards: firstCards(listComplete), columns: columnsInView(window.innerWidth) };
   const [stepped, setStepped] = useState<Drawn | null>(null);
   const drawn = stepped ?? first.current ?? { cards: cardsDrawnFirst, columns: Infinity };
   const latest = useRef({ board, listComplete, drawn });

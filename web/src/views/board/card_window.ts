@@ -67,6 +67,15 @@ export function heightOf(heights: readonly number[]): number {
   return height;
 }
 
+// Whether more cards at the end of a list of `count` cards, the first ones `heights` tall (the
+// others as tall as `heights.of` guesses), would reach into the band, which ends `to` pixels below
+// the list's top: while a list arrives, whether its next part can change what this list shows.
+export function endsInBand(count: number, height: (index: number) => number, to: number): boolean {
+  let top = 0;
+  for (let index = 0; index < count && top < to; index++) top += height(index) + cardGap;
+  return top < to;
+}
+
 // Whether two windows draw the same cards.
 export function sameCardsDrawn(a: readonly WindowPart[], b: readonly WindowPart[]): boolean {
   return (

@@ -1,13 +1,19 @@
 // A board is drawn in steps, one a frame, so that no frame's work grows with the board or with the
-// part of its list that has just arrived: first a few cards of each column that can be in view,
-// then a few more of each in every step after, as many as the last step's cost says fit in about
-// one frame's worth of work, for as long as some cell has cards in view not drawn yet. The columns
+// part of its list that has just arrived: while the list arrives, first the board without cards,
+// then a few cards of each column that can be in view, then a few more of each in every step
+// after, as many as the last step's cost says fit in about one frame's worth of work, for as long as some cell has cards in view not drawn yet. The columns
 // that cannot be in view at first are filled after those, one a step; their cells hold spacers
 // until then, so that counts and places are those of the whole board at once. Once the list is in
 // and every card is drawn, later changes draw at once (Infinity).
 import type { Board } from "../../state/tasks/board";
 
 export const cardsDrawnFirst = 4;
+
+// How many cards of each cell the board's first frame draws: none while the list arrives (the
+// board's frame alone, its cards a frame later), else the first step's.
+export function firstCards(listComplete: boolean): number {
+  return listComplete ? cardsDrawnFirst : 0;
+}
 
 // The work a step may take, rendering and laying out its cards (ms), and the most cards of each
 // cell one step adds, however cheap cards seem.
@@ -44,8 +50,10 @@ export function columnsInView(width: number): number {
   return Math.max(1, Math.ceil((width + columnGap) / (narrowestColumn + columnGap)));
 }
 
-// The cells that have cards in view not drawn yet, told by the cells each time they are drawn:
-// the board takes another step while there are any, and hears when one starts waiting.
+// Cells told apart by one question, asked by the cells each time they are drawn, and whoever
+// listens hearing when a cell starts answering yes: those with cards in view not drawn yet (the
+// board takes another step while there are any), and those that more of the list arriving would
+// add cards in view to (the board is drawn from the next part arrived while there are any).
 export class CellsWaiting {
   private readonly cells = new Set<string>();
   started: () => void = () => {};
