@@ -4,10 +4,20 @@ import type { ProjectDto, TopicDto } from "../src/backend/commands";
 import { dropAllCaches } from "../src/state/caches";
 import { allDeadlines } from "../src/state/deadlines";
 import { clearErrorList, errors } from "../src/state/notices";
-import { filters, overviewTopics, readOverviewAhead, windows } from "../src/state/overview/overview";
+import {
+  allFilters,
+  filters,
+  heldOverviewLists,
+  overviewTopics,
+  prepareLists,
+  readOverviewAhead,
+  windows,
+} from "../src/state/overview/overview";
+import { reminders } from "../src/state/reminders";
+import { tasks } from "../src/state/tasks/tasks";
 import { projects } from "../src/state/projects";
 import { FakeBackend, rejected } from "./fake_backend";
-import { deadlineRecord } from "./records";
+import { deadlineRecord, storedTask } from "./records";
 
 const project: ProjectDto = { id: "p1", name: "Launch", sections: ["topics"], createdAt: "", updatedAt: "" };
 const topic: TopicDto = {
@@ -107,4 +117,54 @@ test("the topics and deadlines are read ahead only once the task list the first 
   await callsMade(fake, 5);
   assert.deepEqual(fake.names().slice(3).sort(), ["list_all_deadlines", "list_topics"]);
   assert.deepEqual(overviewTopics.value, [topic]);
+});
+
+test("the overview's lists are sorted ahead one a turn, and its first drawing finds each sorted", () => {
+  fresh();
+  // Each held list counts the times it is gone through.
+  const walks: string[] = [];
+  const counted = <T>(name: string, list: T[]): T[] => {
+    const walked = [...list];
+    for (const method of ["filter", "flatMap"] as const) {
+      const own = walked[method].bind(walked) as (...args: unknown[]) => unknown;
+      Object.defineProperty(walked, method, {
+        value: (...args: unknown[]) => {
+          walks.push(name);
+          return own(...args);
+        },
+      });
+    }
+    const iterate = walked[Symbol.iterator].bind(walked);
+    Object.defineProperty(walked, Symbol.iterator, {
+      value: () => {
+        walks.push(name);
+        return iterate();
+      },
+    });
+    return walked;
+  };
+  filters.value = allFilters;
+  windows.value = { reminderDays: 7, deadlineDays: 7 };
+  allDeadlines.value = counted("deadlines", [deadlineRecord("d1", "2000-01-01T00:00:00Z")]);
+  reminders.value = counted("reminders", []);
+  tasks.value = counted("tasks", [storedTask("k1", 1), storedTask("k2", 0)]);
+  const turns: (() => void)[] = [];
+  prepareLists((work) => turns.push(work));
+  const eachTurn = [walks.splice(0)];
+  while (turns.length > 0) {
+    turns.shift()!();
+    eachTurn.push(walks.splice(0));
+  }
+  assert.deepEqual(eachTurn, [["deadlines"], ["reminders"], [], ["tasks"]]);
+  const shown = heldOverviewLists(allFilters, { reminderDays: 7, deadlineDays: 7 }, new Date());
+  assert.deepEqual(walks, [], "the first drawing sorts nothing again");
+  assert.deepEqual(
+    shown.tasks?.map((task) => task.id),
+    ["k2", "k1"],
+  );
+  assert.deepEqual(
+    shown.deadlines?.map((due) => due.deadline.id),
+    ["d1"],
+  );
+  tasks.value = null;
 });

@@ -11,7 +11,6 @@ import {
   addNode,
   addNodeAfter,
   insertableTypes,
-  loadTree,
   nodeDefinitions,
   removeNode,
   reorder,
@@ -42,6 +41,7 @@ import {
   isContentGroup,
 } from "../state/content_nodes";
 import type { MentionKind } from "./kinds";
+import { loadTreeNamingMentions } from "./mention_kinds";
 import { FormBlock } from "./FormBlock";
 import { loadEditor } from "./load";
 import { MenuButton, type MenuEntry, type MenuGroup } from "./MenuButton";
@@ -391,7 +391,7 @@ export function ContentTree(props: ContentTreeProps) {
   const shown = useRef(false);
   const root = useRef<HTMLDivElement>(null);
 
-  const reload = async () => setOutcome(await loadTree(context));
+  const reload = async () => setOutcome(await loadTreeNamingMentions(context));
 
   // Asked for as the view is drawn, not a frame later.
   useLayoutEffect(() => {

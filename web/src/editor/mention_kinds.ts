@@ -3,8 +3,8 @@
 // reminders. Each shows its record's current name and opens the record in its project's view;
 // views may register refined versions of any kind (see registry.ts). Each kind's label and trigger
 // are its own (editor/kinds).
-import { kindByWord, type MentionKind } from "./kinds";
-import { registerMentionKind, type MentionItem } from "./registry";
+import { kindByWord, kindOf, type MentionKind } from "./kinds";
+import { mentionKind, registerMentionKind, type MentionItem } from "./registry";
 import { dayOf } from "../state/time_and_order";
 import { formatDay } from "../state/formats";
 import { nameMatches, records } from "../state/mentions/mentions";
@@ -13,6 +13,9 @@ import { navigate } from "../state/router";
 import { contextRoute } from "../state/places";
 import { onDeadlinesChanged } from "../state/deadlines";
 import { onRemindersChanged } from "../state/reminders";
+import { loadTree, type ContentContext, type TreeOutcome } from "../state/content";
+import { isContentGroup } from "../state/content_nodes";
+import type { NodeDto } from "../backend/commands";
 
 const shownAtMost = 8;
 
@@ -173,4 +176,49 @@ for (const kind of kinds) {
     open: (attrs) => void kind.open(idOf(attrs)),
     ...(kind.changes ? { changes: kind.changes } : {}),
   });
+}
+
+// Asks the current name of every record mentioned in `texts` (rich text in the node form), each
+// once. A mention's chip asks for its name as the editor draws it; asked as soon as the text has
+// come, the answer is on its way while the editor is built instead of starting after it.
+export function askMentionedNames(texts: readonly unknown[]): void {
+  const asked = new Set<string>();
+  const walk = (elements: unknown) => {
+    if (!Array.isArray(elements)) return;
+    for (const element of elements) {
+      if (!element || typeof element !== "object") continue;
+      const { type, attrs, children } = element as { type?: unknown; attrs?: unknown; children?: unknown };
+      const word = kindOf(type, "node");
+      if (word && kindByWord(word)?.mention && attrs && typeof attrs === "object") {
+        const key = `${word}/${idOf(attrs as Record<string, unknown>)}`;
+        if (!asked.has(key)) {
+          asked.add(key);
+          mentionKind(word)
+            ?.currentName?.(attrs as Record<string, unknown>)
+            .catch(() => undefined);
+        }
+      }
+      walk(children);
+    }
+  };
+  for (const text of texts) walk(text);
+}
+
+// The text of every content group in a tree, where its mentions are.
+function treeTexts(nodes: readonly (NodeDto | null)[]): unknown[] {
+  const texts: unknown[] = [];
+  const visit = (node: NodeDto | null) => {
+    if (!node) return;
+    if (isContentGroup(node.type)) texts.push((node.content as { nodes?: unknown } | null)?.nodes);
+    for (const child of node.children ?? []) visit(child);
+  };
+  for (const node of nodes) visit(node);
+  return texts;
+}
+
+// A record's content tree, with the names its mentions show asked as soon as it has come.
+export async function loadTreeNamingMentions(context: ContentContext): Promise<TreeOutcome> {
+  const outcome = await loadTree(context);
+  if (outcome.ok) askMentionedNames(treeTexts(outcome.nodes));
+  return outcome;
 }

@@ -277,7 +277,7 @@ export function readOverviewAhead(): void {
       void Promise.all(list.map((project) => topicsOf(project.id))).then(
         () => {
           topicsAsked.value = true;
-          whenIdle(prepareLists, 200, 2000);
+          whenIdle(() => prepareLists(), 200, 2000);
         },
         () => undefined,
       );
@@ -286,11 +286,27 @@ export function readOverviewAhead(): void {
 }
 
 // Sorts the lists the overview's first drawing shows while the page is idle, when all it reads
-// is held, so that its first visit only draws them.
-function prepareLists(): void {
-  const shown = filters.value;
-  const due = windows.value;
-  if (shown && due) heldOverviewLists(shown, due, new Date());
+// is held, so that its first visit only draws them. Each list is sorted in a turn of its own
+// (`turn` gives the next one): over tens of thousands of tasks and reminders, a click or key that
+// comes meanwhile then waits for one list at most, not for all four together. Each turn takes the
+// filters and windows as they are then.
+export function prepareLists(turn: (work: () => void) => void = (work) => setTimeout(work, 0)): void {
+  const steps: ((shown: Filters, due: DueWindowsDto, day: string) => void)[] = [
+    (shown, due, day) =>
+      allDeadlines.value && keptDeadlines(allDeadlines.value, shown.projectFilter, day, due.deadlineDays),
+    (shown, due, day) => reminders.value && keptReminders(reminders.value, shown.projectFilter, day, due.reminderDays),
+    (shown) => overviewTopics.value && keptTopics(overviewTopics.value, shown.projectFilter),
+    (shown) => overviewTasks.value && keptTasks(overviewTasks.value, shown.projectFilter, shown.priorityFilter),
+  ];
+  const next = () => {
+    const shown = filters.value;
+    const due = windows.value;
+    const step = steps.shift();
+    if (!shown || !due || !step) return;
+    step(shown, due, today(new Date()));
+    if (steps.length > 0) turn(next);
+  };
+  next();
 }
 
 export async function changeFilters(next: Filters): Promise<void> {

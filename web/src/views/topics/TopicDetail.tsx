@@ -5,6 +5,7 @@ import { useSignal, type Signal } from "@preact/signals";
 import { useEffect, useRef } from "preact/hooks";
 import type { TopicDto } from "../../backend/commands";
 import { ContentTree } from "../../editor/ContentTree";
+import { askMentionedNames } from "../../editor/mention_kinds";
 import { SavedRichText } from "../../editor/SavedRichText";
 import { documentKey } from "../../state/content_saves";
 import { dayOf } from "../../state/time_and_order";
@@ -320,6 +321,13 @@ export function TopicDetail({ topic, anchor }: { topic: TopicDto; anchor?: strin
     void loadTopic(topic.id);
   }, [topic.id]);
   const detail = topicDetails.value.get(topic.id);
+  // The names the description's mentions show are asked as the description comes, while its
+  // editor is built rather than after.
+  const named = useRef<TopicDto | null>(null);
+  if (detail && named.current !== detail) {
+    named.current = detail;
+    askMentionedNames([descriptionDocument(detail)]);
+  }
   return (
     <article class="record-detail" aria-label={topic.name} data-topic={topic.id}>
       <Header topic={detail ?? topic} />
