@@ -57,18 +57,10 @@ BURSTS = 3
 PAUSE = 1.2  # seconds after a burst: the save's pause (400 ms) and the save itself
 KEY_GAP = 150  # ms between keys: about 80 words a minute
 
-# Puts the caret at the end of the paragraph `index` (in view) and watches the editor's input: per
-# input event, the wall-clock times when it was handled, when a task posted from it ran, and when
-# the frame after it was drawn.
-ARM = """
-const [index] = arguments;
-const editor = document.querySelector(".wiki-page .rich-text");
-const block = editor.children[Math.min(index, editor.children.length - 1)];
-block.scrollIntoView({ block: "center" });
-editor.focus();
-const selection = getSelection();
-selection.selectAllChildren(block);
-selection.collapseToEnd();
+# Watches TARGET's input (the name of the element in the script before it): per input event, the
+# wall-clock times of its key, when it was handled, when a task posted from it ran, and when the
+# frame after it was drawn.
+WATCH_INPUT = """
 window.benchKeys = [];
 if (window.benchStop) window.benchStop();
 let down = 0;
@@ -81,12 +73,24 @@ const onInput = () => {
   setTimeout(() => { key.free = Date.now(); }, 0);
   requestAnimationFrame(() => { key.frame = Date.now(); setTimeout(() => { key.drawn = Date.now(); }, 0); });
 };
-editor.addEventListener("input", onInput, true);
+TARGET.addEventListener("input", onInput, true);
 window.benchStop = () => {
-  editor.removeEventListener("input", onInput, true);
+  TARGET.removeEventListener("input", onInput, true);
   window.removeEventListener("keydown", onDown, true);
 };
 """
+
+# Puts the caret at the end of the paragraph `index` (in view) and watches the editor's input.
+ARM = """
+const [index] = arguments;
+const editor = document.querySelector(".wiki-page .rich-text");
+const block = editor.children[Math.min(index, editor.children.length - 1)];
+block.scrollIntoView({ block: "center" });
+editor.focus();
+const selection = getSelection();
+selection.selectAllChildren(block);
+selection.collapseToEnd();
+""" + WATCH_INPUT.replace("TARGET", "editor")
 
 DONE = """
 const keys = window.benchKeys;
@@ -169,24 +173,7 @@ block.scrollIntoView({ block: "center" });
 const selection = getSelection();
 selection.selectAllChildren(block);
 selection.collapseToEnd();
-window.benchKeys = [];
-if (window.benchStop) window.benchStop();
-let down = 0;
-const onDown = () => { down = Date.now(); };
-window.addEventListener("keydown", onDown, true);
-const onInput = () => {
-  const key = { handled: 0, free: 0, drawn: 0, down, input: Date.now(), frame: 0 };
-  window.benchKeys.push(key);
-  Promise.resolve().then(() => Promise.resolve()).then(() => { key.handled = Date.now(); });
-  setTimeout(() => { key.free = Date.now(); }, 0);
-  requestAnimationFrame(() => { key.frame = Date.now(); setTimeout(() => { key.drawn = Date.now(); }, 0); });
-};
-element.addEventListener("input", onInput, true);
-window.benchStop = () => {
-  element.removeEventListener("input", onInput, true);
-  window.removeEventListener("keydown", onDown, true);
-};
-"""
+""" + WATCH_INPUT.replace("TARGET", "element")
 
 # The same copy typed into without the keyboard: `keys` characters inserted as typing inserts them
 # (execCommand), per character the time of the insertion itself and of the frame after it.
