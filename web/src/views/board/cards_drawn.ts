@@ -1,10 +1,11 @@
 // A board is drawn in steps, one a frame, so that no frame's work grows with the board or with the
 // part of its list that has just arrived: while the list arrives, first the board without cards,
 // then a few cards of each column that can be in view, then a few more of each in every step
-// after, as many as the last step's cost says fit in about one frame's worth of work, for as long as some cell has cards in view not drawn yet. The columns
-// that cannot be in view at first are filled after those, one a step; their cells hold spacers
-// until then, so that counts and places are those of the whole board at once. Once the list is in
-// and every card is drawn, later changes draw at once (Infinity).
+// after, as many as the last step's cost says fit in about one frame's worth of work, for as long
+// as some cell has cards in view not drawn yet. The columns that cannot be in view at first are
+// filled after those, one a step; their cells hold spacers until then, so that counts and places
+// are those of the whole board at once. Once the list is in and every card is drawn, later changes
+// draw at once (Infinity).
 import type { Board } from "../../state/tasks/board";
 
 export const cardsDrawnFirst = 4;
