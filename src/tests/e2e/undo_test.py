@@ -15,7 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from board_test import card, focus, saved, wait_titles  # noqa: E402
 from editor_test import element  # noqa: E402
 from page_test import go, invoke, run_on_app, wait_for_theme  # noqa: E402
-from webdriver import Checks, WebDriverError, by_role, press, settle_frames  # noqa: E402
+from webdriver import Checks, WebDriverError, by_role, click_and_press, press, settle_frames  # noqa: E402
 
 check = Checks()
 
@@ -51,8 +51,7 @@ def test_undo(app):
 
     # A rename on the project's home, taken back with the key once the field has gone.
     go(s, f"#/project/{project}/home")
-    s.click(by_role(s, "button", "Rename"))
-    press(s, "control+a", "Orchard", "enter")
+    click_and_press(s, by_role(s, "button", "Rename"), "control+a", "Orchard", "enter")
     by_role(s, "heading", "Orchard")
     saved(s)
     check(stored_name(app, project) == "Orchard", "the rename is stored")
@@ -75,8 +74,7 @@ def test_undo(app):
 
     # In a text field the key is the field's own: nothing stored changes.
     go(s, f"#/project/{project}/home")
-    s.click(by_role(s, "button", "Rename"))
-    press(s, "control+a", "Kitchen garden", "enter")
+    click_and_press(s, by_role(s, "button", "Rename"), "control+a", "Kitchen garden", "enter")
     by_role(s, "heading", "Kitchen garden")
     saved(s)
     go(s, f"#/project/{project}/tasks")
@@ -194,8 +192,7 @@ def test_only_what_was_offered(app):
 
     # Once its confirmation is dismissed, a change is no longer the key's to take back.
     go(s, f"#/project/{project}/home")
-    s.click(by_role(s, "button", "Rename"))
-    press(s, "control+a", "Hall", "enter")
+    click_and_press(s, by_role(s, "button", "Rename"), "control+a", "Hall", "enter")
     by_role(s, "heading", "Hall")
     saved(s)
     s.execute("for (const toast of document.querySelectorAll('.toast-confirmation'))"

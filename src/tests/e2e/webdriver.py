@@ -476,9 +476,7 @@ KEYS = {"tab": "\ue004", "enter": "\ue007", "escape": "\ue00c", "left": "\ue012"
         "space": "\ue00d", "backspace": "\ue003"}
 
 
-def press(session, *chords):
-    """Presses keys at the focused element, as a keyboard would: each chord is text typed key by
-    key, or a "+"-joined combination of KEYS names and one character ("control+,")."""
+def key_actions(chords):
     actions = []
     for chord in chords:
         parts = chord.split("+") if "+" in chord and len(chord) > 1 else [chord]
@@ -490,8 +488,38 @@ def press(session, *chords):
             for character in chord:
                 actions += [{"type": "keyDown", "value": character},
                             {"type": "keyUp", "value": character}]
+    return actions
+
+
+def press(session, *chords):
+    """Presses keys at the focused element, as a keyboard would: each chord is text typed key by
+    key, or a "+"-joined combination of KEYS names and one character ("control+,")."""
     session.driver.request("POST", session._path("/actions"), {
-        "actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
+        "actions": [{"type": "key", "id": "keyboard", "actions": key_actions(chords)}]})
+    session.driver.request("DELETE", session._path("/actions"))
+
+
+# Holds the page's next frame for 400 ms, as a busy machine would.
+HOLD_NEXT_FRAME = """
+requestAnimationFrame(() => {
+  const start = performance.now();
+  while (performance.now() - start < 400) {}
+});
+"""
+
+
+def click_and_press(session, element, *chords):
+    """Clicks `element` and presses `chords` straight after, in one sequence, while the page's next
+    frame is held back as on a busy machine: what a quick hand does, and what a field opened by the
+    click must take even before the page draws again."""
+    session.execute(HOLD_NEXT_FRAME)
+    keys = key_actions(chords)
+    pointer = [{"type": "pointerMove", "origin": {ELEMENT_KEY: element}, "x": 0, "y": 0},
+               {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]
+    session.driver.request("POST", session._path("/actions"), {"actions": [
+        {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+         "actions": pointer + [{"type": "pause"}] * len(keys)},
+        {"type": "key", "id": "keyboard", "actions": [{"type": "pause"}] * len(pointer) + keys}]})
     session.driver.request("DELETE", session._path("/actions"))
 
 

@@ -1,6 +1,6 @@
 // A button that opens a menu of actions, in groups: arrows move through the entries, Enter takes
 // one, Escape closes the menu; either gives focus back to the button.
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useLayoutEffect, useRef, useState } from "preact/hooks";
 
 export interface MenuEntry {
   label: string;
@@ -25,7 +25,8 @@ export function MenuButton(props: { label: string; text: string; groups: MenuGro
     ...(menu.current?.querySelectorAll<HTMLButtonElement>("[role=menuitem]:not(:disabled)") ?? []),
   ];
 
-  useEffect(() => {
+  // The first entry takes the focus as the menu is drawn, so an arrow pressed at once moves in it.
+  useLayoutEffect(() => {
     if (!open) return;
     entries()[0]?.focus();
     const away = (event: MouseEvent) => {

@@ -4,7 +4,7 @@
 // It opens with the focus in its first field; Escape leaves it as Cancel does, and leaving gives the
 // focus back to the control that opened it.
 import type { ComponentChildren } from "preact";
-import { useEffect, useRef } from "preact/hooks";
+import { useLayoutEffect, useRef } from "preact/hooks";
 import { useFocusReturn } from "./focus";
 import { useSubmission } from "./submission";
 import { SubmitButton } from "./SubmitButton";
@@ -24,7 +24,8 @@ export function InlineForm(props: {
   const { busy, submit } = useSubmission(props.onSave, props.onLeave);
   const form = useRef<HTMLFormElement>(null);
   useFocusReturn(() => props.opener?.());
-  useEffect(() => {
+  // Focused as the form is drawn, so keys typed right after the click that opened it land in it.
+  useLayoutEffect(() => {
     const element = form.current;
     if (element && !element.contains(document.activeElement)) element.querySelector<HTMLElement>(fields)?.focus();
   }, []);

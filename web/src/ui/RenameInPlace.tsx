@@ -2,7 +2,7 @@
 // button keeps the new name when `onSave` succeeds, Escape or Cancel leaves it as it was. Leaving
 // the field gives the focus back to Rename.
 import { useSignal } from "@preact/signals";
-import { useEffect, useRef } from "preact/hooks";
+import { useLayoutEffect, useRef } from "preact/hooks";
 import { SubmitButton } from "./SubmitButton";
 import { useSubmission } from "./submission";
 
@@ -24,7 +24,9 @@ export function RenameInPlace(props: {
     editing.value = false;
   };
   const { submit: save } = useSubmission(() => props.onSave(draft.value), leave);
-  useEffect(() => {
+  // Focused as the field is drawn, not after the next frame, so keys typed right after the click
+  // land in it.
+  useLayoutEffect(() => {
     if (editing.value) {
       input.current?.focus();
       input.current?.select();

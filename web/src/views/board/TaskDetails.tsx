@@ -145,7 +145,7 @@ function TimeField(props: { task: TaskDto; which: "started" | "done" }) {
   const input = useRef<HTMLInputElement>(null);
   const cancelled = useRef(false);
   useEffect(() => setDraft(shown), [shown]);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (choosing) input.current?.focus();
   }, [choosing]);
   const save = async (value: string) => {

@@ -3,7 +3,7 @@
 // why before anyone tries, and the folder where a restore moved what no backup could hold stays
 // named until it is dismissed.
 import { useSignal } from "@preact/signals";
-import { useEffect, useRef } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
 import type { BackupInfoDto } from "../../backend/commands";
 import {
   backupActivity,
@@ -26,7 +26,7 @@ import { focusWhenShown, keepFocusFromFalling } from "../../ui/focus";
 function RenameCell({ backup, onDone }: { backup: BackupInfoDto; onDone: () => void }) {
   const draft = useSignal(backup.filename.replace(/\.zip$/, ""));
   const input = useRef<HTMLInputElement>(null);
-  useEffect(() => {
+  useLayoutEffect(() => {
     input.current?.focus();
     input.current?.select();
   }, []);
