@@ -89,7 +89,8 @@ function Calendar(props: {
   const focused = useSignal(isDay(props.chosen) ? props.chosen : today());
   const picker = useRef<HTMLDivElement>(null);
   const grid = useRef<HTMLTableElement>(null);
-  useEffect(() => {
+  // Focused as the grid is drawn, so an arrow pressed right after opening moves in it.
+  useLayoutEffect(() => {
     grid.current?.querySelector<HTMLButtonElement>(`button[data-day="${focused.value}"]`)?.focus();
   }, [focused.value]);
   // Drawn fixed over the page, so no scrolling pane or dialog around the field cuts it off.

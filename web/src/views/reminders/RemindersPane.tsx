@@ -4,7 +4,7 @@
 // page and block it was set on. The panel takes the focus as it opens, a few keys from its first
 // control, and gives it back to the bell as it closes.
 import { useSignal } from "@preact/signals";
-import { useEffect, useRef } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
 import type { ReminderDto } from "../../backend/commands";
 import { formatMoment } from "../../state/formats";
 import { localParts } from "../../state/time_and_order";
@@ -230,8 +230,9 @@ export function RemindersPane({ onClose }: { onClose: () => void }) {
   useEffect(() => {
     void loadReminders();
     if (panelProject.value === null) void loadPanelProject();
-    title.current?.focus({ preventScroll: true });
   }, []);
+  // The heading takes the focus as the pane is drawn, so Tab pressed at once moves inside it.
+  useLayoutEffect(() => title.current?.focus({ preventScroll: true }), []);
   // The form, once set or cancelled, gives the focus back to the button that opens it again.
   const stopAdding = () => {
     adding.value = false;
