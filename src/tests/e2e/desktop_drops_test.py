@@ -141,7 +141,7 @@ def main():
             source = Probe(probe, "drag", 1100, 860, os.path.join(files, "under.txt"))
             try:
                 time.sleep(0.5)
-                drag((1150, 900), under)
+                drag((1150, 900), under, (s, origin))
                 stored = wait_for_count(s, project, 2, timeout=20)
             finally:
                 source.end()
@@ -160,7 +160,7 @@ def main():
             source = Probe(probe, "drag", 1100, 860, os.path.join(files, "on-add.txt"))
             try:
                 time.sleep(0.5)
-                drag((1150, 900), on_add)
+                drag((1150, 900), on_add, (s, origin))
                 stored = wait_for_count(s, project, 3, timeout=20)
             finally:
                 source.end()

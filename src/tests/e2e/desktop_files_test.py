@@ -157,8 +157,33 @@ def page_origin(s):
         time.sleep(0.1)
 
 
-def drag(start, end):
-    """Drags with the first button from `start` to `end` on the screen, as a hand would."""
+# Keeps where the page was last asked whether it takes the files dragged over it (the shell asks it
+# at each move of a drag of files), in its own coordinates.
+WATCH_FILE_DRAG = """
+window.__fileDragAt = null;
+if (!window.__watchingFileDrag) {
+  window.__watchingFileDrag = true;
+  const takes = window.tesselTakesFileDrop;
+  window.tesselTakesFileDrop = (x, y) => {
+    window.__fileDragAt = [x, y];
+    return takes(x, y);
+  };
+}
+"""
+FILE_DRAG_AT = """
+const at = window.__fileDragAt;
+return !!at && Math.abs(at[0] - arguments[0]) <= 3 && Math.abs(at[1] - arguments[1]) <= 3;
+"""
+
+
+def drag(start, end, files_onto=None):
+    """Drags with the first button from `start` to `end` on the screen, as a hand would. With
+    `files_onto` (a session and its page's top left corner on the screen), for a drag of files
+    onto that page: the button is let go once the page has been asked about `end` (within 10 s),
+    since on a busy machine the other program starts the drag, and the shell hears where it is,
+    well after the pointer got there."""
+    if files_onto:
+        files_onto[0].execute(WATCH_FILE_DRAG)
     xdotool("mousemove", *start)
     time.sleep(0.2)
     xdotool("mousedown", 1)
@@ -167,7 +192,19 @@ def drag(start, end):
         y = start[1] + (end[1] - start[1]) * step // 20
         xdotool("mousemove", x, y)
         time.sleep(0.05)
-    time.sleep(0.3)
+    if files_onto:
+        # Moves made before the other program took the drag up are lost to it, so the hand stirs
+        # at the end, as a person's does, until the page has been asked about it (or a while has
+        # gone by: the drop's own checks then say what came of it).
+        s, origin = files_onto
+        at = (end[0] - origin[0], end[1] - origin[1])
+        deadline = time.monotonic() + 10
+        while not s.execute(FILE_DRAG_AT, *at) and time.monotonic() < deadline:
+            xdotool("mousemove", end[0] + 1, end[1])
+            xdotool("mousemove", *end)
+            time.sleep(0.1)
+    else:
+        time.sleep(0.3)
     xdotool("mouseup", 1)
 
 
@@ -237,8 +274,13 @@ def copy_many(s, probe, work, project, inside, count, attached):
     finally:
         source.end()
     shown = s.execute(chips + ".map((n) => n.textContent);", EDITOR)
+    # The backend answers once it has stored the page's content, whose save follows the chips: in
+    # a sanitized build, reading a content of 20,000 embeds takes about a minute.
+    s.driver.request("POST", s._path("/timeouts"), {"script": int((count / 20 + 60) * 1000)})
+    stored = attachments(s, project)
+    s.driver.request("POST", s._path("/timeouts"), {"script": 20000})
     check(shown == [names[i % 3] for i in range(count)]
-          and len(attachments(s, project)) == attached + 3,
+          and len(stored) == attached + 3,
           f"a copy of {count} entries is attached whole and in order ({len(shown)} shown)")
 
     # What a paste costs in memory and time is measured by bench/paste_bench.py in a release build.
@@ -404,7 +446,7 @@ def main():
             source = Probe(probe, "drag", 1100, 860, os.path.join(files, "dropped.png"))
             try:
                 time.sleep(0.5)
-                drag((1150, 900), inside)
+                drag((1150, 900), inside, (s, origin))
                 stored = wait_for_count(s, project, 4)
             finally:
                 source.end()
@@ -444,7 +486,7 @@ def main():
             source = Probe(probe, "drag", 1100, 860, os.path.join(files, "notes.txt"))
             try:
                 time.sleep(0.5)
-                drag((1150, 900), (origin[0] + 500, origin[1] + 300))
+                drag((1150, 900), (origin[0] + 500, origin[1] + 300), (s, origin))
                 time.sleep(3)
             finally:
                 source.end()
