@@ -14,6 +14,7 @@ import struct
 import subprocess
 import tempfile
 import time
+import traceback
 import urllib.error
 import urllib.request
 import zlib
@@ -350,6 +351,7 @@ def work_folder(prefix, checks):
     try:
         yield work
     except Exception as error:
+        traceback.print_exc()
         checks(False, f"{type(error).__name__}: {error}")
     finally:
         if checks.failures:
