@@ -87,8 +87,8 @@ def peak_memory(pid):
     return 0
 
 
-def attachments(s, project):
-    return invoke(s, "list_attachments", {"projectId": project})
+def attachments(s, project, timeout=None):
+    return invoke(s, "list_attachments", {"projectId": project}, timeout=timeout)
 
 
 def content_of(s, project, attachment):
@@ -183,7 +183,8 @@ def drag(start, end, files_onto=None):
     since on a busy machine the other program starts the drag, and the shell hears where it is,
     well after the pointer got there."""
     if files_onto:
-        files_onto[0].execute(WATCH_FILE_DRAG)
+        s, origin = files_onto
+        s.execute(WATCH_FILE_DRAG)
     xdotool("mousemove", *start)
     time.sleep(0.2)
     xdotool("mousedown", 1)
@@ -196,7 +197,6 @@ def drag(start, end, files_onto=None):
         # Moves made before the other program took the drag up are lost to it, so the hand stirs
         # at the end, as a person's does, until the page has been asked about it (or a while has
         # gone by: the drop's own checks then say what came of it).
-        s, origin = files_onto
         at = (end[0] - origin[0], end[1] - origin[1])
         deadline = time.monotonic() + 10
         while not s.execute(FILE_DRAG_AT, *at) and time.monotonic() < deadline:
@@ -276,9 +276,7 @@ def copy_many(s, probe, work, project, inside, count, attached):
     shown = s.execute(chips + ".map((n) => n.textContent);", EDITOR)
     # The backend answers once it has stored the page's content, whose save follows the chips: in
     # a sanitized build, reading a content of 20,000 embeds takes about a minute.
-    s.driver.request("POST", s._path("/timeouts"), {"script": int((count / 20 + 60) * 1000)})
-    stored = attachments(s, project)
-    s.driver.request("POST", s._path("/timeouts"), {"script": 20000})
+    stored = attachments(s, project, timeout=count / 20 + 60)
     check(shown == [names[i % 3] for i in range(count)]
           and len(stored) == attached + 3,
           f"a copy of {count} entries is attached whole and in order ({len(shown)} shown)")

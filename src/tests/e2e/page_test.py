@@ -26,8 +26,8 @@ window.tessel.invoke(name, args).then(
 check = Checks()
 
 
-def invoke(session, name, args=None):
-    answer = session.execute_async(INVOKE, name, args or {})
+def invoke(session, name, args=None, timeout=None):
+    answer = session.execute_async(INVOKE, name, args or {}, timeout=timeout)
     if not answer["resolved"]:
         raise AssertionError(f"{name} was refused: {answer['message']}")
     return answer["value"]

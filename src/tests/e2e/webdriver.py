@@ -90,13 +90,17 @@ class Driver:
         self.log.close()
 
 
+# How long a script may run before WebDriver gives up on it, unless a call says otherwise.
+SCRIPT_SECONDS = 20
+
+
 class Session:
     def __init__(self, driver, binary, args):
         self.driver = driver
         capabilities = {
             "browserName": "tessel",
             "webkitgtk:browserOptions": {"binary": binary, "args": args},
-            "timeouts": {"pageLoad": 5000, "script": 20000, "implicit": 0},
+            "timeouts": {"pageLoad": 5000, "script": SCRIPT_SECONDS * 1000, "implicit": 0},
         }
         value = driver.request("POST", "/session",
                                {"capabilities": {"alwaysMatch": capabilities}}, timeout=60)
@@ -128,9 +132,18 @@ class Session:
         return self.driver.request("POST", self._path("/execute/sync"),
                                    {"script": script, "args": list(args)})
 
-    def execute_async(self, script, *args):
-        return self.driver.request("POST", self._path("/execute/async"),
-                                   {"script": script, "args": list(args)})
+    def execute_async(self, script, *args, timeout=None):
+        """Runs `script` until it calls its last argument; `timeout` (seconds) allows this call
+        longer than the session's scripts."""
+        if timeout is None:
+            return self.driver.request("POST", self._path("/execute/async"),
+                                       {"script": script, "args": list(args)})
+        self.driver.request("POST", self._path("/timeouts"), {"script": int(timeout * 1000)})
+        try:
+            return self.driver.request("POST", self._path("/execute/async"),
+                                       {"script": script, "args": list(args)}, timeout=timeout + 10)
+        finally:
+            self.driver.request("POST", self._path("/timeouts"), {"script": SCRIPT_SECONDS * 1000})
 
     def wait_for(self, script, *args, timeout=10):
         """Polls `script` (returning a value) until it is truthy; returns that value. A page still
