@@ -107,9 +107,13 @@ def wait_for_count(s, project, count, timeout=30):
 
 # Where the page's point (0, 0) is on the screen: the pointer is moved over the page and the page
 # says where it arrived.
+# Where the page's top left corner is on the screen, as any pointer event tells it: on a busy
+# machine the first move the page hears may be an older one than the test's last.
 CALIBRATE = """
-window.__pointerAt = null;
-document.addEventListener("mousemove", (e) => { window.__pointerAt = [e.clientX, e.clientY]; });
+window.__pageOrigin = null;
+document.addEventListener("mousemove", (e) => {
+  window.__pageOrigin = [e.screenX - e.clientX, e.screenY - e.clientY];
+});
 """
 
 
@@ -149,9 +153,9 @@ def page_origin(s):
     xdotool("mousemove", 420, 430)
     deadline = time.monotonic() + 10
     while True:
-        at = s.execute("return window.__pointerAt;")
-        if at:
-            return 420 - at[0], 430 - at[1]
+        origin = s.execute("return window.__pageOrigin;")
+        if origin:
+            return tuple(origin)
         if time.monotonic() > deadline:
             raise AssertionError("the page never saw the pointer")
         time.sleep(0.1)
