@@ -191,13 +191,21 @@ test("nothing of the first record is read when the person has gone elsewhere bef
   }
 });
 
-test("a view that holds its list already reads the record it shows itself, and nothing more is read ahead", async () => {
-  for (const { section, hold } of firstRecordCases) {
-    const fake = fresh();
+test("a view that holds its list already has the record it shows read at once, and takes those reads", async () => {
+  for (const { section, hold, reads, open } of firstRecordCases) {
+    const fake = fresh().on("list_topics", () => [closedTopic, topic]);
     await hold();
     const before = fake.calls.length;
     route.value = { name: "project", id: "p1", section };
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    assert.equal(fake.calls.length - before, 1, section);
+    // Asked as the address changes, before any answer: the list anew and the held first record.
+    const asked = fake.calls
+      .slice(before + 1)
+      .filter((call) => call.name !== "get_node_definitions")
+      .map((call) => [call.name, call.args.contextId ?? call.args.id ?? call.args.topicId])
+      .sort();
+    assert.deepEqual(asked, reads, section);
+    const taken = fake.calls.length;
+    await open();
+    assert.deepEqual(fake.names().slice(taken), [], `${section}: the view took what was read ahead`);
   }
 });

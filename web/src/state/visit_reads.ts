@@ -2,7 +2,8 @@
 // same things as it mounts and takes these answers (ahead.ts), so a list, the record it names and
 // that record's content travel together instead of one after another, each a frame after the last.
 // Where the view shows a record it finds in its list (the first, or a standup named by its day),
-// that record's reads start as soon as the list has come, before the view has drawn it.
+// that record's reads start as soon as the list has come, before the view has drawn it, or at once
+// when the page holds the list already.
 // Nothing is read ahead while changes are being stored, so that no read overtakes a write.
 import {
   getNodeTree,
@@ -41,20 +42,21 @@ function mayReadFor(current: Route): boolean {
   return saveState.value !== "saving" && !unstoredDocuments().waiting;
 }
 
-// Reads the list under `key`, and once it has come (the person still at `current`), the reads of
-// the record the view shows first, `first` of the list, when there is one. A view that holds the
-// list already (another view read it) draws that record at once and reads it itself: `first` is
-// then null.
+// Reads the list under `key`, and the reads of the record the view shows first, `first` of the
+// list: at once from the list the page holds already (`held`: the view draws that record at once,
+// but would ask for what it shows only once its first frame is painted), else once the list has
+// come, the person still at `current`.
 function readListThenFirst<T>(
   current: Route,
   key: string,
   list: () => Promise<T[]>,
-  first: ((listed: T[]) => string | undefined) | null,
+  held: readonly T[] | undefined,
+  first: (listed: readonly T[]) => string | undefined,
   readsOfFirst: (id: string) => void,
 ): void {
   readAhead(key, () => {
     const answer = list();
-    if (first) {
+    if (!held) {
       answer.then(
         (listed) => {
           const id = first(listed);
@@ -65,6 +67,8 @@ function readListThenFirst<T>(
     }
     return answer;
   });
+  const id = held !== undefined ? first(held) : undefined;
+  if (id !== undefined) readsOfFirst(id);
 }
 
 function readTopic(id: string, withTree: boolean): void {
@@ -73,9 +77,9 @@ function readTopic(id: string, withTree: boolean): void {
   if (withTree) readTree({ contextId: id, contextType: "topic" });
 }
 
-const firstPage = (pages: WikiPageDto[]) => pageTree(pages)[0]?.page.id;
-const firstMeeting = (list: MeetingNoteDto[]) => list[0]?.id;
-const firstOpenTopic = (list: TopicDto[]) => topicsIn(list, "open")[0]?.id;
+const firstPage = (pages: readonly WikiPageDto[]) => pageTree(pages)[0]?.page.id;
+const firstMeeting = (list: readonly MeetingNoteDto[]) => list[0]?.id;
+const firstOpenTopic = (list: readonly TopicDto[]) => topicsIn(list, "open")[0]?.id;
 
 // The reads of `current`'s first drawing, leaving out what its view holds already because it stays
 // (another record of the same list).
@@ -96,7 +100,8 @@ function readsOf(previous: Route | null, current: ProjectRoute): void {
           current,
           `wiki:${id}`,
           () => listWikiPages({ projectId: id }),
-          item === undefined && !wikiPages.value.has(id) ? firstPage : null,
+          wikiPages.value.get(id),
+          (pages) => (item === undefined ? firstPage(pages) : undefined),
           (page) => readTree({ contextId: page, contextType: "wiki" }),
         );
       }
@@ -108,7 +113,8 @@ function readsOf(previous: Route | null, current: ProjectRoute): void {
           current,
           `meetings:${id}`,
           () => listMeetings({ projectId: id }),
-          item === undefined && meetings.of(id) === undefined ? firstMeeting : null,
+          meetings.of(id),
+          (list) => (item === undefined ? firstMeeting(list) : undefined),
           (meeting) => readTree({ contextId: meeting, contextType: "meeting" }),
         );
       }
@@ -120,7 +126,8 @@ function readsOf(previous: Route | null, current: ProjectRoute): void {
           current,
           `topics:${id}`,
           () => listTopics({ projectId: id }),
-          item === undefined && topics.of(id) === undefined ? firstOpenTopic : null,
+          topics.of(id),
+          (list) => (item === undefined ? firstOpenTopic(list) : undefined),
           (topic) => readTopic(topic, true),
         );
       }
@@ -140,7 +147,8 @@ function readsOf(previous: Route | null, current: ProjectRoute): void {
           current,
           `standups:${id}`,
           () => listStandups({ projectId: id }),
-          projectStandups.value.has(id) ? null : (list) => shownStandup(standupOrder(list, today()), item)?.id,
+          projectStandups.value.get(id),
+          (list) => shownStandup(standupOrder(list, today()), item)?.id,
           (standup) => readTree({ contextId: standup, contextType: "standup" }),
         );
       }

@@ -84,7 +84,7 @@ export interface PageBranch {
 
 // The pages as a tree. A page whose parent is not among them stands at the top, so no page is
 // ever out of reach.
-export function pageTree(pages: WikiPageDto[]): PageBranch[] {
+export function pageTree(pages: readonly WikiPageDto[]): PageBranch[] {
   const branches = new Map(pages.map((page) => [page.id, { page, children: [] as PageBranch[] }]));
   const top: PageBranch[] = [];
   const parentOf = new Map<string, PageBranch>();
