@@ -2,7 +2,7 @@
 // (changed together), deleting it, and its content in the editor. A note is addressed as
 // "#/project/<project>/meetings/<note id>[/<node id>]"; without one, the newest is shown.
 import { useSignal, type Signal } from "@preact/signals";
-import { useEffect } from "preact/hooks";
+import { useEffect, useLayoutEffect } from "preact/hooks";
 import type { MeetingNoteDto } from "../../backend/commands";
 import { ContentTree } from "../../editor/ContentTree";
 import { formatDay } from "../../state/formats";
@@ -98,7 +98,8 @@ function MeetingHeader({ meeting }: { meeting: MeetingNoteDto }) {
 
 export function MeetingsView({ project, item, anchor }: ProjectViewProps) {
   const creating = useSignal(false);
-  useEffect(() => {
+  // Asked for as the view is drawn, so what was read ahead is taken at once, not a frame later.
+  useLayoutEffect(() => {
     void loadMeetings(project.id);
   }, [project.id]);
   const list = meetings.all.value.get(project.id);

@@ -1,7 +1,7 @@
 // A project's standups: today's first, then the older days; writing today's or a past day's,
 // deleting one, and the chosen day's notes in the editor.
 import { useSignal } from "@preact/signals";
-import { useEffect } from "preact/hooks";
+import { useLayoutEffect } from "preact/hooks";
 import type { StandupDto } from "../../backend/commands";
 import { ContentTree } from "../../editor/ContentTree";
 import { formatDay } from "../../state/formats";
@@ -139,7 +139,8 @@ function StandupPage({ standup, anchor }: { standup: StandupDto; anchor: string 
 }
 
 export function StandupsView({ project, item, anchor }: ProjectViewProps) {
-  useEffect(() => {
+  // Asked for as the view is drawn, so what was read ahead is taken at once, not a frame later.
+  useLayoutEffect(() => {
     void loadStandups(project.id);
   }, [project.id]);
   const list = projectStandups.value.get(project.id);

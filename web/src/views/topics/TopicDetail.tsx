@@ -2,7 +2,7 @@
 // resolution; Reopen keeps it; the resolution stays editable), its rich description, its question
 // blocks, its links and its threads.
 import { useSignal, type Signal } from "@preact/signals";
-import { useEffect, useRef } from "preact/hooks";
+import { useLayoutEffect, useRef } from "preact/hooks";
 import type { TopicDto } from "../../backend/commands";
 import { ContentTree } from "../../editor/ContentTree";
 import { askMentionedNames } from "../../editor/mention_kinds";
@@ -317,7 +317,8 @@ function Threads({ topic }: { topic: TopicDto }) {
 }
 
 export function TopicDetail({ topic, anchor }: { topic: TopicDto; anchor?: string }) {
-  useEffect(() => {
+  // Asked for as the view is drawn, so what was read ahead is taken at once, not a frame later.
+  useLayoutEffect(() => {
     void loadTopic(topic.id);
   }, [topic.id]);
   const detail = topicDetails.value.get(topic.id);

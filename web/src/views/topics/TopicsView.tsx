@@ -2,7 +2,7 @@
 // threads. A topic is addressed as "#/project/<project>/topics/<topic id>", a thread as
 // ".../topics/<topic id>/<thread id>"; any other last part names a block of the topic's content.
 import { useSignal } from "@preact/signals";
-import { useEffect, useRef } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
 import { routeHash } from "../../state/router";
 import { loadThreads, threads } from "../../state/threads";
 import { loadTopics, tabOf, topics, topicsIn, type TopicTab } from "../../state/topics";
@@ -56,7 +56,8 @@ function Tabs(props: { tab: TopicTab; counts: Record<TopicTab, number>; onChoose
 export function TopicsView({ project, item, anchor }: ProjectViewProps) {
   const creating = useSignal(false);
   const tab = useSignal<TopicTab>("open");
-  useEffect(() => {
+  // Asked for as the view is drawn, so what was read ahead is taken at once, not a frame later.
+  useLayoutEffect(() => {
     void loadTopics(project.id);
   }, [project.id]);
   const list = topics.all.value.get(project.id);
@@ -69,7 +70,7 @@ export function TopicsView({ project, item, anchor }: ProjectViewProps) {
   useEffect(() => {
     if (shown && item) tab.value = tabOf(shown);
   }, [shown?.id, shown?.state]);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (shown) void loadThreads(shown.id);
   }, [shown?.id]);
   const topicThreads = shown ? threads.all.value.get(shown.id) : undefined;

@@ -2,7 +2,7 @@
 // in the editor) and the pane of what links to the page. A page is addressed as
 // "#/project/<project>/wiki/<page>"; without one, the first page is shown.
 import { useSignal } from "@preact/signals";
-import { useEffect, useRef } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
 import type { ProjectDto, WikiPageDto } from "../../backend/commands";
 import { ContentTree } from "../../editor/ContentTree";
 import { routeHash } from "../../state/router";
@@ -58,7 +58,8 @@ function Branches(props: {
 export function WikiView({ project, item, anchor }: { project: ProjectDto; item?: string; anchor?: string }) {
   const creating = useSignal(false);
   const content = useRef<HTMLElement>(null);
-  useEffect(() => {
+  // Asked for as the view is drawn, so what was read ahead is taken at once, not a frame later.
+  useLayoutEffect(() => {
     void loadWikiPages(project.id);
   }, [project.id]);
   const pages = wikiPages.value.get(project.id);
