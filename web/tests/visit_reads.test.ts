@@ -163,18 +163,22 @@ const firstRecordCases = [
   },
 ] as const;
 
+// The reads asked from call `from` on, but the table of node kinds: [command, record id], sorted.
+function readsFrom(fake: FakeBackend, from: number): string[][] {
+  return fake.calls
+    .slice(from)
+    .filter((call) => call.name !== "get_node_definitions")
+    .map((call) => [call.name, String(call.args.contextId ?? call.args.id ?? call.args.topicId)])
+    .sort();
+}
+
 test("a section's address without a record reads the record its view shows first once the list has come", async () => {
   for (const { section, reads, open } of firstRecordCases) {
     const fake = fresh().on("list_topics", () => [closedTopic, topic]);
     route.value = { name: "project", id: "p1", section };
     assert.equal(fake.calls.length, 1, section);
     await new Promise((resolve) => setTimeout(resolve, 0));
-    const followed = fake.calls
-      .slice(1)
-      .filter((call) => call.name !== "get_node_definitions")
-      .map((call) => [call.name, call.args.contextId ?? call.args.id ?? call.args.topicId])
-      .sort();
-    assert.deepEqual(followed, reads, section);
+    assert.deepEqual(readsFrom(fake, 1), reads, section);
     const before = fake.calls.length;
     await open();
     assert.deepEqual(fake.names().slice(before), [], `${section}: the view took what was read ahead`);
@@ -198,12 +202,7 @@ test("a view that holds its list already has the record it shows read at once, a
     const before = fake.calls.length;
     route.value = { name: "project", id: "p1", section };
     // Asked as the address changes, before any answer: the list anew and the held first record.
-    const asked = fake.calls
-      .slice(before + 1)
-      .filter((call) => call.name !== "get_node_definitions")
-      .map((call) => [call.name, call.args.contextId ?? call.args.id ?? call.args.topicId])
-      .sort();
-    assert.deepEqual(asked, reads, section);
+    assert.deepEqual(readsFrom(fake, before + 1), reads, section);
     const taken = fake.calls.length;
     await open();
     assert.deepEqual(fake.names().slice(taken), [], `${section}: the view took what was read ahead`);
