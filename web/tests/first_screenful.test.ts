@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { afterPaint } from "../src/ui/first_screenful";
+import { afterPaint, nextRowsDrawn, rowsPerStep, screenful } from "../src/ui/first_screenful";
 
 // Frames and time run by hand: each call of `frame()` runs the callbacks asked for before it, and
 // `tick(ms)` moves the clock on, running the timers then due.
@@ -80,4 +80,15 @@ test("a window that paints no frame gets the rest after a while, and a list gone
   } finally {
     restore();
   }
+});
+
+test("the rest of a long list comes a step each painted frame, then every row at once", () => {
+  const steps: number[] = [];
+  for (let drawn = screenful; drawn !== Number.POSITIVE_INFINITY; drawn = nextRowsDrawn(drawn, 650)) {
+    steps.push(drawn);
+  }
+  assert.deepEqual(steps, [30, 150, 270, 390, 510, 630]);
+  // A short list is whole after its first paint, as is a list whose last step is exact.
+  assert.equal(nextRowsDrawn(screenful, 10), Number.POSITIVE_INFINITY);
+  assert.equal(nextRowsDrawn(screenful, screenful + rowsPerStep), Number.POSITIVE_INFINITY);
 });

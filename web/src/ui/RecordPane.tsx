@@ -24,7 +24,7 @@ export function RecordPane(props: {
   listRole?: "tabpanel";
 }) {
   const headingId = `${props.label.toLowerCase().replace(/\W+/g, "-")}-pane-heading`;
-  const drawn = useRowsDrawn(props.entries !== undefined);
+  const drawn = useRowsDrawn(props.entries !== undefined, props.entries?.length ?? 0);
   return (
     <nav class="record-pane" aria-labelledby={headingId}>
       <div class="record-pane-header">

@@ -215,7 +215,7 @@ const rowsAtOnce = 100;
 // screenful of them, the rest of the rows shown coming a frame later.
 function useShownRows<T>(list: T[], resetOn: unknown): { rows: T[]; more: preact.ComponentChildren } {
   const shown = useSignal(rowsAtOnce);
-  const drawn = useRowsDrawn(true);
+  const drawn = useRowsDrawn(true, Math.min(list.length, shown.value));
   useEffect(() => {
     shown.value = rowsAtOnce;
   }, [resetOn]);

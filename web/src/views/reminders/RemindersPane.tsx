@@ -193,7 +193,7 @@ function Group({
 }) {
   const shown = useSignal(rowsAtOnce);
   const listRef = useRef<HTMLUListElement>(null);
-  const drawn = useRowsDrawn(list.length > 0);
+  const drawn = useRowsDrawn(list.length > 0, Math.min(list.length, shown.value));
   if (list.length === 0) return null;
   const id = `reminders-${title.toLowerCase()}`;
   const left = list.length - shown.value;

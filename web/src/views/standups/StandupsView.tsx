@@ -148,7 +148,7 @@ export function StandupsView({ project, item, anchor }: ProjectViewProps) {
   const ordered = list ? standupOrder(list, current) : [];
   const hasToday = ordered[0]?.day === current;
   const chosen = shownStandup(ordered, item);
-  const drawn = useRowsDrawn(list !== undefined);
+  const drawn = useRowsDrawn(list !== undefined, ordered.length);
   const { busy, submit: writeToday } = useSubmission(async () => {
     const created = await addStandup(project.id, current);
     if (created) openWritten(created);

@@ -64,7 +64,7 @@ export function WikiView({ project, item, anchor }: { project: ProjectDto; item?
   }, [project.id]);
   const pages = wikiPages.value.get(project.id);
   const tree = pages ? pageTree(pages) : [];
-  const drawn = useRowsDrawn(pages !== undefined);
+  const drawn = useRowsDrawn(pages !== undefined, pages?.length ?? 0);
   const page: WikiPageDto | undefined = pages && (item ? pages.find((entry) => entry.id === item) : tree[0]?.page);
   // A page made since the list was read (elsewhere, or on demand by another view) is looked for
   // once more before the view says it does not exist.
