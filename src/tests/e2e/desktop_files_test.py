@@ -105,10 +105,9 @@ def wait_for_count(s, project, count, timeout=30):
         time.sleep(0.2)
 
 
-# Where the page's point (0, 0) is on the screen: the pointer is moved over the page and the page
-# says where it arrived.
-# Where the page's top left corner is on the screen, as any pointer event tells it: on a busy
-# machine the first move the page hears may be an older one than the test's last.
+# Where the page's point (0, 0) is on the screen, as any pointer event over the page tells it (its
+# screen less its page coordinates): on a busy machine the first move the page hears may be an
+# older one than the test's last.
 CALIBRATE = """
 window.__pageOrigin = null;
 document.addEventListener("mousemove", (e) => {

@@ -56,7 +56,7 @@ function readListThenFirst<T>(
 ): void {
   readAhead(key, () => {
     const answer = list();
-    if (!held) {
+    if (held === undefined) {
       answer.then(
         (listed) => {
           const id = first(listed);
