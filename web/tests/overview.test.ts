@@ -9,6 +9,7 @@ import {
   openTopics,
   overviewLists,
   parseWindow,
+  priorityRank,
   unfinishedTasks,
   type Filters,
 } from "../src/state/overview/overview";
@@ -146,6 +147,40 @@ test("stored filter words outside their sets read as all; windows take 1 to 3650
   for (const [text, days] of windows) {
     const read = parseWindow(text);
     assert.deepEqual("days" in read ? read.days : null, days, JSON.stringify(text));
+  }
+});
+
+test("unfinished tasks come in the order a stable sort by priority, then position gives, in order or not", () => {
+  let seed = 7;
+  const next = (below: number) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % below;
+  };
+  const words = ["urgent", "high", "normal", "low", "none", "whenever"];
+  const list = Array.from({ length: 400 }, (_, index) =>
+    task(`t${index}`, words[next(words.length)]!, next(50), {
+      projectId: next(2) === 0 ? "p1" : "p2",
+      ...(next(4) === 0 ? { doneAt: "2025-01-01T00:00:00Z" } : {}),
+    }),
+  );
+  const expected = (tasks: readonly TaskDto[], filters: Filters) =>
+    tasks
+      .filter(
+        (entry) =>
+          entry.doneAt === undefined &&
+          (filters.projectFilter === "" || entry.projectId === filters.projectFilter) &&
+          (filters.priorityFilter === "all" || entry.priority === filters.priorityFilter),
+      )
+      .sort((a, b) => priorityRank(a.priority) - priorityRank(b.priority) || a.position - b.position)
+      .map((entry) => entry.id);
+  const inPositionOrder = [...list].sort((a, b) => a.position - b.position);
+  for (const tasks of [list, inPositionOrder]) {
+    for (const filters of [allFilters, onlyP2, { ...allFilters, priorityFilter: "low" as const }]) {
+      assert.deepEqual(
+        unfinishedTasks(tasks, filters).map((entry) => entry.id),
+        expected(tasks, filters),
+      );
+    }
   }
 });
 

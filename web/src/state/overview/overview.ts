@@ -123,15 +123,21 @@ export function priorityRank(priority: string): number {
   return rank < 0 ? priorities.length : rank;
 }
 
-// Tasks not done, of the chosen project and priority, by priority (urgent first), then position.
+// Tasks not done, of the chosen project and priority, by priority (urgent first), then position,
+// tasks of one place keeping the order of `tasks`. The page holds its tasks in position order, so
+// each priority's tasks are taken in order as they come and sorted only when they are not: tens of
+// thousands of tasks are then gone through once instead of sorted.
 export function unfinishedTasks(tasks: readonly TaskDto[], filters: Filters): TaskDto[] {
-  const shown = tasks.filter(
-    (task) =>
-      task.doneAt === undefined &&
-      (filters.projectFilter === "" || task.projectId === filters.projectFilter) &&
-      (filters.priorityFilter === "all" || task.priority === filters.priorityFilter),
-  );
-  return shown.sort((a, b) => priorityRank(a.priority) - priorityRank(b.priority) || a.position - b.position);
+  const byRank: TaskDto[][] = Array.from({ length: priorities.length + 1 }, () => []);
+  for (const task of tasks) {
+    if (task.doneAt !== undefined) continue;
+    if (filters.projectFilter !== "" && task.projectId !== filters.projectFilter) continue;
+    if (filters.priorityFilter !== "all" && task.priority !== filters.priorityFilter) continue;
+    byRank[priorityRank(task.priority)]!.push(task);
+  }
+  const inOrder = (list: TaskDto[]) =>
+    list.every((task, index) => index === 0 || list[index - 1]!.position <= task.position);
+  return byRank.flatMap((list) => (inOrder(list) ? list : list.sort((a, b) => a.position - b.position)));
 }
 
 // The last answer of a list, given again while it is asked with the same things (the same lists,
