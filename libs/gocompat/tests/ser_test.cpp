@@ -153,6 +153,29 @@ TEST(CompactWriter, StopsAtTheFirstFailureWithoutWritingFurther) {
   EXPECT_EQ(out, R"([1,{"title":"t","position":)");
 }
 
+TEST(CompactWriter, WritesAListInPartsAsOnOneThread) {
+  std::vector<Item> items;
+  for (int index = 0; index < 1001; ++index) {
+    items.push_back({"id-" + std::to_string(index), "<a & \"b\">\n\u00e9\u2028", index % 3 == 0});
+  }
+  const std::vector<std::pair<std::size_t, std::size_t>> cases = {
+      {0, 4}, {1, 4}, {2, 2}, {3, 2}, {10, 3}, {1001, 0}, {1001, 1}, {1001, 4}, {1001, 7}};
+  for (const auto& [count, parts] : cases) {
+    const std::vector<Item> some(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(count));
+    EXPECT_EQ(to_vec_plain_compact_in_parts(some, parts), to_vec_plain_compact(some))
+        << count << " items in " << parts << " parts";
+  }
+  // The failure told is the first item's that fails, whichever part writes it first.
+  std::vector<double> numbers(100, 0.5);
+  numbers[70] = std::nan("");
+  numbers[90] = std::numeric_limits<double>::infinity();
+  const auto written = to_vec_plain_compact_in_parts(numbers, 4);
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(written.error().display(), "unsupported value: NaN");
+  numbers[70] = 0.25;
+  EXPECT_EQ(to_vec_plain_compact_in_parts(numbers, 4).error().display(), "unsupported value: inf");
+}
+
 TEST(CompactWriter, SortsMapKeysByBytes) {
   const std::unordered_map<std::string, int> unordered = {{"b", 1}, {"B", 2}, {"a", 3}, {"ab", 4}};
   const std::map<std::string, int> ordered(unordered.begin(), unordered.end());

@@ -17,6 +17,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <expected>
 #include <functional>
 #include <map>
@@ -25,6 +26,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -417,6 +419,56 @@ template <Writable T>
 [[nodiscard]] std::expected<std::string, Error> to_vec_plain_compact(const T& value) {
   return to_vec_plain_compact_with(
       [&value](Compact& compact) { return ValueWriter<T>::write(compact, value); });
+}
+
+// Returns the text to_vec_plain_compact gives for `items`, written in `parts` runs of consecutive
+// items at once, each on a thread of its own (the first on the calling one), and joined with the
+// commas between them: the same bytes in a fraction of the time on a machine with several cores,
+// for lists of tens of thousands of records. A failure is that of the first item that fails, as
+// when the list is written on one thread. `parts` is at most the number of items; 0 counts as 1.
+template <Writable T, typename Allocator>
+requires(!std::same_as<T, bool>)
+[[nodiscard]] std::expected<std::string, Error> to_vec_plain_compact_in_parts(
+    const std::vector<T, Allocator>& items, std::size_t parts) {
+  parts = std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(items.size(), 1));
+  if (parts == 1) return to_vec_plain_compact(items);
+  const std::span<const T> all(items);
+  std::vector<std::expected<std::string, Error>> texts(parts, std::string());
+  // What a part's thread threw (running out of memory) is thrown here, as on one thread.
+  std::vector<std::exception_ptr> thrown(parts);
+  const auto write_part = [&](std::size_t part) {
+    const std::size_t begin = items.size() * part / parts;
+    const std::size_t end = items.size() * (part + 1) / parts;
+    try {
+      texts[part] = to_vec_plain_compact_with(
+          [run = all.subspan(begin, end - begin)](Compact& compact) { return compact.collect_seq(run); });
+    } catch (...) {
+      thrown[part] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> others;
+    others.reserve(parts - 1);
+    for (std::size_t part = 1; part < parts; ++part) others.emplace_back(write_part, part);
+    write_part(0);
+  }
+  for (const auto& exception : thrown) {
+    if (exception) std::rethrow_exception(exception);
+  }
+  std::size_t length = 1;
+  for (const auto& text : texts) {
+    if (!text) return std::unexpected(text.error());
+    length += text->size() - 1;
+  }
+  // Each part is "[...]" with at least one item: its brackets give way to the commas between.
+  std::string joined;
+  joined.reserve(length);
+  for (const auto& text : texts) {
+    joined += joined.empty() ? '[' : ',';
+    joined.append(*text, 1, text->size() - 2);
+  }
+  joined += ']';
+  return joined;
 }
 
 // Returns the bytes of a data file holding `value`: two-space indentation, no final line end.
