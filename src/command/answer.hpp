@@ -32,10 +32,11 @@ std::expected<std::string, gocompat::json::Error> answer_text(const T& value) {
 }
 
 template <typename T, typename Allocator>
-requires(!std::same_as<T, bool>)
-std::expected<std::string, gocompat::json::Error> answer_text(const std::vector<T, Allocator>& values) {
+requires(!std::same_as<T, bool>) std::expected<std::string, gocompat::json::Error> answer_text(
+    const std::vector<T, Allocator>& values) {
   const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
-  const std::size_t parts = std::min({cores, kMostAnswerParts, values.size() / kValuesPerAnswerPart});
+  const std::size_t parts =
+      std::min({cores, kMostAnswerParts, values.size() / kValuesPerAnswerPart});
   return gocompat::json::to_vec_plain_compact_in_parts(values, parts);
 }
 

@@ -428,8 +428,8 @@ template <Writable T>
 // when the list is written on one thread. `parts` is at most the number of items; 0 counts as 1.
 template <Writable T, typename Allocator>
 requires(!std::same_as<T, bool>)
-[[nodiscard]] std::expected<std::string, Error> to_vec_plain_compact_in_parts(
-    const std::vector<T, Allocator>& items, std::size_t parts) {
+    [[nodiscard]] std::expected<std::string, Error> to_vec_plain_compact_in_parts(
+        const std::vector<T, Allocator>& items, std::size_t parts) {
   parts = std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(items.size(), 1));
   if (parts == 1) return to_vec_plain_compact(items);
   const std::span<const T> all(items);
@@ -440,8 +440,10 @@ requires(!std::same_as<T, bool>)
     const std::size_t begin = items.size() * part / parts;
     const std::size_t end = items.size() * (part + 1) / parts;
     try {
-      texts[part] = to_vec_plain_compact_with(
-          [run = all.subspan(begin, end - begin)](Compact& compact) { return compact.collect_seq(run); });
+      texts[part] =
+          to_vec_plain_compact_with([run = all.subspan(begin, end - begin)](Compact& compact) {
+            return compact.collect_seq(run);
+          });
     } catch (...) {
       thrown[part] = std::current_exception();
     }
