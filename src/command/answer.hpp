@@ -5,26 +5,24 @@
 // unchanged, which is the one place where an operation's error becomes text.
 #pragma once
 
-#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <expected>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "command/command_error.hpp"
 #include "command/request.hpp"
+#include "tessel/base/parts.hpp"
 #include "tessel/gocompat/json/ser.hpp"
 
 namespace tessel {
 
-// A list of at least this many values per part is written on several threads (at most
-// kMostAnswerParts, never more than the machine has cores): the task list of a large workspace is
-// tens of megabytes of text, which the page waits for before its first card.
+// A list of at least this many values per part is written on a few threads (base::work_threads):
+// the task list of a large workspace is tens of megabytes of text, which the page waits for
+// before its first card.
 inline constexpr std::size_t kValuesPerAnswerPart = 4096;
-inline constexpr std::size_t kMostAnswerParts = 4;
 
 template <typename T>
 std::expected<std::string, gocompat::json::Error> answer_text(const T& value) {
@@ -34,10 +32,8 @@ std::expected<std::string, gocompat::json::Error> answer_text(const T& value) {
 template <typename T, typename Allocator>
 requires(!std::same_as<T, bool>) std::expected<std::string, gocompat::json::Error> answer_text(
     const std::vector<T, Allocator>& values) {
-  const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
-  const std::size_t parts =
-      std::min({cores, kMostAnswerParts, values.size() / kValuesPerAnswerPart});
-  return gocompat::json::to_vec_plain_compact_in_parts(values, parts);
+  return gocompat::json::to_vec_plain_compact_in_parts(
+      values, base::work_threads(values.size(), kValuesPerAnswerPart));
 }
 
 // Answers `request` with `value`.

@@ -5,14 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <exception>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "tessel/base/expected.hpp"
+#include "tessel/base/parts.hpp"
 #include "tessel/store/fs.hpp"
 #include "tessel/store/paths.hpp"
 
@@ -316,21 +313,15 @@ std::int64_t HeldFolders::now_nanoseconds() {
 
 void for_each_index(std::size_t count, std::size_t least_each,
                     const std::function<void(std::size_t)>& work) {
-  // A few readers keep the disk and the decoding busy without taking the whole machine.
-  constexpr std::size_t kMostThreads = 4;
   constexpr std::size_t kChunk = 4;
-  const std::size_t threads = std::min(
-      {kMostThreads, static_cast<std::size_t>(std::max(1U, std::thread::hardware_concurrency())),
-       least_each == 0 ? count : count / least_each});
+  const std::size_t threads = base::work_threads(count, least_each);
   if (threads <= 1) {
     for (std::size_t index = 0; index < count; ++index) work(index);
     return;
   }
   std::atomic<std::size_t> next = 0;
-  std::mutex failure_mutex;
-  std::exception_ptr failure;
   // A failure (running out of memory) ends the work and reaches the caller, as on one thread.
-  const auto take_chunks = [&] {
+  base::run_in_parts(threads, [&](std::size_t) {
     try {
       for (std::size_t first = next.fetch_add(kChunk); first < count;
            first = next.fetch_add(kChunk)) {
@@ -340,23 +331,9 @@ void for_each_index(std::size_t count, std::size_t least_each,
       }
     } catch (...) {
       next = count;
-      const std::lock_guard lock(failure_mutex);
-      if (!failure) failure = std::current_exception();
+      throw;
     }
-  };
-  {
-    std::vector<std::jthread> helpers;
-    helpers.reserve(threads - 1);
-    for (std::size_t helper = 1; helper < threads; ++helper) {
-      try {
-        helpers.emplace_back(take_chunks);
-      } catch (const std::system_error&) {
-        break;  // the threads already started, and this one, take the rest
-      }
-    }
-    take_chunks();
-  }
-  if (failure) std::rethrow_exception(failure);
+  });
 }
 
 }  // namespace tessel::store

@@ -124,7 +124,7 @@ export function priorityRank(priority: string): number {
 }
 
 // Tasks not done, of the chosen project and priority, by priority (urgent first), then position,
-// tasks of one place keeping the order of `tasks`. The page holds its tasks in position order, so
+// tasks at the same position in the order `tasks` gives them. The page holds its tasks in position order, so
 // each priority's tasks are taken in order as they come and sorted only when they are not: tens of
 // thousands of tasks are then gone through once instead of sorted.
 export function unfinishedTasks(tasks: readonly TaskDto[], filters: Filters): TaskDto[] {

@@ -17,7 +17,6 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <expected>
 #include <functional>
 #include <map>
@@ -26,12 +25,12 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "tessel/base/parts.hpp"
 #include "tessel/gocompat/json/error.hpp"
 #include "tessel/gocompat/json/flat_map.hpp"
 #include "tessel/gocompat/json/in_gocompat.hpp"
@@ -434,29 +433,14 @@ requires(!std::same_as<T, bool>)
   if (parts == 1) return to_vec_plain_compact(items);
   const std::span<const T> all(items);
   std::vector<std::expected<std::string, Error>> texts(parts, std::string());
-  // What a part's thread threw (running out of memory) is thrown here, as on one thread.
-  std::vector<std::exception_ptr> thrown(parts);
-  const auto write_part = [&](std::size_t part) {
+  base::run_in_parts(parts, [&](std::size_t part) {
     const std::size_t begin = items.size() * part / parts;
     const std::size_t end = items.size() * (part + 1) / parts;
-    try {
-      texts[part] =
-          to_vec_plain_compact_with([run = all.subspan(begin, end - begin)](Compact& compact) {
-            return compact.collect_seq(run);
-          });
-    } catch (...) {
-      thrown[part] = std::current_exception();
-    }
-  };
-  {
-    std::vector<std::jthread> others;
-    others.reserve(parts - 1);
-    for (std::size_t part = 1; part < parts; ++part) others.emplace_back(write_part, part);
-    write_part(0);
-  }
-  for (const auto& exception : thrown) {
-    if (exception) std::rethrow_exception(exception);
-  }
+    texts[part] =
+        to_vec_plain_compact_with([run = all.subspan(begin, end - begin)](Compact& compact) {
+          return compact.collect_seq(run);
+        });
+  });
   std::size_t length = 1;
   for (const auto& text : texts) {
     if (!text) return std::unexpected(text.error());
