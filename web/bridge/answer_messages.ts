@@ -1,10 +1,12 @@
 // The messages between the page's bridge and its answer reader (a worker): the bridge asks for the
 // answer held at `url`; the reader gives back its pieces as they come, then the last one, or the
-// whole text when it is not one array, or why it could not be read.
+// whole text when it is not one array, or why it could not be read. The members named in `leftOut`
+// are taken out of each element of the pieces (left_out.ts); a whole text is handed over as it is.
 export interface ReadRequest {
   id: number;
   url: string;
   pieceLength: number;
+  leftOut: string[];
 }
 
 export type ReadMessage =

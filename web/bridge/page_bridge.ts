@@ -11,6 +11,7 @@ import type { TesselBridge } from "../src/backend/invoke";
 import type { ReadMessage, ReadRequest } from "./answer_messages";
 import { bridgeSettings, callTooLong } from "./settings";
 import { takeTurn } from "./answer_turns";
+import { leaveOutMembers } from "./left_out";
 import { longerInUtf8 } from "./utf8_length";
 
 // The answer reader's script (answer_reader.ts), bundled when the page's bridge is built.
@@ -35,7 +36,8 @@ let nextChannel = 1;
 // arrives, and parsing overlaps the transfer. A piece is kept small enough that parsing it stays
 // well within a frame on a busy machine. The elements parsed piece by piece are those
 // JSON.parse of the whole text gives; any other value, or a text that is not one well-formed array,
-// is handed over whole and parsed as it is.
+// is handed over whole and parsed as it is. A caller may name members it does not keep: they are
+// left out of each element, in whatever way the answer comes (left_out.ts).
 //
 // Under automation alone a test can hold a long answer's pieces, to see the page while a list
 // arrives: with "tessel:hold-answer-pieces" set to "1" in the session's storage, the pieces are cut
@@ -56,6 +58,7 @@ type OnPiece = (items: readonly unknown[]) => void;
 interface Reading extends Settle {
   items: unknown[];
   onPiece: OnPiece | undefined;
+  leftOut: string[];
 }
 
 let reader: Worker | null = null;
@@ -102,7 +105,7 @@ function takeMessage(data: ReadMessage): boolean {
   }
   settleReading(data.id, (read) => {
     if ("error" in data) throw new Error(data.error);
-    if ("whole" in data) return { value: JSON.parse(data.whole) };
+    if ("whole" in data) return { value: leaveOutMembers(JSON.parse(data.whole), read.leftOut) };
     const items = JSON.parse(`[${data.piece}]`) as unknown[];
     for (const item of items) read.items.push(item);
     if (read.onPiece) handPiece(read.onPiece, items);
@@ -151,23 +154,23 @@ function startReader(): Worker {
 }
 
 // Where no worker can be started, the main thread fetches and parses the answer itself.
-async function fetchHere(path: string): Promise<unknown> {
+async function fetchHere(path: string, leftOut: string[]): Promise<unknown> {
   const response = await fetch(path, { cache: "no-store" });
   if (!response.ok) throw new Error(`the answer could not be fetched: ${response.status}`);
-  return JSON.parse(await response.text());
+  return leaveOutMembers(JSON.parse(await response.text()), leftOut);
 }
 
-function fetchAnswer(path: string, onPiece: OnPiece | undefined): Promise<unknown> {
+function fetchAnswer(path: string, onPiece: OnPiece | undefined, leftOut: string[]): Promise<unknown> {
   let worker: Worker;
   try {
     worker = reader ??= startReader();
   } catch {
-    return fetchHere(path);
+    return fetchHere(path, leftOut);
   }
   return new Promise((resolve, reject) => {
     const id = nextReading++;
-    reading.set(id, { resolve, reject, items: [], onPiece });
-    const request: ReadRequest = { id, url: new URL(path, location.href).href, pieceLength };
+    reading.set(id, { resolve, reject, items: [], onPiece, leftOut });
+    const request: ReadRequest = { id, url: new URL(path, location.href).href, pieceLength, leftOut };
     worker.postMessage(request);
   });
 }
@@ -175,8 +178,10 @@ function fetchAnswer(path: string, onPiece: OnPiece | undefined): Promise<unknow
 type Reply = string | { fetch: string };
 
 // An answer given in the reply itself comes whole: `onPiece` hears nothing of it.
-function answerOf(reply: Reply, onPiece?: OnPiece): Promise<unknown> | unknown {
-  return typeof reply === "string" ? JSON.parse(reply) : fetchAnswer(reply.fetch, onPiece);
+function answerOf(reply: Reply, onPiece?: OnPiece, leftOut: string[] = []): Promise<unknown> | unknown {
+  return typeof reply === "string"
+    ? leaveOutMembers(JSON.parse(reply), leftOut)
+    : fetchAnswer(reply.fetch, onPiece, leftOut);
 }
 const parseAnswer = (reply: Reply) => answerOf(reply);
 
@@ -250,9 +255,10 @@ async function sendBytes(bytes: Uint8Array): Promise<number> {
 // The arguments travel as JSON text written here, so the backend reads exactly what JSON can say and
 // a value JSON cannot write fails at once. A call's JSON text longer in UTF-8 than the backend reads
 // is refused here, before any of it travels, with the backend's own text.
-function invoke(name: string, args: unknown = {}, onPiece?: OnPiece): Promise<unknown> {
+function invoke(name: string, args: unknown = {}, onPiece?: OnPiece, leftOut?: readonly string[]): Promise<unknown> {
   const cmd = String(name);
   const piecesTo = typeof onPiece === "function" ? onPiece : undefined;
+  const left = Array.isArray(leftOut) ? leftOut.map(String) : [];
   if (cmd.startsWith("shell|")) return invokeShell(cmd, args);
   try {
     if (isBytes(args)) {
@@ -276,7 +282,7 @@ function invoke(name: string, args: unknown = {}, onPiece?: OnPiece): Promise<un
     }
     const json = (JSON.stringify(args) as string | undefined) ?? "null";
     if (longerInUtf8(json, mostCallBytes)) return Promise.reject(tooLong());
-    return post({}, `${cmd}\n${json}`).then((reply) => answerOf(reply, piecesTo));
+    return post({}, `${cmd}\n${json}`).then((reply) => answerOf(reply, piecesTo, left));
   } catch (error) {
     return Promise.reject(asError(error));
   }

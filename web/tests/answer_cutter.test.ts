@@ -1,11 +1,17 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { ArrayCutter } from "../bridge/array_cutter";
+import { leaveOutMembers, withoutMembers } from "../bridge/left_out";
 import { longerInUtf8 } from "../bridge/utf8_length";
 
 // Feeds `bytes` to a cutter in pieces cut at `splits`, and answers what the reader would hand over:
 // the elements parsed piece by piece, or the whole text.
-function cutAt(bytes: Uint8Array, splits: number[], pieceLength: number): { items: unknown[] } | { whole: string } {
+function cutAt(
+  bytes: Uint8Array,
+  splits: number[],
+  pieceLength: number,
+  leftOut: string[] = [],
+): { items: unknown[] } | { whole: string } {
   const cutter = new ArrayCutter(pieceLength);
   const pieces: string[] = [];
   let from = 0;
@@ -16,7 +22,8 @@ function cutAt(bytes: Uint8Array, splits: number[], pieceLength: number): { item
   const end = cutter.end();
   if ("whole" in end) return { whole: end.whole };
   pieces.push(...end.pieces, end.last);
-  return { items: pieces.flatMap((piece) => JSON.parse(`[${piece}]`) as unknown[]) };
+  const names = new Set(leftOut);
+  return { items: pieces.flatMap((piece) => JSON.parse(`[${withoutMembers(piece, names)}]`) as unknown[]) };
 }
 
 const encode = (text: string) => new TextEncoder().encode(text);
@@ -97,6 +104,62 @@ test("a character broken in the bytes is replaced as a decoder of the whole repl
   for (let split = 0; split <= bytes.length; split++) {
     assert.deepEqual(cutAt(bytes, [split], 0), { items: expected }, `split at ${split}`);
   }
+});
+
+// Lists whose elements lose the members named "nodes" and "drop", wherever they stand, and keep
+// everything else: members of the same name deeper down, and texts that only look like them.
+const withMembersLeftOut: [string, string][] = [
+  [
+    "the member first, in the middle, last, alone",
+    '[{"nodes":[1],"a":1},{"a":1,"nodes":{"b":2},"c":3},{"a":1,"nodes":"x"},{"nodes":[]}]',
+  ],
+  [
+    "both names, side by side",
+    '[{"nodes":1,"drop":2,"a":3},{"a":1,"drop":null,"nodes":[{"x":"}"}]},{"drop":1,"nodes":2}]',
+  ],
+  ["the names deeper down are kept", '[{"a":{"nodes":[1]},"b":[{"nodes":2}],"nodes":[{"nodes":3}]}]'],
+  ["texts that look like the member", '[{"a":"\\",\\"nodes\\":[1]","nodes":"a\\"b\\\\","b":"nodes"},{"nodes\\"":1}]'],
+  ["a name written with an escape", '[{"no\\u0064es":[1,2],"a":1}]'],
+  ["elements that are not objects", '[1,"nodes",["nodes",{"nodes":1}],null,{"nodes":{}},true]'],
+  ["a name given twice", '[{"nodes":1,"a":2,"nodes":3}]'],
+  [
+    "written with spaces and line breaks",
+    JSON.stringify([{ nodes: [{ text: "a, b" }], id: "x" }, { id: "y", nodes: [] }, { id: "z" }], null, 2),
+  ],
+  [
+    "tasks as the backend writes them",
+    JSON.stringify(
+      Array.from({ length: 30 }, (_, index) => ({
+        id: `t${index}`,
+        ...(index % 3 === 0 ? {} : { nodes: [{ id: `n${index}`, content: { nodes: [{ text: '}],{"' }] } }] }),
+        title: `Task ${index} "nodes": [x], {y} \\ é€😀`,
+      })),
+    ),
+  ],
+];
+
+test("members left out of a list's elements, wherever its bytes are split", () => {
+  const names = ["nodes", "drop"];
+  for (const [what, text] of withMembersLeftOut) {
+    const expected = JSON.stringify(leaveOutMembers(JSON.parse(text), names));
+    const bytes = encode(text);
+    for (const pieceLength of [0, 5, 1 << 18]) {
+      for (let split = 0; split <= bytes.length; split += 7) {
+        const cut = cutAt(bytes, [split], pieceLength, names);
+        assert.ok("items" in cut, what);
+        // In the same order, key by key.
+        assert.equal(JSON.stringify(cut.items), expected, `${what}, split at ${split}, pieces of ${pieceLength}`);
+      }
+    }
+  }
+  const same = '{"a":1},{"b":[{"nodes":2}]}';
+  assert.equal(withoutMembers(same, new Set(names)), same, "a text with nothing to leave out is the same text");
+});
+
+test("a list that came whole loses the members from its elements alone", () => {
+  const list = [{ nodes: 1, a: { nodes: 2 } }, 3, [{ nodes: 4 }]];
+  assert.deepEqual(leaveOutMembers(list, ["nodes"]), [{ a: { nodes: 2 } }, 3, [{ nodes: 4 }]]);
+  assert.deepEqual(leaveOutMembers({ nodes: 1 }, ["nodes"]), { nodes: 1 }, "an answer that is not a list");
 });
 
 test("a text's length in UTF-8 is weighed against a bound without encoding it", () => {

@@ -5,7 +5,13 @@
 export interface TesselBridge {
   // `onPiece`, when given, hears each run of a long array answer's elements, in order, as it is
   // parsed; the promise still resolves with the whole answer. A short answer comes whole only.
-  invoke(name: string, args?: unknown, onPiece?: (items: readonly unknown[]) => void): Promise<unknown>;
+  // The members named in `leftOut` are taken out of each element of an array answer.
+  invoke(
+    name: string,
+    args?: unknown,
+    onPiece?: (items: readonly unknown[]) => void,
+    leftOut?: readonly string[],
+  ): Promise<unknown>;
   channel(callback: (payload: unknown) => void): string;
 }
 
@@ -29,9 +35,17 @@ export type ListedInPieces = "list_tasks";
 
 // Calls the list command `name` (no arguments), as the generated client does, handing `onPiece`
 // each run of the list's elements as it arrives, in the answer's order, before the whole list
-// resolves (a short answer comes whole only). `Item` is the command's element type.
-export function listInPieces<Item>(name: ListedInPieces, onPiece: (items: readonly Item[]) => void): Promise<Item[]> {
-  return bridge().invoke(name, {}, (items) => onPiece(items as readonly Item[])) as Promise<Item[]>;
+// resolves (a short answer comes whole only). `Item` is the command's element type; the members
+// named in `leftOut`, which the caller does not keep, are left out of every element before it is
+// parsed, so they cost neither parsing nor memory.
+export function listInPieces<Item, Left extends keyof Item & string = never>(
+  name: ListedInPieces,
+  onPiece: (items: readonly Omit<Item, Left>[]) => void,
+  leftOut: readonly Left[] = [],
+): Promise<Omit<Item, Left>[]> {
+  return bridge().invoke(name, {}, (items) => onPiece(items as readonly Omit<Item, Left>[]), leftOut) as Promise<
+    Omit<Item, Left>[]
+  >;
 }
 
 // Opens a channel on which the backend sends events to `callback`; gives the reference to pass

@@ -11,7 +11,7 @@
 // the part arrived is the start of every project's columns. A change made meanwhile shows on that
 // part at once and is made again over the whole list when it is in, which was written before it.
 import { batch, signal, computed } from "@preact/signals";
-import { createTask, deleteTask, listTasks, setTaskProject, type TaskDto } from "../../backend/commands";
+import { createTask, deleteTask, setTaskProject, type TaskDto } from "../../backend/commands";
 import { listInPieces } from "../../backend/invoke";
 import { registerCache } from "../caches";
 import { provideHeldTasks } from "../held_tasks";
@@ -27,6 +27,13 @@ import { write } from "../writes";
 import { writeKey } from "../write_keys";
 
 const taskWrites = writeKey({ kind: "tasks" });
+
+// A task's content is read with its details (its content tree), never from the list, so it is left
+// out of the list as the list is read: at tens of thousands of tasks it is most of the list's text
+// and nearly all of its objects, which the page would otherwise parse and keep for nothing.
+function listHeldTasks(onPiece: (piece: readonly TaskDto[]) => void = () => {}): Promise<TaskDto[]> {
+  return listInPieces<TaskDto, "nodes">("list_tasks", onPiece, ["nodes"]);
+}
 
 export const tasks = signal<TaskDto[] | null>(null);
 
@@ -261,7 +268,7 @@ export function loadTasks(quietly = false): Promise<void> {
   if (tasks.value === null) arriving = state;
   const listing = (async () => {
     try {
-      const listed = await listInPieces<TaskDto>("list_tasks", (piece) => pieceArrived(state, piece));
+      const listed = await listHeldTasks((piece) => pieceArrived(state, piece));
       if (asked !== generation || !takes(ask)) return;
       markOnce("tessel:tasks-listed");
       let whole: TaskDto[] = listed;
@@ -317,7 +324,7 @@ async function relist(): Promise<void> {
   const before = changesMade;
   const asked = generation;
   const ask = ++listingsAsked;
-  const listed = await attempt("Couldn't list the tasks", () => listTasks());
+  const listed = await attempt("Couldn't list the tasks", () => listHeldTasks());
   if (!listed || asked !== generation) return;
   if (changesMade !== before || writesUnderWay > 0) {
     refreshTasks();
