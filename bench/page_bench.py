@@ -1082,13 +1082,19 @@ return { interactive: at("tessel:interactive"), listed: at("tessel:tasks-listed"
 """
 
 
+# The members the page leaves out of each task as it reads the task list (web/src/state/tasks).
+PAGE_LEAVES_OUT = ["nodes"]
+
 # list_tasks delivered to the page by the bridge, against the fair floor. The bridge's delivery runs
 # from the reply naming where the answer is held (heard on its way to the bridge) until the page
 # holds the parsed list; the floor is the same bytes (the backend's text, asked again) read from a
 # Blob with a stream reader, decoded and parsed with JSON.parse, one step after the other:
-# [backend's work, delivered, floor, bytes, the lists equal].
+# [backend's work, delivered, floor, bytes, the lists equal]. With members named in the first
+# argument, the list is asked for as the page asks for it, those members left out of each task; the
+# floor is then the text of that list alone (written beforehand), read and parsed the same way.
 LIST_DELIVERED = HELD_LIST_TASKS + """
-const done = arguments[0];
+const leftOut = arguments.length > 1 ? arguments[0] : [];
+const done = arguments[arguments.length - 1];
 (async () => {
   let replied = null;
   const heard = (event) => {
@@ -1099,7 +1105,7 @@ const done = arguments[0];
   const started = performance.now();
   let list;
   try {
-    list = await window.tessel.invoke("list_tasks", {});
+    list = await window.tessel.invoke("list_tasks", {}, undefined, leftOut);
   } finally {
     window.removeEventListener("tessel-command-answer", heard, true);
   }
@@ -1107,7 +1113,13 @@ const done = arguments[0];
   if (replied === null) return "the answer came in the reply, not held to be fetched";
   const held = await heldListTasks();
   if (typeof held === "string") return held;
-  const bytes = new TextEncoder().encode(held[2]);
+  let text = held[2];
+  if (leftOut.length > 0) {
+    const kept = JSON.parse(text);
+    for (const task of kept) for (const name of leftOut) delete task[name];
+    text = JSON.stringify(kept);
+  }
+  const bytes = new TextEncoder().encode(text);
   const url = URL.createObjectURL(new Blob([bytes], { type: "application/json" }));
   const floorStarted = performance.now();
   const reader = (await fetch(url)).body.getReader();
@@ -1128,11 +1140,17 @@ const done = arguments[0];
 """
 
 
-def delivered_line(what, delivered):
-    """The line of list_tasks delivered to the page against its fair floor (LIST_DELIVERED runs)."""
+def delivered_line(what, delivered, as_the_page=False):
+    """The line of list_tasks delivered to the page against its fair floor (LIST_DELIVERED runs);
+    `as_the_page`: asked for as the page asks for it, each task's content left out."""
     if not all(run[4] for run in delivered):
         raise RuntimeError(f"{what}: the list delivered differs from JSON.parse of the same bytes")
     median = lambda index: statistics.median(run[index] for run in delivered)  # noqa: E731
+    if as_the_page:
+        return (f"{what}: list_tasks as the page asks for it, each task's content left out "
+                f"({delivered[0][3] / 1e6:.1f} MB kept), delivered: {median(1):.0f} ms, "
+                f"{median(1) / median(2):.2f}x the kept text read from a Blob with a stream reader and parsed "
+                f"({median(2):.0f} ms; 1.5x allowed); lists equal to JSON.parse of the whole text, less that")
     return (f"{what}: list_tasks ({delivered[0][3] / 1e6:.1f} MB) delivered to the page, from the reply "
             f"naming it until the parsed list is held: {median(1):.0f} ms, {median(1) / median(2):.2f}x the "
             f"same bytes read from a Blob with a stream reader and parsed ({median(2):.0f} ms; 1.5x allowed); "
@@ -1313,6 +1331,7 @@ def realistic_figures(work, tessel, writer, tasks, runs):
     try:
         bare = [bare_first_paint(driver) for _ in range(runs)]
         shown, filled, blocks, delivered, backlinks, after_fill = [], [], [], [], [], []
+        as_the_page = []
         project = page = None
         for run in range(runs):
             if project is None:
@@ -1348,6 +1367,10 @@ def realistic_figures(work, tessel, writer, tasks, runs):
                 if isinstance(delivery, str):
                     raise RuntimeError(f"list_tasks delivered: {delivery}")
                 delivered.append(delivery)
+                delivery = slow_script(session, LIST_DELIVERED, PAGE_LEAVES_OUT)
+                if isinstance(delivery, str):
+                    raise RuntimeError(f"list_tasks delivered as the page asks: {delivery}")
+                as_the_page.append(delivery)
             session.delete()
     finally:
         driver.stop()
@@ -1356,7 +1379,7 @@ def realistic_figures(work, tessel, writer, tasks, runs):
             "longest": statistics.median(early for early, _ in blocks),
             "worst": max(early for early, _ in blocks),
             "until_shown": statistics.median(every for _, every in blocks),
-            "delivered": delivered,
+            "delivered": delivered, "as_the_page": as_the_page,
             "backlinks": backlinks, "after_fill": after_fill}
 
 
@@ -1379,6 +1402,7 @@ def print_realistic(work, tessel, writer, runs):
             f"{f['until_shown']:.0f} ms, {f['until_shown'] / 100:.2f}x")
         WATCHED_FROM.clear()
         say(delivered_line(f"realistic folder of {tasks:,} tasks", f["delivered"]))
+        say(delivered_line(f"realistic folder of {tasks:,} tasks", f["as_the_page"], True))
         if not WITHOUT_BACKLINKS[0]:
             say(backlinks_line(f"realistic folder of {tasks:,} tasks", f["after_fill"], True))
             say(backlinks_line(f"realistic folder of {tasks:,} tasks", f["backlinks"], False))
