@@ -8,12 +8,7 @@
 // back whole at the end, decoded exactly as a decoder of the whole would, so that parsing it
 // fails as parsing the whole would.
 
-const quote = 0x22;
-const comma = 0x2c;
-const openArray = 0x5b;
-const closeArray = 0x5d;
-const openObject = 0x7b;
-const closeObject = 0x7d;
+import { closeArray, closeObject, comma, openArray, openObject, quote } from "./json_units";
 
 function isSpace(unit: number): boolean {
   return unit === 0x20 || unit === 0x0a || unit === 0x0d || unit === 0x09;

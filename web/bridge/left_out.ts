@@ -9,14 +9,7 @@
 // members deleted from each element, keys otherwise in the same order. Members of values nested
 // deeper are kept, whatever their names.
 
-const quote = 0x22;
-const backslash = 0x5c;
-const comma = 0x2c;
-const colon = 0x3a;
-const openArray = 0x5b;
-const closeArray = 0x5d;
-const openObject = 0x7b;
-const closeObject = 0x7d;
+import { backslash, closeArray, closeObject, colon, comma, openArray, openObject, quote } from "./json_units";
 
 // The end of the string whose opening quote is at `at` (the index after its closing quote).
 function stringEnd(text: string, at: number): number {
