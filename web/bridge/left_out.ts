@@ -53,7 +53,7 @@ export function withoutMembers(piece: string, names: ReadonlySet<string>): strin
     const unit = piece.charCodeAt(at);
     if (unit === quote) {
       const end = stringEnd(piece, at);
-      if (depth === 1 && inObject && nameDue && leaving === -1) {
+      if (depth === 1 && inObject && nameDue) {
         nameDue = false;
         let next = end;
         while (next < length && piece.charCodeAt(next) !== colon) next++;
