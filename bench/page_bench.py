@@ -903,15 +903,16 @@ window.tessel.invoke("list_tasks", {}).then((list) => done([performance.now() - 
 
 # list_tasks asked through the channel's own message and its held answer fetched: heldListTasks()
 # answers [until the reply that names where the answer is held (the backend has read the tasks and
-# written the answer; one small message there and back besides), the fetch of those bytes as text,
-# the text], or what went wrong.
+# written the answer; one small message there and back besides), the fetch of those bytes (held as
+# raw deflate) inflated to text, the text], or what went wrong.
 HELD_LIST_TASKS = CHANNEL_POST + """
 async function heldListTasks() {
   const started = performance.now();
   const reply = await channelPost("list_tasks\\n{}");
   if (typeof reply === "string") return "the answer came in the reply, not held to be fetched";
   const written = performance.now();
-  const text = await (await fetch(reply.fetch, { cache: "no-store" })).text();
+  const body = (await fetch(reply.fetch, { cache: "no-store" })).body;
+  const text = await new Response(body.pipeThrough(new DecompressionStream("deflate-raw"))).text();
   return [written - started, performance.now() - written, text];
 }
 """

@@ -24,6 +24,16 @@ void fail(WebKitURISchemeRequest* request, const char* reason) {
   g_error_free(error);
 }
 
+void respond(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size,
+             std::string_view media_type) {
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  webkit_uri_scheme_response_set_content_type(response, std::string(media_type).c_str());
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
 void respond(WebKitURISchemeRequest* request, std::string content, std::string_view media_type) {
   auto owned = std::make_unique<std::string>(std::move(content));
   const gsize size = owned->size();
@@ -33,25 +43,20 @@ void respond(WebKitURISchemeRequest* request, std::string content, std::string_v
   owned.release();
   GInputStream* stream = small_read_stream_new(bytes);
   g_bytes_unref(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
-  webkit_uri_scheme_response_set_content_type(response, std::string(media_type).c_str());
-  webkit_uri_scheme_response_set_status(response, 200, nullptr);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  respond(request, stream, static_cast<gint64>(size), media_type);
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto& sources = *static_cast<const SchemeSources*>(data);
   const std::string_view path = webkit_uri_scheme_request_get_path(request);
   if (path.starts_with(HeldAnswers::kPathPrefix)) {
-    std::optional<std::string> answer = sources.answers->take(path);
+    std::shared_ptr<ComingBytes> answer = sources.answers->take(path);
     if (!answer) {
       fail(request, "no answer is held there");
       return;
     }
-    respond(request, std::move(*answer), "application/json; charset=utf-8");
+    // Raw deflate of the answer's text, whose length is known only once the last of it is.
+    respond(request, small_read_stream_new(std::move(answer)), -1, "application/octet-stream");
     return;
   }
   auto asset = sources.assets->serve(path);

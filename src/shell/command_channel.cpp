@@ -14,6 +14,7 @@
 #include "config/app_config.hpp"
 #include "shell/answer_wait.hpp"
 #include "shell/bridge_scripts.hpp"
+#include "shell/deflated_answer.hpp"
 #include "shell/glib_ref.hpp"
 #include "shell/script_message.hpp"
 #include "shell/shell_call.hpp"
@@ -35,23 +36,27 @@ struct PendingReply {
 
   // The page receives the answer as the text the dispatcher wrote and parses it itself: a value
   // built here would lose the order of the keys, and converting it member by member costs far
-  // more than the page's JSON.parse. A large text is held for the page to fetch from the app's
-  // scheme, and the reply names where: {fetch: path}.
-  void resolve(PageLink& link, std::string&& json_text) {
-    if (json_text.size() >= kFetchedAnswerSize) {
-      if (std::optional<std::string> path = link.answers_to_fetch().hold(std::move(json_text))) {
-        GObjectRef<JSCValue> where =
-            GObjectRef<JSCValue>::adopt(jsc_value_new_object(context.get(), nullptr, nullptr));
-        GObjectRef<JSCValue> path_value =
-            GObjectRef<JSCValue>::adopt(jsc_value_new_string(context.get(), path->c_str()));
-        jsc_value_object_set_property(where.get(), "fetch", path_value.get());
-        webkit_script_message_reply_return_value(reply.get(), where.get());
-        return;
-      }
-    }
+  // more than the page's JSON.parse.
+  void resolve(std::string&& json_text) {
     GObjectRef<JSCValue> value =
         GObjectRef<JSCValue>::adopt(jsc_value_new_string(context.get(), json_text.c_str()));
     webkit_script_message_reply_return_value(reply.get(), value.get());
+  }
+
+  // A large answer is held for the page to fetch from the app's scheme, and the reply names where:
+  // {fetch: path}.
+  void resolve_fetched(PageLink& link, std::shared_ptr<DeflatedAnswer> answer) {
+    std::optional<std::string> path = link.answers_to_fetch().hold(std::move(answer));
+    if (!path) {
+      reject("the answer could not be handed to the page: no random path could be made for it");
+      return;
+    }
+    GObjectRef<JSCValue> where =
+        GObjectRef<JSCValue>::adopt(jsc_value_new_object(context.get(), nullptr, nullptr));
+    GObjectRef<JSCValue> path_value =
+        GObjectRef<JSCValue>::adopt(jsc_value_new_string(context.get(), path->c_str()));
+    jsc_value_object_set_property(where.get(), "fetch", path_value.get());
+    webkit_script_message_reply_return_value(reply.get(), where.get());
   }
 
   void reject(const std::string& text) {
@@ -78,11 +83,20 @@ class PageResponder final : public Responder {
     if (pending_) reject("the command ended without an answer");
   }
 
+  // A large answer is handed over at once and deflated here, on the command's own thread (and a few
+  // others), while the page reads what is ready of it.
   void resolve(std::string json_text) override {
-    settle(
-        [link = link_, pending = std::move(pending_), json_text = std::move(json_text)]() mutable {
-          pending->resolve(*link, std::move(json_text));
-        });
+    if (json_text.size() >= kFetchedAnswerSize) {
+      auto answer = std::make_shared<DeflatedAnswer>(std::move(json_text));
+      settle([link = link_, pending = std::move(pending_), answer]() mutable {
+        pending->resolve_fetched(*link, std::move(answer));
+      });
+      answer->deflate();
+      return;
+    }
+    settle([pending = std::move(pending_), json_text = std::move(json_text)]() mutable {
+      pending->resolve(std::move(json_text));
+    });
   }
 
   void reject(std::string text) override {
@@ -285,7 +299,7 @@ void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply)
       pending->reject(held.error());
       return;
     }
-    pending->resolve(*link_, "null");
+    pending->resolve("null");
     return;
   }
   CommandContext context = context_;

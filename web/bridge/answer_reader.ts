@@ -1,8 +1,9 @@
-// The page's answer reader, run as a worker: fetches a large answer the shell holds, reads its body
-// as a stream and hands the bridge each piece of its top-level array as soon as the piece is
-// whole (ArrayCutter), so that the page parses the first elements while the rest is still on its
+// The page's answer reader, run as a worker: fetches a large answer the shell holds, reads it as a
+// stream as it is inflated and hands the bridge each piece of its top-level array as soon as the
+// piece is whole (ArrayCutter), so that the page parses the first elements while the rest is still on its
 // way, without the members the caller leaves out. Errors are handed over as their text.
 import { ArrayCutter } from "./array_cutter";
+import { fetchHeldAnswer } from "./held_answer";
 import { withoutMembers } from "./left_out";
 import type { ReadMessage, ReadRequest } from "./answer_messages";
 
@@ -13,6 +14,8 @@ interface ReaderScope {
 
 const scope = globalThis as unknown as ReaderScope;
 
+const arrivalSlice = 256 * 1024;
+
 function errorText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
@@ -21,18 +24,16 @@ async function read({ id, url, pieceLength, leftOut }: ReadRequest): Promise<voi
   const names = new Set(leftOut);
   const post = (piece: string, last?: true) =>
     scope.postMessage({ id, piece: withoutMembers(piece, names), ...(last ? { last } : {}) });
-  const response = await fetch(url, { cache: "no-store" });
-  if (!response.ok) throw new Error(`the answer could not be fetched: ${response.status}`);
+  const reader = (await fetchHeldAnswer(url)).getReader();
   const cutter = new ArrayCutter(pieceLength);
-  if (response.body === null) {
-    scope.postMessage({ id, whole: await response.text() });
-    return;
-  }
-  const reader = response.body.getReader();
   for (;;) {
     const { done, value } = await reader.read();
     if (done) break;
-    for (const piece of cutter.push(value)) post(piece);
+    // The body's arrivals grow while the worker is busy (megabytes each), so a long one is cut in
+    // slices: its first pieces go to the page before the rest of it is cut.
+    for (let at = 0; at < value.length; at += arrivalSlice) {
+      for (const piece of cutter.push(value.subarray(at, at + arrivalSlice))) post(piece);
+    }
   }
   const end = cutter.end();
   if ("whole" in end) {

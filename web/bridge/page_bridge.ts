@@ -11,6 +11,7 @@ import type { TesselBridge } from "../src/backend/invoke";
 import type { ReadMessage, ReadRequest } from "./answer_messages";
 import { bridgeSettings, callTooLong } from "./settings";
 import { takeTurn } from "./answer_turns";
+import { fetchHeldAnswer } from "./held_answer";
 import { leaveOutMembers } from "./left_out";
 import { longerInUtf8 } from "./utf8_length";
 
@@ -155,9 +156,8 @@ function startReader(): Worker {
 
 // Where no worker can be started, the main thread fetches and parses the answer itself.
 async function fetchHere(path: string, leftOut: string[]): Promise<unknown> {
-  const response = await fetch(path, { cache: "no-store" });
-  if (!response.ok) throw new Error(`the answer could not be fetched: ${response.status}`);
-  return leaveOutMembers(JSON.parse(await response.text()), leftOut);
+  const text = await new Response(await fetchHeldAnswer(path)).text();
+  return leaveOutMembers(JSON.parse(text), leftOut);
 }
 
 function fetchAnswer(path: string, onPiece: OnPiece | undefined, leftOut: string[]): Promise<unknown> {

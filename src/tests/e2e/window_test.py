@@ -58,7 +58,9 @@ window.tessel.invoke(name, args).then(
     const again = fetched.length === 0 ? null
         : await fetch(fetched[0]).then((response) => response.status, () => "refused");
     const reply = await channelPost(name + "\\n" + JSON.stringify(args));
-    const whole = typeof reply === "string" ? reply : await (await fetch(reply.fetch)).text();
+    // A held answer is served as raw deflate of the backend's text.
+    const whole = typeof reply === "string" ? reply : await new Response((await fetch(reply.fetch))
+        .body.pipeThrough(new DecompressionStream("deflate-raw"))).text();
     done({ resolved: true, text: JSON.stringify(value), fetched, again,
            same: JSON.stringify(JSON.parse(whole)) === JSON.stringify(value) });
   },

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
+
+#include "shell/deflated_answer.hpp"
 
 namespace tessel::shell {
 namespace {
@@ -20,43 +23,50 @@ bool is_answer_path(const std::string& path) {
          name.find_first_not_of("0123456789abcdef-") == std::string::npos;
 }
 
+std::shared_ptr<ComingBytes> answer_of(const std::string& text) {
+  auto answer = std::make_shared<DeflatedAnswer>(text);
+  answer->deflate();
+  return answer;
+}
+
 TEST(HeldAnswers, HandsEachAnswerOutOnceFromARandomPathOfItsOwn) {
   HeldAnswers answers;
-  const std::string large(300 * 1024, 'x');
-  const std::string texts[] = {large, "[]", "\"caf\xC3\xA9\"", large};
+  const std::shared_ptr<ComingBytes> large = answer_of(std::string(300 * 1024, 'x'));
+  const std::shared_ptr<ComingBytes> held[] = {large, answer_of("[]"), answer_of("\"caf\xC3\xA9\""),
+                                               large};
   std::set<std::string> paths;
-  for (std::string text : texts) {
-    const std::optional<std::string> path = answers.hold(std::move(text));
+  for (const std::shared_ptr<ComingBytes>& answer : held) {
+    const std::optional<std::string> path = answers.hold(answer);
     ASSERT_TRUE(path.has_value());
     EXPECT_TRUE(is_answer_path(*path)) << *path;
     paths.insert(*path);
   }
-  EXPECT_EQ(paths.size(), std::size(texts))
-      << "every text, the same one twice too, gets a path of its own";
+  EXPECT_EQ(paths.size(), std::size(held))
+      << "every answer, the same one twice too, gets a path of its own";
 
-  std::multiset<std::string> taken;
+  std::multiset<std::shared_ptr<ComingBytes>> taken;
   for (const std::string& path : paths) {
-    std::optional<std::string> text = answers.take(path);
-    ASSERT_TRUE(text.has_value()) << path;
-    taken.insert(*text);
-    EXPECT_FALSE(answers.take(path).has_value()) << "an answer is handed out only once";
+    std::shared_ptr<ComingBytes> answer = answers.take(path);
+    ASSERT_NE(answer, nullptr) << path;
+    taken.insert(answer);
+    EXPECT_EQ(answers.take(path), nullptr) << "an answer is handed out only once";
   }
-  EXPECT_EQ(taken, std::multiset<std::string>(std::begin(texts), std::end(texts)));
+  EXPECT_EQ(taken, std::multiset<std::shared_ptr<ComingBytes>>(std::begin(held), std::end(held)));
 
   for (const char* unknown :
        {"/.answer/", "/.answer/01234567-89ab-4def-8123-456789abcdef", "/index.html", ""}) {
-    EXPECT_FALSE(answers.take(unknown).has_value()) << unknown;
+    EXPECT_EQ(answers.take(unknown), nullptr) << unknown;
   }
 }
 
 TEST(HeldAnswers, LetsEveryAnswerGoWhenCleared) {
   HeldAnswers answers;
-  const std::optional<std::string> first = answers.hold(std::string("[1]"));
-  const std::optional<std::string> second = answers.hold(std::string("[2]"));
+  const std::optional<std::string> first = answers.hold(answer_of("[1]"));
+  const std::optional<std::string> second = answers.hold(answer_of("[2]"));
   ASSERT_TRUE(first && second);
   answers.clear();
-  EXPECT_FALSE(answers.take(*first).has_value());
-  EXPECT_FALSE(answers.take(*second).has_value());
+  EXPECT_EQ(answers.take(*first), nullptr);
+  EXPECT_EQ(answers.take(*second), nullptr);
 }
 
 }  // namespace
