@@ -1,6 +1,6 @@
 // A large answer's deflated form: whatever the text and however it is cut into chunks, the joined
 // stream inflates (as the page's DecompressionStream does, raw deflate) to the text byte for byte,
-// and ends where the stream says it ends; read as WebKit reads it while it is still deflated.
+// and ends where the stream says it ends.
 #include "shell/deflated_answer.hpp"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tessel::shell {
@@ -70,61 +69,6 @@ TEST(DeflatedAnswer, InflatesToTheTextWhateverItsChunks) {
   const std::string long_answer = answer_like(20000);
   EXPECT_LT(deflate_raw(long_answer).size() * 3, long_answer.size())
       << "an answer's repeated keys deflate to well under its size";
-}
-
-// The scheme's stream over an answer still being deflated, read as WebKit reads it: each read
-// from the callback of the last, on the main loop, which waits while the next chunk is not ready.
-struct AsyncReader {
-  AsyncReader(GInputStream* read_from, GMainLoop* running) : stream(read_from), loop(running) {}
-
-  GInputStream* stream;
-  GMainLoop* loop;
-  std::vector<char> buffer = std::vector<char>(8192);
-  std::string read;
-  bool failed = false;
-
-  void next() {
-    g_input_stream_read_async(stream, buffer.data(), buffer.size(), G_PRIORITY_DEFAULT, nullptr,
-                              &AsyncReader::on_read, this);
-  }
-  static void on_read(GObject* source, GAsyncResult* result, gpointer data) {
-    auto& reader = *static_cast<AsyncReader*>(data);
-    GError* error = nullptr;
-    const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
-    if (error != nullptr) {
-      reader.failed = true;
-      g_error_free(error);
-    }
-    if (got <= 0) {
-      g_main_loop_quit(reader.loop);
-      return;
-    }
-    reader.read.append(reader.buffer.data(), static_cast<std::size_t>(got));
-    reader.next();
-  }
-};
-
-TEST(DeflatedAnswer, IsReadOnTheMainLoopWhileItIsDeflated) {
-  const std::string text = answer_like(60000);
-  auto answer = std::make_shared<DeflatedAnswer>(text, 64 * 1024);
-  GInputStream* stream = small_read_stream_new(answer);
-  GMainContext* context = g_main_context_new();
-  g_main_context_push_thread_default(context);
-  GMainLoop* loop = g_main_loop_new(context, FALSE);
-  AsyncReader reader(stream, loop);
-  // The first read is asked before any chunk is ready: it waits rather than ending the stream.
-  reader.next();
-  std::jthread deflating([answer] { answer->deflate(); });
-  g_main_loop_run(loop);
-  deflating.join();
-  EXPECT_FALSE(reader.failed);
-  bool whole = false;
-  EXPECT_EQ(inflate_raw(reader.read, whole), text);
-  EXPECT_TRUE(whole);
-  g_main_loop_unref(loop);
-  g_main_context_pop_thread_default(context);
-  g_main_context_unref(context);
-  g_object_unref(stream);
 }
 
 }  // namespace

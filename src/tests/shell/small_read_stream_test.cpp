@@ -1,13 +1,17 @@
 // The stream the app's scheme serves its responses from: every byte, in order, in reads no larger
 // than the set size, whether read at once or the way WebKit reads it, asynchronously on the main
-// loop.
+// loop, and whether the bytes are all there or still coming.
 #include "shell/small_read_stream.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "shell/deflated_answer.hpp"
 
 namespace tessel::shell {
 namespace {
@@ -96,6 +100,31 @@ TEST(SmallReadStream, IsReadAsynchronouslyOnTheMainLoopWithoutAThread) {
   g_main_loop_run(loop);
   EXPECT_EQ(reader.read, text);
   EXPECT_EQ(reader.largest, kSchemeReadSize);
+  g_main_loop_unref(loop);
+  g_main_context_pop_thread_default(context);
+  g_main_context_unref(context);
+  g_object_unref(stream);
+}
+
+// Bytes still coming as the stream is read (an answer being deflated on another thread): a read
+// that finds nothing there yet waits on the main loop until the bytes wake it, and the stream
+// ends only after the last of them.
+TEST(SmallReadStream, WaitsOnTheMainLoopForBytesStillComing) {
+  std::string text;
+  for (int task = 0; text.size() < 1'000'000; ++task) {
+    text += "{\"id\":" + std::to_string(task) + ",\"title\":\"Order timber\"},";
+  }
+  auto answer = std::make_shared<DeflatedAnswer>(text, 64 * 1024);
+  GInputStream* stream = small_read_stream_new(answer);
+  GMainContext* context = g_main_context_new();
+  g_main_context_push_thread_default(context);
+  GMainLoop* loop = g_main_loop_new(context, FALSE);
+  AsyncReader reader(stream, loop);
+  reader.next();
+  std::jthread deflating([answer] { answer->deflate(); });
+  g_main_loop_run(loop);
+  deflating.join();
+  EXPECT_EQ(reader.read, deflate_raw(text, 64 * 1024));
   g_main_loop_unref(loop);
   g_main_context_pop_thread_default(context);
   g_main_context_unref(context);
