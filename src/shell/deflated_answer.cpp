@@ -94,30 +94,23 @@ void DeflatedAnswer::deflate() {
 }
 
 void DeflatedAnswer::publish(std::size_t chunk, std::string deflated) {
-  GMainContext* wake = nullptr;
-  {
-    const std::lock_guard lock(mutex_);
-    deflated_[chunk] = std::move(deflated);
-    done_[chunk] = true;
-    const std::size_t was_ready = ready_;
-    while (ready_ < chunks_ && done_[ready_]) ++ready_;
-    if (ready_ == was_ready) return;
-    if (wake_ != nullptr) wake = g_main_context_ref(wake_);
-  }
-  more_.notify_all();
-  if (wake != nullptr) {
-    g_main_context_wakeup(wake);
-    g_main_context_unref(wake);
-  }
+  std::unique_lock lock(mutex_);
+  deflated_[chunk] = std::move(deflated);
+  done_[chunk] = true;
+  const std::size_t was_ready = ready_;
+  while (ready_ < chunks_ && done_[ready_]) ++ready_;
+  if (ready_ != was_ready) tell_reader(std::move(lock));
 }
 
 void DeflatedAnswer::fail() {
-  GMainContext* wake = nullptr;
-  {
-    const std::lock_guard lock(mutex_);
-    failed_ = true;
-    if (wake_ != nullptr) wake = g_main_context_ref(wake_);
-  }
+  std::unique_lock lock(mutex_);
+  failed_ = true;
+  tell_reader(std::move(lock));
+}
+
+void DeflatedAnswer::tell_reader(std::unique_lock<std::mutex> lock) {
+  GMainContext* wake = wake_ != nullptr ? g_main_context_ref(wake_) : nullptr;
+  lock.unlock();
   more_.notify_all();
   if (wake != nullptr) {
     g_main_context_wakeup(wake);

@@ -47,6 +47,8 @@ class DeflatedAnswer final : public ComingBytes {
   [[nodiscard]] bool answers_locked(std::size_t given);
   void publish(std::size_t chunk, std::string deflated);
   void fail();
+  // Lets go of `lock` (held on mutex_), then wakes the reader, waiting or on its main loop.
+  void tell_reader(std::unique_lock<std::mutex> lock);
 
   std::string text_;
   std::size_t chunk_size_;

@@ -1,7 +1,7 @@
 // The page's answer reader, run as a worker: fetches a large answer the shell holds, reads it as a
 // stream as it is inflated and hands the bridge each piece of its top-level array as soon as the
-// piece is whole (ArrayCutter), so that the page parses the first elements while the rest is still on its
-// way, without the members the caller leaves out. Errors are handed over as their text.
+// piece is whole (ArrayCutter), so that the page parses the first elements while the rest is still
+// on its way, without the members the caller leaves out. Errors are handed over as their text.
 import { ArrayCutter } from "./array_cutter";
 import { fetchHeldAnswer } from "./held_answer";
 import { withoutMembers } from "./left_out";
