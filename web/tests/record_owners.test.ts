@@ -51,6 +51,9 @@ test("the switcher, the mention menus and the overview read one list per kind, e
     (await records.tasks()).map((task) => task.id),
     ["t1"],
   );
+  // A mention's task is found by id in the same list.
+  assert.equal((await records.task("t1"))?.id, "t1");
+  assert.equal(await records.task("t2"), undefined);
   await loadOverviewRecords(projects.value ?? []);
   assert.deepEqual(
     overviewTasks.value?.map((task) => task.id),

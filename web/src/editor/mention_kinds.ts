@@ -101,8 +101,8 @@ const kinds: {
         (task) => task.title,
         query,
       ).map((task) => ({ id: task.id, label: task.title, attrs: { id: task.id, title: task.title } })),
-    currentName: async (id) => (await records.tasks()).find((task) => task.id === id)?.title ?? null,
-    open: async (id) => openIn("tasks", (await records.tasks()).find((task) => task.id === id)?.projectId, id),
+    currentName: async (id) => (await records.task(id))?.title ?? null,
+    open: async (id) => openIn("tasks", (await records.task(id))?.projectId, id),
   },
   {
     kind: "topicMention",

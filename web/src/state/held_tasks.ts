@@ -6,17 +6,20 @@
 import type { TaskDto } from "../backend/commands";
 
 // What the owner offers: its tasks as held, listed once (callers share the listing) when they are
-// not; rejects when they cannot be listed.
+// not, and one of them by id; each rejects when the tasks cannot be listed.
 export type HeldTasksSource = () => Promise<readonly TaskDto[]>;
+export type HeldTaskLookup = (id: string) => Promise<TaskDto | undefined>;
 
-let source: HeldTasksSource | null = null;
+let source: { list: HeldTasksSource; one: HeldTaskLookup } | null = null;
 
-export function provideHeldTasks(offered: HeldTasksSource): void {
-  source = offered;
+export function provideHeldTasks(list: HeldTasksSource, one: HeldTaskLookup): void {
+  source = { list, one };
 }
 
+const notHeld = () => Promise.reject(new Error("the tasks are not held"));
+
 function held(): Promise<readonly TaskDto[]> {
-  return source ? source() : Promise.reject(new Error("the tasks are not held"));
+  return source ? source.list() : notHeld();
 }
 
 // The tasks tied to the deadline `deadlineId`, in the page's order.
@@ -26,7 +29,7 @@ export async function tasksOfDeadline(deadlineId: string): Promise<TaskDto[]> {
 
 // The title of the task `id`; undefined when the page holds no such task.
 export async function taskTitle(id: string): Promise<string | undefined> {
-  return (await held()).find((task) => task.id === id)?.title;
+  return (await (source ? source.one(id) : notHeld()))?.title;
 }
 
 // How many tasks belong to the project `projectId`.

@@ -16,7 +16,7 @@ import { meetingsOf } from "../meetings";
 import { peopleOf } from "../people";
 import { lookups } from "../record_lookups";
 import { heldReminders } from "../reminders";
-import { heldTasks } from "../tasks/tasks";
+import { heldTask, heldTasks } from "../tasks/tasks";
 import { topicsOf } from "../topics";
 import { wikiPagesOf } from "../wiki";
 
@@ -29,6 +29,7 @@ export const records = {
   meetings: (projectId: string): Promise<MeetingNoteDto[]> => copied(meetingsOf(projectId)),
   topics: (projectId: string): Promise<TopicDto[]> => copied(topicsOf(projectId)),
   tasks: (): Promise<TaskDto[]> => copied(heldTasks()),
+  task: (id: string): Promise<TaskDto | undefined> => heldTask(id),
   deadlines: (): Promise<DeadlineDto[]> => copied(everyDeadline()),
   reminders: (): Promise<ReminderDto[]> => copied(heldReminders()),
   ...lookups,

@@ -310,7 +310,14 @@ export async function heldTasks(): Promise<readonly TaskDto[]> {
   return tasks.value;
 }
 
-provideHeldTasks(heldTasks);
+// The task `id` as held (the tasks listed once when they are not), found through the index rather
+// than by going through every task: a document names tasks by id, one lookup for each mention.
+export async function heldTask(id: string): Promise<TaskDto | undefined> {
+  await heldTasks();
+  return tasksById.value.get(id);
+}
+
+provideHeldTasks(heldTasks, heldTask);
 
 // Lists the tasks again as soon as no task write is under way, and takes the answer only when no
 // change was made while it was on its way.
