@@ -29,10 +29,8 @@ std::expected<std::vector<Record>, StoreError> ProjectRecords<Record, Repository
     std::string_view project_id) const {
   const auto guard = lock_.read();
   TESSEL_TRY(std::vector<Record> records,
-             project_dirs::read_project<Record>(*file_system_, folder_, project_id, cache_));
-  if constexpr (domain::WithNodes<Record>) {
-    for (Record& record : records) record.nodes.clear();
-  }
+             project_dirs::read_project<Record>(*file_system_, folder_, project_id, cache_, {},
+                                                project_dirs::ListedCopy{}));
   sort(records);
   return records;
 }

@@ -33,10 +33,10 @@ std::expected<domain::Standup, StoreError> Standups::by_day(file::FileSystem& fi
 std::expected<std::vector<domain::Standup>, StoreError> Standups::list_by_project(
     std::string_view project_id) const {
   const auto guard = lock_.read();
-  TESSEL_TRY(
-      std::vector<domain::Standup> standups,
-      project_dirs::read_project<domain::Standup>(*file_system_, folder_, project_id, cache_));
-  for (domain::Standup& standup : standups) standup.nodes.clear();
+  TESSEL_TRY(std::vector<domain::Standup> standups,
+             project_dirs::read_project<domain::Standup>(
+                 *file_system_, folder_, project_id, cache_, {},
+                 project_dirs::CopyLeavingOut<&domain::Standup::nodes>{}));
   order::sort_standups(standups);
   return standups;
 }

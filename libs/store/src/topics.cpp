@@ -17,11 +17,9 @@ std::expected<std::vector<Topic>, StoreError> Topics::list_by_project(
     std::string_view project_id) const {
   const auto guard = lock_.read();
   TESSEL_TRY(std::vector<Topic> topics,
-             project_dirs::read_project<Topic>(*file_system_, folder_, project_id, cache_));
-  for (Topic& topic : topics) {
-    topic.nodes.clear();
-    topic.links.clear();
-  }
+             project_dirs::read_project<Topic>(
+                 *file_system_, folder_, project_id, cache_, {},
+                 project_dirs::CopyLeavingOut<&Topic::nodes, &Topic::links>{}));
   order::sort_topics(topics);
   return topics;
 }

@@ -122,6 +122,34 @@ TEST_F(ProjectRecordsTest, ListsDropNodesAndSortEachKindInItsOrder) {
   EXPECT_EQ(ids_of(*actors_.list_by_project("p")), (std::vector<std::string>{"3", "2", "1"}));
 }
 
+// A listing copies each held record without its content tree: every other member must come as
+// stored.
+TEST_F(ProjectRecordsTest, ListsKeepEveryMemberButTheContentTree) {
+  WikiPage stored = page("w", "p", 4);
+  stored.parent_page_id = "parent";
+  stored.created_at = at(1);
+  stored.updated_at = at(2);
+  stored.nodes = one_node("n");
+  put("p/wiki", stored);
+  WikiPage listed_page = stored;
+  listed_page.nodes.clear();
+  EXPECT_EQ(wiki_.list_by_project("p")->front(), listed_page);
+  EXPECT_EQ(wiki_.get_by_id("w")->nodes, one_node("n"));
+
+  MeetingNote note;
+  note.id = "m";
+  note.project_id = "p";
+  note.title = "Planning";
+  note.date = at(3);
+  note.created_at = at(4);
+  note.updated_at = at(5);
+  note.nodes = one_node("n");
+  put("p/meetings", note);
+  MeetingNote listed_note = note;
+  listed_note.nodes.clear();
+  EXPECT_EQ(meetings_.list_by_project("p")->front(), listed_note);
+}
+
 TEST_F(ProjectRecordsTest, ABadFileFailsTheListingOfItsProjectOnly) {
   MeetingNote good;
   good.id = "good";

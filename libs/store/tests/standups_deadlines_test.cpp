@@ -122,6 +122,10 @@ TEST_F(StandupsDeadlinesTest, StandupsListLatestDayFirstWithoutNodes) {
   const Standup saved = *standups_.get_by_id(middle);
   EXPECT_EQ(saved.nodes, nodes);
   EXPECT_EQ(saved.updated_at, at(77));
+  // Every other member is listed as stored.
+  Standup without_nodes = saved;
+  without_nodes.nodes.clear();
+  EXPECT_EQ(listed.at(1), without_nodes);
 }
 
 TEST_F(StandupsDeadlinesTest, AStandupThatCannotBeRemovedIsReportedWithItsPath) {

@@ -124,6 +124,11 @@ TEST_F(TopicsThreadsTest, UpdateKeepsLinksNodesAndDescriptionNodes) {
   const auto listed = *topics_.list_by_project("p");
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_TRUE(listed[0].links.empty() && listed[0].nodes.empty());
+  // Every other member is listed as stored.
+  Topic without_tree = *topics_.get_by_id("t");
+  without_tree.links.clear();
+  without_tree.nodes.clear();
+  EXPECT_EQ(listed[0], without_tree);
 
   sources_.clock->set(at(10));
   ASSERT_TRUE(topics_.save_description_nodes("t", RawJson(R"({"a": [1, 2]})")));

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "tessel/domain/topic.hpp"
 #include "tessel/domain/wiki.hpp"
 #include "tessel/domain/with_nodes.hpp"
+#include "tessel/gocompat/json/record_fields.hpp"
 #include "tessel/store/error.hpp"
 #include "tessel/store/fs.hpp"
 #include "tessel/store/paths.hpp"
@@ -91,24 +94,73 @@ std::expected<void, StoreError> write_new(file::FileSystem& file_system, std::st
   return write_new_in(file_system, folder, record);
 }
 
+// Copies a held record whole.
+struct CopyWhole {
+  template <typename Record>
+  Record operator()(const Record& record) const {
+    return record;
+  }
+};
+
+// Copies a held record with the members `LeftOut` (pointers to its members) left empty, without
+// copying them: a listing leaves a record's content tree out, and copying every tree of a project
+// only to clear it was most of the listing's time. Copies each member the record declares for its
+// file, which are all of a record's members: what is not stored is not part of a record.
+template <auto... LeftOut>
+struct CopyLeavingOut {
+  template <gocompat::json::JsonRecord Record>
+  Record operator()(const Record& record) const {
+    Record copy;
+    std::apply([&](const auto&... spec) { (copy_member(copy, record, spec.member), ...); },
+               Record::json_fields().fields);
+    return copy;
+  }
+
+ private:
+  template <typename Record, typename Member>
+  static void copy_member(Record& copy, const Record& record, Member Record::*member) {
+    if (!(left_out(member, LeftOut) || ...)) copy.*member = record.*member;
+  }
+
+  template <typename Record, typename Member, typename Other>
+  static bool left_out(Member Record::*member, Other Record::*other) {
+    if constexpr (std::is_same_v<Member, Other>) {
+      return member == other;
+    } else {
+      return false;
+    }
+  }
+};
+
 // Returns the records kept in the project's kind folder that `keep` accepts (as records::read_all
-// takes it), in file-name order, each as `cache` holds it or read again when its file changed; a
-// missing folder, or a project id that can name none, gives an empty list, and the first bad file
-// fails.
-template <ProjectHeld Record, typename Keep = records::KeepAll>
-std::expected<std::vector<Record>, StoreError> read_project(file::FileSystem& file_system,
-                                                            std::string_view root,
-                                                            std::string_view project_id,
-                                                            const RecordCache<Record>& cache,
-                                                            const Keep& keep = {}) {
+// takes it), in file-name order, each as `cache` holds it or read again when its file changed,
+// copied out of the cache by `copy`; a missing folder, or a project id that can name none, gives
+// an empty list, and the first bad file fails.
+template <ProjectHeld Record, typename Keep = records::KeepAll, typename Copy = CopyWhole>
+std::expected<std::vector<Record>, StoreError> read_project(
+    file::FileSystem& file_system, std::string_view root, std::string_view project_id,
+    const RecordCache<Record>& cache, const Keep& keep = {}, const Copy& copy = {}) {
   auto folder = fs::project_kind_dir(root, project_id, kKindFolder<Record>, fs::IdUse::kLookup);
   if (!folder) return std::vector<Record>();
   TESSEL_TRY(const auto held, records::read_all(file_system, *folder, cache, keep));
   std::vector<Record> records;
   records.reserve(held.size());
-  for (const auto& record : held) records.push_back(*record);
+  for (const auto& record : held) records.push_back(copy(*record));
   return records;
 }
+
+// The copy a kind's listing makes of a held record: records with a content tree are listed
+// without it.
+struct ListedCopy {
+  template <typename Record>
+  Record operator()(const Record& record) const {
+    if constexpr (domain::WithNodes<Record>) {
+      return CopyLeavingOut<&Record::nodes>{}(record);
+    } else {
+      return record;
+    }
+  }
+};
 
 // Returns the record `id` found by id alone, with its file, as `cache` holds it or read again
 // when its file changed; StoreError::NotFound when no folder holds it.
