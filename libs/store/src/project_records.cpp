@@ -15,6 +15,16 @@ void sort(std::vector<domain::WikiPage>& pages) { order::sort_wiki_pages(pages);
 void sort(std::vector<domain::MeetingNote>& notes) { order::sort_meetings(notes); }
 void sort(std::vector<domain::Actor>& actors) { order::sort_actors(actors); }
 
+// The copy a listing makes of a held record: pages and notes without their content tree.
+template <typename Record>
+Record listed_copy(const Record& record) {
+  if constexpr (domain::WithNodes<Record>) {
+    return project_dirs::CopyLeavingOut<&Record::nodes>{}(record);
+  } else {
+    return record;
+  }
+}
+
 // What an update takes from the stored record rather than from the caller's.
 template <typename Record>
 void keep_stored(Record& stored, Record& record) {
@@ -30,7 +40,7 @@ std::expected<std::vector<Record>, StoreError> ProjectRecords<Record, Repository
   const auto guard = lock_.read();
   TESSEL_TRY(std::vector<Record> records,
              project_dirs::read_project<Record>(*file_system_, folder_, project_id, cache_, {},
-                                                project_dirs::ListedCopy{}));
+                                                listed_copy<Record>));
   sort(records);
   return records;
 }

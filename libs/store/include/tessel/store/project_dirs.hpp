@@ -7,6 +7,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,14 +95,6 @@ std::expected<void, StoreError> write_new(file::FileSystem& file_system, std::st
   return write_new_in(file_system, folder, record);
 }
 
-// Copies a held record whole.
-struct CopyWhole {
-  template <typename Record>
-  Record operator()(const Record& record) const {
-    return record;
-  }
-};
-
 // Copies a held record with the members `LeftOut` (pointers to its members) left empty, without
 // copying them: a listing leaves a record's content tree out, and copying every tree of a project
 // only to clear it was most of the listing's time. Copies each member the record declares for its
@@ -136,7 +129,7 @@ struct CopyLeavingOut {
 // takes it), in file-name order, each as `cache` holds it or read again when its file changed,
 // copied out of the cache by `copy`; a missing folder, or a project id that can name none, gives
 // an empty list, and the first bad file fails.
-template <ProjectHeld Record, typename Keep = records::KeepAll, typename Copy = CopyWhole>
+template <ProjectHeld Record, typename Keep = records::KeepAll, typename Copy = std::identity>
 std::expected<std::vector<Record>, StoreError> read_project(
     file::FileSystem& file_system, std::string_view root, std::string_view project_id,
     const RecordCache<Record>& cache, const Keep& keep = {}, const Copy& copy = {}) {
@@ -148,19 +141,6 @@ std::expected<std::vector<Record>, StoreError> read_project(
   for (const auto& record : held) records.push_back(copy(*record));
   return records;
 }
-
-// The copy a kind's listing makes of a held record: records with a content tree are listed
-// without it.
-struct ListedCopy {
-  template <typename Record>
-  Record operator()(const Record& record) const {
-    if constexpr (domain::WithNodes<Record>) {
-      return CopyLeavingOut<&Record::nodes>{}(record);
-    } else {
-      return record;
-    }
-  }
-};
 
 // Returns the record `id` found by id alone, with its file, as `cache` holds it or read again
 // when its file changed; StoreError::NotFound when no folder holds it.
