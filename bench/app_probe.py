@@ -3,10 +3,12 @@ its process id known, calls made as the page makes them (the e2e tests' own invo
 memory of a process read through /proc (its peak resident memory reset before each measure)."""
 
 import contextlib
+import mmap
 import os
 import shutil
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "tests",
                                 "e2e"))
@@ -64,8 +66,8 @@ def reset_peak(pid):
         refs.write("5")
 
 
-def web_process(pid):
-    """The web process serving the app `pid`: a descendant named after WebKit's web process."""
+def descendants(pid):
+    """The processes started by the process `pid`, and by those, and so on."""
     children = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -76,14 +78,64 @@ def web_process(pid):
         except (OSError, ValueError, IndexError):
             continue
         children.setdefault(parent, []).append(int(entry))
+    found = []
     waiting = [pid]
     while waiting:
         for child in children.get(waiting.pop(), []):
-            try:
-                with open(f"/proc/{child}/comm") as comm:
-                    if comm.read().startswith("WebKitWebProces"):
-                        return child
-            except OSError:
-                continue
+            found.append(child)
             waiting.append(child)
-    return None
+    return found
+
+
+def web_processes(pid):
+    """The web processes serving the app `pid`: its descendants named after WebKit's web process."""
+    found = []
+    for child in descendants(pid):
+        try:
+            with open(f"/proc/{child}/comm") as comm:
+                if comm.read().startswith("WebKitWebProces"):
+                    found.append(child)
+        except OSError:
+            continue
+    return found
+
+
+def web_process(pid):
+    """The web process serving the app `pid`, or None."""
+    found = web_processes(pid)
+    return found[0] if found else None
+
+
+def minor_faults(pid):
+    """How many times the process `pid` has touched a page the kernel had to give it first."""
+    with open(f"/proc/{pid}/stat") as stat:
+        return int(stat.read().rsplit(")", 1)[1].split()[7])
+
+
+def tree_minor_faults(pid):
+    """The minor faults of the process `pid` and of every process it started that still runs."""
+    total = 0
+    for process in [pid, *descendants(pid)]:
+        with contextlib.suppress(OSError, ValueError, IndexError):
+            total += minor_faults(process)
+    return total
+
+
+def fresh_page_cost(pages=8192):
+    """This machine's cost in seconds of a process's first touch of one page of fresh memory: the
+    time to write one byte to each page of a new mapping, less the same writes once the pages are
+    there. Virtual machines can make it many times a bare machine's."""
+    size = pages * mmap.PAGESIZE
+    costs = []
+    for _ in range(3):
+        with mmap.mmap(-1, size) as fresh:
+            started = time.perf_counter()
+            for offset in range(0, size, mmap.PAGESIZE):
+                fresh[offset] = 1
+            first = time.perf_counter() - started
+            started = time.perf_counter()
+            for offset in range(0, size, mmap.PAGESIZE):
+                fresh[offset] = 2
+            again = time.perf_counter() - started
+        costs.append(max(first - again, 0.0) / pages)
+    return min(costs)

@@ -47,7 +47,10 @@ same run:
   board followed at once, until the board's first frame is painted, and until the first frame
   painted with the cards that stay (every cell in view holds drawn at least the cards the complete
   board shows in view: the list arrives in position order, so those are its first cards), each against a
-  bare web view (WebKitGTK's MiniBrowser) launched the same way until its first frame; the longest main-thread
+  bare web view (WebKitGTK's MiniBrowser) launched the same way until its first frame, with the pages of
+  fresh memory the app's processes touched until the cards that stay were painted against the bare
+  view's until its first frame, and what those first touches cost at this machine's price of one
+  (measured first: a virtual machine can make it tens of times a bare machine's); the longest main-thread
   block in the page's first 15 s (a 10 ms timer's lateness, watched from when WebDriver first
   reaches the page), against the 100 ms allowed; list_tasks delivered to the page (from the reply
   naming where it is held until the parsed list is in the page) against the fair floor: the same
@@ -77,6 +80,7 @@ import uuid
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "tests",
                                 "e2e"))
 from webdriver import CHANNEL_POST, Driver, Session, launcher_env  # noqa: E402
+from app_probe import fresh_page_cost, tree_minor_faults  # noqa: E402
 
 SHOWN = ("const m = performance.getEntriesByName(arguments[0]);"
          "return m.length ? m[0].startTime : null;")
@@ -1271,10 +1275,17 @@ def realistic_home(work, tessel, writer, tasks):
     return home, data
 
 
+def started_faults(driver, binary):
+    """The pages of fresh memory that the running `binary` started by `driver`, with the processes it
+    started (its web and network processes), has touched since it started."""
+    return sum(tree_minor_faults(pid) for pid in app_processes(driver, binary))
+
+
 def board_at_launch(driver, tessel, board, watch):
     """Launches the app and follows `board` at once; answers [launch until the board's first frame
     is painted, launch until its first frame painted with the cards that stay, the longest
-    main-thread block in the first 15 s (or None unless `watch`), the session]."""
+    main-thread block in the first 15 s (or None unless `watch`), the session, the pages of fresh
+    memory the app's processes touched until the cards that stay were painted]."""
     launched = time.time() * 1000
     session = Session(driver, tessel, ["--automation"])
     ready = time.time() * 1000
@@ -1285,6 +1296,7 @@ def board_at_launch(driver, tessel, board, watch):
                      timeout=60)
     shown = session.wait_for(MARKED_AT, "tessel:board-shown", timeout=120)
     fill = session.wait_for("return window.benchFill.needed && window.benchFill;", timeout=180)
+    faults = started_faults(driver, tessel)
     filled = filled_at(fill)
     longest = None
     if watch:
@@ -1301,7 +1313,7 @@ def board_at_launch(driver, tessel, board, watch):
                 f"(session ready {ready - origin:.0f} ms); longest blocks [ms, at] {top}; "
                 f"marks {session.execute(START_MARKS)}; filled {filled - launched:.0f} ms after launch, "
                 f"{len(fill['records'])} frames changed counts, cards in view {fill['needed']}")
-    return shown - launched, filled - launched, longest, session
+    return shown - launched, filled - launched, longest, session, faults
 
 
 class BareSession(Session):
@@ -1322,16 +1334,18 @@ def bare_first_paint(driver):
     session = BareSession(driver)
     session.driver.request("POST", session._path("/url"), {"url": BARE_PAGE})
     shown = session.wait_for(MARKED_AT, "bench:bare-shown", timeout=60)
+    faults = started_faults(driver, MINIBROWSER)
     session.delete()
-    return shown - launched
+    return shown - launched, faults
 
 
 def realistic_figures(work, tessel, writer, tasks, runs):
     home, data = realistic_home(work, tessel, writer, tasks)
     driver = Driver(launcher_env(home), os.path.join(work, f"webdriver-{tasks}-runs.log"))
     try:
-        bare = [bare_first_paint(driver) for _ in range(runs)]
-        shown, filled, blocks, delivered, backlinks, after_fill = [], [], [], [], [], []
+        bare_starts = [bare_first_paint(driver) for _ in range(runs)]
+        bare = [paint for paint, _ in bare_starts]
+        shown, filled, blocks, delivered, backlinks, after_fill, faults = [], [], [], [], [], [], []
         as_the_page = []
         project = page = None
         for run in range(runs):
@@ -1347,7 +1361,8 @@ def realistic_figures(work, tessel, writer, tasks, runs):
                         break
                 session.delete()
             board = f"#/project/{project}/tasks"
-            paint, full, longest, session = board_at_launch(driver, tessel, board, True)
+            paint, full, longest, session, touched = board_at_launch(driver, tessel, board, True)
+            faults.append(touched)
             shown.append(paint)
             filled.append(full)
             blocks.append(longest)
@@ -1381,10 +1396,16 @@ def realistic_figures(work, tessel, writer, tasks, runs):
             "worst": max(early for early, _ in blocks),
             "until_shown": statistics.median(every for _, every in blocks),
             "delivered": delivered, "as_the_page": as_the_page,
-            "backlinks": backlinks, "after_fill": after_fill}
+            "backlinks": backlinks, "after_fill": after_fill, "faults": statistics.median(faults),
+            "bare_faults": statistics.median(touched for _, touched in bare_starts)}
 
 
 def print_realistic(work, tessel, writer, runs):
+    # Starting a big workspace gives the app's processes much fresh memory (the records read, the
+    # list's text and parsed tasks, painted tiles); each first touch of a page costs what this
+    # machine makes it cost, which on a virtual machine can be tens of times a bare machine's.
+    page_cost = fresh_page_cost()
+    say(f"this machine's first touch of a page of fresh memory: {page_cost * 1e6:.1f} us")
     for tasks in REALISTIC_SIZES:
         f = realistic_figures(work, tessel, writer, tasks, runs)
         goal = 1.5 * f["bare"] + 100 if tasks <= 10000 else 2.5 * f["bare"]
@@ -1396,6 +1417,11 @@ def print_realistic(work, tessel, writer, runs):
             f"stay {f['filled']:.0f} ms, {f['filled'] / f['bare']:.2f}x a bare web view's first paint "
             f"({f['bare']:.0f} ms; goal {goal_text} = {goal:.0f} ms, {f['filled'] / goal:.2f}x of it); "
             f"each start {[round(run) for run in f['filled_runs']]}, bare {[round(run) for run in f['bare_runs']]}")
+        say(f"realistic folder of {tasks:,} tasks: pages of fresh memory the app's processes touched from "
+            f"launch until the cards that stay were painted: {f['faults']:.0f}, {f['faults'] / f['bare_faults']:.2f}x "
+            f"a bare web view's until its first paint ({f['bare_faults']:.0f}); their first touches cost about "
+            f"{f['faults'] * page_cost:.2f} s of processor time on this machine, on all threads together "
+            f"(a bare web view's {f['bare_faults'] * page_cost:.2f} s)")
         say(f"realistic folder of {tasks:,} tasks: longest main-thread block in the first 15 s "
             f"{f['longest']:.0f} ms (worst run {f['worst']:.0f} ms), {f['longest'] / 100:.2f}x the 100 ms allowed "
             f"(watched from {statistics.median(WATCHED_FROM):.0f} ms after the page's start, as soon as "

@@ -15,6 +15,12 @@ from the wait for the frame. It also prints the commands the visit called: list_
 which at 50,000 tasks moves some 78 MB and which only the board may ask for (and then only when the
 page does not hold the tasks yet).
 
+Beside each view it prints how many pages of fresh memory the page's web process touched during the
+visit (the kernel's minor faults: WebKit's new painted tiles, the script heap growing), against the
+baseline visit's, and what those first touches cost at this machine's price of one, measured at the
+start: on a virtual machine that price can be tens of times a bare machine's, and it then makes up
+much of a visit that the page's own work does not explain.
+
     python3 on_screen.py python3 page_visits_bench.py PATH/TO/tessel --folder-writer PATH/TO/page_folder
         [--folder-cache DIR] [--sizes 10000,50000] [--runs N] [--only overview,wiki,...] [--trace]
 
@@ -34,6 +40,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import page_bench  # noqa: E402
+from app_probe import fresh_page_cost, memory, minor_faults, web_processes  # noqa: E402
 from page_bench import AREA_LOADING, INVOKE, MARKED_AT, SHOWN, fresh_page, load_line, realistic_home, say, slow_script  # noqa: E402
 from webdriver import Driver, Session, launcher_env  # noqa: E402
 
@@ -237,10 +244,16 @@ def views_of(session):
     return views
 
 
-def visit(session, view, limit, traced=False):
+def page_process(app):
+    """The web process that holds the page of the app `app`: of the app's web processes, the one with
+    the most resident memory."""
+    return max(web_processes(app), key=lambda pid: memory(pid)[0])
+
+
+def visit(session, app, view, limit, traced=False):
     """Loads the page anew at the view's start place, waits for the task list the page asks for at
     its start, and visits the view; answers [its time until painted, until in place, the commands it
-    called by name]."""
+    called by name, the pages of fresh memory the page's web process touched meanwhile]."""
     _, hash_route, press, area, root, busy, start = view
     fresh_page(session, start)
     session.wait_for(MARKED_AT, "tessel:tasks-listed", timeout=300)
@@ -251,14 +264,17 @@ def visit(session, view, limit, traced=False):
     session.execute(COUNT_CALLS)
     if traced:
         session.execute(TRACE)
+    page = page_process(app)
+    faults = minor_faults(page)
     shown = slow_script(session, VISIT, hash_route, press, area, root, busy, limit, timeout=limit // 1000 + 30)
+    faults = minor_faults(page) - faults
     if isinstance(shown, str):
         raise RuntimeError(f"{view[0]}: {shown}")
     # Calls a view makes once its content is drawn (a second screenful, a look-ahead) count too.
     session.execute_async("const done = arguments[0]; setTimeout(done, 1000);")
     if traced:
         print_trace(view[0], shown[0], shown[1], session.execute(TRACE_END))
-    return shown[0], shown[1], session.execute("return window.benchCalls;")
+    return shown[0], shown[1], session.execute("return window.benchCalls;"), faults
 
 
 def visit_figures(work, tessel, writer, tasks, runs, only, limit, traced):
@@ -267,38 +283,42 @@ def visit_figures(work, tessel, writer, tasks, runs, only, limit, traced):
     try:
         session = Session(driver, tessel, ["--automation"])
         session.wait_for_load(SHOWN, "tessel:interactive", timeout=120)
+        app = next(iter(page_bench.app_processes(driver, tessel)))
         views = [view for view in views_of(session) if not only or view[0] in only or view[0].startswith("nothing")]
         # The lazy chunks (board, editor) come from the app's own scheme; each is read once first, as
         # a person's first visit after the app starts finds them read already.
         for view in views:
-            visit(session, view, limit)
+            visit(session, app, view, limit)
         figures = {}
         for view in views:
-            measured = [visit(session, view, limit, traced) for _ in range(runs)]
+            measured = [visit(session, app, view, limit, traced) for _ in range(runs)]
             calls = {}
-            for _, _, called in measured:
+            for _, _, called, _ in measured:
                 for name, count in called.items():
                     calls[name] = max(calls.get(name, 0), count)
-            figures[view[0]] = (statistics.median(time for time, _, _ in measured),
-                                statistics.median(time for _, time, _ in measured), calls)
+            figures[view[0]] = (statistics.median(time for time, _, _, _ in measured),
+                                statistics.median(time for _, time, _, _ in measured), calls,
+                                statistics.median(faults for _, _, _, faults in measured))
         session.delete()
     finally:
         driver.stop()
     return figures
 
 
-def print_figures(tasks, figures):
-    base, base_in_place, _ = figures["nothing here (baseline)"]
+def print_figures(tasks, figures, page_cost):
+    base, base_in_place, _, base_faults = figures["nothing here (baseline)"]
     say(f"realistic folder of {tasks:,} tasks: baseline, the visit of an address with nothing to read: "
-        f"{base:.0f} ms painted, {base_in_place:.0f} ms in place")
+        f"{base:.0f} ms painted, {base_in_place:.0f} ms in place, {base_faults:.0f} pages of fresh memory touched")
     failing = []
-    for name, (shown, in_place, calls) in figures.items():
+    for name, (shown, in_place, calls, faults) in figures.items():
         listed = calls.get("list_tasks", 0)
         others = ", ".join(f"{called} {count}" for called, count in sorted(calls.items()) if called != "list_tasks")
         say(f"realistic folder of {tasks:,} tasks: first visit of {name}: {shown:.0f} ms, {shown / base:.2f}x "
             f"the baseline, {shown / 100:.2f}x the 100 ms allowed; in place at {in_place:.0f} ms; "
             f"list_tasks called {listed} times"
-            f" (other calls: {others or 'none'})")
+            f" (other calls: {others or 'none'}); the web process touched {faults:.0f} pages of fresh memory, "
+            f"{faults / max(base_faults, 1):.2f}x the baseline's, about {faults * page_cost * 1000:.0f} ms "
+            f"of first touches on this machine")
         if shown > 100 or (listed and name != "tasks"):
             failing.append(name)
     say(f"realistic folder of {tasks:,} tasks: views over 100 ms or listing the tasks: {', '.join(failing) or 'none'}")
@@ -324,9 +344,13 @@ def main():
     work = tempfile.mkdtemp(prefix="tessel-visits-bench-")
     try:
         load_line("before")
+        # A view drawn anew makes WebKit give its web process fresh memory (new painted tiles, a
+        # growing script heap); what each first touch of a page costs differs by machine.
+        page_cost = fresh_page_cost()
+        say(f"this machine's first touch of a page of fresh memory: {page_cost * 1e6:.1f} us")
         for tasks in sizes:
             print_figures(tasks, visit_figures(work, tessel, os.path.abspath(writer), tasks, runs, only, limit,
-                                               "--trace" in args))
+                                               "--trace" in args), page_cost)
             load_line(f"after {tasks:,} tasks")
     finally:
         shutil.rmtree(work, ignore_errors=True)
