@@ -4,7 +4,7 @@
 // on its way, without the members the caller leaves out. Errors are handed over as their text.
 import { ArrayCutter } from "./array_cutter";
 import { fetchHeldAnswer } from "./held_answer";
-import { withoutMembers } from "./left_out";
+import { arrayWithoutMembers } from "./left_out";
 import type { ReadMessage, ReadRequest } from "./answer_messages";
 
 interface ReaderScope {
@@ -23,7 +23,7 @@ function errorText(error: unknown): string {
 async function read({ id, url, pieceLength, leftOut }: ReadRequest): Promise<void> {
   const names = new Set(leftOut);
   const post = (piece: string, last?: true) =>
-    scope.postMessage({ id, piece: withoutMembers(piece, names), ...(last ? { last } : {}) });
+    scope.postMessage({ id, piece: arrayWithoutMembers(piece, names), ...(last ? { last } : {}) });
   const reader = (await fetchHeldAnswer(url)).getReader();
   const cutter = new ArrayCutter(pieceLength);
   for (;;) {

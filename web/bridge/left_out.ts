@@ -3,11 +3,11 @@
 // thousands of tasks that content is most of the list's text and nearly all of its objects. Parsing
 // it only to drop it would cost the page as much as keeping it.
 //
-// `withoutMembers` works on the text of whole elements (a piece the answer reader cut): from each
-// element that is an object, the members whose names are given are taken out, with the comma that
-// joined them, so that JSON.parse of the result gives what JSON.parse of the text gives with those
-// members deleted from each element, keys otherwise in the same order. Members of values nested
-// deeper are kept, whatever their names.
+// `arrayWithoutMembers` works on the text of whole elements (a piece the answer reader cut): from
+// each element that is an object, the members whose names are given are taken out, with the comma
+// that joined them, and the rest is made the text of an array, so that JSON.parse of the result
+// gives what JSON.parse of the piece in brackets gives with those members deleted from each element,
+// keys otherwise in the same order. Members of values nested deeper are kept, whatever their names.
 
 import { backslash, closeArray, closeObject, colon, comma, openArray, openObject, quote } from "./json_units";
 
@@ -35,8 +35,9 @@ function nameOf(text: string, from: number, to: number): string {
   }
 }
 
-export function withoutMembers(piece: string, names: ReadonlySet<string>): string {
-  if (names.size === 0) return piece;
+// The slices of `piece` to keep, in order: the piece itself when nothing is left out of it.
+function keptSlices(piece: string, names: ReadonlySet<string>): string[] {
+  if (names.size === 0) return [piece];
   const kept: string[] = [];
   let keptFrom = 0;
   const length = piece.length;
@@ -99,9 +100,16 @@ export function withoutMembers(piece: string, names: ReadonlySet<string>): strin
     }
     at++;
   }
-  if (kept.length === 0) return piece;
+  if (kept.length === 0) return [piece];
   kept.push(piece.slice(keptFrom));
-  return kept.join("");
+  return kept;
+}
+
+// The elements of `piece` without those members, as the text of one JSON array, made in one join:
+// wrapped in brackets where it is parsed, a piece would first be copied whole there, and at tens of
+// thousands of tasks those copies are the page's main thread's to make.
+export function arrayWithoutMembers(piece: string, names: ReadonlySet<string>): string {
+  return ["[", ...keptSlices(piece, names), "]"].join("");
 }
 
 // The same for a list already parsed (an answer that came whole): deletes the members from each

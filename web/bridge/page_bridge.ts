@@ -107,7 +107,7 @@ function takeMessage(data: ReadMessage): boolean {
   settleReading(data.id, (read) => {
     if ("error" in data) throw new Error(data.error);
     if ("whole" in data) return { value: leaveOutMembers(JSON.parse(data.whole), read.leftOut) };
-    const items = JSON.parse(`[${data.piece}]`) as unknown[];
+    const items = JSON.parse(data.piece) as unknown[];
     for (const item of items) read.items.push(item);
     if (read.onPiece) handPiece(read.onPiece, items);
     return data.last ? { value: read.items } : null;

@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { ArrayCutter } from "../bridge/array_cutter";
-import { leaveOutMembers, withoutMembers } from "../bridge/left_out";
+import { arrayWithoutMembers, leaveOutMembers } from "../bridge/left_out";
 import { longerInUtf8 } from "../bridge/utf8_length";
 
 // Feeds `bytes` to a cutter in pieces cut at `splits`, and answers what the reader would hand over:
@@ -23,7 +23,7 @@ function cutAt(
   if ("whole" in end) return { whole: end.whole };
   pieces.push(...end.pieces, end.last);
   const names = new Set(leftOut);
-  return { items: pieces.flatMap((piece) => JSON.parse(`[${withoutMembers(piece, names)}]`) as unknown[]) };
+  return { items: pieces.flatMap((piece) => JSON.parse(arrayWithoutMembers(piece, names)) as unknown[]) };
 }
 
 const encode = (text: string) => new TextEncoder().encode(text);
@@ -153,7 +153,12 @@ test("members left out of a list's elements, wherever its bytes are split", () =
     }
   }
   const same = '{"a":1},{"b":[{"nodes":2}]}';
-  assert.equal(withoutMembers(same, new Set(names)), same, "a text with nothing to leave out is the same text");
+  assert.equal(
+    arrayWithoutMembers(same, new Set(names)),
+    `[${same}]`,
+    "a text with nothing to leave out is kept as it is",
+  );
+  assert.equal(arrayWithoutMembers(same, new Set()), `[${same}]`, "so is a text when nothing is left out");
 });
 
 test("a list that came whole loses the members from its elements alone", () => {
