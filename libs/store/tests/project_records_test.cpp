@@ -41,6 +41,15 @@ class ProjectRecordsTest : public ::testing::Test {
         fs::write_in(file::posix_file_system(), root_ / folder, record.id, record).has_value());
   }
 
+  // Stores `record` in `folder`; `store` must list it as stored, less its content tree.
+  template <typename Store, typename Record>
+  void expect_listed_without_tree(Store& store, const std::string& folder, const Record& record) {
+    put(folder, record);
+    Record listed = record;
+    listed.nodes.clear();
+    EXPECT_EQ(store.list_by_project(record.project_id)->front(), listed);
+  }
+
   TempFolder root_;
   testing::Sources sources_;
   Wiki wiki_{root_.path(), sources_.clock, sources_.ids, file::posix_file_system()};
@@ -130,10 +139,7 @@ TEST_F(ProjectRecordsTest, ListsKeepEveryMemberButTheContentTree) {
   stored.created_at = at(1);
   stored.updated_at = at(2);
   stored.nodes = one_node("n");
-  put("p/wiki", stored);
-  WikiPage listed_page = stored;
-  listed_page.nodes.clear();
-  EXPECT_EQ(wiki_.list_by_project("p")->front(), listed_page);
+  expect_listed_without_tree(wiki_, "p/wiki", stored);
   EXPECT_EQ(wiki_.get_by_id("w")->nodes, one_node("n"));
 
   MeetingNote note;
@@ -144,10 +150,7 @@ TEST_F(ProjectRecordsTest, ListsKeepEveryMemberButTheContentTree) {
   note.created_at = at(4);
   note.updated_at = at(5);
   note.nodes = one_node("n");
-  put("p/meetings", note);
-  MeetingNote listed_note = note;
-  listed_note.nodes.clear();
-  EXPECT_EQ(meetings_.list_by_project("p")->front(), listed_note);
+  expect_listed_without_tree(meetings_, "p/meetings", note);
 }
 
 TEST_F(ProjectRecordsTest, ABadFileFailsTheListingOfItsProjectOnly) {
