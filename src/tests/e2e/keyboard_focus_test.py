@@ -29,6 +29,23 @@ return `${a.isContentEditable ? 'editor' : a.tagName.toLowerCase()} ${name}`;
 """
 
 
+# Presses `arguments[0]` (a button opening a form in place) and, before any frame is drawn, presses
+# Escape in the field the form focused; answers that field's tag (or what has the focus instead).
+# The page draws a change as a microtask, so the form is there after a few of them.
+QUICK_ESCAPE = r"""
+const [button, done] = arguments;
+button.focus();
+button.click();
+(async () => {
+  for (let turn = 0; turn < 100 && !document.activeElement?.closest("form"); turn++) await Promise.resolve();
+  const field = document.activeElement;
+  if (!field?.closest("form")) return done(field ? field.tagName : "nothing");
+  field.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true }));
+  done(field.tagName);
+})();
+"""
+
+
 def focused(s):
     return s.execute(FOCUSED)
 
@@ -68,6 +85,14 @@ def test_in_place(s, project, topic):
         press(s, "escape")
         now = wait_focus(s, "return a.textContent === arguments[0]", opener)
         check(now == f"button {opener}", f"Escape from {opener}'s form gives the focus back to it ({now})")
+
+    # On a busy machine a quick Escape can come before the form's first frame is drawn: Edit is
+    # pressed and the form left within one task, with no frame between.
+    edit = by_role(s, "button", "Edit")
+    opened = s.execute_async(QUICK_ESCAPE, {ELEMENT_KEY: edit})
+    check(opened == "INPUT", f"Edit's form opened with the focus in a field within the same task ({opened})")
+    now = wait_focus(s, "return a.textContent === 'Edit'")
+    check(now == "button Edit", f"Escape before the form's first frame gives the focus back to Edit ({now})")
 
 
 def test_backup_rename(s):

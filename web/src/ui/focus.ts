@@ -1,7 +1,7 @@
 // Where the keyboard goes when what held it goes away: a form that opens in place takes the focus,
 // a control that closes gives it back to the one that opened it, and a record just made takes it
 // as soon as its view shows it, so the focus never falls to the page itself.
-import { useEffect, useRef } from "preact/hooks";
+import { useLayoutEffect, useRef } from "preact/hooks";
 
 // Whether a key pressed on `target` is typing: in a field that takes text, a list or an editor.
 export function typingIn(target: EventTarget | null): boolean {
@@ -74,11 +74,13 @@ export function firstField(scope: string): HTMLElement | null {
 // Gives the focus back when the component holding it goes away and the focus fell with it: to the
 // control that had it when the component was drawn, else to what `fallback` gives (the control
 // that opens it again). A mouse click leaves a button without focus here, hence the fallback.
+// Set up as the component is drawn, not after its first frame: a form left by Escape before that
+// frame (a quick key on a busy machine) still gives the focus back.
 export function useFocusReturn(fallback: () => HTMLElement | null | undefined): void {
   const opener = useRef(focusLost() ? null : (document.activeElement as HTMLElement));
   const back = useRef(fallback);
   back.current = fallback;
-  useEffect(
+  useLayoutEffect(
     () => () => {
       const from = opener.current;
       setTimeout(() => {
