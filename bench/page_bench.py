@@ -50,7 +50,7 @@ same run:
   bare web view (WebKitGTK's MiniBrowser) launched the same way until its first frame, with the pages of
   fresh memory the app's processes touched until the cards that stay were painted against the bare
   view's until its first frame, and what those first touches cost at this machine's price of one
-  (measured first: a virtual machine can make it tens of times a bare machine's); the longest main-thread
+  (measured first: a virtual machine can make it many times a bare machine's); the longest main-thread
   block in the page's first 15 s (a 10 ms timer's lateness, watched from when WebDriver first
   reaches the page), against the 100 ms allowed; list_tasks delivered to the page (from the reply
   naming where it is held until the parsed list is in the page) against the fair floor: the same
@@ -1401,9 +1401,6 @@ def realistic_figures(work, tessel, writer, tasks, runs):
 
 
 def print_realistic(work, tessel, writer, runs):
-    # Starting a big workspace gives the app's processes much fresh memory (the records read, the
-    # list's text and parsed tasks, painted tiles); each first touch of a page costs what this
-    # machine makes it cost, which on a virtual machine can be tens of times a bare machine's.
     page_cost = fresh_page_cost()
     say(f"this machine's first touch of a page of fresh memory: {page_cost * 1e6:.1f} us")
     for tasks in REALISTIC_SIZES:

@@ -18,7 +18,7 @@ page does not hold the tasks yet).
 Beside each view it prints how many pages of fresh memory the page's web process touched during the
 visit (the kernel's minor faults: WebKit's new painted tiles, the script heap growing), against the
 baseline visit's, and what those first touches cost at this machine's price of one, measured at the
-start: on a virtual machine that price can be tens of times a bare machine's, and it then makes up
+start: on a virtual machine that price can be many times a bare machine's, and it then makes up
 much of a visit that the page's own work does not explain.
 
     python3 on_screen.py python3 page_visits_bench.py PATH/TO/tessel --folder-writer PATH/TO/page_folder
@@ -344,8 +344,6 @@ def main():
     work = tempfile.mkdtemp(prefix="tessel-visits-bench-")
     try:
         load_line("before")
-        # A view drawn anew makes WebKit give its web process fresh memory (new painted tiles, a
-        # growing script heap); what each first touch of a page costs differs by machine.
         page_cost = fresh_page_cost()
         say(f"this machine's first touch of a page of fresh memory: {page_cost * 1e6:.1f} us")
         for tasks in sizes:
