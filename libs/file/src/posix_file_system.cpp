@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -331,22 +332,27 @@ class PosixFileSystem final : public FileSystem {
     if (!S_ISREG(status.st_mode)) return std::unexpected(OsError::not_regular_file());
     const auto size = static_cast<std::uint64_t>(status.st_size);
     if (size > max_bytes) return std::unexpected(OsError::from_code(EFBIG));
-    std::string content;
-    content.reserve(static_cast<std::size_t>(size));
-    char buffer[64 * 1024];
+    // Read straight into the content, with room for one byte more than the size read, so that a
+    // file that has grown since is seen by the first read that fills it.
+    const std::size_t most = max_bytes == SIZE_MAX ? max_bytes : max_bytes + 1;
+    std::string content(static_cast<std::size_t>(size) + 1, '\0');
+    std::size_t length = 0;
     while (true) {
-      const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+      if (length == content.size()) {
+        if (length >= most) return std::unexpected(OsError::from_code(EFBIG));
+        content.resize(length > most / 2 ? most : std::max<std::size_t>(length * 2, 4096));
+      }
+      const ssize_t got = ::read(file.get(), content.data() + length, content.size() - length);
       if (got < 0) {
         if (errno == EINTR) continue;
         return last_error();
       }
       if (got == 0) break;
+      length += static_cast<std::size_t>(got);
       // The file has grown since its size was read.
-      if (static_cast<std::size_t>(got) > max_bytes - content.size()) {
-        return std::unexpected(OsError::from_code(EFBIG));
-      }
-      content.append(buffer, static_cast<std::size_t>(got));
+      if (length > max_bytes) return std::unexpected(OsError::from_code(EFBIG));
     }
+    content.resize(length);
     return content;
   }
 
