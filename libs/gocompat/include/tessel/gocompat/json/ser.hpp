@@ -17,6 +17,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <functional>
 #include <map>
@@ -441,19 +442,27 @@ requires(!std::same_as<T, bool>)
           return compact.collect_seq(run);
         });
   });
-  std::size_t length = 1;
-  for (const auto& text : texts) {
-    if (!text) return std::unexpected(text.error());
-    length += text->size() - 1;
-  }
   // Each part is "[...]" with at least one item: its brackets give way to the commas between.
-  std::string joined;
-  joined.reserve(length);
-  for (const auto& text : texts) {
-    joined += joined.empty() ? '[' : ',';
-    joined.append(*text, 1, text->size() - 2);
+  // Part `part` goes from `starts[part]`, after the opening bracket or the comma before it.
+  std::vector<std::size_t> starts(parts);
+  std::size_t length = 1;
+  for (std::size_t part = 0; part < parts; ++part) {
+    if (!texts[part]) return std::unexpected(texts[part].error());
+    starts[part] = length;
+    length += texts[part]->size() - 1;
   }
-  joined += ']';
+  // The parts are copied into place each on its thread: at tens of megabytes, the copy and the
+  // first touches of the joined text's memory would otherwise be one thread's to make.
+  std::string joined;
+  joined.resize_and_overwrite(length, [&](char* out, std::size_t size) {
+    base::run_in_parts(parts, [&](std::size_t part) {
+      const std::string& text = *texts[part];
+      out[starts[part] - 1] = part == 0 ? '[' : ',';
+      std::memcpy(out + starts[part], text.data() + 1, text.size() - 2);
+    });
+    out[size - 1] = ']';
+    return size;
+  });
   return joined;
 }
 
