@@ -2,8 +2,11 @@
 // stream as it is inflated and hands the bridge each piece of its top-level array as soon as the
 // piece is whole (ArrayCutter), so that the page parses the first elements while the rest is still
 // on its way, without the members the caller leaves out. Errors are handed over as their text.
+// What is not one array alone is handed over whole: for that, the answer's deflated bytes are
+// kept while it is read (a fraction of its text), and not the text itself, so that what has been
+// cut and posted can go.
 import { ArrayCutter } from "./array_cutter";
-import { fetchHeldAnswer } from "./held_answer";
+import { fetchDeflated, inflated } from "./held_answer";
 import { arrayWithoutMembers } from "./left_out";
 import type { ReadMessage, ReadRequest } from "./answer_messages";
 
@@ -24,7 +27,8 @@ async function read({ id, url, pieceLength, leftOut }: ReadRequest): Promise<voi
   const names = new Set(leftOut);
   const post = (piece: string, last?: true) =>
     scope.postMessage({ id, piece: arrayWithoutMembers(piece, names), ...(last ? { last } : {}) });
-  const reader = (await fetchHeldAnswer(url)).getReader();
+  const [body, kept] = (await fetchDeflated(url)).tee();
+  const reader = inflated(body).getReader();
   const cutter = new ArrayCutter(pieceLength);
   for (;;) {
     const { done, value } = await reader.read();
@@ -36,12 +40,13 @@ async function read({ id, url, pieceLength, leftOut }: ReadRequest): Promise<voi
     }
   }
   const end = cutter.end();
-  if ("whole" in end) {
-    scope.postMessage({ id, whole: end.whole });
+  if ("notOneArray" in end) {
+    scope.postMessage({ id, whole: await new Response(inflated(kept)).text() });
     return;
   }
   for (const piece of end.pieces) post(piece);
   post(end.last, true);
+  kept.cancel().catch(() => undefined);
 }
 
 scope.onmessage = ({ data }) => {

@@ -4,9 +4,9 @@
 // rest is still coming. The bytes are decoded as they come (a character split between two
 // arrivals is kept until its rest comes), and the text is cut only outside strings, at a comma
 // between two elements of the top-level array. A text that turns out not to be one array alone
-// (another value, brackets that do not match, anything but white space after the array) is given
-// back whole at the end, decoded exactly as a decoder of the whole would, so that parsing it
-// fails as parsing the whole would.
+// (another value, brackets that do not match, anything but white space after the array) is said
+// to be so at the end: the cutter keeps no text it has cut, and the caller, who kept the bytes,
+// hands the whole over as they decode.
 
 import { closeArray, closeObject, comma, openArray, openObject, quote } from "./json_units";
 
@@ -14,8 +14,9 @@ function isSpace(unit: number): boolean {
   return unit === 0x20 || unit === 0x0a || unit === 0x0d || unit === 0x09;
 }
 
-// What the end of the text gives: the pieces not yet given and the last one, or the whole text.
-export type CutEnd = { pieces: string[]; last: string } | { whole: string };
+// What the end of the text gives: the pieces not yet given and the last one, or that the text is
+// not one array alone.
+export type CutEnd = { pieces: string[]; last: string } | { notOneArray: true };
 
 export class ArrayCutter {
   private readonly decoder = new TextDecoder();
@@ -30,8 +31,6 @@ export class ArrayCutter {
   private held: string[] = [];
   private heldLength = 0;
   private last: string | null = null;
-  // Every text decoded so far, kept until the end in case the whole is needed.
-  private readonly decoded: string[] = [];
 
   // `pieceLength`: a piece is cut at the first comma between elements once it holds at least
   // this many characters.
@@ -45,14 +44,13 @@ export class ArrayCutter {
   // The bytes have ended: returns the rest.
   end(): CutEnd {
     const pieces = this.take(this.decoder.decode());
-    if (this.phase !== "after" || this.last === null) return { whole: this.decoded.join("") };
+    if (this.phase !== "after" || this.last === null) return { notOneArray: true };
     return { pieces, last: this.last };
   }
 
   private take(text: string): string[] {
     const pieces: string[] = [];
-    if (text.length === 0) return pieces;
-    this.decoded.push(text);
+    if (text.length === 0 || this.phase === "whole") return pieces;
     const length = text.length;
     let at = 0;
     if (this.phase === "before") {

@@ -5,7 +5,8 @@ import { arrayWithoutMembers, leaveOutMembers } from "../bridge/left_out";
 import { longerInUtf8 } from "../bridge/utf8_length";
 
 // Feeds `bytes` to a cutter in pieces cut at `splits`, and answers what the reader would hand over:
-// the elements parsed piece by piece, or the whole text.
+// the elements parsed piece by piece, or, for a text the cutter finds is not one array alone, the
+// whole text as the kept bytes decode.
 function cutAt(
   bytes: Uint8Array,
   splits: number[],
@@ -20,7 +21,7 @@ function cutAt(
     from = split;
   }
   const end = cutter.end();
-  if ("whole" in end) return { whole: end.whole };
+  if ("notOneArray" in end) return { whole: new TextDecoder().decode(bytes) };
   pieces.push(...end.pieces, end.last);
   const names = new Set(leftOut);
   return { items: pieces.flatMap((piece) => JSON.parse(arrayWithoutMembers(piece, names)) as unknown[]) };
@@ -72,12 +73,12 @@ test("the pieces are cut between elements of about the length asked for", () => 
   const cutter = new ArrayCutter(100);
   const pieces = cutter.push(encode(text));
   const end = cutter.end();
-  assert.ok(!("whole" in end));
+  assert.ok(!("notOneArray" in end));
   assert.ok(pieces.length >= 10, `${pieces.length} pieces`);
   for (const piece of pieces) assert.ok(piece.length >= 100 && piece.length < 130, piece);
 });
 
-test("a text that is not one array alone is handed over whole, as it was decoded", () => {
+test("a text that is not one array alone is handed over whole, wherever its bytes are split", () => {
   const texts: [string, string][] = [
     ["an object", '{"a":[1,2]}'],
     ["a string", '"[1,2]"'],
