@@ -121,6 +121,23 @@ def tree_minor_faults(pid):
     return total
 
 
+def thread_minor_faults(pid):
+    """[(process name, thread name, minor faults)] for each thread of the process `pid` and of every
+    process it started, most faults first."""
+    found = []
+    for process in [pid, *descendants(pid)]:
+        with contextlib.suppress(OSError):
+            with open(f"/proc/{process}/comm") as comm:
+                name = comm.read().strip()
+            for thread in os.listdir(f"/proc/{process}/task"):
+                with contextlib.suppress(OSError, ValueError, IndexError):
+                    with open(f"/proc/{process}/task/{thread}/stat") as stat:
+                        text = stat.read()
+                    thread_name = text.split("(", 1)[1].rsplit(")", 1)[0]
+                    found.append((name, thread_name, int(text.rsplit(")", 1)[1].split()[7])))
+    return sorted(found, key=lambda row: -row[2])
+
+
 def fresh_page_cost(pages=8192):
     """This machine's cost in seconds of a process's first touch of one page of fresh memory: the
     time to write one byte to each page of a new mapping, less the same writes once the pages are

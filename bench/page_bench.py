@@ -80,7 +80,7 @@ import uuid
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "tests",
                                 "e2e"))
 from webdriver import CHANNEL_POST, Driver, Session, launcher_env  # noqa: E402
-from app_probe import fresh_page_cost, tree_minor_faults  # noqa: E402
+from app_probe import fresh_page_cost, thread_minor_faults, tree_minor_faults  # noqa: E402
 
 SHOWN = ("const m = performance.getEntriesByName(arguments[0]);"
          "return m.length ? m[0].startTime : null;")
@@ -1277,8 +1277,17 @@ def realistic_home(work, tessel, writer, tasks):
 
 def started_faults(driver, binary):
     """The pages of fresh memory that the running `binary` started by `driver`, with the processes it
-    started (its web and network processes), has touched since it started."""
-    return sum(tree_minor_faults(pid) for pid in app_processes(driver, binary))
+    started (its web and network processes), has touched since it started. With --verbose, says the
+    threads that touched most (a thread that has ended counts in its process's total alone)."""
+    processes = app_processes(driver, binary)
+    if VERBOSE[0]:
+        threads = {}
+        for pid in processes:
+            for process, thread, faults in thread_minor_faults(pid):
+                threads[(process, thread)] = threads.get((process, thread), 0) + faults
+        top = sorted(threads.items(), key=lambda item: -item[1])[:10]
+        say("  fresh pages by thread: " + ", ".join(f"{p}/{t} {n}" for (p, t), n in top))
+    return sum(tree_minor_faults(pid) for pid in processes)
 
 
 def board_at_launch(driver, tessel, board, watch):
