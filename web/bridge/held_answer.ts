@@ -8,8 +8,23 @@ export async function fetchDeflated(url: string): Promise<ReadableStream<Uint8Ar
   return response.body;
 }
 
+// The deflated bytes arrive in pieces that grow to megabytes while the reader is busy, and one
+// piece is inflated in one step: tens of megabytes of text would come out at once, a second after
+// the first of them could have been read. They are inflated a slice at a time instead.
+const deflatedSlice = 64 * 1024;
+
+export function inSlices(): TransformStream<Uint8Array<ArrayBuffer>, Uint8Array<ArrayBuffer>> {
+  return new TransformStream({
+    transform(chunk, controller) {
+      for (let at = 0; at < chunk.length; at += deflatedSlice) {
+        controller.enqueue(chunk.subarray(at, at + deflatedSlice));
+      }
+    },
+  });
+}
+
 export function inflated(deflated: ReadableStream<Uint8Array<ArrayBuffer>>): ReadableStream<Uint8Array> {
-  return deflated.pipeThrough(new DecompressionStream("deflate-raw"));
+  return deflated.pipeThrough(inSlices()).pipeThrough(new DecompressionStream("deflate-raw"));
 }
 
 export async function fetchHeldAnswer(url: string): Promise<ReadableStream<Uint8Array>> {

@@ -2,6 +2,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { deflateRawSync } from "node:zlib";
 import type { ReadMessage, ReadRequest } from "../bridge/answer_messages";
+import { inSlices } from "../bridge/held_answer";
 
 // The answer reader as its worker runs it: this file's global scope stands for the worker's, and
 // its fetch serves each held answer as the shell does, raw deflate of the backend's text, in
@@ -79,4 +80,14 @@ test("an answer that cannot be fetched is handed over as its error", async () =>
     }
     await new Promise((resolve) => setTimeout(resolve, 1));
   }
+});
+
+test("a long arrival of deflated bytes goes on to be inflated in slices, in order", async () => {
+  const bytes = Uint8Array.from({ length: 200 * 1024 }, (_, index) => index % 251);
+  const slices: Uint8Array[] = [];
+  const writer = new WritableStream<Uint8Array>({ write: (slice) => void slices.push(slice) });
+  await new Response(bytes).body?.pipeThrough(inSlices()).pipeTo(writer);
+  assert.ok(slices.length >= 4, `${slices.length} slices`);
+  assert.ok(slices.every((slice) => slice.length <= 64 * 1024));
+  assert.deepEqual(Buffer.concat(slices), Buffer.from(bytes));
 });
