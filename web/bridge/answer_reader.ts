@@ -17,8 +17,6 @@ interface ReaderScope {
 
 const scope = globalThis as unknown as ReaderScope;
 
-const arrivalSlice = 256 * 1024;
-
 function errorText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
@@ -33,11 +31,9 @@ async function read({ id, url, pieceLength, leftOut }: ReadRequest): Promise<voi
   for (;;) {
     const { done, value } = await reader.read();
     if (done) break;
-    // The body's arrivals grow while the worker is busy (megabytes each), so a long one is cut in
-    // slices: its first pieces go to the page before the rest of it is cut.
-    for (let at = 0; at < value.length; at += arrivalSlice) {
-      for (const piece of cutter.push(value.subarray(at, at + arrivalSlice))) post(piece);
-    }
+    // The text comes in a few hundred kilobytes a read (held_answer.ts inflates it a slice at a
+    // time), so each read's pieces go to the page before the next is waited for.
+    for (const piece of cutter.push(value)) post(piece);
   }
   const end = cutter.end();
   if ("notOneArray" in end) {
