@@ -106,10 +106,15 @@ def web_process(pid):
     return found[0] if found else None
 
 
+def stat_minor_faults(text):
+    """The minor faults in the text of a /proc stat file (a process's or a thread's)."""
+    return int(text.rsplit(")", 1)[1].split()[7])
+
+
 def minor_faults(pid):
     """How many times the process `pid` has touched a page the kernel had to give it first."""
     with open(f"/proc/{pid}/stat") as stat:
-        return int(stat.read().rsplit(")", 1)[1].split()[7])
+        return stat_minor_faults(stat.read())
 
 
 def tree_minor_faults(pid):
@@ -134,7 +139,7 @@ def thread_minor_faults(pid):
                     with open(f"/proc/{process}/task/{thread}/stat") as stat:
                         text = stat.read()
                     thread_name = text.split("(", 1)[1].rsplit(")", 1)[0]
-                    found.append((name, thread_name, int(text.rsplit(")", 1)[1].split()[7])))
+                    found.append((name, thread_name, stat_minor_faults(text)))
     return sorted(found, key=lambda row: -row[2])
 
 
