@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -146,11 +147,15 @@ TEST_F(CutShortRestoreTest, ACommandWaitingForAFailingRestoreIsRefused) {
   FaultyFileSystem& faulty = reopen_failing();
   const std::string journal = data_dir_ + "/.tessel-restore/journal";
   std::future<testing::Answer> waiting;
-  // Sent from the restore's own thread while the restore holds the folder alone.
+  // Sent once, from the restore's own thread while the restore holds the folder alone. The action
+  // stays set when the faults are cleared, and finishing the restore makes the same move again:
+  // a second save sent then would land after the finish, in the folder checked below.
+  std::once_flag sent;
   faulty.before(Step::kRename, data_dir_ + "/.tessel-restore/new/tasks", [&] {
-    if (waiting.valid()) return;
-    waiting = std::async(std::launch::async,
-                         [&] { return call("create_project", R"({"name": "Stray"})"); });
+    std::call_once(sent, [&] {
+      waiting = std::async(std::launch::async,
+                           [&] { return call("create_project", R"({"name": "Stray"})"); });
+    });
   });
   // Wherever the journal is read with the folder no longer held alone, the save is let through
   // first: a look for the journal after the restore let go of the folder is too late.
