@@ -1,6 +1,7 @@
 #include "tessel/base/parts.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -40,6 +41,31 @@ void run_in_parts(std::size_t parts, const std::function<void(std::size_t)>& wor
   for (const auto& exception : thrown) {
     if (exception) std::rethrow_exception(exception);
   }
+}
+
+void for_each_index(std::size_t count, std::size_t least_each,
+                    const std::function<void(std::size_t)>& work) {
+  constexpr std::size_t kChunk = 4;
+  const std::size_t threads = work_threads(count, least_each);
+  if (threads <= 1) {
+    for (std::size_t index = 0; index < count; ++index) work(index);
+    return;
+  }
+  std::atomic<std::size_t> next = 0;
+  // A failure (running out of memory) ends the work and reaches the caller, as on one thread.
+  run_in_parts(threads, [&](std::size_t) {
+    try {
+      for (std::size_t first = next.fetch_add(kChunk); first < count;
+           first = next.fetch_add(kChunk)) {
+        for (std::size_t index = first; index < std::min(count, first + kChunk); ++index) {
+          work(index);
+        }
+      }
+    } catch (...) {
+      next = count;
+      throw;
+    }
+  });
 }
 
 }  // namespace tessel::base

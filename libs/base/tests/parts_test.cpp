@@ -40,5 +40,18 @@ TEST(RunInParts, RunsEveryPartOnceAndThrowsTheFirstPartsFailureAfterAllHaveEnded
   EXPECT_EQ(ended.load(), 5);
 }
 
+TEST(ForEachIndex, WorksEveryIndexOnceOnOneThreadOrSeveralAndPassesOnAFailure) {
+  for (const std::size_t count : {0U, 5U, 1'001U}) {
+    std::vector<std::atomic<int>> worked(count);
+    for_each_index(count, 10, [&](std::size_t index) { ++worked[index]; });
+    for (const auto& times : worked) EXPECT_EQ(times.load(), 1) << count;
+  }
+  EXPECT_THROW(for_each_index(1'000, 10,
+                              [](std::size_t index) {
+                                if (index == 3) throw std::runtime_error("index 3");
+                              }),
+               std::runtime_error);
+}
+
 }  // namespace
 }  // namespace tessel::base

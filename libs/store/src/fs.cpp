@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "tessel/base/expected.hpp"
+#include "tessel/base/parts.hpp"
 #include "tessel/file/folder.hpp"
 #include "tessel/gocompat/filepath.hpp"
 #include "tessel/store/paths.hpp"
@@ -12,6 +13,9 @@ namespace tessel::store::fs {
 namespace {
 
 using gocompat::filepath::join;
+
+// How many entries of a folder make it worth a thread to examine them.
+constexpr std::size_t kLeastExaminedEach = 512;
 
 // Whether a failed lookup of a path means that nothing is there: the entry or a folder on its
 // way is missing, or something on its way is not a folder.
@@ -110,24 +114,30 @@ std::expected<std::optional<std::vector<RecordFile>>, file::OsError> examined_re
     if (entries.error().is_not_found()) return std::optional<std::vector<RecordFile>>();
     return std::unexpected(entries.error());
   }
-  std::vector<RecordFile> files;
-  files.reserve(entries->size());
+  std::vector<const file::FolderEntry*> named;
+  named.reserve(entries->size());
   for (const file::FolderEntry& entry : *entries) {
-    if (entry.name.starts_with('.') || !entry.name.ends_with(".json")) continue;
+    if (!entry.name.starts_with('.') && entry.name.ends_with(".json")) named.push_back(&entry);
+  }
+  // In name order, which is the order of their paths: one folder's prefix is the same for all.
+  std::sort(named.begin(), named.end(), [](const file::FolderEntry* a, const file::FolderEntry* b) {
+    return a->name < b->name;
+  });
+  // A large folder's entries are examined on a few threads: a cold start examines tens of
+  // thousands of them before it reads the first. An entry that is no record file keeps no path.
+  std::vector<RecordFile> files(named.size());
+  base::for_each_index(named.size(), kLeastExaminedEach, [&](std::size_t at) {
+    const file::FolderEntry& entry = *named[at];
     std::string path = append_name(folder, entry.name);
     if (entry.type == file::FileType::kRegular) {
-      auto status = handle.status(entry.name);
-      if (status && status->type == file::FileType::kRegular) {
-        files.push_back(RecordFile{std::move(path), *status});
-      } else {
-        files.push_back(RecordFile{std::move(path), std::nullopt});
-      }
+      const auto status = handle.status(entry.name);
+      const bool regular = status && status->type == file::FileType::kRegular;
+      files[at] = RecordFile{std::move(path), regular ? std::optional(*status) : std::nullopt};
     } else if (leads_to_regular_file(file_system, entry, path)) {
-      files.push_back(RecordFile{std::move(path), std::nullopt});
+      files[at] = RecordFile{std::move(path), std::nullopt};
     }
-  }
-  std::sort(files.begin(), files.end(),
-            [](const RecordFile& a, const RecordFile& b) { return a.path < b.path; });
+  });
+  std::erase_if(files, [](const RecordFile& file) { return file.path.empty(); });
   return files;
 }
 

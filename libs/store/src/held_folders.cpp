@@ -3,13 +3,11 @@
 #include <time.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <utility>
 #include <vector>
 
 #include "tessel/base/expected.hpp"
-#include "tessel/base/parts.hpp"
 #include "tessel/store/fs.hpp"
 #include "tessel/store/paths.hpp"
 
@@ -169,8 +167,15 @@ std::expected<bool, file::OsError> HeldFolders::examine(file::FileSystem& file_s
   if (!files) return false;
   for (auto& [name, file] : state.files) file.listed = false;
   state.shared.clear();
+  // The files come in name order, so each goes in where the one before it ended: a folder of tens
+  // of thousands of files is taken in without a search for each.
+  auto next = state.files.begin();
   for (fs::RecordFile& file : *files) {
-    note(state, file.path.substr(file.path.rfind('/') + 1), std::move(file.status));
+    std::string name = file.path.substr(file.path.rfind('/') + 1);
+    while (next != state.files.end() && next->first < name) ++next;
+    const auto noted = state.files.try_emplace(next, std::move(name));
+    note(state, noted->first, noted->second, std::move(file.status));
+    next = std::next(noted);
   }
   std::erase_if(state.files, [](const auto& entry) { return !entry.second.listed; });
   state.changed.clear();
@@ -211,7 +216,11 @@ void HeldFolders::examine_changed(file::FileSystem& file_system, const std::stri
 
 void HeldFolders::note(Folder& state, const std::string& name,
                        std::optional<file::FileStatus> status) {
-  File& file = state.files[name];
+  note(state, name, state.files[name], std::move(status));
+}
+
+void HeldFolders::note(Folder& state, const std::string& name, File& file,
+                       std::optional<file::FileStatus> status) {
   file.listed = true;
   if (status && status->link_count > 1) {
     state.shared.insert(name);
@@ -309,31 +318,6 @@ std::int64_t HeldFolders::now_nanoseconds() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   return nanoseconds(now.tv_sec, now.tv_nsec);
-}
-
-void for_each_index(std::size_t count, std::size_t least_each,
-                    const std::function<void(std::size_t)>& work) {
-  constexpr std::size_t kChunk = 4;
-  const std::size_t threads = base::work_threads(count, least_each);
-  if (threads <= 1) {
-    for (std::size_t index = 0; index < count; ++index) work(index);
-    return;
-  }
-  std::atomic<std::size_t> next = 0;
-  // A failure (running out of memory) ends the work and reaches the caller, as on one thread.
-  base::run_in_parts(threads, [&](std::size_t) {
-    try {
-      for (std::size_t first = next.fetch_add(kChunk); first < count;
-           first = next.fetch_add(kChunk)) {
-        for (std::size_t index = first; index < std::min(count, first + kChunk); ++index) {
-          work(index);
-        }
-      }
-    } catch (...) {
-      next = count;
-      throw;
-    }
-  });
 }
 
 }  // namespace tessel::store

@@ -249,11 +249,12 @@ TEST_F(HeldFillTest, AListingThatReadsManyFilesAheadAnswersAsOneReadingThemOneBy
 
 TEST_F(HeldFillTest, EndsWhereItsStepsStopIt) {
   const auto stores = open_stores();
-  // The listing of the task folder, then two batches.
-  CountedSteps steps(3);
+  // The listing of the task folder, then one batch of the tasks, which fill more than one.
+  static_assert(kExtraTasks > kFillBatch);
+  CountedSteps steps(2);
   EXPECT_FALSE(stores->fill_held(steps));
-  EXPECT_EQ(steps.ran(), 3u);
-  EXPECT_EQ(stores->held_count(), 2 * kFillBatch);
+  EXPECT_EQ(steps.ran(), 2u);
+  EXPECT_EQ(stores->held_count(), kFillBatch);
   EXPECT_EQ(answers(*stores), answers(*open_stores()));
 }
 

@@ -22,4 +22,11 @@ inline constexpr std::size_t kMostWorkThreads = 4;
 // when the parts run one after the other. `work` must be safe to run for different parts at once.
 void run_in_parts(std::size_t parts, const std::function<void(std::size_t)>& work);
 
+// Runs `work` once for each index below `count`, spread over a few threads (the calling one
+// among them) when there are at least `least_each` indices for each; otherwise on the calling
+// thread alone. Returns once every index has been worked. `work` must be safe to run on several
+// threads at once for different indices.
+void for_each_index(std::size_t count, std::size_t least_each,
+                    const std::function<void(std::size_t)>& work);
+
 }  // namespace tessel::base

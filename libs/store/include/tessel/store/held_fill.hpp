@@ -44,7 +44,7 @@ class AllSteps final : public FillSteps {
 };
 
 // How many files one step reads.
-inline constexpr std::size_t kFillBatch = 64;
+inline constexpr std::size_t kFillBatch = 256;
 
 // Holds every record file of `folder` in `cache`, taking `lock` shared for each step; returns
 // false when `steps` stopped the fill.

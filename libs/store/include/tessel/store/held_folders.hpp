@@ -16,7 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -146,6 +145,9 @@ class HeldFolders {
   void examine_changed(file::FileSystem& file_system, const std::string& folder, Folder& state);
   // Notes the status of the entry `name` as learnt.
   static void note(Folder& state, const std::string& name, std::optional<file::FileStatus> status);
+  // The same for the entry `file` of `state.files`, whose name is `name`.
+  static void note(Folder& state, const std::string& name, File& file,
+                   std::optional<file::FileStatus> status);
 
   std::unordered_map<std::string, Folder> folders_;
   std::unique_ptr<file::ChangeWatch> watch_;
@@ -153,12 +155,5 @@ class HeldFolders {
   bool without_watch_ = false;  // the file system gave no watch, or it failed: none is asked again
   std::unordered_map<std::int64_t, std::string> watched_folders_;  // by token
 };
-
-// Runs `work` once for each index below `count`, spread over a few threads (the calling one
-// among them) when there are at least `least_each` indices for each; otherwise on the calling
-// thread alone. Returns once every index has been worked. `work` must be safe to run on several
-// threads at once for different indices.
-void for_each_index(std::size_t count, std::size_t least_each,
-                    const std::function<void(std::size_t)>& work);
 
 }  // namespace tessel::store

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tessel/base/expected.hpp"
+#include "tessel/base/parts.hpp"
 #include "tessel/domain/mentions.hpp"
 #include "tessel/file/file_system.hpp"
 #include "tessel/store/error.hpp"
@@ -181,6 +182,7 @@ class RecordCache {
     std::vector<Unfilled> found;
     const auto files = folders_.list(file_system, folder);
     if (!files || *files == nullptr) return found;
+    found.reserve((*files)->size());
     for (const auto& [name, file] : **files) {
       if (!file.listed || !file.status) continue;
       if (const HeldFolders::Record& held = HeldFolders::held(file)) {
@@ -195,9 +197,9 @@ class RecordCache {
   // Fills the record files `files` of `folder`, as unfilled() found them: reads each that holds
   // no record and holds its record, unless its file changed since it was listed or holds one by
   // then, and works out what each record's rich text mentions. A file that fails to read is left
-  // to the command that reads it. The files are read on a few threads (for_each_index) outside
-  // the cache's lock, taken once before to pass over the files a command has held meanwhile and
-  // once at the end.
+  // to the command that reads it. The files are read on a few threads (base::for_each_index)
+  // outside the cache's lock, taken once before to pass over the files a command has held meanwhile
+  // and once at the end.
   void fill(file::FileSystem& file_system, const std::string& folder,
             std::span<const Unfilled> files) const {
     struct Work {
@@ -225,7 +227,7 @@ class RecordCache {
         }
       }
     }
-    for_each_index(work.size(), kLeastReadEach, [&](std::size_t at) {
+    base::for_each_index(work.size(), kLeastReadEach, [&](std::size_t at) {
       Work& one = work[at];
       if (one.held) {
         if constexpr (kMentions) one.mentions = domain::mentions_of(one.held->record);
@@ -348,7 +350,7 @@ class RecordCache {
       names.push_back(name);
     }
     if (ahead.reads.size() < kReadAheadAt) return {};
-    for_each_index(ahead.reads.size(), kLeastReadEach, [&](std::size_t at) {
+    base::for_each_index(ahead.reads.size(), kLeastReadEach, [&](std::size_t at) {
       typename ReadAhead::Read& read = ahead.reads[at];
       read.read_at = HeldFolders::now_nanoseconds();
       read.entry = read_entry(file_system, folder, *names[at]);
