@@ -8,6 +8,7 @@
 #include <concepts>
 #include <cstddef>
 #include <expected>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,24 +25,57 @@ namespace tessel {
 // before its first card.
 inline constexpr std::size_t kValuesPerAnswerPart = 4096;
 
+// About how many bytes of text each run of a long list holds.
+inline constexpr std::size_t kAnswerRunBytes = std::size_t{1} << 20;
+
+namespace answers {
+
+// Answers `request` with `value` written as one text.
 template <typename T>
-std::expected<std::string, gocompat::json::Error> answer_text(const T& value) {
-  return gocompat::json::to_vec_plain_compact(value);
+void in_one_text(CommandRequest& request, const T& value) {
+  auto text = gocompat::json::to_vec_plain_compact(value);
+  if (!text) return request.reject("JSON error: " + text.error().display());
+  request.resolve(std::move(*text));
 }
 
+// A list's text in runs, as gocompat::json::PlainCompactRuns writes it.
+template <typename T>
+class ListRuns final : public AnswerRuns {
+ public:
+  explicit ListRuns(const gocompat::json::PlainCompactRuns<T>& runs) : runs_(&runs) {}
+
+  std::size_t size() const override { return runs_->size(); }
+  std::size_t count() const override { return runs_->runs(); }
+  std::expected<void, std::string> append(std::size_t run, std::string& output) const override {
+    auto written = runs_->append(run, output);
+    if (!written) return std::unexpected("JSON error: " + written.error().display());
+    return {};
+  }
+
+ private:
+  const gocompat::json::PlainCompactRuns<T>* runs_;
+};
+
+}  // namespace answers
+
+// Answers `request` with the list `values`, written once to learn its length and whether it can be
+// written at all (a value that cannot rejects the call, as for any answer), then handed on in runs
+// (AnswerRuns): a long list reaches the page a run at a time as it is written.
 template <typename T, typename Allocator>
-requires(!std::same_as<T, bool>) std::expected<std::string, gocompat::json::Error> answer_text(
-    const std::vector<T, Allocator>& values) {
-  return gocompat::json::to_vec_plain_compact_in_parts(
-      values, base::work_threads(values.size(), kValuesPerAnswerPart));
+requires(!std::same_as<T, bool>) void answer_value(CommandRequest& request,
+                                                   const std::vector<T, Allocator>& values) {
+  if (values.empty()) return answers::in_one_text(request, values);
+  const auto runs = gocompat::json::PlainCompactRuns<T>::measure(
+      std::span<const T>(values), base::work_threads(values.size(), kValuesPerAnswerPart),
+      kAnswerRunBytes);
+  if (!runs) return request.reject("JSON error: " + runs.error().display());
+  request.resolve_runs(answers::ListRuns<T>(*runs));
 }
 
 // Answers `request` with `value`.
 template <typename T>
 void answer_value(CommandRequest& request, const T& value) {
-  auto text = answer_text(value);
-  if (!text) return request.reject("JSON error: " + text.error().display());
-  request.resolve(std::move(*text));
+  answers::in_one_text(request, value);
 }
 
 // Answers `request` with the outcome of work that gives a value or fails.

@@ -2,6 +2,22 @@
 
 namespace tessel {
 
+std::expected<std::string, std::string> AnswerRuns::joined() const {
+  std::string text;
+  text.reserve(size());
+  for (std::size_t run = 0; run < count(); ++run) {
+    auto appended = append(run, text);
+    if (!appended) return std::unexpected(std::move(appended).error());
+  }
+  return text;
+}
+
+void Responder::resolve_runs(const AnswerRuns& runs) {
+  auto text = runs.joined();
+  if (!text) return reject(std::move(text).error());
+  resolve(std::move(*text));
+}
+
 std::expected<Channel, std::string> CommandRequest::channel(std::string_view key) const {
   auto reference = get<std::string>(key);
   if (!reference) return std::unexpected(std::move(reference).error());
@@ -21,6 +37,12 @@ void CommandRequest::resolve(std::string json_text) {
   if (!responder_) return;
   std::unique_ptr<Responder> responder = std::move(responder_);
   responder->resolve(std::move(json_text));
+}
+
+void CommandRequest::resolve_runs(const AnswerRuns& runs) {
+  if (!responder_) return;
+  std::unique_ptr<Responder> responder = std::move(responder_);
+  responder->resolve_runs(runs);
 }
 
 void CommandRequest::reject(std::string text) {

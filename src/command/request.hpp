@@ -4,6 +4,7 @@
 // answers through it. A request may be answered from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -25,12 +26,34 @@ class AppState;
 }
 class AppHandle;
 
-// Settles one call of the page. The request calls exactly one of the two, once.
+// A long answer's text cut into runs that, joined in order, are the whole of it, each written when
+// asked for, on any thread: so the text can be handed on as it is written, without being held
+// whole. Lives only for the call of Responder::resolve_runs it is handed to.
+class AnswerRuns {
+ public:
+  virtual ~AnswerRuns() = default;
+  // The whole text's length in bytes.
+  [[nodiscard]] virtual std::size_t size() const = 0;
+  // How many runs there are: at least one.
+  [[nodiscard]] virtual std::size_t count() const = 0;
+  // Appends run `run`'s text to `output`, or gives why it could not be written (the text the call
+  // is then rejected with). Safe to call for different runs at once.
+  [[nodiscard]] virtual std::expected<void, std::string> append(std::size_t run,
+                                                                std::string& output) const = 0;
+  // The whole text, or why it could not be written.
+  [[nodiscard]] std::expected<std::string, std::string> joined() const;
+};
+
+// Settles one call of the page. The request calls exactly one of these, once.
 class Responder {
  public:
   virtual ~Responder() = default;
   // Resolves the page's call with the value that `json_text` writes.
   virtual void resolve(std::string json_text) = 0;
+  // Resolves the page's call with the value that the text of `runs` writes, and is done with
+  // `runs` when it returns. Unless a responder hands the runs on as they are written, they are
+  // joined and resolved as one text.
+  virtual void resolve_runs(const AnswerRuns& runs);
   // Rejects the page's call with an Error whose message is `text`.
   virtual void reject(std::string text) = 0;
 };
@@ -82,6 +105,9 @@ class CommandRequest {
   bool open() const { return responder_ != nullptr; }
   // Resolves the call with `json_text`; later answers are ignored.
   void resolve(std::string json_text);
+  // Resolves the call with the text of `runs` (see Responder::resolve_runs); later answers are
+  // ignored.
+  void resolve_runs(const AnswerRuns& runs);
   // Rejects the call with `text`; later answers are ignored.
   void reject(std::string text);
   // Puts `responder` in the place of the request's own, which it returns (null once answered).

@@ -48,6 +48,9 @@ class SlotResponder final : public Responder {
       responder->resolve(std::move(json_text));
     }
   }
+  void resolve_runs(const AnswerRuns& runs) override {
+    if (std::unique_ptr<Responder> responder = slot_->take()) responder->resolve_runs(runs);
+  }
   void reject(std::string text) override {
     if (std::unique_ptr<Responder> responder = slot_->take()) responder->reject(std::move(text));
   }

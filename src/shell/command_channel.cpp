@@ -83,20 +83,23 @@ class PageResponder final : public Responder {
     if (pending_) reject("the command ended without an answer");
   }
 
-  // A large answer is handed over at once and deflated here, on the command's own thread (and a few
-  // others), while the page reads what is ready of it.
   void resolve(std::string json_text) override {
     if (json_text.size() >= kFetchedAnswerSize) {
-      auto answer = std::make_shared<DeflatedAnswer>(std::move(json_text));
-      settle([link = link_, pending = std::move(pending_), answer]() mutable {
-        pending->resolve_fetched(*link, std::move(answer));
-      });
-      answer->deflate();
-      return;
+      return hand_over(std::make_shared<DeflatedAnswer>(std::move(json_text)));
     }
     settle([pending = std::move(pending_), json_text = std::move(json_text)]() mutable {
       pending->resolve(std::move(json_text));
     });
+  }
+
+  // A long list is handed over before any of it is written: each run is written and deflated on
+  // the thread that takes it, while the page reads the runs before it.
+  void resolve_runs(const AnswerRuns& runs) override {
+    if (runs.size() < kFetchedAnswerSize) return Responder::resolve_runs(runs);
+    hand_over(std::make_shared<DeflatedAnswer>(runs.count(), [&runs](std::size_t run,
+                                                                     std::string& scratch) {
+      return runs.append(run, scratch) ? std::optional<std::string_view>(scratch) : std::nullopt;
+    }));
   }
 
   void reject(std::string text) override {
@@ -104,6 +107,15 @@ class PageResponder final : public Responder {
   }
 
  private:
+  // A large answer is handed over at once and deflated here, on the command's own thread (and a
+  // few others), while the page reads what is ready of it.
+  void hand_over(std::shared_ptr<DeflatedAnswer> answer) {
+    settle([link = link_, pending = std::move(pending_), answer]() mutable {
+      pending->resolve_fetched(*link, std::move(answer));
+    });
+    answer->deflate();
+  }
+
   void settle(AnswerWait::Settle answer) {
     AnswerWait::Settle settle = [calls = std::move(calls_), answer = std::move(answer)]() mutable {
       --*calls;

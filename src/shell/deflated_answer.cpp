@@ -59,12 +59,25 @@ std::string deflate_chunk(std::string_view text, bool last) {
   return out;
 }
 
+// How many chunks of `chunk_size` bytes a text of `size` bytes is cut into: at least one.
+std::size_t chunks_of(std::size_t size, std::size_t chunk_size) {
+  return std::max<std::size_t>((size + chunk_size - 1) / chunk_size, 1);
+}
+
 }  // namespace
 
 DeflatedAnswer::DeflatedAnswer(std::string text, std::size_t chunk_size)
-    : text_(std::move(text)),
-      chunk_size_(std::max<std::size_t>(chunk_size, 1)),
-      chunks_(std::max<std::size_t>((text_.size() + chunk_size_ - 1) / chunk_size_, 1)),
+    : DeflatedAnswer(chunks_of(text.size(), std::max<std::size_t>(chunk_size, 1)), nullptr) {
+  text_ = std::move(text);
+  const std::size_t size = std::max<std::size_t>(chunk_size, 1);
+  chunk_text_ = [this, size](std::size_t chunk, std::string&) {
+    return std::optional(std::string_view(text_).substr(chunk * size, size));
+  };
+}
+
+DeflatedAnswer::DeflatedAnswer(std::size_t chunks, ChunkText text)
+    : chunks_(std::max<std::size_t>(chunks, 1)),
+      chunk_text_(std::move(text)),
       deflated_(chunks_),
       done_(chunks_, false) {}
 
@@ -76,13 +89,17 @@ void DeflatedAnswer::deflate() {
   std::atomic<std::size_t> next{0};
   const std::size_t threads = base::work_threads(chunks_, 2);
   base::run_in_parts(threads, [&](std::size_t) {
+    std::string scratch;
     for (std::size_t chunk = next++; chunk < chunks_; chunk = next++) {
-      const std::size_t begin = chunk * chunk_size_;
-      const std::string_view text =
-          std::string_view(text_).substr(begin, std::min(chunk_size_, text_.size() - begin));
       std::string deflated;
       try {
-        deflated = deflate_chunk(text, chunk + 1 == chunks_);
+        scratch.clear();
+        const std::optional<std::string_view> text = chunk_text_(chunk, scratch);
+        if (!text) {
+          fail();
+          return;
+        }
+        deflated = deflate_chunk(*text, chunk + 1 == chunks_);
       } catch (const std::bad_alloc&) {
         fail();
         return;
@@ -90,6 +107,7 @@ void DeflatedAnswer::deflate() {
       publish(chunk, std::move(deflated));
     }
   });
+  chunk_text_ = nullptr;
   std::string().swap(text_);
 }
 

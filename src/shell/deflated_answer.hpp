@@ -6,14 +6,17 @@
 //
 // The text is deflated at the fastest level, in chunks taken in order by a few threads, and the
 // page reads each chunk as soon as it and those before it are ready, so that the first elements
-// reach the page while the rest is still being deflated. Each chunk but the last ends on a byte
-// boundary with an empty stored block and no final bit, so the chunks joined are one stream that
-// inflates to the text, byte for byte.
+// reach the page while the rest is still being deflated. A long list's text is not even held
+// whole: each chunk is one run of it (AnswerRuns), written by the thread that deflates it. Each
+// chunk but the last ends on a byte boundary with an empty stored block and no final bit, so the
+// chunks joined are one stream that inflates to the text, byte for byte.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,14 +31,22 @@ inline constexpr std::size_t kDeflatedChunk = std::size_t{1} << 20;
 
 class DeflatedAnswer final : public ComingBytes {
  public:
+  // Gives chunk `chunk`'s text, written in `scratch` (its own for each thread) or held elsewhere,
+  // or none when it cannot be written (the stream then ends with an error).
+  using ChunkText =
+      std::function<std::optional<std::string_view>(std::size_t chunk, std::string& scratch)>;
+
   explicit DeflatedAnswer(std::string text, std::size_t chunk_size = kDeflatedChunk);
+  // The text of `chunks` chunks, each given by `text` while deflate() runs, and never after.
+  DeflatedAnswer(std::size_t chunks, ChunkText text);
   DeflatedAnswer(const DeflatedAnswer&) = delete;
   DeflatedAnswer& operator=(const DeflatedAnswer&) = delete;
   ~DeflatedAnswer() override;
 
   // Deflates every chunk, on the calling thread and a few others, each given to the reader as
   // soon as those before it are; returns once all are, and lets the text go. Called once, on any
-  // thread. A chunk that cannot be deflated (the memory ran out) ends the stream with an error.
+  // thread. A chunk that cannot be written or deflated (the memory ran out) ends the stream with
+  // an error.
   void deflate();
 
   gssize give(std::size_t given, void* buffer, std::size_t count, GError** error) override;
@@ -51,8 +62,8 @@ class DeflatedAnswer final : public ComingBytes {
   void tell_reader(std::unique_lock<std::mutex> lock);
 
   std::string text_;
-  std::size_t chunk_size_;
   std::size_t chunks_;
+  ChunkText chunk_text_;
 
   std::mutex mutex_;
   std::condition_variable more_;

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <future>
+#include <limits>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "support/command_harness.hpp"
 #include "tessel/domain/project.hpp"
@@ -89,6 +93,25 @@ TEST(Answers, AValueThatCannotBeWrittenRejectsWithTheWritersReason) {
   project.created_at = time::GoTime{253'402'300'800, 0, 0};  // the first second of year 10000
   EXPECT_EQ(settle([&](CommandRequest& r) { answer_value(r, project); }),
             rejected("JSON error: time: year outside of range [0,9999]"));
+}
+
+// A long list is handed on in runs as it is written; joined, they are the text written whole, and
+// a value that cannot be written rejects the call as it would in a short list.
+TEST(Answers, ALongListComesInRunsOfTheSameText) {
+  std::vector<std::string> titles;
+  for (std::size_t index = 0; index < 3 * kValuesPerAnswerPart + 7; ++index) {
+    titles.push_back("task <" + std::to_string(index) + "> & caf\xc3\xa9 \"" +
+                     std::string(index % 700, 'x'));
+  }
+  const Answer whole = resolved(gocompat::json::to_vec_plain_compact(titles).value());
+  ASSERT_GT(whole.text.size(), 2 * kAnswerRunBytes) << "the list is more than two runs long";
+  EXPECT_EQ(settle([&](CommandRequest& r) { answer_value(r, titles); }), whole);
+
+  std::vector<double> positions(2 * kValuesPerAnswerPart, 0.5);
+  positions[kValuesPerAnswerPart + 3] = std::nan("");
+  positions.back() = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(settle([&](CommandRequest& r) { answer_value(r, positions); }),
+            rejected("JSON error: unsupported value: NaN"));
 }
 
 TEST(Answers, OnlyTheFirstAnswerCounts) {

@@ -153,27 +153,50 @@ TEST(CompactWriter, StopsAtTheFirstFailureWithoutWritingFurther) {
   EXPECT_EQ(out, R"([1,{"title":"t","position":)");
 }
 
-TEST(CompactWriter, WritesAListInPartsAsOnOneThread) {
+// The runs of a list, joined, whatever the parts it was measured in and the runs' length.
+template <typename T>
+std::expected<std::string, Error> joined_runs(const std::vector<T>& items, std::size_t parts,
+                                              std::size_t run_bytes) {
+  auto runs = PlainCompactRuns<T>::measure(items, parts, run_bytes);
+  if (!runs) return std::unexpected(runs.error());
+  std::string text;
+  for (std::size_t run = 0; run < runs->runs(); ++run) {
+    const WriteResult written = runs->append(run, text);
+    if (!written) return std::unexpected(written.error());
+  }
+  EXPECT_EQ(text.size(), runs->size()) << items.size() << " items";
+  return text;
+}
+
+TEST(CompactWriter, WritesAListInRunsAsInOneText) {
   std::vector<Item> items;
   for (int index = 0; index < 1001; ++index) {
     items.push_back({"id-" + std::to_string(index), "<a & \"b\">\n\u00e9\u2028", index % 3 == 0});
   }
   const std::vector<std::pair<std::size_t, std::size_t>> cases = {
-      {0, 4}, {1, 4}, {2, 2}, {3, 2}, {10, 3}, {1001, 0}, {1001, 1}, {1001, 4}, {1001, 7}};
+      {0, 4}, {1, 4}, {2, 2}, {3, 2}, {10, 3}, {33, 1}, {1001, 0}, {1001, 1}, {1001, 4}, {1001, 7}};
   for (const auto& [count, parts] : cases) {
     const std::vector<Item> some(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(count));
-    EXPECT_EQ(to_vec_plain_compact_in_parts(some, parts), to_vec_plain_compact(some))
-        << count << " items in " << parts << " parts";
+    for (const std::size_t run_bytes : {std::size_t{0}, std::size_t{100}, std::size_t{1} << 20}) {
+      EXPECT_EQ(joined_runs(some, parts, run_bytes), to_vec_plain_compact(some))
+          << count << " items in " << parts << " parts, runs of " << run_bytes << " bytes";
+    }
   }
+  // Runs come near the length asked for (here about 20 items each).
+  const auto runs = PlainCompactRuns<Item>::measure(items, 4, 1000);
+  ASSERT_TRUE(runs.has_value());
+  EXPECT_GE(runs->runs(), runs->size() / 1000);
+  EXPECT_LE(runs->runs(), runs->size() / 1000 + runs->size() / 10000 + 2);
   // The failure told is the first item's that fails, whichever part writes it first.
   std::vector<double> numbers(100, 0.5);
   numbers[70] = std::nan("");
   numbers[90] = std::numeric_limits<double>::infinity();
-  const auto written = to_vec_plain_compact_in_parts(numbers, 4);
+  const auto written = PlainCompactRuns<double>::measure(numbers, 4, 10);
   ASSERT_FALSE(written.has_value());
   EXPECT_EQ(written.error().display(), "unsupported value: NaN");
   numbers[70] = 0.25;
-  EXPECT_EQ(to_vec_plain_compact_in_parts(numbers, 4).error().display(), "unsupported value: inf");
+  EXPECT_EQ(PlainCompactRuns<double>::measure(numbers, 4, 10).error().display(),
+            "unsupported value: inf");
 }
 
 TEST(CompactWriter, SortsMapKeysByBytes) {

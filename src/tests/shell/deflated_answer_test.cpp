@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessel::shell {
@@ -69,6 +71,49 @@ TEST(DeflatedAnswer, InflatesToTheTextWhateverItsChunks) {
   const std::string long_answer = answer_like(20000);
   EXPECT_LT(deflate_raw(long_answer).size() * 3, long_answer.size())
       << "an answer's repeated keys deflate to well under its size";
+}
+
+// Given a chunk at a time, as a long list's runs are written: the stream inflates to the chunks
+// joined; a chunk that cannot be written ends the stream with an error, not a shorter text.
+TEST(DeflatedAnswer, InflatesToChunksWrittenAsTheyAreDeflated) {
+  const std::string text = answer_like(30000);
+  const std::size_t chunks = 7;
+  const auto chunk_of = [&](std::size_t chunk) {
+    return text.substr(text.size() * chunk / chunks,
+                       text.size() * (chunk + 1) / chunks - text.size() * chunk / chunks);
+  };
+  const auto read_all = [](DeflatedAnswer& answer, bool& failed) {
+    std::string stream;
+    char buffer[16 * 1024];
+    for (;;) {
+      answer.wait(stream.size());
+      GError* error = nullptr;
+      const gssize got = answer.give(stream.size(), buffer, sizeof buffer, &error);
+      failed = got < 0;
+      if (error != nullptr) g_error_free(error);
+      if (got <= 0) return stream;
+      stream.append(buffer, static_cast<std::size_t>(got));
+    }
+  };
+  DeflatedAnswer written(chunks, [&](std::size_t chunk, std::string& scratch) {
+    scratch += chunk_of(chunk);
+    return std::optional<std::string_view>(scratch);
+  });
+  written.deflate();
+  bool failed = true;
+  bool whole = false;
+  EXPECT_EQ(inflate_raw(read_all(written, failed), whole), text);
+  EXPECT_FALSE(failed);
+  EXPECT_TRUE(whole);
+
+  DeflatedAnswer failing(chunks, [&](std::size_t chunk, std::string& scratch) {
+    if (chunk == 4) return std::optional<std::string_view>();
+    scratch += chunk_of(chunk);
+    return std::optional<std::string_view>(scratch);
+  });
+  failing.deflate();
+  read_all(failing, failed);
+  EXPECT_TRUE(failed);
 }
 
 }  // namespace

@@ -437,6 +437,16 @@ std::expected<std::string, Error> to_vec_plain_compact_with(
   return write_value(false, Escaping::kPlain, writer);
 }
 
+WriteResult append_plain_compact_with(std::string& output,
+                                      const std::function<WriteResult(Compact&)>& writer) {
+  InGocompat flag;
+  const std::size_t start = output.size();
+  Compact compact(output, Escaping::kPlain);
+  WriteResult result = internal::with_stack_guard([&] { return writer(compact); });
+  if (!result) output.resize(start);
+  return result;
+}
+
 std::expected<std::string, Error> to_vec_indent_with(
     const std::function<WriteResult(Compact&)>& writer) {
   return write_value(true, Escaping::kHtmlSafe, writer);

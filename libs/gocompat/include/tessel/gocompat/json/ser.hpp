@@ -421,50 +421,94 @@ template <Writable T>
       [&value](Compact& compact) { return ValueWriter<T>::write(compact, value); });
 }
 
-// Returns the text to_vec_plain_compact gives for `items`, written in `parts` runs of consecutive
-// items at once, each on a thread of its own (the first on the calling one), and joined with the
-// commas between them: the same bytes in a fraction of the time on a machine with several cores,
-// for lists of tens of thousands of records. A failure is that of the first item that fails, as
-// when the list is written on one thread. `parts` is at most the number of items; 0 counts as 1.
-template <Writable T, typename Allocator>
-requires(!std::same_as<T, bool>)
-    [[nodiscard]] std::expected<std::string, Error> to_vec_plain_compact_in_parts(
-        const std::vector<T, Allocator>& items, std::size_t parts) {
-  parts = std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(items.size(), 1));
-  if (parts == 1) return to_vec_plain_compact(items);
-  const std::span<const T> all(items);
-  std::vector<std::expected<std::string, Error>> texts(parts, std::string());
-  base::run_in_parts(parts, [&](std::size_t part) {
-    const std::size_t begin = items.size() * part / parts;
-    const std::size_t end = items.size() * (part + 1) / parts;
-    texts[part] =
-        to_vec_plain_compact_with([run = all.subspan(begin, end - begin)](Compact& compact) {
-          return compact.collect_seq(run);
-        });
-  });
-  // Each part is "[...]" with at least one item: its brackets give way to the commas between.
-  // Part `part` goes from `starts[part]`, after the opening bracket or the comma before it.
-  std::vector<std::size_t> starts(parts);
-  std::size_t length = 1;
-  for (std::size_t part = 0; part < parts; ++part) {
-    if (!texts[part]) return std::unexpected(texts[part].error());
-    starts[part] = length;
-    length += texts[part]->size() - 1;
-  }
-  // The parts are copied into place each on its thread: at tens of megabytes, the copy and the
-  // first touches of the joined text's memory would otherwise be one thread's to make.
-  std::string joined;
-  joined.resize_and_overwrite(length, [&](char* out, std::size_t size) {
+// Appends the text to_vec_plain_compact_with gives for `writer`'s value to `output`; on failure
+// what was appended is taken off again.
+[[nodiscard]] WriteResult append_plain_compact_with(
+    std::string& output, const std::function<WriteResult(Compact&)>& writer);
+
+// The text to_vec_plain_compact gives for a list, cut into runs of consecutive items, each written
+// when asked for, on any thread: the runs joined in order are that text byte for byte. So a list of
+// tens of thousands of records, tens of megabytes of text, can be handed on a run at a time as it
+// is written, and is never held whole. The list is written once first, on a few threads, holding
+// no more than a few items' text each, to learn the text's length and whether it can be written at
+// all: a failure is that of the first item that fails, as when the list is written on one thread.
+// The items must outlive the runs and stay unchanged.
+template <Writable T>
+class PlainCompactRuns {
+ public:
+  // Writes `items` in `parts` parts at once (0 counts as 1), to be cut into runs of about
+  // `run_bytes` bytes of text each.
+  [[nodiscard]] static std::expected<PlainCompactRuns, Error> measure(std::span<const T> items,
+                                                                      std::size_t parts,
+                                                                      std::size_t run_bytes) {
+    parts = std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(items.size(), 1));
+    // The bytes of each part's items with a comma after each, or the part's first failure.
+    std::vector<std::expected<std::size_t, Error>> lengths(parts, std::size_t{0});
     base::run_in_parts(parts, [&](std::size_t part) {
-      const std::string& text = *texts[part];
-      out[starts[part] - 1] = part == 0 ? '[' : ',';
-      std::memcpy(out + starts[part], text.data() + 1, text.size() - 2);
+      const std::size_t begin = items.size() * part / parts;
+      const std::size_t end = items.size() * (part + 1) / parts;
+      std::string scratch;
+      std::size_t length = 0;
+      for (std::size_t at = begin; at < end; at += kMeasuredTogether) {
+        scratch.clear();
+        const auto some = items.subspan(at, std::min(kMeasuredTogether, end - at));
+        WriteResult written = append_plain_compact_with(
+            scratch, [&some](Compact& compact) { return compact.collect_seq(some); });
+        if (!written) {
+          lengths[part] = std::unexpected(std::move(written).error());
+          return;
+        }
+        length += scratch.size() - 1;  // "[a,b]" less its brackets, and a comma after it
+      }
+      lengths[part] = length;
     });
-    out[size - 1] = ']';
-    return size;
-  });
-  return joined;
-}
+    std::size_t size = items.empty() ? 2 : 1;  // the brackets, less the comma after the last item
+    for (auto& length : lengths) {
+      if (!length) return std::unexpected(std::move(length).error());
+      size += *length;
+    }
+    const std::size_t per_run =
+        items.empty()
+            ? 1
+            : std::clamp<std::size_t>(items.size() * std::max<std::size_t>(run_bytes, 1) / size, 1,
+                                      items.size());
+    return PlainCompactRuns(items, size, per_run);
+  }
+
+  // The whole text's length in bytes.
+  [[nodiscard]] std::size_t size() const { return size_; }
+  // How many runs the text is cut into: at least one.
+  [[nodiscard]] std::size_t runs() const {
+    return std::max<std::size_t>((items_.size() + per_run_ - 1) / per_run_, 1);
+  }
+
+  // Appends run `run`'s text to `output`: "[" or the comma before its first item, its items, and
+  // "]" when it is the last. Fails only as measure() did, which it cannot after measure() passed.
+  [[nodiscard]] WriteResult append(std::size_t run, std::string& output) const {
+    const std::size_t begin = std::min(run * per_run_, items_.size());
+    const std::size_t end = std::min(begin + per_run_, items_.size());
+    const std::size_t start = output.size();
+    const auto some = items_.subspan(begin, end - begin);
+    WriteResult written = append_plain_compact_with(
+        output, [&some](Compact& compact) { return compact.collect_seq(some); });
+    if (!written) return written;
+    if (run > 0) output[start] = ',';
+    if (run + 1 < runs()) output.pop_back();
+    return {};
+  }
+
+ private:
+  // How many items are written at a time while measuring: their text is held only until it is
+  // counted.
+  static constexpr std::size_t kMeasuredTogether = 32;
+
+  PlainCompactRuns(std::span<const T> items, std::size_t size, std::size_t per_run)
+      : items_(items), size_(size), per_run_(per_run) {}
+
+  std::span<const T> items_;
+  std::size_t size_;
+  std::size_t per_run_;
+};
 
 // Returns the bytes of a data file holding `value`: two-space indentation, no final line end.
 template <Writable T>
