@@ -17,7 +17,6 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <expected>
 #include <functional>
 #include <map>
@@ -451,9 +450,8 @@ class PlainCompactRuns {
       std::size_t length = 0;
       for (std::size_t at = begin; at < end; at += kMeasuredTogether) {
         scratch.clear();
-        const auto some = items.subspan(at, std::min(kMeasuredTogether, end - at));
-        WriteResult written = append_plain_compact_with(
-            scratch, [&some](Compact& compact) { return compact.collect_seq(some); });
+        WriteResult written =
+            append_items(items.subspan(at, std::min(kMeasuredTogether, end - at)), scratch);
         if (!written) {
           lengths[part] = std::unexpected(std::move(written).error());
           return;
@@ -488,9 +486,7 @@ class PlainCompactRuns {
     const std::size_t begin = std::min(run * per_run_, items_.size());
     const std::size_t end = std::min(begin + per_run_, items_.size());
     const std::size_t start = output.size();
-    const auto some = items_.subspan(begin, end - begin);
-    WriteResult written = append_plain_compact_with(
-        output, [&some](Compact& compact) { return compact.collect_seq(some); });
+    WriteResult written = append_items(items_.subspan(begin, end - begin), output);
     if (!written) return written;
     if (run > 0) output[start] = ',';
     if (run + 1 < runs()) output.pop_back();
@@ -501,6 +497,12 @@ class PlainCompactRuns {
   // How many items are written at a time while measuring: their text is held only until it is
   // counted.
   static constexpr std::size_t kMeasuredTogether = 32;
+
+  // Appends the text of `some` as a list of its own, "[a,b]", to `output`.
+  [[nodiscard]] static WriteResult append_items(std::span<const T> some, std::string& output) {
+    return append_plain_compact_with(
+        output, [&some](Compact& compact) { return compact.collect_seq(some); });
+  }
 
   PlainCompactRuns(std::span<const T> items, std::size_t size, std::size_t per_run)
       : items_(items), size_(size), per_run_(per_run) {}
