@@ -389,16 +389,23 @@ thread_local KeptBuffer kept_buffer;
 // The most room worth keeping between writes.
 constexpr std::size_t kKeptRoom = std::size_t{1} << 20;
 
+// Appends `writer`'s value to `output`, written with the writer flag set on this thread and under
+// the stack guard.
+WriteResult write_into(std::string& output, bool indented, Escaping escaping,
+                       const std::function<WriteResult(Compact&)>& writer) {
+  InGocompat flag;
+  Compact compact = indented ? Compact::indented(output) : Compact(output, escaping);
+  return internal::with_stack_guard([&] { return writer(compact); });
+}
+
 std::expected<std::string, Error> write_value(bool indented, Escaping escaping,
                                               const std::function<WriteResult(Compact&)>& writer) {
-  InGocompat flag;
-  const auto write_into = [&](std::string& output) -> WriteResult {
-    Compact compact = indented ? Compact::indented(output) : Compact(output, escaping);
-    return internal::with_stack_guard([&] { return writer(compact); });
+  const auto write = [&](std::string& output) {
+    return write_into(output, indented, escaping, writer);
   };
   if (kept_buffer.in_use) {
     std::string output;
-    WriteResult result = write_into(output);
+    WriteResult result = write(output);
     if (!result) return std::unexpected(std::move(result).error());
     return output;
   }
@@ -413,7 +420,7 @@ std::expected<std::string, Error> write_value(bool indented, Escaping escaping,
   if (kept_buffer.large_size_hint > kept_buffer.text.capacity()) {
     move_to_room(kept_buffer.text, kept_buffer.large_size_hint + kept_buffer.large_size_hint / 8);
   }
-  WriteResult result = write_into(kept_buffer.text);
+  WriteResult result = write(kept_buffer.text);
   if (!result) return std::unexpected(std::move(result).error());
   // A text larger than the room worth keeping is handed over as it is: its buffer would be let
   // go anyway, and copying it would cost as much again in fresh memory.
@@ -439,10 +446,8 @@ std::expected<std::string, Error> to_vec_plain_compact_with(
 
 WriteResult append_plain_compact_with(std::string& output,
                                       const std::function<WriteResult(Compact&)>& writer) {
-  InGocompat flag;
   const std::size_t start = output.size();
-  Compact compact(output, Escaping::kPlain);
-  WriteResult result = internal::with_stack_guard([&] { return writer(compact); });
+  WriteResult result = write_into(output, false, Escaping::kPlain, writer);
   if (!result) output.resize(start);
   return result;
 }
