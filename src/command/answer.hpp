@@ -30,11 +30,16 @@ inline constexpr std::size_t kAnswerRunBytes = std::size_t{1} << 20;
 
 namespace answers {
 
+// What a call is rejected with when its value cannot be written.
+inline std::string json_error(const gocompat::json::Error& error) {
+  return "JSON error: " + error.display();
+}
+
 // Answers `request` with `value` written as one text.
 template <typename T>
 void in_one_text(CommandRequest& request, const T& value) {
   auto text = gocompat::json::to_vec_plain_compact(value);
-  if (!text) return request.reject("JSON error: " + text.error().display());
+  if (!text) return request.reject(json_error(text.error()));
   request.resolve(std::move(*text));
 }
 
@@ -48,7 +53,7 @@ class ListRuns final : public AnswerRuns {
   std::size_t count() const override { return runs_->runs(); }
   std::expected<void, std::string> append(std::size_t run, std::string& output) const override {
     auto written = runs_->append(run, output);
-    if (!written) return std::unexpected("JSON error: " + written.error().display());
+    if (!written) return std::unexpected(json_error(written.error()));
     return {};
   }
 
@@ -68,7 +73,7 @@ requires(!std::same_as<T, bool>) void answer_value(CommandRequest& request,
   const auto runs = gocompat::json::PlainCompactRuns<T>::measure(
       std::span<const T>(values), base::work_threads(values.size(), kValuesPerAnswerPart),
       kAnswerRunBytes);
-  if (!runs) return request.reject("JSON error: " + runs.error().display());
+  if (!runs) return request.reject(answers::json_error(runs.error()));
   request.resolve_runs(answers::ListRuns<T>(*runs));
 }
 
